@@ -20,6 +20,8 @@ inline constexpr QRgb ink = 0xFF111827;
 inline constexpr QRgb milestoneInk = 0xFF050A18;
 inline constexpr QRgb mutedIcon = 0xFF98A2B3;
 inline constexpr QRgb mutedText = 0xFF667085;
+// The weekday initials of the date header, dark enough for the bank holidays' amber cells too.
+inline constexpr QRgb weekdayText = 0xFF475467;
 inline constexpr QRgb scrollThumb = 0xFF667085;
 inline constexpr QRgb paleThumb = 0xFFAAB3C2;
 inline constexpr QRgb gridLine = 0xFFE4E7EC;

@@ -16,7 +16,8 @@ inline constexpr QRgb surface = 0xFFFFFFFF;
 inline constexpr QRgb border = 0xFFE2E8F0;
 inline constexpr QRgb title = 0xFF0F172A;
 inline constexpr QRgb body = 0xFF334155;
-inline constexpr QRgb muted = 0xFF64748B;
+// The grey of small labels and captions, dark enough to read on the tiles' tints and the heading row.
+inline constexpr QRgb muted = 0xFF475569;
 inline constexpr QRgb headingRow = 0xFFF1F5F9;
 inline constexpr QRgb emptySurface = 0xFFF8FAFC;
 inline constexpr QRgb errorSurface = 0xFFFEF2F2;

@@ -22,6 +22,7 @@ inline constexpr QRgb freeDay = 0xEEF2F6;       // light grey: nothing that day
 inline constexpr QRgb neutralBorder = 0xD0D5DD; // grey
 inline constexpr QRgb mutedInk = 0x667085;      // the dash of a day without allocation
 inline constexpr QRgb lightInk = 0xFFFFFF;      // marks on a strong fill
+inline constexpr QRgb dayShiftInk = 0x052E16;   // marks on the day shift's green, too light for white
 inline constexpr QRgb accent = 0x6C63FF;        // a drop target under an accepted drag
 // Laid over an inert cell of a sheet the member may not change: its colours stay, only paler.
 inline constexpr QRgb inertVeil = 0x46FFFFFF;

@@ -13,6 +13,7 @@
 
 #include <QComboBox>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMenu>
 #include <QScrollArea>
@@ -307,6 +308,80 @@ private Q_SLOTS:
         h.document.variations[198].description = QStringLiteral("from elsewhere");
         h.refresh();
         QCOMPARE(other->field("description")->text(), QStringLiteral("from elsewhere"));
+    }
+
+    // The register's grid in a page that scrolls only up and down, as the app's frame holds it: at
+    // any width the header, data and totals rows share their columns and no cell is narrower than
+    // what it shows needs; when the page is too narrow for that the grid scrolls across inside its
+    // panel, and the page itself never gets wider than its window.
+    void gridScrollsAcrossRatherThanCutting_data() {
+        QTest::addColumn<int>("windowWidth");
+        QTest::addColumn<bool>("scrollsAcross");
+        QTest::newRow("narrow window") << 700 << true;
+        QTest::newRow("wide window") << 2600 << false;
+    }
+    void gridScrollsAcrossRatherThanCutting() {
+        QFETCH(int, windowWidth);
+        QFETCH(bool, scrollsAcross);
+        ViewHarness h;
+        CommercialLine &line = h.addVariation();
+        line.quantity = QStringLiteral("1");
+        line.rate = QStringLiteral("1234567.89");
+        line.omit = QStringLiteral("7654321");
+        line.add = QStringLiteral("1234567");
+        line.status = QStringLiteral("Client review");
+        h.refresh();
+        QScrollArea window;
+        window.setWidgetResizable(true);
+        window.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        window.resize(windowWidth, 900);
+        CommercialStatementView *view = h.place();
+        window.setWidget(view);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        CommercialSectionPanel *register_ = view->variations();
+        QTRY_COMPARE(register_->builtRowCount(), 1);
+        QCoreApplication::processEvents();
+        QVERIFY2(view->width() <= window.viewport()->width(),
+                 qPrintable(QStringLiteral("%1 in %2").arg(view->width()).arg(window.viewport()->width())));
+
+        QStringList cut;
+        const auto cellsOf = [&cut](const QWidget *row) {
+            QList<QRect> cells;
+            const QLayout *layout = row->layout();
+            for (int i = 0; i < layout->count(); ++i) {
+                if (const QWidget *cell = layout->itemAt(i)->widget()) {
+                    if (cell->width() + 1 < cell->minimumSizeHint().width()) {
+                        cut << QStringLiteral("%1 cell %2 is %3 wide, needs %4")
+                                   .arg(row->objectName())
+                                   .arg(i)
+                                   .arg(cell->width())
+                                   .arg(cell->minimumSizeHint().width());
+                    }
+                    cells << cell->geometry();
+                }
+            }
+            return cells;
+        };
+        const QList<QRect> header = cellsOf(register_->findChild<QWidget *>(QStringLiteral("gridHeaderRow")));
+        const QList<QRect> data = cellsOf(register_->row(line.id));
+        const QList<QRect> totals = cellsOf(register_->findChild<QWidget *>(QStringLiteral("gridTotalsRow")));
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral("; "))));
+        QCOMPARE(header.size(), 12);
+        QCOMPARE(data.size(), 12);
+        for (int i = 0; i < 12; ++i) {
+            QVERIFY2(qAbs(header[i].left() - data[i].left()) <= 1, qPrintable(QString::number(i)));
+        }
+        // The totals' omit and add stand under the data's omit and add.
+        QCOMPARE(totals.size(), 5);
+        QVERIFY(qAbs(totals[2].left() - data[7].left()) <= 1);
+        QVERIFY(qAbs(totals[3].left() - data[8].left()) <= 1);
+
+        auto *across = register_->findChild<QScrollArea *>(QStringLiteral("gridScroll"));
+        QVERIFY(across);
+        QCOMPARE(across->horizontalScrollBar()->maximum() > 0, scrollsAcross);
+        // Only the page scrolls down: the grid shows all its rows.
+        QCOMPARE(across->verticalScrollBar()->maximum(), 0);
     }
 
     void calculatedValueAndItsCopies() {

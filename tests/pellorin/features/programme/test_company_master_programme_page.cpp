@@ -29,6 +29,8 @@
 #include <QJsonObject>
 #include <QMenu>
 #include <QLabel>
+#include <QScrollBar>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -662,6 +664,35 @@ private Q_SLOTS:
         }
         QCOMPARE(passedBack, QStringLiteral("The network is down."));
         QCOMPARE(f.message(), QStringLiteral("Welfare could not be saved. The network is down."));
+    }
+
+    // The table scrolls sideways as one piece: at its far end the chart's last week ends at the
+    // view's right edge, under its own caption, in a window of any width.
+    void tableScrollsToTheWindowsLastWeek_data() {
+        QTest::addColumn<int>("width");
+        QTest::newRow("1280 wide") << 1280;
+        QTest::newRow("1600 wide") << 1600;
+    }
+    void tableScrollsToTheWindowsLastWeek() {
+        QFETCH(int, width);
+        MasterPageFixture f;
+        f.host.resize(width, 1000);
+        f.open();
+        QTRY_VERIFY(f.loaded());
+        MasterProgrammeTableView *table = f.page->table();
+        QTRY_VERIFY(table->isVisible());
+        QScrollBar *across = table->horizontalScrollBar();
+        across->setValue(across->maximum());
+        QCoreApplication::processEvents();
+        const int gantt = int(MasterProgrammeColumn::gantt);
+        const QRect cell = table->visualRect(table->lines()->index(0, gantt));
+        QCOMPARE(cell.width(), 1200);
+        QCOMPARE(cell.right(), table->viewport()->width() - 1);
+        QHeaderView *header = table->horizontalHeader();
+        QCOMPARE(header->sectionViewportPosition(gantt) + header->sectionSize(gantt), header->viewport()->width());
+        // The table keeps to the page's width; only its own bar scrolls it.
+        QVERIFY2(table->mapTo(f.page, QPoint(table->width(), 0)).x() <= f.page->width(),
+                 qPrintable(QStringLiteral("%1 in %2").arg(table->width()).arg(f.page->width())));
     }
 
     void summaryTilesCountEveryRow() {

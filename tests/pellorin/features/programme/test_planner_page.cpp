@@ -34,6 +34,7 @@
 #include <QRadioButton>
 #include <QScopeGuard>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <utility>
 
 #include "test_registry.h"
@@ -1230,6 +1231,41 @@ private Q_SLOTS:
         const QPushButton *sort = toolbar->button(QStringLiteral("Sort dates"));
         QVERIFY(sort);
         QCOMPARE(sort->text().isEmpty(), compact);
+    }
+
+    // However narrow the window, the chart keeps its least width beside the grid (180 under 1140 of
+    // room, else 320) at the end of the page, which scrolls sideways to it.
+    void chartStaysInReach_data() {
+        QTest::addColumn<QSize>("window");
+        QTest::addColumn<int>("leastChart");
+        QTest::newRow("900x640") << QSize(900, 640) << 180;
+        QTest::newRow("1600x1000") << QSize(1600, 1000) << 320;
+    }
+    void chartStaysInReach() {
+        QFETCH(QSize, window);
+        QFETCH(int, leastChart);
+        PlannerPageFixture fixture;
+        fixture.open(fitOut(), pageDay(6, 1));
+        fixture.page->resize(window);
+        QTRY_VERIFY(fixture.page->ganttPanel());
+        testing::runQueuedWork();
+        const QWidget *chart = fixture.chart();
+        QWidget *viewport = chart->parentWidget();
+        while (viewport && !qobject_cast<QScrollArea *>(viewport->parentWidget())) {
+            viewport = viewport->parentWidget();
+        }
+        QVERIFY(viewport);
+        auto *page = static_cast<QScrollArea *>(viewport->parentWidget());
+        QTRY_VERIFY(chart->width() >= leastChart);
+        testing::runQueuedWork();
+        QVERIFY2(chart->width() >= leastChart, qPrintable(QString::number(chart->width())));
+        // The page's sideways scroll reaches the chart's right end.
+        const int chartRight = chart->mapTo(page->widget(), QPoint(chart->width(), 0)).x();
+        QVERIFY2(chartRight <= viewport->width() + page->horizontalScrollBar()->maximum(),
+                 qPrintable(QStringLiteral("the chart ends at %1, the page shows %2 and scrolls %3")
+                                .arg(chartRight)
+                                .arg(viewport->width())
+                                .arg(page->horizontalScrollBar()->maximum())));
     }
 
     // The ribbon's hover help waits longer than the app's other tips and stays five seconds. Last:

@@ -9,6 +9,7 @@
 #include "features/commercial/presentation/commercial_view_parts.h"
 #include "shared/kit/buttons.h"
 #include "shared/kit/material_symbols.h"
+#include "shared/kit/text_labels.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -19,6 +20,8 @@ namespace pellorin {
 namespace {
 
 constexpr int kBadgeWidth = 76;
+// What a row keeps for its title and summary before its buttons go under them.
+constexpr int kTextRoom = 240;
 
 QLabel *cpvText(const QString &text, const QString &role = {}) {
     auto *label = new QLabel(text);
@@ -117,19 +120,32 @@ void CommercialPendingVariationsPanel::setRecords(const QList<ProjectActionItem>
         rowLayout->setContentsMargins(insets::flush);
         rowLayout->setSpacing(space::items);
         const QString reference = record.reference.value_or(QString()).trimmed();
-        QLabel *badge = cpvText(reference.isEmpty() ? record.displayReference() : reference);
+        // A pill of fixed width on the amber tint; a reference longer than its room ends in an
+        // ellipsis, the whole of it in the tooltip.
+        const QString shownReference = reference.isEmpty() ? record.displayReference() : reference;
+        auto *badge = new Pill(QString(), QColor::fromRgba(commercialpalette::noticeFill),
+                               QColor::fromRgba(commercialpalette::noticeBorder),
+                               QColor::fromRgba(commercialpalette::noticeText), 9, QFont::Bold);
+        badge->setTextFormat(Qt::PlainText);
         badge->setObjectName(QStringLiteral("pendingBadge"));
         badge->setFixedWidth(kBadgeWidth);
         badge->setAlignment(Qt::AlignCenter);
-        badge->setAttribute(Qt::WA_StyledBackground);
-        setStyleRole(badge, "notice", QStringLiteral("warning"));
+        const QMargins padding = badge->contentsMargins();
+        const QString fitted = badge->fontMetrics().elidedText(shownReference, Qt::ElideRight,
+                                                               kBadgeWidth - padding.left() - padding.right() - 2);
+        badge->setText(fitted);
+        if (fitted != shownReference) {
+            badge->setToolTip(shownReference);
+        }
         rowLayout->addWidget(badge, 0, Qt::AlignTop);
-        auto *texts = new QVBoxLayout;
+        auto *textsBox = new QWidget;
+        auto *texts = new QVBoxLayout(textsBox);
+        texts->setContentsMargins(insets::flush);
         texts->setSpacing(space::hairline);
-        QLabel *title = cpvText(record.title, QStringLiteral("title"));
+        QLabel *title = new ElidedLabel(record.title, QStringLiteral("title"));
         title->setObjectName(QStringLiteral("pendingTitle"));
         texts->addWidget(title);
-        QLabel *summary = cpvText(cpvSummary(record), QStringLiteral("muted"));
+        QLabel *summary = new ElidedLabel(cpvSummary(record), QStringLiteral("muted"));
         summary->setObjectName(QStringLiteral("pendingSummary"));
         texts->addWidget(summary);
         const QString details = record.details.value_or(QString()).trimmed();
@@ -149,10 +165,14 @@ void CommercialPendingVariationsPanel::setRecords(const QList<ProjectActionItem>
             summaryRow->addWidget(lock);
             QLabel *estimateText = cpvText(commercial::internalEstimateSummary(*estimate), QStringLiteral("caption"));
             estimateText->setObjectName(QStringLiteral("pendingEstimateSummary"));
+            estimateText->setWordWrap(true);
             summaryRow->addWidget(estimateText, 1);
             texts->addLayout(summaryRow);
         }
-        rowLayout->addLayout(texts, 1);
+        auto *requestBox = new QWidget;
+        auto *buttons = new QHBoxLayout(requestBox);
+        buttons->setContentsMargins(insets::flush);
+        buttons->setSpacing(space::items);
         const bool requested = record.tags.contains(commercial::variation_tags::breakdownRequested) && !hasEstimate;
         PellorinButton *request =
             outlinedButton(requested ? QStringLiteral("Breakdown requested") : QStringLiteral("Request breakdown"),
@@ -164,7 +184,7 @@ void CommercialPendingVariationsPanel::setRecords(const QList<ProjectActionItem>
                 m_requestBreakdown(record);
             }
         });
-        rowLayout->addWidget(request, 0, Qt::AlignTop);
+        buttons->addWidget(request);
         PellorinButton *notRequired = outlinedButton(QStringLiteral("Not required"), QStringLiteral("cancel"));
         notRequired->setObjectName(QStringLiteral("pendingNotRequired"));
         connect(notRequired, &QPushButton::clicked, this, [this, record] {
@@ -172,7 +192,7 @@ void CommercialPendingVariationsPanel::setRecords(const QList<ProjectActionItem>
                 m_notRequired(record);
             }
         });
-        rowLayout->addWidget(notRequired, 0, Qt::AlignTop);
+        buttons->addWidget(notRequired);
         PellorinButton *add = primaryButton(QStringLiteral("Add variation"), QStringLiteral("add"));
         add->setObjectName(QStringLiteral("addPendingVariation"));
         connect(add, &QPushButton::clicked, this, [this, record] {
@@ -180,7 +200,10 @@ void CommercialPendingVariationsPanel::setRecords(const QList<ProjectActionItem>
                 m_add(record);
             }
         });
-        rowLayout->addWidget(add, 0, Qt::AlignTop);
+        auto *buttonsBox = new CommercialWrapRow(requestBox, add);
+        // The buttons stand beside the texts while the row leaves the texts room to read, else
+        // under them.
+        rowLayout->addWidget(new CommercialWrapRow(textsBox, buttonsBox, kTextRoom), 1);
         m_rows->addWidget(row);
     }
 }

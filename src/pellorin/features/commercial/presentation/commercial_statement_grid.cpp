@@ -20,6 +20,8 @@
 #include <QJsonValue>
 #include <QLabel>
 #include <QMenu>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSet>
 #include <QSignalBlocker>
 #include <QTimer>
@@ -27,6 +29,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 
 namespace pellorin {
 
@@ -102,6 +105,67 @@ void csgSetText(QLabel *label, const QString &text) {
         label->setText(text);
     }
 }
+
+// The grid's width at which every cell of `row` has the room it needs: the cells share the width by
+// their units, so the cell that needs most for its units sets the width of the whole row.
+int csgNeededWidth(const QWidget *row) {
+    const auto *cells = qobject_cast<const QBoxLayout *>(row ? row->layout() : nullptr);
+    if (!cells) {
+        return 0;
+    }
+    double perUnit = 0;
+    int units = 0;
+    for (int i = 0; i < cells->count(); ++i) {
+        const QWidget *cell = cells->itemAt(i)->widget();
+        const int share = cells->stretch(i);
+        if (!cell || share <= 0) {
+            continue;
+        }
+        units += share;
+        // Two pixels over what the cell needs, for the rounding of the shares.
+        perUnit = std::max(perUnit, double(cell->minimumSizeHint().width() + 2) / share);
+    }
+    return int(std::ceil(perUnit * units));
+}
+
+// Holds the grid and scrolls it across when the panel is narrower than the grid's cells need; its
+// height follows the grid's, so only the page scrolls up and down.
+class CsgSidewaysScroll : public QScrollArea {
+public:
+    explicit CsgSidewaysScroll(QWidget *content) {
+        setObjectName(QStringLiteral("gridScroll"));
+        setFrameShape(QFrame::NoFrame);
+        setWidgetResizable(true);
+        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        setStyleRole(this, "surface", QStringLiteral("clear"));
+        setWidget(content);
+        content->installEventFilter(this);
+        fitHeight();
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (watched == widget() && event->type() == QEvent::LayoutRequest) {
+            fitHeight();
+        }
+        return QScrollArea::eventFilter(watched, event);
+    }
+    void resizeEvent(QResizeEvent *event) override {
+        QScrollArea::resizeEvent(event);
+        fitHeight();
+    }
+
+private:
+    void fitHeight() {
+        const bool across = width() < widget()->minimumWidth();
+        const int height = widget()->sizeHint().height() + (across ? horizontalScrollBar()->sizeHint().height() : 0);
+        if (height != this->height() || minimumHeight() != height) {
+            setFixedHeight(height);
+        }
+    }
+};
 
 } // namespace
 
@@ -571,17 +635,24 @@ CommercialSectionPanel::CommercialSectionPanel(CommercialSection section, Commer
     header->setSpacing(space::items);
     header->addWidget(new CommercialAccentBar(
         QColor(variations ? commercialpalette::changeRegister : commercialpalette::allowancesRegister)));
-    auto *titles = new QVBoxLayout;
+    auto *titlesBox = new QWidget;
+    auto *titles = new QVBoxLayout(titlesBox);
+    titles->setContentsMargins(insets::flush);
     titles->addWidget(
         csgText(variations ? QStringLiteral("Change control register") : QStringLiteral("Allowances register"),
                 QStringLiteral("section")));
     m_caption = csgText(QString(), QStringLiteral("muted"));
     m_caption->setWordWrap(true);
     titles->addWidget(m_caption);
-    header->addLayout(titles, 1);
+    // The pills and the add button go under the titles in a narrow panel, the button under the
+    // pills in a narrower one.
+    auto *pillsBox = new QWidget;
+    auto *figures = new QHBoxLayout(pillsBox);
+    figures->setContentsMargins(insets::flush);
+    figures->setSpacing(space::items);
     for (const QString &label : {QStringLiteral("Omit"), QStringLiteral("Add"), QStringLiteral("Net")}) {
         QLabel *value = nullptr;
-        header->addWidget(csgPill(label, value));
+        figures->addWidget(csgPill(label, value));
         m_pills.insert(label, value);
     }
     m_add = primaryButton(variations ? QStringLiteral("Add variation") : QStringLiteral("Add allowance"),
@@ -594,11 +665,14 @@ CommercialSectionPanel::CommercialSectionPanel(CommercialSection section, Commer
             add();
         }
     });
-    header->addWidget(m_add, 0, Qt::AlignVCenter);
+    header->addWidget(new CommercialWrapRow(titlesBox, new CommercialWrapRow(pillsBox, m_add)), 1);
     column->addLayout(header);
     column->addWidget(csgDivider());
 
-    auto *grid = new QVBoxLayout;
+    m_grid = new QWidget;
+    m_grid->setObjectName(QStringLiteral("gridContent"));
+    auto *grid = new QVBoxLayout(m_grid);
+    grid->setContentsMargins(insets::flush);
     grid->setSpacing(space::none);
     auto *headerRow = new QWidget;
     headerRow->setObjectName(QStringLiteral("gridHeaderRow"));
@@ -614,6 +688,7 @@ CommercialSectionPanel::CommercialSectionPanel(CommercialSection section, Commer
         addCommercialGridCell(headerCells, cell, kCommercialGridUnits[i]);
     }
     grid->addWidget(headerRow);
+    m_headerRow = headerRow;
     m_rows = new QVBoxLayout;
     m_rows->setSpacing(space::none);
     grid->addLayout(m_rows);
@@ -633,7 +708,9 @@ CommercialSectionPanel::CommercialSectionPanel(CommercialSection section, Commer
         addCommercialGridCell(totalCells, cell, units);
     }
     grid->addWidget(totals);
-    column->addLayout(grid);
+    m_totalsRow = totals;
+    column->addWidget(new CsgSidewaysScroll(m_grid));
+    fitGridWidth();
 }
 
 struct CommercialSectionPanel::Slot {
@@ -703,6 +780,19 @@ void CommercialSectionPanel::setLines(const QString &caption, const QList<Commer
     csgSetText(m_totals[1], commercial::moneyText(totals.addTotal));
     csgSetText(m_totals[2],
                QStringLiteral("Net movement ") + commercial::moneyText(totals.addTotal - totals.omitTotal));
+    fitGridWidth();
+}
+
+void CommercialSectionPanel::fitGridWidth() {
+    int needed = std::max(csgNeededWidth(m_headerRow), csgNeededWidth(m_totalsRow));
+    for (const Slot *slot : std::as_const(m_order)) {
+        if (slot->row) {
+            needed = std::max(needed, csgNeededWidth(slot->row));
+        }
+    }
+    if (m_grid->minimumWidth() != needed) {
+        m_grid->setMinimumWidth(needed);
+    }
 }
 
 void CommercialSectionPanel::setEstimates(const QMap<QString, VariationResourceEstimate> &estimates) {
@@ -730,6 +820,8 @@ void CommercialSectionPanel::buildRow(Slot &slot) {
     delete placeholder;
     slot.place = row;
     slot.row = row;
+    // A new row can only widen the grid; setLines() works the width out afresh.
+    m_grid->setMinimumWidth(std::max(m_grid->minimumWidth(), csgNeededWidth(row)));
 }
 
 void CommercialSectionPanel::scheduleBuild() {
@@ -765,7 +857,9 @@ void CommercialSectionPanel::buildRowsInView() {
     if (shown.isEmpty()) {
         return;
     }
-    const QRect near = shown.adjusted(0, -shown.height() / 2, 0, shown.height() / 2);
+    // The places are laid out in the grid, below the panel's header.
+    const QRect near =
+        shown.adjusted(0, -shown.height() / 2, 0, shown.height() / 2).translated(0, -m_grid->mapTo(this, QPoint()).y());
     const auto first = std::partition_point(m_order.cbegin(), m_order.cend(), [&](const Slot *slot) {
         return slot->place->geometry().bottom() < near.top();
     });

@@ -157,6 +157,8 @@ private:
     void buildRowsInView();
     void scheduleBuild();
     void watchAncestors();
+    // Gives the grid the width its built rows need; narrower, the panel scrolls it across.
+    void fitGridWidth();
 
     CommercialSection m_section;
     CommercialRowCallbacks m_callbacks;
@@ -164,6 +166,9 @@ private:
     QLabel *m_caption = nullptr;
     QHash<QString, QLabel *> m_pills;
     PellorinButton *m_add = nullptr;
+    QWidget *m_grid = nullptr; // the header, data and totals rows
+    QWidget *m_headerRow = nullptr;
+    QWidget *m_totalsRow = nullptr;
     QVBoxLayout *m_rows = nullptr;
     QHash<QString, Slot *> m_slotByKey;
     QList<Slot *> m_order; // in shown order

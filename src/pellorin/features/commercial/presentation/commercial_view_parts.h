@@ -48,6 +48,28 @@ private:
     int m_columns = 0;
 };
 
+// Two parts side by side, the leading one taking the spare width, while the row is wide enough for
+// the trailing one's whole width beside `leadRoom` (or the leading part's own minimum, when more) of
+// the leading one; narrower, the trailing part goes under the leading one, from the left. So a row
+// of a title and its buttons never asks its page for more than the wider of the two.
+class CommercialWrapRow : public QWidget {
+public:
+    CommercialWrapRow(QWidget *lead, QWidget *trail, int leadRoom = 0, QWidget *parent = nullptr);
+    bool stacked() const;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void arrange(int width);
+
+    QWidget *m_lead;
+    QWidget *m_trail;
+    int m_leadRoom;
+};
+
 // A label that shows user text as plain text.
 QLabel *commercialPlainLabel(const QString &text, const QString &role = {});
 

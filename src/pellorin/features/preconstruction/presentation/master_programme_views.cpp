@@ -5,6 +5,7 @@
 
 #include "core/values/date_forms.h"
 #include "core/theme/board_palette.h"
+#include "core/theme/contrast.h"
 #include "core/values/en_gb_format.h"
 #include "shared/kit/buttons.h"
 #include "shared/kit/dialogs.h"
@@ -323,15 +324,12 @@ void EstimatorWorkloadTable::paintEvent(QPaintEvent *) {
             const int value = m_counts.at(line).at(w);
             const QRectF cell(workloadNameWidth + w * weekWidth + (weekWidth - 40) / 2.0, top + 5, 40,
                               workloadLine - 10);
-            if (value == 0) {
-                painter.setPen(QPen(border, 1));
-                painter.setBrush(QColor::fromRgba(boardpalette::surface));
-            } else {
-                painter.setPen(QPen(withAlpha(colour, 0.72), 1));
-                painter.setBrush(tint(colour, 0.16));
-            }
+            const QColor ground = value == 0 ? QColor::fromRgba(boardpalette::surface) : tint(colour, 0.16);
+            painter.setPen(value == 0 ? QPen(border, 1) : QPen(withAlpha(colour, 0.72), 1));
+            painter.setBrush(ground);
             painter.drawRoundedRect(cell, 8, 8);
-            painter.setPen(value == 0 ? muted : colour);
+            // A count in the estimator's hue, deepened where the pale tint leaves it too faint to read.
+            painter.setPen(value == 0 ? muted : contrast::readableInk(colour, ground));
             painter.drawText(cell, Qt::AlignCenter, QString::number(value));
         }
         painter.setPen(QPen(softBorder, 1));
@@ -510,12 +508,15 @@ void ProgrammeTableView::paintBar(QPainter &painter, int index) const {
             painter.setBrush(withAlpha(colour, 0.08));
             painter.drawRoundedRect(bar->adjusted(-blur, -blur + 3, blur, blur + 3), 9 + blur, 9 + blur);
         }
+        // The bar's label is white: a hue too light for it starts the shading a little deeper, so
+        // the label reads from the bar's first pixel.
+        const QColor onBar = QColor::fromRgba(boardpalette::onBar);
         QLinearGradient fill(bar->topLeft(), bar->topRight());
-        fill.setColorAt(0, colour);
+        fill.setColorAt(0, contrast::readableFace(colour, [&onBar](const QColor &) { return onBar; }));
         fill.setColorAt(1, shadedToBlack(colour, 0.18));
         painter.setBrush(fill);
         painter.drawRoundedRect(*bar, 9, 9);
-        painter.setPen(QColor::fromRgba(boardpalette::onBar));
+        painter.setPen(onBar);
         if (bar->width() >= 120) {
             painter.setFont(sizedFont(painter.font(), 11, true));
             const QRectF label = bar->adjusted(10, 0, -24, 0);

@@ -1,5 +1,6 @@
 #include "features/programme/presentation/master_programme_cells.h"
 
+#include "core/theme/contrast.h"
 #include "core/theme/master_programme_palette.h"
 #include "core/theme/metrics.h"
 #include "model/programme/domain/master_programme_labels.h"
@@ -240,7 +241,13 @@ void paintHealthCell(QPainter &painter, const QStyleOptionViewItem &option, cons
     painter.setBrush(tone);
     painter.drawEllipse(QPointF(20, 65), 4, 4);
     painter.setFont(sized(option.font, 0.85, true));
-    painter.setPen(tone);
+    // The dot keeps the position's own colour; its words take the same hue deepened (or lifted) as
+    // far as the line's ground needs for them to read.
+    QColor ground = option.palette.color(QPalette::Base);
+    if (option.features.testFlag(QStyleOptionViewItem::Alternate)) {
+        ground = contrast::laidOver(QColor::fromRgba(mpp::shade), ground);
+    }
+    painter.setPen(contrast::readableInk(tone, ground));
     painter.drawText(QRect(30, 56, 150, 18), Qt::AlignLeft | Qt::AlignVCenter, health.position);
 }
 

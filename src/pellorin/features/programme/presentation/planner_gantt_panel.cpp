@@ -27,6 +27,7 @@
 #include <QPropertyAnimation>
 #include <QPushButton>
 #include <QScreen>
+#include <QAbstractScrollArea>
 #include <QScrollBar>
 #include <QToolTip>
 #include <QVariantAnimation>
@@ -328,7 +329,7 @@ void PlannerGanttChart::paintHeader(QPainter &painter, int firstDay, int lastDay
             painter.setPen(QColor::fromRgba(success));
             painter.drawText(cell.adjusted(0, 0, -1, 0), Qt::AlignRight | Qt::AlignBottom, QStringLiteral("✓"));
         }
-        painter.setPen(QColor::fromRgba(mutedText));
+        painter.setPen(QColor::fromRgba(weekdayText));
         const QString weekday = plannerLocale().toString(date, QStringLiteral("ddd")).left(1);
         painter.drawText(QRectF(cell.left(), cell.top() + 6, cell.width(), 18), Qt::AlignCenter, weekday);
         painter.setPen(QColor::fromRgba(ink));
@@ -964,6 +965,7 @@ void PlannerGanttPanel::showEvent(QShowEvent *event) {
 bool PlannerGanttPanel::eventFilter(QObject *watched, QEvent *event) {
     if (watched == m_window && event->type() == QEvent::Resize) {
         arrangeHeader();
+        relayout(); // the shown width may change while the panel keeps its own
     }
     return QWidget::eventFilter(watched, event);
 }
@@ -982,11 +984,24 @@ void PlannerGanttPanel::arrangeHeader() {
     m_header->setAlignment(m_today, aside);
 }
 
+int PlannerGanttPanel::shownWidth() const {
+    for (const QWidget *w = parentWidget(); w; w = w->isWindow() ? nullptr : w->parentWidget()) {
+        if (const auto *area = qobject_cast<const QAbstractScrollArea *>(w)) {
+            return std::min(width(), area->viewport()->width());
+        }
+    }
+    return width();
+}
+
 void PlannerGanttPanel::relayout() {
     const PlannerProgramme &programme = m_page->programme();
+    // The columns give up their room down to their minimums for the chart's least width; what the
+    // two then need beyond the shown width the page scrolls sideways, so the chart always shows.
+    const double shown = shownWidth() - m_vbar->sizeHint().width();
+    const double minimumChart = shown < 1140 ? 180 : 320;
+    m_chart->setMinimumWidth(int(minimumChart));
     const double available = width() - m_vbar->sizeHint().width();
-    const double minimumChart = available < 1140 ? 180 : 320;
-    m_layout = ganttLayoutFor(programme, std::max(0.0, available - minimumChart));
+    m_layout = ganttLayoutFor(programme, std::max(0.0, shown - minimumChart));
     m_grid->refresh(m_layout);
     m_footerButtons->setFixedWidth(int(std::ceil(m_layout.tableWidth)));
 

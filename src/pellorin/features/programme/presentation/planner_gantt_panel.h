@@ -207,6 +207,8 @@ protected:
 
 private:
     void relayout();
+    // The width the page shows of the panel: its own, or less when the page scrolls it sideways.
+    int shownWidth() const;
     void arrangeHeader();
 
     ProgrammePlannerPage *m_page;

@@ -1,10 +1,12 @@
 #include "features/programme/presentation/planner_status_strip.h"
 
+#include "core/theme/contrast.h"
 #include "core/widgets/clear_layout.h"
 #include "features/programme/presentation/planner_look.h"
 #include "shared/kit/panel_header.h"
 #include "shared/kit/text_labels.h"
 #include "shared/portal/portal_panel.h"
+#include "shared/portal/portal_theme.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -37,15 +39,19 @@ protected:
         painter.setPen(Qt::NoPen);
         painter.setBrush(m_colour);
         painter.drawEllipse(QRectF(10, 11, 7, 7));
+        // The tile lies on the strip's panel, light or dark with the theme: its words keep their
+        // hues, deepened or lifted as far as that ground needs.
+        const QColor ground =
+            contrast::laidOver(plannerlook::withAlpha(m_colour, 0.08), PortalTheme::panelBackground(this));
         QFont font = painter.font();
         font.setPixelSize(11);
         painter.setFont(font);
-        painter.setPen(QColor::fromRgba(plannerlook::mutedText));
+        painter.setPen(contrast::readableInk(QColor::fromRgba(plannerlook::mutedText), ground));
         painter.drawText(QRectF(22, 4, width() - 26, 20), Qt::AlignVCenter | Qt::AlignLeft, m_label);
         font.setPixelSize(14);
         font.setBold(true);
         painter.setFont(font);
-        painter.setPen(m_colour);
+        painter.setPen(contrast::readableInk(m_colour, ground));
         painter.drawText(QRectF(10, 22, width() - 14, 20), Qt::AlignVCenter | Qt::AlignLeft, m_value);
     }
 

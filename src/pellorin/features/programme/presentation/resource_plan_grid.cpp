@@ -1,9 +1,11 @@
 #include "features/programme/presentation/resource_plan_grid.h"
 
+#include "core/theme/contrast.h"
 #include "core/theme/master_programme_palette.h"
 #include "core/theme/metrics.h"
 #include "core/theme/pellorin_theme.h"
 #include "core/values/en_gb_format.h"
+#include "shared/portal/portal_theme.h"
 #include "shared/kit/buttons.h"
 #include "shared/kit/material_symbols.h"
 
@@ -178,6 +180,7 @@ void ResourcePlanGrid::paintEvent(QPaintEvent *) {
     const QColor shade = QColor::fromRgba(masterprogrammepalette::shade);
     const QColor text = theme.onSurface;
     const QColor muted = theme.mutedText;
+    const QColor page = PortalTheme::pageBackground(this);
     if (m_personMark.isNull()) {
         m_personMark = materialPixmap(u"account_circle", muted, 26, devicePixelRatioF());
     }
@@ -212,8 +215,11 @@ void ResourcePlanGrid::paintEvent(QPaintEvent *) {
         painter.drawText(nameRect, Qt::AlignLeft | Qt::AlignBottom,
                          painter.fontMetrics().elidedText(m_loads.at(line).name, Qt::ElideRight, nameRect.width()));
         const ResourcePersonLoad &load = m_loads.at(line);
+        // The grid lies on the page: its words keep their hues, lifted or deepened as far as the
+        // line's ground needs for them to read.
+        const QColor ground = line % 2 == 1 ? contrast::laidOver(shade, page) : page;
         painter.setFont(small);
-        painter.setPen(load.peak() >= 1 ? muted : QColor::fromRgba(rpp::single));
+        painter.setPen(contrast::readableInk(load.peak() >= 1 ? muted : QColor::fromRgba(rpp::single), ground));
         const QRect peakRect(nameRect.left(), person.top() + lineHeight / 2 + 2, nameRect.width(), lineHeight / 2 - 8);
         painter.drawText(peakRect, Qt::AlignLeft | Qt::AlignTop,
                          painter.fontMetrics().elidedText(peakText(line), Qt::ElideRight, peakRect.width()));
@@ -224,10 +230,11 @@ void ResourcePlanGrid::paintEvent(QPaintEvent *) {
             const QRect cell = cellRect(line, week);
             const QColor colour = resourceToneColour(state.tone);
             const QRectF box = QRectF(cell).adjusted(10, 14, -10, -14);
+            const QColor tint = withOpacity(colour, state.hasProjects ? 0.22 : 0.08);
             painter.setPen(state.hasProjects ? QPen(withOpacity(colour, 0.7), 1.2) : Qt::NoPen);
-            painter.setBrush(withOpacity(colour, state.hasProjects ? 0.22 : 0.08));
+            painter.setBrush(tint);
             painter.drawRoundedRect(box, 8, 8);
-            painter.setPen(colour);
+            painter.setPen(contrast::readableInk(colour, contrast::laidOver(tint, ground)));
             painter.drawText(box, Qt::AlignCenter, state.text);
         }
     }

@@ -56,7 +56,7 @@ TeamSheetCellLook teamSheetAssignmentDayLook(const TeamSheetAssignment &row, int
                         true);
     }
     if (working) {
-        return cellLook(QStringLiteral("check"), {}, dayShift, neutralBorder, lightInk,
+        return cellLook(QStringLiteral("check"), {}, dayShift, neutralBorder, dayShiftInk,
                         QStringLiteral("Day shift. Click to change it to a night shift."), true);
     }
     return cellLook({}, {}, freeDay, neutralBorder, mutedInk,
@@ -71,7 +71,7 @@ TeamSheetCellLook teamSheetManagerDayLook(const std::optional<TeamSheetAssignmen
         return cellLook(QStringLiteral("bedtime"), {}, nightShift, neutralBorder, lightInk, tooltip, true);
     }
     if (working) {
-        return cellLook(QStringLiteral("check"), {}, dayShift, neutralBorder, lightInk, tooltip, true);
+        return cellLook(QStringLiteral("check"), {}, dayShift, neutralBorder, dayShiftInk, tooltip, true);
     }
     return cellLook({}, {}, freeDay, neutralBorder, mutedInk, tooltip, true);
 }

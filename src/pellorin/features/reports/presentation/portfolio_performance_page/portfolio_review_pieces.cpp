@@ -243,6 +243,8 @@ QList<int> ReportTableCanvas::columnWidths() const {
 void ReportTableCanvas::paintEvent(QPaintEvent *event) {
     QPainter painter(this);
     const QList<int> widths = columnWidths();
+    // The table keeps the section card's white under its rows wherever it lies, its ink being dark.
+    painter.fillRect(rect(), tileRgb(portfoliopalette::surface));
     painter.fillRect(QRect(0, 0, width(), rowHeight), tileRgb(portfoliopalette::headingRow));
     const QFont headingFont = fontOf(font(), 8, QFont::Bold);
     const QFont firstFont = fontOf(font(), 10, QFont::DemiBold);
