@@ -648,6 +648,15 @@ private Q_SLOTS:
         QVERIFY(again.size() == 64 && again != fresh);
         QVERIFY(!opens(fresh));
         QVERIFY(opens(again));
+        // A sharer may ask whether a link is still the live one; nobody else learns anything.
+        auto isLive = [&](const QString &link, const QByteArray &token) {
+            return c.post("/rest/v1/rpc/commercial_review_token_is_live",
+                          QJsonObject{{"p_project_id", project}, {"p_token", link}}, token);
+        };
+        QCOMPARE(isLive(again, admin).json(), QJsonValue(true));
+        QCOMPARE(isLive(fresh, admin).json(), QJsonValue(false));
+        QCOMPARE(isLive(again, viewer).json(), QJsonValue(false));
+        QCOMPARE(isLive(again, {}).object().value("code").toString(), QStringLiteral("42501"));
 
         // Revoking withdraws every link until a new one is made.
         QCOMPARE(call("revoke_commercial_review_token", admin).status, 204);
@@ -812,6 +821,7 @@ private Q_SLOTS:
                    "capture_tender_award_baseline(p_tender_id uuid)",
                    "client_report_pack_for_token(p_token text)",
                    "commercial_review_token(p_project_id uuid)",
+                   "commercial_review_token_is_live(p_project_id uuid, p_token text)",
                    "commercial_statement_for_review(p_project_id uuid, p_token text)",
                    "commercial_statement_variations(p_project_id uuid)",
                    "complete_project_defects_workflow(p_project_id uuid, p_workflow jsonb)",

@@ -347,6 +347,8 @@ private Q_SLOTS:
         async::waitForTask(app.storage->saveCommercialStatementJson(projectId, liveTextOf(document)));
         const auto token = async::waitForTask(app.storage->getCommercialReviewToken(projectId));
         QVERIFY(token && token->size() >= 32);
+        // Shared again, the same link: the one the client may already hold keeps working.
+        QCOMPARE(async::waitForTask(app.storage->getCommercialReviewToken(projectId)), token);
         QCOMPARE(async::waitForTask(LiveCommercialApp(variationsEmail).storage->getCommercialReviewToken(projectId)),
                  std::nullopt);
 
