@@ -848,6 +848,7 @@ private Q_SLOTS:
                    "merge_commercial_statement_variations(p_project_id uuid, p_read_revision text, p_variations jsonb, "
                    "p_provisional_sums jsonb, p_removed_variations jsonb)",
                    "merge_tender_workflow_exceptions(p_tender_id uuid, p_set jsonb, p_remove text[])",
+                   "project_commercial_values(p_project_ids uuid[])",
                    "project_labour_model(p_project_id uuid)",
                    "promote_tender_planning_workspace(p_tender_id uuid)",
                    "publish_team_plan(p_workspace_id uuid, p_week_start text)",
