@@ -300,6 +300,10 @@ QByteArray serialise(const HttpResponse &r, bool keepAlive) {
 class Worker;
 // The socket leaves its worker's thread (handed to the websocket side) without being closed.
 void forgetSocket(Worker &worker, int fd);
+// The next number of the worker's own count: the order in which its connections went idle or began
+// their heads. A clock is too coarse for that: a burst of connections read in one turn shares its
+// millisecond, and the oldest of them must still be told from the newest.
+quint64 nextTurn(Worker &worker);
 
 // What a connection shares with its server.
 struct ServerContext {
@@ -329,7 +333,8 @@ public:
         m_ctx.peers->add(m_peer, 1);
         // A new connection must send its first byte within the head's time, as a head must arrive.
         armDeadline(m_ctx.limits->headerTimeoutMs);
-        m_idleSince = monotonicMs();
+        // Its first head is due from now, so it ranks among the heads by its arrival.
+        m_idleTurn = m_headTurn = nextTurn(m_worker);
     }
     ~Connection() {
         if (m_fd >= 0) {
@@ -350,17 +355,23 @@ public:
     bool deferred() const { return m_deferred; }
     bool wantsToWrite() const { return !m_out.isEmpty(); }
     const QByteArray &peer() const { return m_peer; }
-    // Waiting for a request with none of it read and nothing to send: closing it loses no work.
-    bool idle() const { return !m_started && !m_busy && !m_deferred && !m_closing && !m_over && m_out.isEmpty(); }
-    qint64 idleSince() const { return m_idleSince; }
+    // Answered and waiting for its next request with none of it read and nothing to send: closing it
+    // loses no work. A connection not answered yet is not idle but still owes its first head, which
+    // may already wait unread in its socket.
+    bool idle() const {
+        return m_served && !m_started && !m_busy && !m_deferred && !m_closing && !m_over && m_out.isEmpty();
+    }
+    quint64 idleTurn() const { return m_idleTurn; }
     // Closed to make room for a new connection.
     void dropIdle() {
         m_deadline = 0;
         closeWhenSent();
     }
-    // A request's head has begun and is not whole yet.
-    bool inHead() const { return m_inHead; }
-    qint64 headSince() const { return m_headSince; }
+    // A request's head has begun and is not whole yet, or the first one has not been read yet.
+    bool awaitingHead() const {
+        return m_inHead || (!m_served && !m_started && !m_busy && !m_deferred && !m_closing && !m_over);
+    }
+    quint64 headTurn() const { return m_headTurn; }
     // A head that is still coming is given up to make room for a new connection of its client.
     void dropHead() { fail(408, "Request timeout"); }
 
@@ -544,6 +555,9 @@ private:
         if (!m_started) {
             m_started = true;
             m_headSince = monotonicMs();
+            if (m_served) {
+                m_headTurn = nextTurn(m_worker);
+            }
             m_deadline = m_headSince + m_ctx.limits->headerTimeoutMs;
             m_headBytes = m_buffer.size();
         }
@@ -886,7 +900,7 @@ private:
         m_busy = false;
         m_started = false;
         releaseHeld();
-        m_idleSince = monotonicMs();
+        m_idleTurn = nextTurn(m_worker);
         if (m_over) {
             return;
         }
@@ -927,10 +941,11 @@ private:
     std::optional<RequestParser> m_parser; // the request being read
     qint64 m_held = 0;                     // body bytes of this connection counted in the shared budget
     bool m_loadBody = false;               // spooled for its size, but handled from memory
-    qint64 m_idleSince = 0;
-    bool m_inHead = false;  // counted among its client's heads in progress
-    qint64 m_headSince = 0; // monotonic ms of the head's first byte
-    qint64 m_headBytes = 0; // of the head so far
+    quint64 m_idleTurn = 0;                // of its worker's turns, when it went idle
+    bool m_inHead = false;                 // counted among its client's heads in progress
+    qint64 m_headSince = 0;                // monotonic ms of the head's first byte
+    quint64 m_headTurn = 0;                // of its worker's turns, when its head began (a first one: when it arrived)
+    qint64 m_headBytes = 0;                // of the head so far
 };
 
 // One connection thread: its connections are waited on with epoll and answered in this thread, so a
@@ -977,6 +992,7 @@ public:
 
     // The socket leaves this thread (handed to the websocket side) without being closed.
     void forget(int fd) { ::epoll_ctl(m_epoll, EPOLL_CTL_DEL, fd, nullptr); }
+    quint64 nextTurn() { return ++m_turns; }
 
     void defer(Connection *c, std::unique_ptr<DeferredWork> work, bool head) {
         m_deferred.push_back({c, std::move(work), head});
@@ -1186,7 +1202,7 @@ private:
     Connection *oldestIdle(const QByteArray *peer) const {
         Connection *oldest = nullptr;
         for (const auto &[fd, c] : m_connections) {
-            if (c->idle() && (!peer || c->peer() == *peer) && (!oldest || c->idleSince() < oldest->idleSince())) {
+            if (c->idle() && (!peer || c->peer() == *peer) && (!oldest || c->idleTurn() < oldest->idleTurn())) {
                 oldest = c;
             }
         }
@@ -1197,7 +1213,7 @@ private:
     Connection *oldestHead(const QByteArray *peer) const {
         Connection *oldest = nullptr;
         for (const auto &[fd, c] : m_connections) {
-            if (c->inHead() && (!peer || c->peer() == *peer) && (!oldest || c->headSince() < oldest->headSince())) {
+            if (c->awaitingHead() && (!peer || c->peer() == *peer) && (!oldest || c->headTurn() < oldest->headTurn())) {
                 oldest = c;
             }
         }
@@ -1234,6 +1250,7 @@ private:
 
     ServerContext m_ctx;
     int m_sweepMs;
+    quint64 m_turns = 0; // counted on this thread only
     int m_epoll = -1;
     int m_wake = -1;
     std::atomic<bool> m_stopping{false};
@@ -1253,6 +1270,7 @@ private:
 };
 
 void forgetSocket(Worker &worker, int fd) { worker.forget(fd); }
+quint64 nextTurn(Worker &worker) { return worker.nextTurn(); }
 void deferWork(Worker &worker, Connection *c, std::unique_ptr<DeferredWork> work, bool head) {
     worker.defer(c, std::move(work), head);
 }

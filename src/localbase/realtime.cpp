@@ -509,12 +509,27 @@ std::optional<QJsonObject> Realtime::visibleRow(const Caller &caller, const QJso
             conds.append("_lbt." + QString::fromUtf8(quoteIdent(k)) + "::text = $" + QString::number(params.size()));
         }
     }
-    const QByteArray sql = "select to_jsonb(_lbt)::text from " + quoteIdent(table->schema) + "." +
-                           quoteIdent(table->name) + " _lbt where " + conds.join(" and ").toUtf8();
     try {
         if (!m_checker->aliveWhenIdle()) {
             m_checker = std::make_unique<PgConnection>(m_restInfo);
         }
+        // A role that may read only some columns is sent only those, as its own read would answer.
+        const std::optional<QStringList> readable = readableColumns(caller, *table);
+        if (readable && readable->isEmpty()) {
+            return std::nullopt;
+        }
+        QByteArray row = "to_jsonb(_lbt)";
+        QByteArray from =
+            quoteIdent(table->schema) + "." + quoteIdent(table->name) + " _lbt where " + conds.join(" and ").toUtf8();
+        if (readable) {
+            QByteArrayList columns;
+            for (const QString &c : *readable) {
+                columns.append("_lbt." + quoteIdent(c));
+            }
+            row = "to_jsonb(_lbr)";
+            from = "(select " + columns.join(", ") + " from " + from + ") _lbr";
+        }
+        const QByteArray sql = "select " + row + "::text from " + from;
         // One round trip: the row may be gone by the time a slower check looks.
         auto r = queryAs(*m_checker, caller, m_gw.settings().statementTimeoutMs, sql, params);
         if (r.rows() == 0) {
@@ -528,12 +543,40 @@ std::optional<QJsonObject> Realtime::visibleRow(const Caller &caller, const QJso
     }
 }
 
+std::optional<QStringList> Realtime::readableColumns(const Caller &caller, const Table &table) {
+    const QString key = caller.role + QLatin1Char('\n') + table.schema + QLatin1Char('.') + table.name;
+    const auto known = m_readable.constFind(key);
+    if (known != m_readable.cend()) {
+        return *known;
+    }
+    const PgResult r =
+        m_checker->exec("select a.attname::text, has_column_privilege($1, a.attrelid, a.attnum, 'select') "
+                        "from pg_attribute a join pg_class c on c.oid = a.attrelid "
+                        "join pg_namespace n on n.oid = c.relnamespace "
+                        "where n.nspname = $2 and c.relname = $3 and a.attnum > 0 "
+                        "and not a.attisdropped order by a.attnum",
+                        {caller.role.toUtf8(), table.schema.toUtf8(), table.name.toUtf8()});
+    QStringList readable;
+    bool all = true;
+    for (int i = 0; i < r.rows(); ++i) {
+        if (r.value(i, 1) == "t") {
+            readable.append(r.text(i, 0));
+        } else {
+            all = false;
+        }
+    }
+    std::optional<QStringList> answer = all ? std::nullopt : std::optional<QStringList>(readable);
+    m_readable.insert(key, answer);
+    return answer;
+}
+
 std::optional<bool> Realtime::oldRowAccess(const Caller &caller, const QJsonObject &change) {
     try {
         if (!m_checker->ok()) {
             m_checker = std::make_unique<PgConnection>(m_restInfo);
         }
-        auto r = m_checker->exec("select has_table_privilege($1, c.oid, 'select'), c.relrowsecurity "
+        // Any column will do: a role with column grants only reads the rows too.
+        auto r = m_checker->exec("select has_any_column_privilege($1, c.oid, 'select'), c.relrowsecurity "
                                  "from pg_class c join pg_namespace n on n.oid = c.relnamespace "
                                  "where n.nspname = $2 and c.relname = $3",
                                  {caller.role.toUtf8(), change.value("schema").toString().toUtf8(),

@@ -3,6 +3,7 @@
 // with postgres_changes, heartbeat, phx_leave, access_token). Changes arrive from table triggers by NOTIFY; each one
 // is re-read as the subscriber's role before it is sent, so RLS decides who sees what.
 
+#include "catalog.h"
 #include "gateway.h"
 
 #include <QByteArray>
@@ -96,6 +97,9 @@ private:
     bool callerFromToken(const QString &token, Caller &caller) const;
     bool sessionStands(const QByteArray &token) const;
     std::optional<QJsonObject> visibleRow(const Caller &caller, const QJsonObject &change);
+    // The columns of `table` the caller's role may read, in order; none when it may read them all
+    // (the row goes whole). Column grants change only with the schema, so each answer is kept.
+    std::optional<QStringList> readableColumns(const Caller &caller, const Table &table);
     // For a deleted or updated row: none when the caller's role may not select from its table, else
     // whether the table is under row-level security.
     std::optional<bool> oldRowAccess(const Caller &caller, const QJsonObject &change);
@@ -112,7 +116,8 @@ private:
     static constexpr int kFirstRetryMs = 100;
     static constexpr int kLastRetryMs = 5000;
     int m_retryDelayMs = kFirstRetryMs;
-    std::unique_ptr<PgConnection> m_checker; // the worker's, once started
+    std::unique_ptr<PgConnection> m_checker;               // the worker's, once started
+    QHash<QString, std::optional<QStringList>> m_readable; // by role and table, on the worker
     QThreadPool m_checks;
     QHash<QWebSocket *, Client> m_clients;
     QHash<QString, int> m_channelsByUser; // joined channels of each signed-in user, over all sockets

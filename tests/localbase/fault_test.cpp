@@ -376,25 +376,40 @@ private Q_SLOTS:
     }
 
     // Heads that trickle in over many connections of one client give way, oldest first, to that
-    // client's new connections, so its next request is answered instead of refused as too many.
+    // client's new connections, so its next request is answered instead of refused as too many. A
+    // read that holds the only connection thread makes every connection arrive in one burst, taken
+    // in within the same millisecond with none of their heads read yet.
+    void trickledHeadsGiveWayToNewConnections_data() {
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<bool>("stalled");
+        QTest::newRow("one at a time") << "127.0.0.20" << false;
+        QTest::newRow("in one burst") << "127.0.0.22" << true;
+    }
     void trickledHeadsGiveWayToNewConnections() {
+        QFETCH(QString, from);
+        QFETCH(bool, stalled);
         QVERIFY(startHeadsBackend());
-        const QHostAddress from("127.0.0.20");
+        RawClient staller(m_heads.port(), QHostAddress("127.0.0.23"));
+        if (stalled) {
+            QVERIFY(staller.connected());
+            staller.send(requestHead("GET", "/rest/v1/lbq_stall?select=id", m_heads.client().anonKey, {}));
+            QThread::msleep(200); // the read has begun on the connection thread
+        }
         const QByteArray begun = "GET /auth/v1/health HTTP/1.1\r\nHost: localhost\r\nX-Pad: " + QByteArray(300, 'a') +
                                  "\r\n"; // enough bytes to stay above the least rate for the test's time
         std::vector<std::unique_ptr<RawClient>> heads;
         for (int i = 0; i < 20; ++i) { // more than the client's 12 connections, five times its 4 heads
-            heads.push_back(std::make_unique<RawClient>(m_heads.port(), from));
+            heads.push_back(std::make_unique<RawClient>(m_heads.port(), QHostAddress(from)));
             QVERIFY(heads.back()->connected());
             heads.back()->send(begun);
         }
-        RawClient next(m_heads.port(), from);
+        RawClient next(m_heads.port(), QHostAddress(from));
         QVERIFY(next.connected());
         next.send(requestHead("GET", "/auth/v1/health", m_heads.client().anonKey, {}));
         QCOMPARE(next.read().status, 200);
         // The newest heads are kept and can still be finished; the oldest were closed with 408.
         for (size_t i = heads.size() - 3; i < heads.size(); ++i) {
-            QVERIFY2(!heads[i]->closedByServer(0), qPrintable(QString::number(i)));
+            QVERIFY2(!heads[i]->closedByServer(100), qPrintable(QString::number(i)));
         }
         heads.back()->send("apikey: " + m_heads.client().anonKey + "\r\n\r\n");
         QCOMPARE(heads.back()->read().status, 200);
@@ -404,6 +419,9 @@ private Q_SLOTS:
         for (size_t i = 0; i < 9; ++i) {
             QVERIFY2(heads[i]->closedByServer(2000), qPrintable(QString::number(i)));
             QVERIFY(heads[i]->received().startsWith("HTTP/1.1 408"));
+        }
+        if (stalled) {
+            QCOMPARE(staller.read().status, 200);
         }
     }
 

@@ -561,6 +561,83 @@ private Q_SLOTS:
         QVERIFY2(fine.status == 204, fine.body.constData());
     }
 
+    // A project's money columns are read only through the commercial check: a member who sees the
+    // project reads every other column, a read naming them (or all columns) is refused, and the
+    // procedure answers them to the commercial member alone; a member without the right cannot
+    // change them either.
+    void projectMoneyColumnsNeedTheCommercialRight() {
+        QList<QString> users;
+        QList<QByteArray> tokens;
+        for (int i = 0; i < 2; ++i) {
+            const QString email = "money" + QString::number(i) + "." +
+                                  QUuid::createUuid().toString(QUuid::Id128).left(8) + "@example.com";
+            const Reply r = c.post("/auth/v1/signup", QJsonObject{{"email", email}, {"password", "correct horse"}});
+            QCOMPARE(r.status, 200);
+            users.append(r.object().value("user").toObject().value("id").toString());
+            tokens.append(r.object().value("access_token").toString().toUtf8());
+        }
+        const QByteArray &commercial = tokens[0];
+        const QByteArray &viewer = tokens[1];
+        const QString workspace = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        const QString project = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        const QString viewerMember = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        const QString setup = runSql(
+            c,
+            QStringLiteral(
+                "insert into public.workspaces (id, name) values ('%1', 'Money Ltd');\n"
+                "insert into public.workspace_members (workspace_id, user_id, role, company_role) values "
+                "('%1', :'value', 'admin', 'company_admin');\n"
+                "insert into public.workspace_members (id, workspace_id, user_id) values ('%3', '%1', '%4');\n"
+                "insert into public.projects (id, workspace_id, project_name, contract_value, original_tender_sum, "
+                "purchase_order_value, letter_of_intent_value) values ('%2', '%1', 'Money Yard', 1000, 900, 800, "
+                "700);\n"
+                "insert into public.project_assignments (project_id, workspace_id, member_id, user_id, can_edit) "
+                "values ('%2', '%1', '%3', '%4', true);\n")
+                .arg(workspace, project, viewerMember, users[1])
+                .toUtf8(),
+            users[0]);
+        QVERIFY2(setup.isEmpty(), qPrintable(setup));
+        const QString row = "/rest/v1/projects?id=eq." + project + "&select=";
+        for (const QByteArray &token : tokens) {
+            for (const char *columns :
+                 {"contract_value", "id,original_tender_sum", "purchase_order_value", "letter_of_intent_value", "*"}) {
+                const Reply refused = c.get(row + QLatin1String(columns), token);
+                QVERIFY2(refused.status == 401 || refused.status == 403, refused.body.constData());
+                QCOMPARE(refused.object().value("code").toString(), QStringLiteral("42501"));
+            }
+            const Reply plain = c.get(row + "id,project_name,current_valuation", token);
+            QCOMPARE(plain.status, 200);
+            QCOMPARE(plain.array().size(), 1);
+        }
+        auto values = [&](const QByteArray &token) {
+            return c.post("/rest/v1/rpc/project_commercial_values", QJsonObject{{"p_project_ids", QJsonArray{project}}},
+                          token);
+        };
+        const Reply answered = values(commercial);
+        QCOMPARE(answered.status, 200);
+        QCOMPARE(answered.array().size(), 1);
+        const QJsonObject money = answered.array().first().toObject();
+        QCOMPARE(money.value("project_id").toString(), project);
+        QCOMPARE(money.value("contract_value").toDouble(), 1000.0);
+        QCOMPARE(money.value("letter_of_intent_value").toDouble(), 700.0);
+        QCOMPARE(values(viewer).array().size(), 0);
+        QCOMPARE(values({}).object().value("code").toString(), QStringLiteral("42501")); // anonymous
+
+        // The viewer edits the project's other columns, never the money ones.
+        const QString target = "/rest/v1/projects?id=eq." + project;
+        auto patch = [&](const QString &path, const QJsonObject &set, const QByteArray &token) {
+            return c.send("PATCH", path, QJsonDocument(set).toJson(QJsonDocument::Compact), token,
+                          {{"Content-Type", "application/json"}, {"Prefer", "return=representation"}});
+        };
+        const Reply renamed = patch(target + "&select=id", QJsonObject{{"project_name", "Money Yard 2"}}, viewer);
+        QVERIFY2(renamed.status == 200 && renamed.array().size() == 1, renamed.body.constData());
+        const Reply changed = patch(target + "&select=id", QJsonObject{{"contract_value", 1}}, viewer);
+        QCOMPARE(changed.object().value("code").toString(), QStringLiteral("42501"));
+        QCOMPARE(values(commercial).array().first().toObject().value("contract_value").toDouble(), 1000.0);
+        QCOMPARE(patch(target + "&select=id", QJsonObject{{"contract_value", 1200}}, commercial).status, 200);
+        QCOMPARE(values(commercial).array().first().toObject().value("contract_value").toDouble(), 1200.0);
+    }
+
     // The client review token is kept only as its hash: the statement's row and every read of it
     // hold no working link. Each link asked for is a new token and the one before is refused at
     // once; members who do not share the link can neither rotate nor read it, and change nothing.
@@ -656,6 +733,15 @@ private Q_SLOTS:
         QVERIFY(again.size() == 64 && again != fresh);
         QVERIFY(!opens(fresh));
         QVERIFY(opens(again));
+        // A sharer may ask whether a link is still the live one; nobody else learns anything.
+        auto isLive = [&](const QString &link, const QByteArray &token) {
+            return c.post("/rest/v1/rpc/commercial_review_token_is_live",
+                          QJsonObject{{"p_project_id", project}, {"p_token", link}}, token);
+        };
+        QCOMPARE(isLive(again, admin).json(), QJsonValue(true));
+        QCOMPARE(isLive(fresh, admin).json(), QJsonValue(false));
+        QCOMPARE(isLive(again, viewer).json(), QJsonValue(false));
+        QCOMPARE(isLive(again, {}).object().value("code").toString(), QStringLiteral("42501"));
 
         // Revoking withdraws every link until a new one is made.
         QCOMPARE(call("revoke_commercial_review_token", admin).status, 204);
@@ -820,6 +906,7 @@ private Q_SLOTS:
                    "capture_tender_award_baseline(p_tender_id uuid)",
                    "client_report_pack_for_token(p_token text)",
                    "commercial_review_token(p_project_id uuid)",
+                   "commercial_review_token_is_live(p_project_id uuid, p_token text)",
                    "commercial_statement_for_review(p_project_id uuid, p_token text)",
                    "commercial_statement_variations(p_project_id uuid)",
                    "complete_project_defects_workflow(p_project_id uuid, p_workflow jsonb)",
@@ -846,6 +933,7 @@ private Q_SLOTS:
                    "merge_commercial_statement_variations(p_project_id uuid, p_read_revision text, p_variations jsonb, "
                    "p_provisional_sums jsonb, p_removed_variations jsonb)",
                    "merge_tender_workflow_exceptions(p_tender_id uuid, p_set jsonb, p_remove text[])",
+                   "project_commercial_values(p_project_ids uuid[])",
                    "project_labour_model(p_project_id uuid)",
                    "promote_tender_planning_workspace(p_tender_id uuid)",
                    "publish_team_plan(p_workspace_id uuid, p_week_start text)",

@@ -40,6 +40,10 @@ public:
     std::exception_ptr failWith;
     QList<BackendCall> calls;
     int answered = 0; // calls that have answered or thrown
+    // The projects' money columns as project_commercial_values answers them (rows with project_id),
+    // for the projects the caller has the commercial right to; none by default. That call is
+    // recorded but not handed to `answer`.
+    QJsonArray commercialValues;
 
     ~FakeAccountsBackend() override { *m_alive = false; }
 
@@ -169,6 +173,16 @@ private:
         ++answered;
         if (isAccountCall(call.kind) && failWith) {
             std::rethrow_exception(std::exchange(failWith, nullptr));
+        }
+        if (call.kind == QLatin1String("rpc") && call.target == QLatin1String("project_commercial_values")) {
+            QJsonArray named;
+            const QJsonArray ids = call.values.value(QLatin1String("p_project_ids")).toArray();
+            for (const QJsonValue &row : std::as_const(commercialValues)) {
+                if (ids.contains(row.toObject().value(QLatin1String("project_id")))) {
+                    named.append(row);
+                }
+            }
+            co_return named;
         }
         co_return answer(call);
     }

@@ -53,7 +53,7 @@ async function contractor(label) {
 
 async function project(who, name, extra = {}) {
   return (await insert('projects', { workspace_id: who.workspaceId, project_name: name, status: 'Planned',
-    site_address: '4 Quay Street, Bristol', ...extra }, who.token)).id;
+    site_address: '4 Quay Street, Bristol', ...extra }, who.token, 'id')).id;
 }
 
 // ---- the browser ------------------------------------------------------------------------------

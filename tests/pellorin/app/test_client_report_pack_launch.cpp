@@ -83,7 +83,7 @@ private Q_SLOTS:
         project.workspaceId = b.workspaceOf(admin);
         project.projectName = QStringLiteral("Quay House");
         project.siteAddress = QStringLiteral("4 Harbour Walk, Bristol");
-        const Reply created = b.send("POST", "/rest/v1/projects",
+        const Reply created = b.send("POST", "/rest/v1/projects?select=id",
                                      QJsonObject{{"workspace_id", *project.workspaceId},
                                                  {"project_name", project.projectName},
                                                  {"site_address", *project.siteAddress},

@@ -104,7 +104,7 @@ private Q_SLOTS:
         QVERIFY(!admin.isEmpty());
         const QString workspaceId = b.workspaceOf(admin);
         const Reply project = b.send(
-            "POST", "/rest/v1/projects",
+            "POST", "/rest/v1/projects?select=id",
             QJsonObject{{"workspace_id", workspaceId}, {"project_name", "Quay House"}, {"status", "Planned"}}, admin);
         QCOMPARE(project.status, 201);
         const QString projectId = project.rows().first()["id"].toString();
@@ -150,7 +150,7 @@ private Q_SLOTS:
         QVERIFY(!admin.isEmpty());
         const QString workspaceId = b.workspaceOf(admin);
         const Reply project =
-            b.send("POST", "/rest/v1/projects",
+            b.send("POST", "/rest/v1/projects?select=id",
                    QJsonObject{{"workspace_id", workspaceId}, {"project_name", "Harbour Lofts"}, {"status", "Planned"}},
                    admin);
         QCOMPARE(project.status, 201);

@@ -73,7 +73,7 @@ private Q_SLOTS:
         QVERIFY(!member.isEmpty());
         std::tie(outsider, outsiderId) =
             b.signUp(outsiderEmail, {{"full_name", "Oz Outsider"}, {"business_name", "Other Build"}});
-        const Reply p = b.send("POST", "/rest/v1/projects",
+        const Reply p = b.send("POST", "/rest/v1/projects?select=id",
                                QJsonObject{{"workspace_id", workspaceId},
                                            {"project_name", "Shared Yard"},
                                            {"project_manager_name", "Pat"},

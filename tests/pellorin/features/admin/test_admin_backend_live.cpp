@@ -84,9 +84,11 @@ private Q_SLOTS:
     }
     void summaryTables() {
         QFETCH(QString, table);
-        const Reply asPlatform = b.get("/rest/v1/" + table + "?select=*", platform);
+        // As the summary reads them: a project's commercial columns are not among what it reads.
+        const QString columns = table == QLatin1String("projects") ? "id,workspace_id,created_at" : "*";
+        const Reply asPlatform = b.get("/rest/v1/" + table + "?select=" + columns, platform);
         QCOMPARE(asPlatform.status, 200);
-        const Reply asAdmin = b.get("/rest/v1/" + table + "?select=*", admin);
+        const Reply asAdmin = b.get("/rest/v1/" + table + "?select=" + columns, admin);
         QCOMPARE(asAdmin.status, 200);
         if (table == QLatin1String("platform_admins")) {
             QVERIFY(asPlatform.body.contains(platformId.toUtf8()));

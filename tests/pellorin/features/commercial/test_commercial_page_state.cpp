@@ -13,6 +13,7 @@
 
 #include <QCoroSignal>
 #include <QJsonDocument>
+#include <QUrlQuery>
 
 #include "test_registry.h"
 
@@ -71,6 +72,25 @@ struct StatementRemote : FakeCommercialRemote {
             }
         }
         co_return Rows{};
+    }
+    // The review token procedures as the server keeps them: each token asked for is a new one and
+    // ends the one before; a sharer may ask whether a token is still the live one.
+    bool issuesTokens = false;
+    int issued = 0;
+    QString liveToken;
+    QCoro::Task<QJsonValue> rpc(QString name, QJsonObject params) override {
+        if (!issuesTokens) {
+            co_return co_await FakeCommercialRemote::rpc(std::move(name), std::move(params));
+        }
+        rpcs.append(name);
+        if (name == QLatin1String("commercial_review_token")) {
+            liveToken = QStringLiteral("tok-%1").arg(++issued);
+            co_return QJsonValue(liveToken);
+        }
+        if (name == QLatin1String("commercial_review_token_is_live")) {
+            co_return QJsonValue(!liveToken.isEmpty() && params["p_token"] == QJsonValue(liveToken));
+        }
+        co_return QJsonValue();
     }
     QJsonObject storedDocument() const {
         return rows.isEmpty() ? QJsonObject() : rows[0].toObject()["statement_json"].toObject();
@@ -909,6 +929,53 @@ private Q_SLOTS:
         QCOMPARE(page.messages,
                  QStringList{label + (copied ? QStringLiteral(" is ready to send and has also been copied.")
                                              : QStringLiteral(" is ready to send."))});
+    }
+
+    // A link shared once is shared again while it is the project's live one, so the link the client
+    // already has keeps working; a link replaced since (from another computer) or another user of
+    // this computer gets a new one.
+    void reviewLinkIsSharedAgainWhileLive_data() {
+        QTest::addColumn<QString>("between"); // what happens between the two shares
+        QTest::addColumn<QString>("second");  // the token the second share hands out
+        QTest::addColumn<QStringList>("calls");
+        const QString make = QStringLiteral("commercial_review_token");
+        const QString check = QStringLiteral("commercial_review_token_is_live");
+        QTest::newRow("nothing: the same link") << ""
+                                                << "tok-1" << QStringList{make, check};
+        QTest::newRow("replaced elsewhere: a new link") << "replaced"
+                                                        << "tok-3" << QStringList{make, check, make};
+        QTest::newRow("another user: their own link") << "user"
+                                                      << "tok-2" << QStringList{make, make};
+    }
+    void reviewLinkIsSharedAgainWhileLive() {
+        QFETCH(QString, between);
+        QFETCH(QString, second);
+        QFETCH(QStringList, calls);
+        PageFixture page;
+        page.remote->issuesTokens = true;
+        page.serverHolds(QStringLiteral("20"));
+        page.load();
+        async::waitForTask(page.state->copyClientReviewLink());
+        QCOMPARE(page.shares->shared.size(), 1);
+        // The token the link of a share carries.
+        auto tokenShared = [&page](qsizetype share) {
+            const QUrl link(page.shares->shared.at(share).second.section(QLatin1Char('\n'), 1));
+            return QUrlQuery(link).queryItemValue(QStringLiteral("token"));
+        };
+        QCOMPARE(tokenShared(0), QStringLiteral("tok-1"));
+        if (between == QLatin1String("replaced")) {
+            async::waitForTask(page.remote->rpc(QStringLiteral("commercial_review_token"), {}));
+            page.remote->rpcs.removeLast();
+        } else if (between == QLatin1String("user")) {
+            page.remote->user = QStringLiteral("user-b");
+        }
+        async::waitForTask(page.state->copyClientReviewLink());
+        QCOMPARE(page.shares->shared.size(), 2);
+        QCOMPARE(tokenShared(1), second);
+        QCOMPARE(page.remote->rpcs, calls);
+        // Kept per user and project, as it was last made.
+        QCOMPARE(page.memory.texts->value(CommercialStatementStorage::reviewLinkKey(*page.remote->user, pageProject)),
+                 second);
     }
 
     void excelExport_data() {

@@ -83,7 +83,7 @@ class TestCommercialStorageLive : public QObject {
     QString adminEmail, variationsEmail, commercialEmail, outsiderEmail;
 
     QString project(const QString &name) {
-        const Reply p = b.send("POST", "/rest/v1/projects",
+        const Reply p = b.send("POST", "/rest/v1/projects?select=id",
                                QJsonObject{{"workspace_id", workspaceId},
                                            {"project_name", name},
                                            {"client_name", "Cleo Client"},
@@ -347,6 +347,8 @@ private Q_SLOTS:
         async::waitForTask(app.storage->saveCommercialStatementJson(projectId, liveTextOf(document)));
         const auto token = async::waitForTask(app.storage->getCommercialReviewToken(projectId));
         QVERIFY(token && token->size() >= 32);
+        // Shared again, the same link: the one the client may already hold keeps working.
+        QCOMPARE(async::waitForTask(app.storage->getCommercialReviewToken(projectId)), token);
         QCOMPARE(async::waitForTask(LiveCommercialApp(variationsEmail).storage->getCommercialReviewToken(projectId)),
                  std::nullopt);
 
@@ -570,7 +572,8 @@ private Q_SLOTS:
         };
         if (who == "commercial") {
             // The plain update this member's saves once made: no row matches, nothing is said.
-            b.send("PATCH", "/rest/v1/projects?id=eq." + projectId, QJsonObject{{"current_valuation", 1}}, commercial);
+            b.send("PATCH", "/rest/v1/projects?select=id&id=eq." + projectId, QJsonObject{{"current_valuation", 1}},
+                   commercial);
             QVERIFY(valuation().isNull());
         }
         const auto client = liveClient(email);

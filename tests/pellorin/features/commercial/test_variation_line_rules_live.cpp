@@ -72,7 +72,7 @@ class TestVariationLineRulesLive : public QObject {
     QString variationsEmail, qsEmail, commercialEmail;
 
     QString project(const QString &name) {
-        const Reply p = b.send("POST", "/rest/v1/projects",
+        const Reply p = b.send("POST", "/rest/v1/projects?select=id",
                                QJsonObject{{"workspace_id", workspaceId}, {"project_name", name}}, admin);
         const QString id = p.status == 201 ? p.rows().first()["id"].toString() : QString();
         // Everyone may view the project; only the variations and commercial members hold a flag.

@@ -41,7 +41,7 @@ struct CvrLiveWorkspace {
     // A new project with both members assigned; the plain member's assignment carries
     // `plainAssignmentCommercial`, which opens nothing on its own.
     QString project(const QString &name, bool plainAssignmentCommercial) {
-        const pellorin::testing::Reply p = b.send("POST", "/rest/v1/projects",
+        const pellorin::testing::Reply p = b.send("POST", "/rest/v1/projects?select=id",
                                                   QJsonObject{{"workspace_id", workspaceId},
                                                               {"project_name", name},
                                                               {"client_name", "Cleo Client"},

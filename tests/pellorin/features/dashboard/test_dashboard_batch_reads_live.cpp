@@ -66,7 +66,7 @@ private Q_SLOTS:
                                         {"project_name", QStringLiteral("Batch %1").arg(i, 3, 10, QLatin1Char('0'))},
                                         {"status", "Active"}});
         }
-        const auto stored = b.send("POST", "/rest/v1/projects", projects, token, "return=representation");
+        const auto stored = b.send("POST", "/rest/v1/projects?select=id", projects, token, "return=representation");
         QCOMPARE(stored.status, 201);
         for (const QJsonValue &row : stored.rows()) {
             projectIds << row.toObject().value("id").toString();

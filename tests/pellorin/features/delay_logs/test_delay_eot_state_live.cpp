@@ -52,7 +52,7 @@ class TestDelayEotStateLive : public QObject {
 
     QString newProject(const char *name) {
         const Reply p =
-            b.send("POST", "/rest/v1/projects",
+            b.send("POST", "/rest/v1/projects?select=id",
                    QJsonObject{{"workspace_id", workspaceId}, {"project_name", name}, {"status", "Planned"}}, admin);
         return p.status == 201 ? p.rows().first()["id"].toString() : QString();
     }

@@ -46,7 +46,7 @@ private Q_SLOTS:
         QVERIFY(!tokens["admin"].isEmpty());
         workspaceId = b.workspaceOf(tokens["admin"]);
         const Reply p =
-            b.send("POST", "/rest/v1/projects",
+            b.send("POST", "/rest/v1/projects?select=id",
                    QJsonObject{{"workspace_id", workspaceId}, {"project_name", "Right Yard"}}, tokens["admin"]);
         QCOMPARE(p.status, 201);
         projectId = p.rows().first()["id"].toString();

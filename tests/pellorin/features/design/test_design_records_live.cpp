@@ -51,7 +51,7 @@ class TestDesignRecordsLive : public QObject {
     std::unique_ptr<backend::BackendClient> adminClient, managerClient, editorClient, colleagueClient, outsiderClient;
 
     QString createProject(const QString &name) {
-        const Reply p = b.send("POST", "/rest/v1/projects",
+        const Reply p = b.send("POST", "/rest/v1/projects?select=id",
                                QJsonObject{{"workspace_id", workspaceId}, {"project_name", name}}, adminToken);
         return p.status == 201 ? p.rows().first()["id"].toString() : QString();
     }
@@ -229,7 +229,7 @@ private Q_SLOTS:
             QCOMPARE(row["changed_by"].toString(), adminId);
         }
 
-        const Reply staged = b.send("PATCH", "/rest/v1/projects?id=eq." + projectId,
+        const Reply staged = b.send("PATCH", "/rest/v1/projects?select=id&id=eq." + projectId,
                                     QJsonObject{{"design_stage", "Technical design"}}, adminToken);
         QCOMPARE(staged.status, 200);
         const QJsonArray projectRows = b.get("/rest/v1/project_design_history?select=previous,current"

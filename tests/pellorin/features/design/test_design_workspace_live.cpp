@@ -52,7 +52,7 @@ private Q_SLOTS:
         const QByteArray token =
             b.signUp(email, {{"full_name", "Dana Design"}, {"business_name", "Register Build"}}).first;
         workspaceId = b.workspaceOf(token);
-        const Reply made = b.send("POST", "/rest/v1/projects",
+        const Reply made = b.send("POST", "/rest/v1/projects?select=id",
                                   QJsonObject{{"workspace_id", workspaceId},
                                               {"project_name", "Quay Library"},
                                               {"client_name", "Quay Council"},

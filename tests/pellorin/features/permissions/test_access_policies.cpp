@@ -71,7 +71,7 @@ private Q_SLOTS:
                      .size(),
                  1);
 
-        const Reply p = b.send("POST", "/rest/v1/projects",
+        const Reply p = b.send("POST", "/rest/v1/projects?select=id,created_by",
                                QJsonObject{{"workspace_id", workspaceId},
                                            {"project_name", "Riverside"},
                                            {"project_manager_name", "Pat Same"},
@@ -80,7 +80,7 @@ private Q_SLOTS:
         QVERIFY2(p.status == 201, p.body.constData());
         projectId = p.rows().first()["id"].toString();
         QCOMPARE(p.rows().first()["created_by"].toString(), adminId);
-        const Reply op = b.send("POST", "/rest/v1/projects",
+        const Reply op = b.send("POST", "/rest/v1/projects?select=id",
                                 QJsonObject{{"workspace_id", outsiderWorkspaceId},
                                             {"project_name", "Elsewhere"},
                                             {"project_manager_name", "Pat Same"}},
@@ -128,7 +128,10 @@ private Q_SLOTS:
         const QHash<QString, QByteArray> tokens{{"admin", admin},       {"manager", manager}, {"outsider", outsider},
                                                 {"platform", platform}, {"member", member},   {"anon", {}}};
         const QString column = table == "workspaces" ? "id" : "workspace_id";
-        const Reply r = b.get("/rest/v1/" + table + "?select=*&" + column + "=eq." + workspaceId, tokens[who]);
+        // A project's whole row holds its commercial columns, which no member reads from the table.
+        const QString columns = table == "projects" ? "id" : "*";
+        const Reply r =
+            b.get("/rest/v1/" + table + "?select=" + columns + "&" + column + "=eq." + workspaceId, tokens[who]);
         if (expected < 0) {
             QVERIFY2(r.status == 401 || r.status == 403, r.body.constData());
         } else {
@@ -142,8 +145,8 @@ private Q_SLOTS:
         QCOMPARE(b.rpc("is_platform_admin", {}, admin).json(), QJsonValue(false));
         QCOMPARE(b.rpc("is_platform_admin", {}, {}).json(), QJsonValue(false));
         // Support view reads, but does not write.
-        const Reply w =
-            b.send("PATCH", "/rest/v1/projects?id=eq." + projectId, QJsonObject{{"delay_notes", "x"}}, platform);
+        const Reply w = b.send("PATCH", "/rest/v1/projects?select=id&id=eq." + projectId,
+                               QJsonObject{{"delay_notes", "x"}}, platform);
         QCOMPARE(w.rows().size(), 0);
     }
 
@@ -206,8 +209,8 @@ private Q_SLOTS:
     }
 
     void outsiderCannotTouchAnotherCompany() {
-        const Reply r =
-            b.send("PATCH", "/rest/v1/projects?id=eq." + projectId, QJsonObject{{"project_name", "x"}}, outsider);
+        const Reply r = b.send("PATCH", "/rest/v1/projects?select=id&id=eq." + projectId,
+                               QJsonObject{{"project_name", "x"}}, outsider);
         QCOMPARE(r.rows().size(), 0);
         const Reply m = b.send("PATCH", "/rest/v1/workspace_members?id=eq." + memberRowId,
                                QJsonObject{{"job_title", "x"}}, outsider);
@@ -258,7 +261,8 @@ private Q_SLOTS:
                      .rows()
                      .size(),
                  0);
-        QCOMPARE(b.send("PATCH", "/rest/v1/projects?id=eq." + projectId, QJsonObject{{"project_name", "Mine"}}, member)
+        QCOMPARE(b.send("PATCH", "/rest/v1/projects?select=id&id=eq." + projectId,
+                        QJsonObject{{"project_name", "Mine"}}, member)
                      .rows()
                      .size(),
                  0);
@@ -281,7 +285,7 @@ private Q_SLOTS:
         QFETCH(QString, assignee);
         QFETCH(bool, allowed);
         const QJsonObject newProject{{"workspace_id", workspaceId}, {"project_name", "Handed out " + assignee}};
-        const Reply p = b.send("POST", "/rest/v1/projects", newProject, admin);
+        const Reply p = b.send("POST", "/rest/v1/projects?select=id", newProject, admin);
         QCOMPARE(p.status, 201);
         const QString project = p.rows().first()["id"].toString();
         QJsonObject row{{"project_id", project}, {"workspace_id", workspaceId}, {"can_view", true}};
@@ -367,8 +371,8 @@ private Q_SLOTS:
     void completionOnlyThroughItsProcedure() {
         const QString expected =
             "Complete the defects workflow and record the hand-over documents before completing this project.";
-        const Reply direct =
-            b.send("PATCH", "/rest/v1/projects?id=eq." + projectId, QJsonObject{{"status", "Completed"}}, admin);
+        const Reply direct = b.send("PATCH", "/rest/v1/projects?select=id&id=eq." + projectId,
+                                    QJsonObject{{"status", "Completed"}}, admin);
         QCOMPARE(direct.code(), QStringLiteral("23514"));
         QCOMPARE(direct.message(), expected);
         const Reply viaProcedure =
@@ -378,14 +382,14 @@ private Q_SLOTS:
         const Reply active =
             b.rpc("update_project_status", {{"p_project_id", projectId}, {"p_status", "Active"}}, admin);
         QCOMPARE(active.object(), (QJsonObject{{"id", projectId}, {"status", "Active"}}));
-        const Reply unknown =
-            b.send("PATCH", "/rest/v1/projects?id=eq." + projectId, QJsonObject{{"status", "Finished"}}, admin);
+        const Reply unknown = b.send("PATCH", "/rest/v1/projects?select=id&id=eq." + projectId,
+                                     QJsonObject{{"status", "Finished"}}, admin);
         QVERIFY(unknown.message().contains("projects_status_check"));
     }
 
     void contactCopyStaysInTheWorkspace() {
         // An update by contact name alone reaches only projects the caller may edit: their own company's.
-        const Reply r = b.send("PATCH", "/rest/v1/projects?project_manager_name=eq." + q("Pat Same"),
+        const Reply r = b.send("PATCH", "/rest/v1/projects?select=id&project_manager_name=eq." + q("Pat Same"),
                                QJsonObject{{"project_manager_name", "Pat New"}}, admin);
         QCOMPARE(r.rows().size(), 1);
         const Reply theirs =

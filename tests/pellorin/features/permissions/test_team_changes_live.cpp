@@ -82,7 +82,7 @@ private Q_SLOTS:
         QVERIFY2(joined.status == 201, joined.body.constData());
         memberRowId = joined.rows().first()["id"].toString();
 
-        const Reply p = b.send("POST", "/rest/v1/projects",
+        const Reply p = b.send("POST", "/rest/v1/projects?select=id",
                                QJsonObject{{"workspace_id", workspaceId},
                                            {"project_name", "Riverside"},
                                            {"project_manager_name", "Pat Same"},
@@ -90,7 +90,7 @@ private Q_SLOTS:
                                admin);
         QCOMPARE(p.status, 201);
         projectId = p.rows().first()["id"].toString();
-        const Reply op = b.send("POST", "/rest/v1/projects",
+        const Reply op = b.send("POST", "/rest/v1/projects?select=id",
                                 QJsonObject{{"workspace_id", outsiderWorkspaceId},
                                             {"project_name", "Elsewhere"},
                                             {"project_manager_name", "Pat Same"},

@@ -19,7 +19,7 @@ class TestTenderTeamPolicies : public QObject {
 
     QString newProject(const QString &name) {
         const Reply p =
-            b.send("POST", "/rest/v1/projects",
+            b.send("POST", "/rest/v1/projects?select=id",
                    QJsonObject{{"workspace_id", workspaceId}, {"project_name", name}, {"status", "Planned"}}, admin,
                    "return=representation");
         return p.status == 201 ? p.rows().first()["id"].toString() : QString();

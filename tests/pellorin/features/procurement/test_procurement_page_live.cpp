@@ -84,7 +84,7 @@ class TestProcurementPageLive : public QObject {
     QString adminId, workspaceId, commercialEmail, plainEmail, commercialId, plainId;
 
     QString project(const QString &name) {
-        const Reply p = b.send("POST", "/rest/v1/projects",
+        const Reply p = b.send("POST", "/rest/v1/projects?select=id",
                                QJsonObject{{"workspace_id", workspaceId},
                                            {"project_name", name},
                                            {"client_name", "Cleo Client"},

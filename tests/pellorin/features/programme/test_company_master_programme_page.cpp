@@ -505,7 +505,9 @@ private Q_SLOTS:
         }
         QStringList procedures;
         for (const BackendCall &call : backend->calls) {
-            procedures << call.target + " " + call.values.value("p_status").toString();
+            if (call.target != QLatin1String("project_commercial_values")) { // the moved row's figures, read back
+                procedures << call.target + " " + call.values.value("p_status").toString();
+            }
         }
         QCOMPARE(procedures,
                  sentStatus.isEmpty() ? QStringList() : QStringList{"shift_project_schedule " + sentStatus});

@@ -108,8 +108,8 @@ private Q_SLOTS:
         QFETCH(QString, value);
         QFETCH(bool, changed);
         const QJsonValue before = projectAsService(deliveryId).value(column);
-        const Reply r =
-            b.send("PATCH", "/rest/v1/projects?id=eq." + deliveryId, QJsonObject{{column, value}}, tokens[who]);
+        const Reply r = b.send("PATCH", "/rest/v1/projects?select=id&id=eq." + deliveryId, QJsonObject{{column, value}},
+                               tokens[who]);
         QCOMPARE(projectAsService(deliveryId).value(column), changed ? QJsonValue(value) : before);
         if (!changed && who == "flagged") {
             QCOMPARE(r.code(), QStringLiteral("42501")); // refused, not silently skipped

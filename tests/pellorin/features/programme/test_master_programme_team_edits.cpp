@@ -97,6 +97,8 @@ public:
 
     TeamEditsFixture() {
         row.project.id = QStringLiteral("p2");
+        // The member at the table reads (and so writes) the project's contract values.
+        backend->commercialValues = QJsonArray{QJsonObject{{"project_id", "p2"}}};
         row.project.workspaceId = QStringLiteral("w1");
         row.project.projectName = QStringLiteral("Mill Lane");
         row.project.status = ProjectStatus::active;

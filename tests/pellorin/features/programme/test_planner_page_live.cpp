@@ -75,7 +75,7 @@ private Q_SLOTS:
         std::tie(token, userId) = b.signUp(email, {{"full_name", "Paula Planner"}, {"business_name", "Plan Build"}});
         QVERIFY(!token.isEmpty());
         workspaceId = b.workspaceOf(token);
-        const Reply created = b.send("POST", "/rest/v1/projects",
+        const Reply created = b.send("POST", "/rest/v1/projects?select=id",
                                      QJsonObject{{"workspace_id", workspaceId},
                                                  {"project_name", "Quay House"},
                                                  {"project_start_date", "2026-07-06"},

@@ -72,7 +72,7 @@ private Q_SLOTS:
         workspaceId = b.workspaceOf(admin);
         std::tie(member, memberId) = b.join(adminId, workspaceId, memberEmail, "Mo Member", "user", "project_manager");
         QVERIFY(!member.isEmpty());
-        const Reply p = b.send("POST", "/rest/v1/projects",
+        const Reply p = b.send("POST", "/rest/v1/projects?select=id",
                                QJsonObject{{"workspace_id", workspaceId},
                                            {"project_name", "Brand Yard"},
                                            {"project_manager_name", "Pat"},

@@ -70,7 +70,7 @@ private Q_SLOTS:
         QVERIFY(!member.isEmpty());
         memberRowId =
             b.get("/rest/v1/workspace_members?select=id&user_id=eq." + memberId, admin).rows().first()["id"].toString();
-        const Reply p = b.send("POST", "/rest/v1/projects",
+        const Reply p = b.send("POST", "/rest/v1/projects?select=id",
                                QJsonObject{{"workspace_id", workspaceId},
                                            {"project_name", "Prog Yard"},
                                            {"project_manager_name", "Pat"},
@@ -152,7 +152,7 @@ private Q_SLOTS:
     // Two machines each added a row offline, and the numbering gave both the same id. The first copy
     // reached the server; the second is uploaded by the app's refresh pulse, which keeps both rows.
     void pulseUploadKeepsRowsAddedOnTwoMachines() {
-        const Reply p = b.send("POST", "/rest/v1/projects",
+        const Reply p = b.send("POST", "/rest/v1/projects?select=id",
                                QJsonObject{{"workspace_id", workspaceId},
                                            {"project_name", "Two Desks"},
                                            {"project_manager_name", "Pat"},

@@ -65,7 +65,7 @@ private Q_SLOTS:
                                   QJsonObject{{"can_manage_programme", true}}, admin);
         QVERIFY2(flag.status < 300, flag.body.constData());
         const Reply p =
-            b.send("POST", "/rest/v1/projects",
+            b.send("POST", "/rest/v1/projects?select=id",
                    QJsonObject{{"workspace_id", workspaceId}, {"project_name", "Plan Yard"}, {"status", "Active"}},
                    admin, "return=representation");
         QVERIFY2(p.status < 300, p.body.constData());

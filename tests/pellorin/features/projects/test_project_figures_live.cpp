@@ -1,7 +1,7 @@
-// A project's money figures and its labour model on the test backend: who reads them (the figures:
-// every member who may view the project, commercial access or not, since the project page and the
-// portfolio rows show them to all; the labour model's rates: members with commercial access only),
-// who writes them, and the refusal of figures that are not finite numbers.
+// A project's money figures and its labour model on the test backend: who reads them (the current
+// valuation: every member who may view the project; the contract values and the labour model's
+// rates: members with commercial access only), who writes them, and the refusal of figures that
+// are not finite numbers.
 
 #include "backend_http.h"
 
@@ -98,29 +98,43 @@ private Q_SLOTS:
         QVERIFY(!variationId.isEmpty() && !leadId.isEmpty() && !tenderId.isEmpty());
     }
 
-    void figuresReachEveryViewer_data() {
+    // The current valuation is in the row for every viewer; the contract values are no column any
+    // member reads (nor a whole row, which holds them), and reach the commercial member alone
+    // through project_commercial_values.
+    void figuresReachTheirReaders_data() {
         QTest::addColumn<QString>("column");
         QTest::addColumn<QString>("role");
         QTest::addColumn<bool>("served");
         for (const QString &column : figures.keys()) {
-            for (const auto &[role, served] :
+            const bool commercialOnly = column != QLatin1String("current_valuation");
+            for (const auto &[role, viewing] :
                  {std::pair{"viewer", true}, std::pair{"commercial", true}, std::pair{"outsider", false}}) {
+                const bool served = viewing && (!commercialOnly || QLatin1String(role) == QLatin1String("commercial"));
                 QTest::addRow("%s by %s", qPrintable(column), role) << column << QString(role) << served;
             }
         }
     }
-    void figuresReachEveryViewer() {
+    void figuresReachTheirReaders() {
         QFETCH(QString, column);
         QFETCH(QString, role);
         QFETCH(bool, served);
         const Reply r = b.get("/rest/v1/projects?select=" + column + "&id=eq." + projectId, who(role));
-        QCOMPARE(r.status, 200);
-        QCOMPARE(r.rows().size(), served ? 1 : 0);
-        if (served) {
-            QCOMPARE(r.rows().first()[column].toDouble(), figures[column].toDouble());
+        QJsonArray rows = r.rows();
+        if (column == QLatin1String("current_valuation")) {
+            QCOMPARE(r.status, 200);
+        } else {
+            QVERIFY2(r.status == 401 || r.status == 403, r.body.constData());
+            const Reply values =
+                b.rpc("project_commercial_values", {{"p_project_ids", QJsonArray{projectId}}}, who(role));
+            QCOMPARE(values.status, 200);
+            rows = values.rows();
         }
-        // The whole row, as the register and the project page read it.
-        QCOMPARE(b.get("/rest/v1/projects?select=*&id=eq." + projectId, who(role)).rows().size(), served ? 1 : 0);
+        QCOMPARE(rows.size(), served ? 1 : 0);
+        if (served) {
+            QCOMPARE(rows.first()[column].toDouble(), figures[column].toDouble());
+        }
+        // Never the whole row: it holds the contract values.
+        QCOMPARE(b.get("/rest/v1/projects?select=*&id=eq." + projectId, who(role)).status, 403);
     }
 
     // The rates travel only to members allowed the commercial figures workspace-wide (here the
@@ -157,11 +171,14 @@ private Q_SLOTS:
 
     void commercialMembersWriteTheFigures() {
         const Reply project =
-            b.send("PATCH", "/rest/v1/projects?select=contract_value,current_valuation&id=eq." + projectId,
+            b.send("PATCH", "/rest/v1/projects?select=current_valuation&id=eq." + projectId,
                    QJsonObject{{"contract_value", 1300000}, {"current_valuation", 520000.75}}, token["commercial"]);
         QCOMPARE(project.status, 200);
         QCOMPARE(project.rows().size(), 1);
         QCOMPARE(project.rows().first()["current_valuation"].toDouble(), 520000.75);
+        const Reply values =
+            b.rpc("project_commercial_values", {{"p_project_ids", QJsonArray{projectId}}}, token["commercial"]);
+        QCOMPARE(values.rows().first()["contract_value"].toDouble(), 1300000.0);
 
         QJsonObject model = labourModel;
         model.insert("project_id", projectId);
@@ -230,7 +247,7 @@ private Q_SLOTS:
                                            {"project_action_items", actionId},
                                            {"intelligence_opportunities", leadId},
                                            {"intelligence_tenders", tenderId}};
-        const QString path = "/rest/v1/" + table + "?id=eq." + rowOf[table];
+        const QString path = "/rest/v1/" + table + "?select=id&id=eq." + rowOf[table];
         const Reply refused = b.send("PATCH", path, QJsonObject{{column, value}}, who(role));
         QCOMPARE(refused.status, 400);
         QCOMPARE(refused.code(), QStringLiteral("23514"));
@@ -239,7 +256,7 @@ private Q_SLOTS:
     }
 
     void nonFiniteFiguresAreRefusedOnInsert() {
-        const Reply r = b.send("POST", "/rest/v1/projects",
+        const Reply r = b.send("POST", "/rest/v1/projects?select=id",
                                QJsonObject{{"workspace_id", workspaceId},
                                            {"project_name", "Quay Street"},
                                            {"original_tender_sum", "Infinity"}},

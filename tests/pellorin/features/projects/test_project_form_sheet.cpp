@@ -473,8 +473,14 @@ private Q_SLOTS:
         QCOMPARE(form->field("Project Name")->text(), QStringLiteral("Quay Offices"));
         form->saveButton()->click();
         QTRY_COMPARE(accepted.count(), 1);
-        QCOMPARE(f.backend->calls.first().values.value("creation_request_id"),
-                 f.backend->calls.last().values.value("creation_request_id"));
+        QList<QJsonValue> creations;
+        for (const auto &call : f.backend->calls) {
+            if (call.kind == "insert") {
+                creations.append(call.values.value("creation_request_id"));
+            }
+        }
+        QCOMPARE(creations.size(), 2);
+        QCOMPARE(creations.first(), creations.last());
     }
 
     void whileSavingTheFormCannotBeLeft() {

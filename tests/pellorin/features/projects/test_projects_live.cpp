@@ -104,7 +104,7 @@ private Q_SLOTS:
     // backend does so, view-only and revoked, for projects of this name): that row is brought to the
     // rights the creator's membership gives instead of being left as it was.
     void creatorsEarlierAssignmentTakesTheirRights() {
-        const Reply created = b.send("POST", "/rest/v1/projects",
+        const Reply created = b.send("POST", "/rest/v1/projects?select=id",
                                      QJsonObject{{"workspace_id", workspaceId},
                                                  {"project_name", "Prior assignment check"},
                                                  {"status", "Planned"}},
@@ -128,12 +128,69 @@ private Q_SLOTS:
         }
         QVERIFY(row["revoked_at"].isNull());
         // The creator can work on it at once.
-        const Reply renamed = b.send("PATCH", "/rest/v1/projects?id=eq." + projectId,
+        const Reply renamed = b.send("PATCH", "/rest/v1/projects?select=id&id=eq." + projectId,
                                      QJsonObject{{"project_name", "Prior assignment check 2"}}, memberToken);
         QVERIFY2(renamed.status < 300, renamed.body.constData());
         QCOMPARE(
             serviceRows("/rest/v1/projects?select=project_name&id=eq." + projectId).first()["project_name"].toString(),
             QStringLiteral("Prior assignment check 2"));
+    }
+
+    // The register loads for a member who may only view a project, without its contract values,
+    // and for the commercial member with them; the member's edit of the details leaves them alone.
+    void contractValuesReachOnlyTheCommercialMember() {
+        // A member of the company whose role gives no project of its own.
+        const QString viewerEmail = uniqueEmail("projects.viewer");
+        const Reply invite = b.rpc("app_send_user_invite",
+                                   {{"p_caller", adminId},
+                                    {"p_workspace_id", workspaceId},
+                                    {"p_email", viewerEmail},
+                                    {"p_display_name", QJsonValue::Null},
+                                    {"p_job_title", QJsonValue::Null},
+                                    {"p_contact_phone", QJsonValue::Null},
+                                    {"p_company_role", "user"},
+                                    {"p_access_role", "site_manager"}},
+                                   b.serviceKey);
+        QVERIFY2(invite.status == 200, invite.body.constData());
+        const QString viewerId = b.signUp(viewerEmail, {{"full_name", "Val Viewer"}}).second;
+        QVERIFY(!b.proveMailbox(viewerEmail).isEmpty());
+        const auto viewerClient = signedIn(viewerEmail);
+        const std::shared_ptr<ProjectsRepository> admin = repositoryFor(*adminClient);
+        const std::shared_ptr<ProjectsRepository> member = repositoryFor(*viewerClient);
+        const Project created = waitForTask(admin->createProject(draft("Figures Kept")));
+        QCOMPARE(created.contractValue, 1250000.5);
+        const Reply assigned = b.send("POST", "/rest/v1/project_assignments",
+                                      QJsonObject{{"project_id", created.id},
+                                                  {"workspace_id", workspaceId},
+                                                  {"member_id", b.memberRowOf(viewerId)},
+                                                  {"user_id", viewerId},
+                                                  {"assignment_scope", "assigned_user"},
+                                                  {"can_view", true},
+                                                  {"can_edit", true},
+                                                  {"can_view_commercial", false}},
+                                      b.serviceKey);
+        QVERIFY2(assigned.status == 201, assigned.body.constData());
+        auto listed = [&](ProjectsRepository &repository) -> std::optional<Project> {
+            for (const Project &p : waitForTask(repository.listProjects(workspaceId))) {
+                if (p.id == created.id) {
+                    return p;
+                }
+            }
+            return std::nullopt;
+        };
+        const std::optional<Project> seen = listed(*member);
+        QVERIFY(seen);
+        QCOMPARE(seen->projectName, QStringLiteral("Figures Kept"));
+        QCOMPARE(seen->contractValue, std::nullopt);
+        QCOMPARE(listed(*admin)->contractValue, 1250000.5);
+
+        Project edited = waitForTask(member->getProject(created.id));
+        QCOMPARE(edited.contractValue, std::nullopt);
+        edited.clientName = QStringLiteral("Renamed Client");
+        waitForTask(member->updateProject(edited, ProjectUpdate{}));
+        const Project after = waitForTask(admin->getProject(created.id));
+        QCOMPARE(after.clientName, QStringLiteral("Renamed Client"));
+        QCOMPARE(after.contractValue, 1250000.5);
     }
 
     void registerWritesTheAlignedStatusBack() {

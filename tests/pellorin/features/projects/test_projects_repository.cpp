@@ -85,7 +85,7 @@ private Q_SLOTS:
         waitForTask(f.repository->listProjects("w1"));
         QCOMPARE(f.count("rpc", "update_project_status"), 2);
         for (const auto &call : f.fake->calls) {
-            if (call.kind == "rpc") {
+            if (call.kind == "rpc" && call.target == "update_project_status") {
                 QCOMPARE(call.values.value("p_status").toString(), QStringLiteral("Active"));
             }
         }
@@ -204,7 +204,7 @@ private Q_SLOTS:
             return stored;
         };
         const Project created = waitForTask(f.repository->createProject(draft()));
-        QCOMPARE(f.fake->log(), QStringList{"insert projects"});
+        QCOMPARE(f.fake->log(), (QStringList{"insert projects", "rpc project_commercial_values"}));
         const QJsonObject sent = f.fake->calls.first().values;
         QCOMPARE(sent.value("status").toString(), QStringLiteral("Planned"));
         QCOMPARE(sent.value("client_name").toString(), QStringLiteral("Acme"));
@@ -237,8 +237,8 @@ private Q_SLOTS:
             return stored;
         };
         const Project created = waitForTask(f.repository->createProject(draft()));
-        QCOMPARE(f.fake->log(), (QStringList{"insert projects", "insert projects"}));
-        QStringList keys = f.fake->calls.last().values.keys();
+        QCOMPARE(f.fake->log(), (QStringList{"insert projects", "insert projects", "rpc project_commercial_values"}));
+        QStringList keys = f.fake->calls[1].values.keys();
         keys.sort();
         QCOMPARE(keys, (QStringList{"creation_request_id", "handover_status", "project_name", "project_start_date",
                                     "proposed_handover_date", "site_address", "status", "workspace_id"}));
@@ -257,8 +257,8 @@ private Q_SLOTS:
         };
         const Project found = waitForTask(f.repository->createProject(draft()));
         QCOMPARE(found.id, QStringLiteral("landed"));
-        QCOMPARE(f.fake->log(), (QStringList{"insert projects", "single projects"}));
-        QCOMPARE(FakeAccountsBackend::filterValue(f.fake->calls.last(), "creation_request_id").toString(),
+        QCOMPARE(f.fake->log(), (QStringList{"insert projects", "single projects", "rpc project_commercial_values"}));
+        QCOMPARE(FakeAccountsBackend::filterValue(*f.fake->last("single projects"), "creation_request_id").toString(),
                  draft().requestId);
     }
 
@@ -282,7 +282,8 @@ private Q_SLOTS:
         ProjectUpdate update;
         update.clientPhone = "0700 111";
         waitForTask(f.repository->updateProject(project, update));
-        QCOMPARE(f.fake->log(), (QStringList{"update projects", "update projects"}));
+        // Asked first whether the caller reads the contract values, which then stay out of the write.
+        QCOMPARE(f.fake->log(), (QStringList{"rpc project_commercial_values", "update projects", "update projects"}));
         QCOMPARE(f.fake->calls.last().values.keys().size(), 5);
         // The row of the older schema has no phone column: the stored one is shown.
         const QJsonObject oldRow = row("p1");

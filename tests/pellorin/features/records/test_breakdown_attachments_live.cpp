@@ -51,7 +51,7 @@ class TestBreakdownAttachmentsLive : public QObject {
     QString lineFileA, recordFileA, lineFileB, otherRfiFileA, snagFileA, strayRecordFileA;
 
     QString project(const QString &name) {
-        const Reply p = b.send("POST", "/rest/v1/projects",
+        const Reply p = b.send("POST", "/rest/v1/projects?select=id",
                                QJsonObject{{"workspace_id", workspaceId}, {"project_name", name}}, admin);
         const QString id = p.status == 201 ? p.rows().first()["id"].toString() : QString();
         const QList<std::pair<QString, QString>> flags{{"commercial", "can_view_commercial"},

@@ -95,7 +95,7 @@ private Q_SLOTS:
         QVERIFY(!admin.isEmpty());
         workspaceId = b.workspaceOf(admin);
         const Reply project = b.send(
-            "POST", "/rest/v1/projects",
+            "POST", "/rest/v1/projects?select=id",
             QJsonObject{{"workspace_id", workspaceId}, {"project_name", "Block A"}, {"status", "Planned"}}, admin);
         QCOMPARE(project.status, 201);
         projectId = project.rows().first()["id"].toString();

@@ -80,7 +80,7 @@ class TestRecordsLive : public QObject {
     }
     QString project(const QByteArray &token, const QString &workspace, const QString &name) {
         const Reply p =
-            b.send("POST", "/rest/v1/projects",
+            b.send("POST", "/rest/v1/projects?select=id",
                    QJsonObject{{"workspace_id", workspace}, {"project_name", name}, {"status", "Planned"}}, token);
         return p.status == 201 ? p.rows().first()["id"].toString() : QString();
     }

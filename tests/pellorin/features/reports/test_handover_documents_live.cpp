@@ -56,7 +56,7 @@ class TestHandoverDocumentsLive : public QObject {
         QString userId;
         std::tie(token, userId) = b.signUp(email, {{"full_name", "Hana Handover"}, {"business_name", name}});
         const QString workspaceId = b.workspaceOf(token);
-        const Reply project = b.send("POST", "/rest/v1/projects",
+        const Reply project = b.send("POST", "/rest/v1/projects?select=id",
                                      QJsonObject{{"workspace_id", workspaceId}, {"project_name", name}}, token);
         return project.status == 201 ? project.rows().first()["id"].toString() : QString();
     }

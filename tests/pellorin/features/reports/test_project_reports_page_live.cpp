@@ -52,7 +52,7 @@ private Q_SLOTS:
         QString userId;
         std::tie(token, userId) = b.signUp(email, {{"full_name", "Rhea Reports"}, {"business_name", "Report Build"}});
         workspaceId = b.workspaceOf(token);
-        const Reply project = b.send("POST", "/rest/v1/projects",
+        const Reply project = b.send("POST", "/rest/v1/projects?select=id",
                                      QJsonObject{{"workspace_id", workspaceId}, {"project_name", "Quay Works"}}, token);
         QCOMPARE(project.status, 201);
         projectId = project.rows().first()["id"].toString();

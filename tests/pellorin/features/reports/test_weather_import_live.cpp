@@ -91,7 +91,7 @@ private Q_SLOTS:
         owner = b.signUp(ownerEmail, {{"full_name", "Wren Owner"}, {"business_name", "Rain Co"}}).first;
         stranger = b.signUp(strangerEmail, {{"full_name", "Sol Stranger"}, {"business_name", "Dry Co"}}).first;
         QVERIFY(!owner.isEmpty() && !stranger.isEmpty());
-        const Reply created = b.send("POST", "/rest/v1/projects",
+        const Reply created = b.send("POST", "/rest/v1/projects?select=id",
                                      QJsonObject{{"workspace_id", b.workspaceOf(owner)},
                                                  {"project_name", "Kings Road"},
                                                  {"site_address", "1 High Street, Leeds"}},

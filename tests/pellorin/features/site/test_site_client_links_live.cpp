@@ -165,7 +165,7 @@ private Q_SLOTS:
         const QString managerEmail = uniqueEmail("links.site");
         const auto [manager, managerId] = b.join(adminId, workspaceId, managerEmail, "Sam Site", "user");
         QVERIFY(!manager.isEmpty());
-        const Reply created = b.send("POST", "/rest/v1/projects",
+        const Reply created = b.send("POST", "/rest/v1/projects?select=id",
                                      QJsonObject{{"workspace_id", workspaceId}, {"project_name", "Quay"}}, admin);
         QCOMPARE(created.status, 201);
         const QString projectId = created.rows().first()["id"].toString();

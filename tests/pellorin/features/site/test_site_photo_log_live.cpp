@@ -61,7 +61,7 @@ private Q_SLOTS:
         QVERIFY(!admin.isEmpty());
         workspaceId = b.workspaceOf(admin);
         const Reply p = b.send(
-            "POST", "/rest/v1/projects",
+            "POST", "/rest/v1/projects?select=id",
             QJsonObject{{"workspace_id", workspaceId}, {"project_name", "Dock Road"}, {"status", "Planned"}}, admin);
         QCOMPARE(p.status, 201);
         projectId = p.rows().first()["id"].toString();

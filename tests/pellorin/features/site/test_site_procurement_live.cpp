@@ -38,7 +38,7 @@ class TestSiteProcurementLive : public QObject {
     QString adminId, workspaceId, viewerEmail;
 
     QString project(const QString &name, const std::optional<QJsonObject> &document) {
-        const Reply p = b.send("POST", "/rest/v1/projects",
+        const Reply p = b.send("POST", "/rest/v1/projects?select=id",
                                QJsonObject{{"workspace_id", workspaceId}, {"project_name", name}}, admin);
         const QString id = p.status == 201 ? p.rows().first()["id"].toString() : QString();
         const QJsonObject assignment{{"project_id", id},

@@ -57,7 +57,7 @@ class TestVariationPricingLive : public QObject {
     WorkspaceMember qsMember, variationsMember;
 
     QString projectWithDocument(const QString &name) {
-        const Reply p = b.send("POST", "/rest/v1/projects",
+        const Reply p = b.send("POST", "/rest/v1/projects?select=id",
                                QJsonObject{{"workspace_id", workspaceId}, {"project_name", name}}, admin);
         const QString id = p.status == 201 ? p.rows().first()["id"].toString() : QString();
         for (const auto &[token, flag] :

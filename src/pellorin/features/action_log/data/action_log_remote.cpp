@@ -8,6 +8,7 @@
 #include "features/action_log/data/action_read_memo.h"
 #include "features/action_log/domain/action_groups.h"
 #include "model/commercial/domain/stored_commercial_document.h"
+#include "model/projects/data/projects_repository.h"
 
 #include <optional>
 #include <stdexcept>
@@ -572,7 +573,7 @@ QStringList projectSourceTables() {
 }
 
 ActionLogRead workspaceProjects(const QString &workspaceId) {
-    ActionLogRead read = ofWorkspace(QStringLiteral("projects"), QStringLiteral("*"), workspaceId);
+    ActionLogRead read = ofWorkspace(QStringLiteral("projects"), projectsdata::registerColumns(), workspaceId);
     read.order = {{QStringLiteral("id"), false}};
     return read;
 }
@@ -629,6 +630,7 @@ ActionLogRead projectSource(const QString &table, const QString &projectId, cons
         return read;
     }
     if (table == QLatin1String("projects")) {
+        read.columns = projectsdata::registerColumns(); // every column but the commercial ones
         read.equal = {{QStringLiteral("id"), projectId}};
         read.order = {{QStringLiteral("id"), true}};
         return read;

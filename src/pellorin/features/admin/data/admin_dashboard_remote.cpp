@@ -12,7 +12,7 @@ QCoro::Task<QJsonArray> ClientAdminDashboardRemote::readPage(AdminTableRead read
     backend::OrderOptions newestFirst;
     newestFirst.ascending = false;
     newestFirst.nullsFirst = false;
-    query.select(QStringLiteral("*")).order(read.orderColumn, newestFirst).order(read.keyColumn).range(from, to);
+    query.select(read.columns).order(read.orderColumn, newestFirst).order(read.keyColumn).range(from, to);
     query.timeout(limit);
     const backend::RestResponse response = co_await query.execute();
     co_return response.rows();

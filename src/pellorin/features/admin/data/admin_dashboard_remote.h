@@ -21,6 +21,7 @@ struct AdminTableRead {
     QString table;
     QString orderColumn;
     QString keyColumn;
+    QString columns = QStringLiteral("*");
 };
 
 struct AdminFunctionReply {

@@ -27,7 +27,9 @@ const QList<AdminTableRead> &AdminDashboardRepository::summaryTables() {
     static const QList<AdminTableRead> tables{
         tableRead("workspaces", "created_at"),
         tableRead("workspace_members", "created_at"),
-        tableRead("projects", "created_at"),
+        // The summary counts projects per company; their commercial columns are not for this read.
+        AdminTableRead{QStringLiteral("projects"), QStringLiteral("created_at"), QStringLiteral("id"),
+                       QStringLiteral("id, workspace_id, created_at")},
         tableRead("subscription_accounts", "created_at"),
         tableRead("workspace_invitations", "created_at"),
         tableRead("platform_admins", "created_at", "user_id"),

@@ -424,23 +424,55 @@ QCoro::Task<> CommercialStatementStorage::saveCommercialReviewResponse(QString p
     co_await cache(userId, projectId, text);
 }
 
+QString CommercialStatementStorage::reviewLinkKey(const QString &userId, const QString &projectId) {
+    return QString::fromUtf8("pellorin.commercialReviewLink.v1.") + userId + QLatin1Char('.') + projectId;
+}
+
 QCoro::Task<std::optional<QString>> CommercialStatementStorage::getCommercialReviewToken(QString projectId) {
     auto self = shared_from_this();
-    // Through the procedure rather than the row: pricers may read the token but none of the row's
-    // other columns. It answers null for everyone else and without a row; it never makes a token.
+    const std::optional<QString> userId = m_remote->signedInUserId();
+    const std::optional<QString> key =
+        userId && !userId->isEmpty() ? std::optional<QString>(reviewLinkKey(*userId, projectId)) : std::nullopt;
+    const QString slow = QString::fromUtf8("The review link took too long to load.");
+    const std::optional<QString> kept = key ? m_store.read(*key) : std::nullopt;
+    if (kept && !kept->trimmed().isEmpty()) {
+        // Shared again while it is the live one; a server that cannot say makes a new one below.
+        try {
+            QJsonObject params;
+            params.insert(QString::fromUtf8("p_project_id"), projectId);
+            params.insert(QString::fromUtf8("p_token"), kept->trimmed());
+            const QJsonValue live = co_await async::withTimeout(
+                m_remote->rpc(QString::fromUtf8("commercial_review_token_is_live"), params), m_limits.display, slow);
+            if (live == QJsonValue(true)) {
+                co_return kept->trimmed();
+            }
+        } catch (...) {
+            qCWarning(lcCommercial) << "Checking the review link failed:" << failureMessage(std::current_exception());
+        }
+    }
+    // Through the procedure rather than the row: pricers may have a token but none of the row's
+    // other columns. It answers null for everyone else and without a row.
+    std::optional<QString> token;
     try {
         QJsonObject params;
         params.insert(QString::fromUtf8("p_project_id"), projectId);
-        const QJsonValue answer =
-            co_await async::withTimeout(m_remote->rpc(QString::fromUtf8("commercial_review_token"), params),
-                                        m_limits.display, QString::fromUtf8("The review link took too long to load."));
+        const QJsonValue answer = co_await async::withTimeout(
+            m_remote->rpc(QString::fromUtf8("commercial_review_token"), params), m_limits.display, slow);
         if (answer.isString() && !answer.toString().trimmed().isEmpty()) {
-            co_return answer.toString();
+            token = answer.toString();
         }
     } catch (...) {
         qCWarning(lcCommercial) << "Loading the review link failed:" << failureMessage(std::current_exception());
     }
-    co_return std::nullopt;
+    if (token && key) {
+        try {
+            co_await m_store.write(*key, token->trimmed());
+        } catch (...) {
+            // The link still goes out; the next share makes another.
+            qCWarning(lcCommercial) << "Keeping the review link failed:" << failureMessage(std::current_exception());
+        }
+    }
+    co_return token;
 }
 
 } // namespace pellorin

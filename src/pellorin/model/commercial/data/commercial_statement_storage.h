@@ -143,9 +143,13 @@ public:
 
     QCoro::Task<CommercialReviewPayload> loadCommercialReviewPayload(QString projectId, QString token);
     QCoro::Task<> saveCommercialReviewResponse(QString projectId, QString token, QString text);
-    // The client review token, for pricers and commercial members; none for anyone else, without
-    // a row and on any failure. Never creates one.
+    // The client review token to share, for pricers and commercial members; none for anyone else,
+    // without a row and on any failure. The server keeps only a token's hash and makes a new one
+    // (ending the link shared before) each time it is asked, so the last token this user made for
+    // the project is kept here and shared again while the server says it is still the live one.
     QCoro::Task<std::optional<QString>> getCommercialReviewToken(QString projectId);
+    // Where the last review token a user made for a project is kept on this computer.
+    static QString reviewLinkKey(const QString &userId, const QString &projectId);
 
     // A row's document with the marker set to its revision, as text; none when the row has no
     // document.

@@ -143,6 +143,115 @@ AppError failedWrite(const char *what, const std::exception &error) {
     return AppError(QStringLiteral("%1 %2").arg(QLatin1String(what), failureMessage(error)));
 }
 
+// The money columns of a project are commercial: the row never carries them, the procedure answers
+// them to members with the commercial right.
+const QStringList moneyColumns{QStringLiteral("contract_value"), QStringLiteral("original_tender_sum"),
+                               QStringLiteral("purchase_order_value"), QStringLiteral("letter_of_intent_value")};
+constexpr qsizetype moneyBatch = 100; // ids per request
+
+// A backend that has no such procedure ("PGRST202" from the gateway, "42883" from the database).
+bool isMissingProcedure(const std::exception &error) {
+    const auto refusal = refusalOf(error);
+    return refusal && (refusal->code == QLatin1String("PGRST202") || refusal->code == QLatin1String("42883"));
+}
+
+// Adds each answered row under its project id, read from `key`.
+void keyByProject(const QJsonArray &rows, const QString &key, QHash<QString, QJsonObject> &out) {
+    for (const QJsonValue &row : rows) {
+        const QJsonObject o = row.toObject();
+        if (const auto id = rows::textForm(o.value(key))) {
+            out.insert(*id, o);
+        }
+    }
+}
+
+// The money columns of the projects named that the caller may read, by project id. A backend
+// without the procedure keeps them readable in the row, where they are read instead.
+QCoro::Task<QHash<QString, QJsonObject>> commercialValues(std::shared_ptr<AccountsBackend> backend, QStringList ids) {
+    QHash<QString, QJsonObject> out;
+    for (qsizetype at = 0; at < ids.size(); at += moneyBatch) {
+        const QStringList batch = ids.mid(at, moneyBatch);
+        QJsonArray rows;
+        bool missing = false;
+        try {
+            const QJsonObject params{{QStringLiteral("p_project_ids"), QJsonArray::fromStringList(batch)}};
+            rows = (co_await backend->rpc(QStringLiteral("project_commercial_values"), params)).toArray();
+        } catch (const std::exception &error) {
+            if (!isMissingProcedure(error)) {
+                throw;
+            }
+            missing = true;
+        }
+        if (missing) {
+            RowQuery query;
+            query.table = projectsTable;
+            query.columns = QStringLiteral("id, contract_value, original_tender_sum, purchase_order_value, "
+                                           "letter_of_intent_value");
+            query.filters = {RowFilter{QStringLiteral("id"), RowFilter::Op::in, QJsonArray::fromStringList(batch)}};
+            query.orderBy.reset();
+            rows = co_await backend->select(query);
+        }
+        keyByProject(rows, missing ? QStringLiteral("id") : QStringLiteral("project_id"), out);
+    }
+    co_return out;
+}
+
+// The project ids of rows.
+QStringList idsOf(const QJsonArray &rows) {
+    QStringList ids;
+    for (const QJsonValue &row : rows) {
+        if (const auto id = rows::textForm(row.toObject().value(QLatin1String("id")))) {
+            ids.append(*id);
+        }
+    }
+    return ids;
+}
+
+// The rows with the money columns put in where the caller may read them; the others are left
+// without them.
+QJsonArray withMoney(QJsonArray rows, const QHash<QString, QJsonObject> &values) {
+    for (QJsonValueRef row : rows) {
+        QJsonObject o = row.toObject();
+        const auto found = values.constFind(rows::textForm(o.value(QLatin1String("id"))).value_or(QString()));
+        if (found == values.cend()) {
+            continue;
+        }
+        for (const QString &column : moneyColumns) {
+            o.insert(column, found->value(column));
+        }
+        row = o;
+    }
+    return rows;
+}
+
+// Each row with the money columns the caller may read. A read of them that fails leaves the rows
+// without them: the projects still show, their contract values blank until the next read.
+QCoro::Task<QJsonArray> withCommercialValues(std::shared_ptr<AccountsBackend> backend, QJsonArray rows) {
+    const QStringList ids = idsOf(rows);
+    if (ids.isEmpty()) {
+        co_return rows;
+    }
+    QHash<QString, QJsonObject> values;
+    try {
+        values = co_await commercialValues(std::move(backend), ids);
+    } catch (const std::exception &error) {
+        qCWarning(lcProjects) << "the projects' contract values were not read:" << error.what();
+    }
+    co_return withMoney(std::move(rows), values);
+}
+
+QCoro::Task<QJsonObject> withCommercialValues(std::shared_ptr<AccountsBackend> backend, QJsonObject row) {
+    QJsonArray one;
+    one.append(row);
+    const QJsonArray rows = co_await withCommercialValues(std::move(backend), std::move(one));
+    co_return rows.first().toObject();
+}
+
+QCoro::Task<QJsonObject> projectRow(std::shared_ptr<AccountsBackend> backend, RowQuery query) {
+    const QJsonObject row = co_await backend->selectSingle(query);
+    co_return co_await withCommercialValues(std::move(backend), row);
+}
+
 } // namespace
 
 DetailOverrideStore DetailOverrideStore::appSettings() {
@@ -177,8 +286,8 @@ QString registerColumns() {
         "id, workspace_id, project_name, job_number, client_name, client_contact_name, client_phone, client_email, "
         "client_address, site_address, project_start_date, proposed_handover_date, forecast_handover_date, "
         "defects_start_date, defects_end_date, defects_inspection_date, defects_liability_months, handover_status, "
-        "delay_notes, status, created_at, created_by, contract_value, original_tender_sum, purchase_order_value, "
-        "letter_of_intent_value, purchase_order_reference, current_valuation, retention_percentage, "
+        "delay_notes, status, created_at, created_by, purchase_order_reference, current_valuation, "
+        "retention_percentage, "
         "certified_percentage, project_manager_name, project_manager_phone, project_manager_email, site_manager_name, "
         "site_manager_phone, site_manager_email, quantity_surveyor_name, quantity_surveyor_phone, "
         "quantity_surveyor_email, archived_at, archived_by, project_visibility, status_changed_at, procurement_route, "
@@ -250,7 +359,7 @@ QCoro::Task<QList<Project>> ProjectsRepository::listProjects(QString workspaceId
     query.columns = projectsdata::registerColumns();
     query.filters = {eqFilter("workspace_id", workspaceId)};
     query.orderBy = QStringLiteral("created_at");
-    const QJsonArray rows = co_await m_backend->select(query);
+    const QJsonArray rows = co_await withCommercialValues(m_backend, co_await m_backend->select(query));
     const DetailOverrideStore store = m_overrides;
     projectregister::Shaped shaped = projectregister::shape(
         rows, [&store](const QString &id) { return readOverrides(store, id); }, m_today());
@@ -273,8 +382,9 @@ QCoro::Task<Project> ProjectsRepository::getProject(QString projectId) {
     const auto self = shared_from_this();
     RowQuery query;
     query.table = projectsTable;
+    query.columns = projectsdata::registerColumns();
     query.filters = {eqFilter("id", projectId)};
-    auto read = m_backend->selectSingle(query);
+    auto read = projectRow(m_backend, std::move(query));
     const QJsonObject row =
         co_await async::withTimeout(std::move(read), readLimit, QStringLiteral("Loading the project timed out."));
     const DetailOverrideStore store = m_overrides;
@@ -301,8 +411,18 @@ QCoro::Task<> ProjectsRepository::updateProject(Project project, ProjectUpdate u
     const std::optional<QString> returning = QStringLiteral("id");
     QJsonValue answer;
     bool reduced = false;
+    // The contract values go only from a member who may read them: without the commercial right
+    // the project holds none of them and must not write its blanks over the stored ones.
+    QStringList ids;
+    ids.append(project.id);
+    const bool commercial = (co_await commercialValues(m_backend, ids)).contains(project.id);
     try {
-        const QJsonObject values = projectupdate::payload(effective, update);
+        QJsonObject values = projectupdate::payload(effective, update);
+        if (!commercial) {
+            for (const QString &column : moneyColumns) {
+                values.remove(column);
+            }
+        }
         answer = co_await m_backend->update(projectsTable, filters, values, returning);
     } catch (const std::exception &error) {
         const auto refusal = refusalOf(error);
@@ -318,7 +438,17 @@ QCoro::Task<> ProjectsRepository::updateProject(Project project, ProjectUpdate u
     if (singleRow(answer).isEmpty()) {
         throw AppError(QString::fromUtf8(projectsdata::projectNotSaved));
     }
-    storeOverrides(m_overrides, project.id, detailoverrides::fullSave(effective, QDateTime::currentDateTimeUtc()));
+    QJsonObject kept = detailoverrides::fullSave(effective, QDateTime::currentDateTimeUtc());
+    if (!commercial) {
+        // Values never read are no values to keep: they would stand in for the stored ones.
+        QJsonObject times = kept.value(QLatin1String("saved_at")).toObject();
+        for (const QString &column : moneyColumns) {
+            kept.remove(column);
+            times.remove(column);
+        }
+        kept.insert(QStringLiteral("saved_at"), times);
+    }
+    storeOverrides(m_overrides, project.id, kept);
     m_changes.notifyChanged(project.id);
 }
 
@@ -330,9 +460,9 @@ QCoro::Task<Project> ProjectsRepository::updateProgrammeDates(Project project, s
                              {QStringLiteral("proposed_handover_date"), projectrows::dateColumn(proposedHandover)},
                              {QStringLiteral("forecast_handover_date"), projectrows::dateColumn(forecastHandover)}};
     const QList<RowFilter> filters{eqFilter("id", project.id)};
-    const std::optional<QString> returning = QStringLiteral("*");
+    const std::optional<QString> returning = projectsdata::registerColumns();
     const QJsonValue answer = co_await m_backend->update(projectsTable, filters, values, returning);
-    const QJsonObject row = singleRow(answer);
+    const QJsonObject row = co_await withCommercialValues(m_backend, singleRow(answer));
     patchOverrides(m_overrides, project.id, values);
     m_changes.notifyChanged(project.id);
     co_return withStoredDetails(Project::fromJson(row), row);
@@ -348,7 +478,8 @@ QCoro::Task<Project> ProjectsRepository::shiftSchedule(Project project, int days
                              {QStringLiteral("p_status"), projectstatus::storedText(status)},
                              {QStringLiteral("p_read_start"), projectrows::dateColumn(project.projectStartDate)}};
     const QJsonValue answer = co_await m_backend->rpc(QStringLiteral("shift_project_schedule"), params);
-    const QJsonObject row = answer.isObject() ? answer.toObject() : singleRow(answer);
+    const QJsonObject moved = answer.isObject() ? answer.toObject() : singleRow(answer);
+    const QJsonObject row = co_await withCommercialValues(m_backend, moved);
     if (row.value(QLatin1String("id")).toString() != project.id) {
         throw AppError(QString::fromUtf8(projectsdata::projectNotSaved));
     }
@@ -372,9 +503,9 @@ QCoro::Task<Project> ProjectsRepository::updateTeamContact(Project project, Team
                              {prefix + QStringLiteral("phone"), projectrows::trimmedTextColumn(phone)},
                              {prefix + QStringLiteral("email"), projectrows::trimmedTextColumn(email)}};
     const QList<RowFilter> filters{eqFilter("id", project.id)};
-    const std::optional<QString> returning = QStringLiteral("*");
+    const std::optional<QString> returning = projectsdata::registerColumns();
     const QJsonValue answer = co_await m_backend->update(projectsTable, filters, values, returning);
-    const QJsonObject row = singleRow(answer);
+    const QJsonObject row = co_await withCommercialValues(m_backend, singleRow(answer));
     m_changes.notifyChanged(project.id);
     co_return withStoredDetails(Project::fromJson(row), row);
 }
@@ -396,10 +527,11 @@ QCoro::Task<QList<Project>> ProjectsRepository::listPreconstructionProjects(QStr
     const auto self = shared_from_this();
     RowQuery query;
     query.table = projectsTable;
+    query.columns = projectsdata::registerColumns();
     query.filters = {eqFilter("workspace_id", workspaceId),
                      eqFilter("project_visibility", QStringLiteral("tender_workspace")), isNullFilter("archived_at")};
     query.orderBy = QStringLiteral("created_at");
-    const QJsonArray rows = co_await m_backend->select(query);
+    const QJsonArray rows = co_await withCommercialValues(m_backend, co_await m_backend->select(query));
     QList<Project> projects;
     for (const QJsonValue &row : rows) {
         projects.append(Project::fromJson(row.toObject()));
@@ -431,7 +563,7 @@ Project ProjectsRepository::withStoredDetails(const Project &project, const QJso
 
 QCoro::Task<Project> ProjectsRepository::createProject(ProjectDraft draft) {
     const auto self = shared_from_this();
-    std::optional<QString> returning = QStringLiteral("*");
+    std::optional<QString> returning = projectsdata::registerColumns();
     bool reduced = false;
     bool alreadyCreated = false;
     QJsonObject row;
@@ -467,10 +599,12 @@ QCoro::Task<Project> ProjectsRepository::createProject(ProjectDraft draft) {
         // An earlier attempt of this creation landed: its row is the project.
         RowQuery query;
         query.table = projectsTable;
+        query.columns = projectsdata::registerColumns();
         query.filters = {eqFilter("creation_request_id", draft.requestId),
                          eqFilter("workspace_id", draft.values.workspaceId.value_or(QString()))};
         row = co_await m_backend->selectSingle(query);
     }
+    row = co_await withCommercialValues(m_backend, row);
     const Project project = Project::fromJson(row);
     // The creator's assignment is made by the database with the row.
     const QJsonObject document = detailoverrides::fullSave(draft.values, QDateTime::currentDateTimeUtc());
