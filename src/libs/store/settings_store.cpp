@@ -4,6 +4,7 @@
 #include "store/store_error.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QMetaObject>
 
@@ -30,6 +31,11 @@ std::unique_ptr<SettingsStore> SettingsStore::open(const QString &filePath) {
     file->exec(QStringLiteral("CREATE TABLE IF NOT EXISTS settings ("
                               "key TEXT PRIMARY KEY NOT NULL, is_flag INTEGER NOT NULL, value TEXT NOT NULL)"),
                {}, QStringLiteral("create the settings table"));
+    // The settings hold cached company data and the last review links a user shared (bearer links for
+    // a client): readable by this account only. The database's journal files take its mode.
+    if (!QFile::setPermissions(filePath, QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+        throw StoreError(QStringLiteral("Could not make the settings file %1 private to this account").arg(filePath));
+    }
     std::unique_ptr<SettingsStore> store(new SettingsStore(std::move(file)));
     store->load();
     return store;

@@ -80,6 +80,24 @@ private Q_SLOTS:
         QCOMPARE(SettingsStore::open(path)->readText("pellorin.late"), std::optional<QString>("v"));
     }
 
+    // A new settings file, and one left readable by an older copy, are readable by this account only.
+    void settingsFileIsPrivateToItsAccount() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("settings.sqlite");
+        const auto owner = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+        const auto others =
+            QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup | QFileDevice::WriteOther;
+        {
+            auto store = SettingsStore::open(path);
+            waitForTask(store->writeText("pellorin.link", "secret"));
+        }
+        QCOMPARE(QFile::permissions(path) & others, QFileDevice::Permissions());
+        QVERIFY(QFile::setPermissions(path, owner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+        auto reopened = SettingsStore::open(path);
+        QCOMPARE(QFile::permissions(path) & others, QFileDevice::Permissions());
+        QCOMPARE(reopened->readText("pellorin.link"), std::optional<QString>("secret"));
+    }
+
     void settingsRefuseAFileThatIsNotADatabase() {
         QTemporaryDir dir;
         const QString path = dir.filePath("settings.sqlite");
