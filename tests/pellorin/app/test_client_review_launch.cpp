@@ -234,7 +234,7 @@ private Q_SLOTS:
         const QString qsEmail = uniqueEmail("approval.qs");
         QVERIFY(!b.join(adminId, workspaceId, qsEmail, "Quin Surveyor", "user", "qs").first.isEmpty());
         const Reply created =
-            b.send("POST", "/rest/v1/projects",
+            b.send("POST", "/rest/v1/projects?select=id",
                    QJsonObject{{"workspace_id", workspaceId}, {"project_name", "Quay Street"}}, admin);
         QCOMPARE(created.status, 201);
         Project project;
