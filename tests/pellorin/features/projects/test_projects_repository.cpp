@@ -114,6 +114,23 @@ private Q_SLOTS:
         QVERIFY(projectsdata::automaticStatusUpdatesInFlight().contains("p9:active"));
     }
 
+    // A large register asks for its contract values once, not a request per hundred projects.
+    void aLargeRegisterReadsItsContractValuesInOneRequest() {
+        Fixture f;
+        f.fake->answer = [](const BackendCall &call) -> QJsonValue {
+            if (call.kind == "select") {
+                QJsonArray rows;
+                for (int i = 0; i < 250; ++i) {
+                    rows.append(row(QStringLiteral("p%1").arg(i), {{"status", "Active"}}));
+                }
+                return rows;
+            }
+            return QJsonArray{};
+        };
+        QCOMPARE(waitForTask(f.repository->listProjects("w1")).size(), 250);
+        QCOMPARE(f.count("rpc", "project_commercial_values"), 1);
+    }
+
     void unreadableRowFailsTheRead() {
         Fixture f;
         f.fake->answer = [](const BackendCall &) -> QJsonValue {

@@ -147,7 +147,7 @@ AppError failedWrite(const char *what, const std::exception &error) {
 // them to members with the commercial right.
 const QStringList moneyColumns{QStringLiteral("contract_value"), QStringLiteral("original_tender_sum"),
                                QStringLiteral("purchase_order_value"), QStringLiteral("letter_of_intent_value")};
-constexpr qsizetype moneyBatch = 100; // ids per request
+constexpr qsizetype moneyBatch = 100; // ids per address when read from the rows
 
 // A backend that has no such procedure ("PGRST202" from the gateway, "42883" from the database).
 bool isMissingProcedure(const std::exception &error) {
@@ -165,33 +165,37 @@ void keyByProject(const QJsonArray &rows, const QString &key, QHash<QString, QJs
     }
 }
 
-// The money columns of the projects named that the caller may read, by project id. A backend
-// without the procedure keeps them readable in the row, where they are read instead.
+// The money columns of the projects named that the caller may read, by project id: one request,
+// since the ids travel in its body however many there are. A backend without the procedure keeps
+// them readable in the row, where they are read instead, a batch of ids per address.
 QCoro::Task<QHash<QString, QJsonObject>> commercialValues(std::shared_ptr<AccountsBackend> backend, QStringList ids) {
     QHash<QString, QJsonObject> out;
+    if (ids.isEmpty()) {
+        co_return out;
+    }
+    bool missing = false;
+    try {
+        const QJsonObject params{{QStringLiteral("p_project_ids"), QJsonArray::fromStringList(ids)}};
+        keyByProject((co_await backend->rpc(QStringLiteral("project_commercial_values"), params)).toArray(),
+                     QStringLiteral("project_id"), out);
+    } catch (const std::exception &error) {
+        if (!isMissingProcedure(error)) {
+            throw;
+        }
+        missing = true;
+    }
+    if (!missing) {
+        co_return out;
+    }
     for (qsizetype at = 0; at < ids.size(); at += moneyBatch) {
-        const QStringList batch = ids.mid(at, moneyBatch);
-        QJsonArray rows;
-        bool missing = false;
-        try {
-            const QJsonObject params{{QStringLiteral("p_project_ids"), QJsonArray::fromStringList(batch)}};
-            rows = (co_await backend->rpc(QStringLiteral("project_commercial_values"), params)).toArray();
-        } catch (const std::exception &error) {
-            if (!isMissingProcedure(error)) {
-                throw;
-            }
-            missing = true;
-        }
-        if (missing) {
-            RowQuery query;
-            query.table = projectsTable;
-            query.columns = QStringLiteral("id, contract_value, original_tender_sum, purchase_order_value, "
-                                           "letter_of_intent_value");
-            query.filters = {RowFilter{QStringLiteral("id"), RowFilter::Op::in, QJsonArray::fromStringList(batch)}};
-            query.orderBy.reset();
-            rows = co_await backend->select(query);
-        }
-        keyByProject(rows, missing ? QStringLiteral("id") : QStringLiteral("project_id"), out);
+        RowQuery query;
+        query.table = projectsTable;
+        query.columns = QStringLiteral("id, contract_value, original_tender_sum, purchase_order_value, "
+                                       "letter_of_intent_value");
+        query.filters = {
+            RowFilter{QStringLiteral("id"), RowFilter::Op::in, QJsonArray::fromStringList(ids.mid(at, moneyBatch))}};
+        query.orderBy.reset();
+        keyByProject(co_await backend->select(query), QStringLiteral("id"), out);
     }
     co_return out;
 }
