@@ -1,5 +1,6 @@
 // The client review's snag plan rules without a browser: which drawing a snag groups under, the
-// window a plan inset shows, and where a snag's place is read from.
+// window a plan inset shows, and where a snag's place is read from; and the name the statement PDF
+// is saved under.
 
 import test from 'node:test';
 import assert from 'node:assert/strict';
@@ -71,4 +72,17 @@ test('a snag\'s place and inset come from its own snapshot, else its drawing rou
     assert.equal(inset.number, 7, name);
     for (const [k, v] of Object.entries(expected)) assert.deepEqual(inset[k], v, `${name}: ${k}`);
   }
+});
+
+test('the statement PDF is saved under the name the desktop gives it', async () => {
+  const commercial = await import('../../web/client/js/commercial_rules.js');
+  const cases = [
+    ['one statement', { project_name: 'Harbour Lofts' }, { financial_statements: [{ id: 'a', name: ' Main works ' }] },
+      'harbour-lofts-main-works-financial-statement.pdf'],
+    ['several statements', { project_name: 'Quay House (Phase 2)' }, { financial_statements: [{ name: 'A' }, { name: 'B' }] },
+      'quay-house-phase-2-combined-project-financial-statement.pdf'],
+    ['nothing file-safe left, a blank statement name', { project_name: ' £££ ' }, { financial_statements: [{ name: '  ' }] },
+      'pellorin-combined-project-financial-statement.pdf'],
+  ];
+  for (const [name, project, statement, file] of cases) assert.equal(commercial.pdfFileName(project, statement), file, name);
 });

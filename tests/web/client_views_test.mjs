@@ -4,7 +4,9 @@
 // to the folder in PELLORIN_SCREENSHOT_DIR (the build tree's by default).
 
 import { createRequire } from 'node:module';
-import { mkdirSync } from 'node:fs';
+import { mkdirSync, mkdtempSync, readdirSync, readFileSync } from 'node:fs';
+import { execFileSync } from 'node:child_process';
+import os from 'node:os';
 import { randomUUID } from 'node:crypto';
 import assert from 'node:assert/strict';
 import path from 'node:path';
@@ -154,6 +156,7 @@ await check('commercial review: shows the statement, takes an answer, refuses a 
   }
   assert.ok(!text.includes('Kitchen'), 'a line of another statement is shown');
   assert.ok(!text.includes('Unpriced allowance'), 'an allowance without figures is shown');
+  assert.equal(await page.$('button.download'), null, '"Download PDF" without a stored PDF');
   // A stored "agreed" starts as Approved; the client disputes the roof lights instead.
   const selects = await page.$$('select[name=client-response]');
   assert.equal(await selects[1].evaluate((s) => s.value), 'Approved');
@@ -186,6 +189,39 @@ await check('commercial review: shows the statement, takes an answer, refuses a 
     await refused.close();
   }
   await screenshots(`${site}/client-commercial-review/${id}?token=${'0'.repeat(48)}`, 'commercial-review-refused');
+});
+
+// The contractor's app shared a statement link and stored its PDF (the CTest fixture
+// web_client_desktop_share); the client downloads that PDF from the page under the desktop's name.
+await check('commercial review: downloads the statement PDF the desktop stored with its link', async () => {
+  const file = process.env.PELLORIN_WEB_SHARE_FILE;
+  assert.ok(file, 'PELLORIN_WEB_SHARE_FILE is not set: the desktop share fixture did not run');
+  const shared = JSON.parse(readFileSync(file, 'utf8'));
+  const page = await openPage(shared.link);
+  const folder = mkdtempSync(path.join(os.tmpdir(), 'pellorin-statement-pdf-'));
+  const cdp = await page.createCDPSession();
+  await cdp.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: folder });
+  const button = await page.$('button.download');
+  assert.ok(button, 'no "Download PDF" on the page');
+  assert.ok((await button.evaluate((b) => b.textContent)).includes('Download PDF'));
+  await button.click();
+  const deadline = Date.now() + 15000;
+  let files = [];
+  while (Date.now() < deadline) {
+    files = readdirSync(folder);
+    if (files.length && !files.some((f) => f.endsWith('.crdownload'))) break;
+    await new Promise((r) => setTimeout(r, 100));
+  }
+  assert.deepEqual(files, [shared.fileName]);
+  const saved = path.join(folder, shared.fileName);
+  assert.equal(readFileSync(saved).subarray(0, 5).toString('latin1'), '%PDF-');
+  const text = execFileSync('pdftotext', [saved, '-'], { encoding: 'utf8' }).replace(/\s+/g, ' ');
+  for (const shown of ['Commercial Financial Statement', shared.projectName, `Financial statement: ${shared.statement}`, shared.line]) {
+    assert.ok(text.includes(shown), `the PDF lacks "${shown}"`);
+  }
+  assert.deepEqual(page.problems, []);
+  await page.close();
+  await screenshots(shared.link, 'commercial-review-with-pdf');
 });
 
 // ---- action review ----------------------------------------------------------------------------

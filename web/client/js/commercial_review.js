@@ -1,7 +1,7 @@
 // The client's review of one financial statement: the headline figures, the allowances and
 // changes with their values, breakdowns, photos and history, an answer per line, a name and a
-// typed signature, and the submission. Read and written only through the two procedures that
-// check the link's token.
+// typed signature, the statement PDF the contractor stored with the link, and the submission. Read
+// and written only through the procedures and the evidence function that check the link's token.
 
 import { h, field, show, plural, photoTile, toast } from './dom.js';
 import { rpc, reviewFileUrl } from './backend.js';
@@ -45,7 +45,38 @@ function logo(defaults) {
   return h('div.logo-box', bytes.startsWith('data:image/') ? h('img', { src: bytes, alt: name }) : h('span.logo-name', name));
 }
 
-function header(project, figures, defaults) {
+// The path of the statement PDF the contractor's app stored when it shared this link, or null.
+async function storedPdf(route) {
+  try {
+    const path = await rpc('commercial_review_pdf', { p_project_id: route.projectId, p_token: route.token.trim(),
+      p_financial_statement: route.financialStatement || null });
+    return typeof path === 'string' && path ? path : null;
+  } catch {
+    return null; // the review works without it
+  }
+}
+
+// Saves the stored PDF under the desktop's file name. Where the backend's evidence function does not
+// allow the page's origin to read it, the browser opens the file itself.
+async function downloadPdf(link, path, fileName) {
+  const address = await reviewFileUrl(link.projectId, link.token, path);
+  let response;
+  try {
+    response = await fetch(address, { cache: 'no-store', referrerPolicy: 'no-referrer' });
+  } catch {
+    window.open(address, '_blank', 'noopener');
+    return;
+  }
+  if (!response.ok) throw new Error('This PDF is no longer available from this link.');
+  const url = URL.createObjectURL(new Blob([await response.arrayBuffer()], { type: 'application/pdf' }));
+  const anchor = h('a', { href: url, download: fileName, hidden: true });
+  document.body.append(anchor);
+  anchor.click();
+  anchor.remove();
+  setTimeout(() => URL.revokeObjectURL(url), 60000);
+}
+
+function header(project, figures, defaults, download) {
   const metric = (label, value, highlighted) => h(`div.metric${highlighted ? '.highlighted' : ''}`,
     h('span.metric-label', label), h('span.metric-value', rules.moneyText(value)));
   return h('header.panel.review-header',
@@ -54,7 +85,9 @@ function header(project, figures, defaults) {
         h('h1', 'Client Review Financial Statement'),
         h('p.project-name', project.project_name || 'Pellorin project'),
         h('p.on-dark-muted', String(project.site_address || '').trim() || 'No site address recorded'),
-        h('p.on-dark-muted', `Project week: ${projectWeek(project)}`))),
+        h('p.on-dark-muted', `Project week: ${projectWeek(project)}`)),
+      download && h('button.button.outlined.on-dark.download', { type: 'button', onclick: download },
+        h('span.file-icon', { 'aria-hidden': 'true' }, 'PDF'), 'Download PDF')),
     h('div.metrics', { role: 'list' },
       [metric('Contract sum net', figures.contractSum), metric('Approved movement', figures.approvedMovement),
         metric('Pending review value', figures.pendingMovement), metric('Gross incl. VAT', figures.grossTotal, true)]
@@ -210,8 +243,16 @@ export async function open(route) {
 
   const allowances = (statement.provisional_sums || []).filter(rules.isReviewableAllowance);
   const link = { projectId: route.projectId, token: route.token.trim() };
+  const pdf = await storedPdf(route);
+  const download = pdf && (async () => {
+    try {
+      await downloadPdf(link, pdf, rules.pdfFileName(project, statement));
+    } catch (error) {
+      toast(`The PDF could not be downloaded. ${error.message}`);
+    }
+  });
   show(h('div.column',
-    header(project, rules.totals(project, statement), statement.document_defaults),
+    header(project, rules.totals(project, statement), statement.document_defaults, download),
     notices,
     h('section.panel.light.reviewer', { 'aria-label': 'Reviewer' },
       field('Your name / company', name), field('Typed signature', signature)),

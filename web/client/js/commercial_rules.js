@@ -161,3 +161,21 @@ export function applySubmission(statement, now, responder, signature) {
     appendClientEntry(line, now, responder, signature);
   }
 }
+
+// A file name part as the desktop writes it: lower case, each run of anything but a-z and 0-9 one
+// "-", none at either end; "pellorin" when nothing is left.
+export function fileSafe(text) {
+  const safe = str(text).trim().toLowerCase().replace(/[^a-z0-9]+/g, '-').replace(/^-+|-+$/g, '');
+  return safe || 'pellorin';
+}
+
+// The only financial statement's name, else "Combined project".
+export function statementLabel(statement) {
+  const statements = statement.financial_statements || [];
+  const name = statements.length === 1 ? str(statements[0].name).trim() : '';
+  return name || 'Combined project';
+}
+
+// "<project>-<statement label>-financial-statement.pdf", both parts file-safe.
+export const pdfFileName = (project, statement) =>
+  `${fileSafe(project.project_name)}-${fileSafe(statementLabel(statement))}-financial-statement.pdf`;

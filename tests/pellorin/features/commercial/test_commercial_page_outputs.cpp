@@ -132,6 +132,7 @@ private Q_SLOTS:
                      "commercialLinksSent: Create a branded report showing the commercial links sent, included items "
                      "and responses.",
                      "commercialLiveReviewLink: Copy a client review link that updates this commercial statement.",
+                     "commercialNewReviewLink: End the review link shared before and share a new one.",
                      "commercialPdfReport: Create a clean issue PDF of the financial statement.",
                      "commercialSave: " + shown("commercialSave")->toolTip()}));
         press("commercialPdfReport");

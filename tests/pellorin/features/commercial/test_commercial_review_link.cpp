@@ -50,6 +50,26 @@ private Q_SLOTS:
                  link);
     }
 
+    // Where the link's PDF is kept: hand-worked SHA-256 values; the id never reaches the path itself.
+    void pdfPath_data() {
+        QTest::addColumn<std::optional<QString>>("statement");
+        QTest::addColumn<QString>("path");
+        QTest::newRow("whole document") << std::optional<QString>() << "p1/client-review-pdf/combined.pdf";
+        QTest::newRow("blank id") << std::optional<QString>(QStringLiteral("  "))
+                                  << "p1/client-review-pdf/combined.pdf";
+        QTest::newRow("id, trimmed")
+            << std::optional<QString>(QStringLiteral(" main-works "))
+            << "p1/client-review-pdf/statement-e1997fa735fca84ad3541ddafce039f1697701b8aef57e5ae2fa10948373c37c.pdf";
+        QTest::newRow("id with an accent, as UTF-8")
+            << std::optional<QString>(QStringLiteral("\u00c9tage 2"))
+            << "p1/client-review-pdf/statement-8e4cb00629b7ed4a89f36ac377358b259491376b08993a9e2f2466774a87d892.pdf";
+    }
+    void pdfPath() {
+        QFETCH(std::optional<QString>, statement);
+        QFETCH(QString, path);
+        QCOMPARE(commercial::clientReviewPdfPath(QStringLiteral("p1"), statement), path);
+    }
+
     void issuer_data() {
         QTest::addColumn<std::optional<QString>>("surveyor");
         QTest::addColumn<std::optional<QString>>("manager");

@@ -4,6 +4,8 @@
 #include "model/commercial/domain/commercial_totals.h"
 #include "model/records/domain/register_exports.h"
 
+#include <QCryptographicHash>
+
 namespace pellorin::commercial {
 
 QString clientReviewLink(const QUrl &webAppAddress, const QString &projectId, const QString &token,
@@ -14,6 +16,16 @@ QString clientReviewLink(const QUrl &webAppAddress, const QString &projectId, co
         query.append({QStringLiteral("financialStatement"), *financialStatementId});
     }
     return registerexport::reviewLink(webAppAddress, query);
+}
+
+QString clientReviewPdfPath(const QString &projectId, const std::optional<QString> &financialStatementId) {
+    const QString id = financialStatementId.value_or(QString()).trimmed();
+    const QString name =
+        id.isEmpty()
+            ? QStringLiteral("combined")
+            : QStringLiteral("statement-") +
+                  QString::fromLatin1(QCryptographicHash::hash(id.toUtf8(), QCryptographicHash::Sha256).toHex());
+    return projectId + QStringLiteral("/client-review-pdf/") + name + QStringLiteral(".pdf");
 }
 
 QString clientReviewLinkLabel(const Project &project, const QDate &today) {

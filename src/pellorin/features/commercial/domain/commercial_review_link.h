@@ -16,6 +16,13 @@ namespace pellorin::commercial {
 QString clientReviewLink(const QUrl &webAppAddress, const QString &projectId, const QString &token,
                          const std::optional<QString> &financialStatementId);
 
+// Where the statement PDF a client downloads from the review link of `financialStatementId` is kept
+// among the project's evidence files: "<project>/client-review-pdf/combined.pdf" for the whole
+// document (none or a blank id), else "<project>/client-review-pdf/statement-<SHA-256 of the trimmed
+// id as UTF-8, in hex>.pdf", so no text of the document shapes the path. The database finds it by the
+// same rule from the link's `financialStatement` value.
+QString clientReviewPdfPath(const QString &projectId, const std::optional<QString> &financialStatementId);
+
 // "<project> - Financial Statement - dd-MM-yyyy": the share's subject and the issue log's label.
 QString clientReviewLinkLabel(const Project &project, const QDate &today);
 

@@ -207,4 +207,23 @@ QCoro::Task<bool> confirmReloadLatestStatement(QWidget *parent) {
     co_return result == QDialog::Accepted;
 }
 
+QCoro::Task<bool> confirmNewClientReviewLink(QWidget *parent) {
+    QPointer<DialogFrame> dialog = new DialogFrame(parent, QStringLiteral("Make a new review link?"), 440);
+    dialog->setObjectName(QStringLiteral("confirmNewReviewLink"));
+    dialog->content()->addWidget(cdText(QStringLiteral(
+        "The link you shared before will stop working at once. Send the client the new link to keep their "
+        "review open.")));
+    dialog->addRejectButton(QStringLiteral("Keep current link"));
+    dialog->addAcceptButton(PellorinButton::Kind::primary, QStringLiteral("Make new link"))
+        ->setObjectName(QStringLiteral("confirmNewReviewLinkAccept"));
+    dialog->setWindowModality(Qt::WindowModal);
+    dialog->open();
+    DialogResult finished(dialog);
+    const int result = co_await finished;
+    if (dialog) {
+        dialog->deleteLater();
+    }
+    co_return result == QDialog::Accepted;
+}
+
 } // namespace pellorin

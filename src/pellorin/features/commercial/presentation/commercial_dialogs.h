@@ -31,4 +31,7 @@ QCoro::Task<std::optional<QString>> showMarkNotRequiredDialog(QWidget *parent, P
 // Asks whether the latest saved version may replace the unsaved edits on this computer.
 QCoro::Task<bool> confirmReloadLatestStatement(QWidget *parent);
 
+// Asks before a new review link ends the one shared before.
+QCoro::Task<bool> confirmNewClientReviewLink(QWidget *parent);
+
 } // namespace pellorin

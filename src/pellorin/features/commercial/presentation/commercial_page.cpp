@@ -72,6 +72,9 @@ CommercialPage::CommercialPage(Options options, Services services, QWidget *pare
     if (!m_services.confirmReload) {
         m_services.confirmReload = confirmReloadLatestStatement;
     }
+    if (!m_services.confirmNewReviewLink) {
+        m_services.confirmNewReviewLink = confirmNewClientReviewLink;
+    }
     if (!m_services.breakdownDialog) {
         m_services.breakdownDialog = showCommercialBreakdownDialog;
     }
@@ -487,6 +490,13 @@ QWidget *CommercialPage::shell(QWidget *body, Phase phase) {
             }
         });
         options.actions.append(review);
+        // Beside the link it ends: only the statement's commercial members reach this header.
+        PellorinButton *newLink = cpHeaderButton(
+            QStringLiteral("commercialNewReviewLink"), QStringLiteral("New review link"), QStringLiteral("link_off"),
+            QStringLiteral("End the review link shared before and share a new one."));
+        connect(newLink, &QPushButton::clicked, this,
+                [this] { async::detach(makeNewReviewLink(), this, lcCommercial); });
+        options.actions.append(newLink);
         PellorinButton *pdf = cpHeaderButton(QStringLiteral("commercialPdfReport"), QStringLiteral("PDF report"),
                                              QStringLiteral("picture_as_pdf"),
                                              QStringLiteral("Create a clean issue PDF of the financial statement."));
@@ -537,6 +547,15 @@ QCoro::Task<> CommercialPage::reloadLatest() {
         co_return;
     }
     co_await m_state->reloadLatest();
+}
+
+QCoro::Task<> CommercialPage::makeNewReviewLink() {
+    QPointer<CommercialPage> guard(this);
+    const bool confirmed = co_await m_services.confirmNewReviewLink(this);
+    if (!guard || !confirmed || !m_state) {
+        co_return;
+    }
+    co_await m_state->newClientReviewLink();
 }
 
 QCoro::Task<> CommercialPage::markVariationNotRequired(ProjectActionItem record) {

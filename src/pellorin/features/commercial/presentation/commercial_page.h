@@ -48,6 +48,8 @@ public:
         std::function<QCoro::Task<std::optional<QString>>(QWidget *, ProjectActionItem)> notRequiredDialog;
         // Asks before the latest saved version replaces the edits on this computer.
         std::function<QCoro::Task<bool>(QWidget *)> confirmReload;
+        // Asks before a new review link ends the one shared before.
+        std::function<QCoro::Task<bool>(QWidget *)> confirmNewReviewLink;
         // The line dialogs; none when cancelled (the estimate review: whether to copy it).
         std::function<QCoro::Task<std::optional<CommercialBreakdownResult>>(QWidget *, Project, CommercialLine,
                                                                             CommercialLineFileServices)>
@@ -72,6 +74,7 @@ public:
     QCoro::Task<> addFinancialStatement();
     QCoro::Task<> editFinancialStatement(ProjectFinancialStatement statement);
     QCoro::Task<> reloadLatest();
+    QCoro::Task<> makeNewReviewLink();
     QCoro::Task<> markVariationNotRequired(ProjectActionItem record);
     QCoro::Task<> requestVariationResourceBreakdown(ProjectActionItem record);
     // A line's cost breakdown (either register), a variation's evidence and CVR allocations: the

@@ -9,6 +9,7 @@
 #include "features/commercial/presentation/commercial_page_state.h"
 
 #include "core/errors/app_error.h"
+#include "model/commercial/data/commercial_logging.h"
 
 #include <QPointer>
 
@@ -130,7 +131,6 @@ QCoro::Task<> CommercialPageState::copyClientReviewLink() {
     }
     const Project project = *m_project;
     const std::shared_ptr<CommercialStatementStorage> storage = m_ports.storage;
-    const auto share = m_ports.shareReviewLink;
     try {
         co_await saveNow(); // reports its own failure
         if (!guard) {
@@ -145,26 +145,94 @@ QCoro::Task<> CommercialPageState::copyClientReviewLink() {
                            QStringLiteral("The client review link could not be created. Save the statement and try "
                                           "again."));
         }
-        const QString link =
-            commercial::clientReviewLink(m_ports.webAppAddress, project.id, *token, m_selectedStatementId);
-        const QString label = commercial::clientReviewLinkLabel(project, QDate::currentDate());
-        recordCommercialReviewLinkIssued(project, label);
-        co_await saveNow();
-        if (!guard || m_closed) {
-            co_return;
-        }
-        const ExternalReviewLinkShareResult result = co_await share(label, label + QLatin1Char('\n') + link);
-        if (!guard || m_closed) {
-            co_return;
-        }
-        Q_EMIT transientMessage(label + (result.copiedToClipboard
-                                             ? QStringLiteral(" is ready to send and has also been copied.")
-                                             : QStringLiteral(" is ready to send.")));
+        co_await shareClientReviewLink(project, *token);
     } catch (const std::exception &error) {
         if (guard) {
             showExportError(error);
         }
     }
+}
+
+QCoro::Task<> CommercialPageState::newClientReviewLink() {
+    QPointer<CommercialPageState> guard(this);
+    if (!m_project) {
+        co_return;
+    }
+    const Project project = *m_project;
+    const std::shared_ptr<CommercialStatementStorage> storage = m_ports.storage;
+    try {
+        co_await saveNow(); // the row must exist before it has a token
+        if (!guard) {
+            co_return;
+        }
+        const QString token = co_await storage->rotateCommercialReviewToken(project.id);
+        if (!guard) {
+            co_return;
+        }
+        co_await shareClientReviewLink(project, token);
+    } catch (const std::exception &error) {
+        if (guard) {
+            showExportError(error);
+        }
+    }
+}
+
+QCoro::Task<> CommercialPageState::shareClientReviewLink(Project project, QString token) {
+    QPointer<CommercialPageState> guard(this);
+    const auto share = m_ports.shareReviewLink;
+    const std::optional<QString> statementId = m_selectedStatementId;
+    const CommercialDocument view = statementForSelectedFinancialStatement();
+    const QString link = commercial::clientReviewLink(m_ports.webAppAddress, project.id, token, statementId);
+    const QString label = commercial::clientReviewLinkLabel(project, QDate::currentDate());
+    recordCommercialReviewLinkIssued(project, label);
+    co_await saveNow();
+    if (!guard || m_closed) {
+        co_return;
+    }
+    // Before the link goes out, so that a client who opens it at once finds the PDF.
+    co_await storeClientReviewPdf(project, statementId, view);
+    if (!guard || m_closed) {
+        co_return;
+    }
+    const ExternalReviewLinkShareResult result = co_await share(label, label + QLatin1Char('\n') + link);
+    if (!guard || m_closed) {
+        co_return;
+    }
+    Q_EMIT transientMessage(label + (result.copiedToClipboard
+                                         ? QStringLiteral(" is ready to send and has also been copied.")
+                                         : QStringLiteral(" is ready to send.")));
+}
+
+QCoro::Task<bool> CommercialPageState::storeClientReviewPdf(Project project,
+                                                            std::optional<QString> financialStatementId,
+                                                            CommercialDocument view) {
+    const auto store = m_ports.storeReviewPdf;
+    const auto loadDefaults = m_ports.loadDefaultsJson;
+    if (!store) {
+        co_return false;
+    }
+    try {
+        // The document the client review page gives: its own title defaults (else the workspace's),
+        // only the priced provisional sums in the register.
+        CommercialStatementPdfRequest request;
+        if (view.documentDefaults) {
+            request.defaults = *view.documentDefaults;
+        } else if (loadDefaults) {
+            const std::optional<QString> text = co_await loadDefaults(project.workspaceId);
+            request.defaults = ProgrammeTitleDefaults::fromStoredText(text);
+        }
+        request.forClientReview = false;
+        request.hideUnpricedProvisionalSums = true;
+        request.project = project;
+        request.statement = std::move(view);
+        request.now = QDateTime::currentDateTime();
+        const QByteArray bytes = co_await buildCommercialStatementPdf(std::move(request));
+        co_await store(project.id, financialStatementId, bytes);
+    } catch (...) {
+        qCWarning(lcCommercial) << "Storing the review link's PDF failed:" << failureMessage(std::current_exception());
+        co_return false;
+    }
+    co_return true;
 }
 
 } // namespace pellorin

@@ -12,6 +12,8 @@
 #include "model/company/data/programme_defaults_providers.h"
 #include "model/projects/data/projects_providers.h"
 #include "model/records/data/commercial_breakdown_attachments.h"
+#include "backend/storage_client.h"
+#include "features/commercial/domain/commercial_review_link.h"
 #include "model/records/data/project_action_items_providers.h"
 #include "model/report_log/data/report_log_providers.h"
 #include "shared/sync/background_sync.h"
@@ -81,6 +83,19 @@ QCoro::Task<> commercialLineFileRemove(FilesScope scope, QStringList paths) {
     co_await files->deleteFiles(std::move(paths));
 }
 
+// Replaces the PDF kept for the review link; the client reaches it only through the evidence function.
+QCoro::Task<> commercialReviewPdfStore(FilesScope scope, QString projectId, std::optional<QString> statementId,
+                                       QByteArray pdf) {
+    backend::BackendClient *client = scope ? scope->read(backendClientProvider) : nullptr;
+    if (!client) {
+        throw AppError(QStringLiteral("Sign in again to reach the project's files."));
+    }
+    backend::StorageBucket bucket = client->storage().from(QString::fromLatin1(commercialAttachmentsBucket));
+    bucket.timeout(ClientCommercialAttachmentStorage::uploadLimit);
+    co_await bucket.upload(commercial::clientReviewPdfPath(projectId, statementId), pdf,
+                           QStringLiteral("application/pdf"), true, 0);
+}
+
 QCoro::Task<> commercialLineFileOpen(FilesScope scope, QString path) {
     const auto files = commercialLineFiles(scope);
     const QString link = co_await files->createReviewUrl(std::move(path));
@@ -130,6 +145,9 @@ CommercialPagePorts commercialPagePorts(state::ProviderContainer &container, con
     };
     ports.lineFiles.remove = [files](QStringList paths) { return commercialLineFileRemove(files, std::move(paths)); };
     ports.lineFiles.open = [files](QString path) { return commercialLineFileOpen(files, std::move(path)); };
+    ports.storeReviewPdf = [files](QString projectId, std::optional<QString> statementId, QByteArray pdf) {
+        return commercialReviewPdfStore(files, std::move(projectId), std::move(statementId), std::move(pdf));
+    };
     ports.lineFiles.pick = [](QWidget *, QString title, QStringList extensions) {
         return pickFilesWithContents(std::move(title), QStringLiteral("Supporting documents"), std::move(extensions));
     };

@@ -83,6 +83,10 @@ struct CommercialPagePorts {
     // Hands a review link's message to whoever the user wants to reach (clipboard, review e-mail,
     // share sheet); the page binds it with itself as the context.
     std::function<QCoro::Task<ExternalReviewLinkShareResult>(QString subject, QString text)> shareReviewLink;
+    // Stores the statement PDF the client may download from the review link of `financialStatementId`
+    // (none: the whole document), in place of the one stored before for that link.
+    std::function<QCoro::Task<>(QString projectId, std::optional<QString> financialStatementId, QByteArray pdf)>
+        storeReviewPdf;
     // The breakdown and evidence files of the lines.
     CommercialLineFileServices lineFiles;
 };
@@ -243,6 +247,9 @@ public:
     // log (when it covers a line), saves again and shares the link. Without a token nothing is
     // recorded or shared.
     QCoro::Task<> copyClientReviewLink();
+    // "New review link": the server replaces the review token, so the link shared before is refused
+    // from now on, and the new link is recorded and shared as above.
+    QCoro::Task<> newClientReviewLink();
     // Appends the issue log entry of a link labelled `linkLabel` for the shown statement to the
     // whole document's log; nothing when the link covers no line. Neither rebuilds nor marks unsaved:
     // the caller's save stores it.
@@ -254,6 +261,13 @@ Q_SIGNALS:
 
 private:
     QCoro::Task<ProgrammeTitleDefaults> loadCommercialDefaults();
+    // Records the link of `token` in the issue log, saves, stores the client's PDF of the shown
+    // statement and shares the link; throws what the caller shows.
+    QCoro::Task<> shareClientReviewLink(Project project, QString token);
+    // Builds the PDF the client review page gives for `view` and stores it with the link; a failure
+    // is logged (the link works without it) and answered false.
+    QCoro::Task<bool> storeClientReviewPdf(Project project, std::optional<QString> financialStatementId,
+                                           CommercialDocument view);
     void showExportError(const std::exception &error);
     // Indices of the working copy's lines that the view of `statementId` holds, in order.
     QList<qsizetype> viewIndices(const QList<CommercialLine> &lines, const QString &statementId) const;

@@ -475,4 +475,48 @@ QCoro::Task<std::optional<QString>> CommercialStatementStorage::getCommercialRev
     co_return token;
 }
 
+QCoro::Task<QString> CommercialStatementStorage::rotateCommercialReviewToken(QString projectId) {
+    auto self = shared_from_this();
+    const std::optional<QString> userId = m_remote->signedInUserId();
+    QJsonObject params;
+    params.insert(QString::fromUtf8("p_project_id"), projectId);
+    QJsonValue answer;
+    try {
+        answer = co_await async::withTimeout(m_remote->rpc(QString::fromUtf8("rotate_commercial_review_token"), params),
+                                             m_limits.display,
+                                             QString::fromUtf8("The new review link took too long to make."));
+    } catch (const backend::PostgrestError &error) {
+        // Not allowed to share the link (42501), or no statement yet (P0002): the server says why.
+        if (error.code() == QLatin1String("42501") || error.code() == QLatin1String("P0002")) {
+            throw AppError(error.message());
+        }
+        throw;
+    }
+    const QString token = answer.toString().trimmed();
+    if (token.isEmpty()) {
+        throw AppError(QString::fromUtf8("The new review link could not be made. Save the statement and try again."));
+    }
+    if (userId && !userId->isEmpty()) {
+        // The old token is forgotten whatever happens next: it no longer opens anything.
+        const QString key = reviewLinkKey(*userId, projectId);
+        bool kept = false;
+        try {
+            co_await m_store.write(key, token);
+            kept = true;
+        } catch (...) {
+            qCWarning(lcCommercial) << "Keeping the new review link failed:"
+                                    << failureMessage(std::current_exception());
+        }
+        if (!kept) {
+            try {
+                co_await m_store.remove(key);
+            } catch (...) {
+                qCWarning(lcCommercial) << "Forgetting the old review link failed:"
+                                        << failureMessage(std::current_exception());
+            }
+        }
+    }
+    co_return token;
+}
+
 } // namespace pellorin

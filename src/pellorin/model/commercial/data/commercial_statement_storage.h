@@ -150,6 +150,11 @@ public:
     QCoro::Task<std::optional<QString>> getCommercialReviewToken(QString projectId);
     // Where the last review token a user made for a project is kept on this computer.
     static QString reviewLinkKey(const QString &userId, const QString &projectId);
+    // A new review link for the project: the server replaces its token, so the link shared before
+    // is refused from now on, and the new token is kept here in place of the old one. Throws
+    // AppError with the server's reason when it refuses (a member who does not share the link, a
+    // project without a statement), and the backend's error otherwise.
+    QCoro::Task<QString> rotateCommercialReviewToken(QString projectId);
 
     // A row's document with the marker set to its revision, as text; none when the row has no
     // document.
