@@ -27,6 +27,7 @@ constexpr int tilePadding = 14;
 constexpr int lineGap = 4;
 constexpr int markSpace = 10; // an accent bar's or a dot's room
 constexpr int cellPadding = 12;
+constexpr int fittedFloorPoints = 11; // the least size a tile's line steps down to before it is cut
 
 QColor tileRgb(QRgb value) { return QColor::fromRgba(value); }
 
@@ -125,11 +126,18 @@ void ReviewTile::paintEvent(QPaintEvent *) {
             painter.drawEllipse(QRectF(x, y + (metrics.height() - markSpace) / 2.0, markSpace, markSpace));
             x += markSpace + space::related;
         }
-        painter.setFont(lineFont);
-        painter.setPen(line.colour);
         const int room = width() - x - tilePadding;
+        // A line wider than the tile steps down in size (to a floor) before it is cut, so that a
+        // fallback text ("No dated returns") reads whole in its fixed-width tile.
+        QFont shownFont = lineFont;
+        for (int points = line.points;
+             points > fittedFloorPoints && QFontMetrics(shownFont).horizontalAdvance(line.text) > room;) {
+            shownFont = fontOf(font(), --points, line.weight);
+        }
+        painter.setFont(shownFont);
+        painter.setPen(line.colour);
         painter.drawText(QRect(x, y, room, metrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                         metrics.elidedText(line.text, Qt::ElideRight, room));
+                         QFontMetrics(shownFont).elidedText(line.text, Qt::ElideRight, room));
         y += metrics.height() + lineGap;
     }
 }
