@@ -108,6 +108,13 @@ private:
     QWidget *m_body;
 };
 
+// The column's scroll area asks for what the column would like, as the column itself did before it
+// scrolled (a scroll area's own wish is capped at a few dozen lines of text).
+class TeamSheetColumnScroll : public QScrollArea {
+public:
+    QSize sizeHint() const override { return widget() ? widget()->sizeHint() : QScrollArea::sizeHint(); }
+};
+
 } // namespace
 
 TeamSheetPage::TeamSheetPage(Options options, QWidget *parent) : QWidget(parent) {
@@ -179,7 +186,7 @@ TeamSheetPage::TeamSheetPage(Options options, QWidget *parent) : QWidget(parent)
     m_failure->setAlignment(Qt::AlignCenter);
     m_body->addWidget(m_failure);
     m_body->addWidget(buildPlan());
-    auto *content = new QScrollArea;
+    auto *content = new TeamSheetColumnScroll;
     content->setObjectName(QStringLiteral("teamSheetColumnScroll"));
     content->setWidgetResizable(true);
     content->setFrameShape(QFrame::NoFrame);
