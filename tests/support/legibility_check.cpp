@@ -97,6 +97,21 @@ bool cutSideways(const QWidget *w, const QRect &place, const QString &text) {
     return textBox.left() < shownLeft || textBox.right() > shownLeft + place.width() - 1;
 }
 
+// Whether a widget cut at its top or foot (by a scroll area's edge) shows its text's line only in
+// part: a one-line text centred in a tall label is cut although more than a line of the label shows.
+bool cutAcross(const QWidget *w, const QRect &place, const QString &text) {
+    if (place.height() >= w->height()) {
+        return false;
+    }
+    const QSize line(w->fontMetrics().horizontalAdvance(text), w->fontMetrics().height());
+    QRect textBox(QPoint(0, 0), line);
+    if (const auto *label = qobject_cast<const QLabel *>(w); label && !label->wordWrap()) {
+        textBox = QStyle::alignedRect(label->layoutDirection(), label->alignment(), line, label->contentsRect());
+    }
+    const int shownTop = w->mapFrom(w->window(), place.topLeft()).y();
+    return textBox.top() < shownTop || textBox.bottom() > shownTop + place.height() - 1;
+}
+
 // The ink of the pixels that differ between two renderings of one place, against what is behind
 // them there: the greatest contrast any changed pixel reaches (a glyph's core carries the text's
 // colour; its anti-aliased edges less).
@@ -296,11 +311,12 @@ private:
         const QImage without = grabbed(m_window, place);
         set(text);
         // A widget partly scrolled or cut out of view, whose text changes none of the pixels that
-        // show or shows less than a line's height (or, cut sideways, only part of its text's line),
-        // has its text (or most of it) in the hidden part: it is read once scrolled into view, not
-        // here. (A text drawn in its background's colour on a widget in full view still fails.)
-        if (place.size() != w->size() &&
-            (with == without || place.height() < w->fontMetrics().height() || cutSideways(w, place, text))) {
+        // show or shows less than a line's height (or, cut sideways or across, only part of its
+        // text's line), has its text (or most of it) in the hidden part: it is read once scrolled
+        // into view, not here. (A text drawn in its background's colour on a widget in full view
+        // still fails.)
+        if (place.size() != w->size() && (with == without || place.height() < w->fontMetrics().height() ||
+                                          cutSideways(w, place, text) || cutAcross(w, place, text))) {
             return;
         }
         judge(w, text, w->font(), inkContrast(with, without));

@@ -13,6 +13,7 @@
 #include "features/records/presentation/project_actions_page.h"
 #include "features/reports/data/portfolio_performance_providers.h"
 #include "features/reports/domain/site_visit_selection.h"
+#include "features/reports/presentation/portfolio_performance_page/portfolio_review_pieces.h"
 #include "features/reports/presentation/portfolio_performance_page/portfolio_review_view.h"
 #include "features/reports/presentation/site_visit_history.h"
 #include "model/labour/domain/project_labour_model.h"
@@ -28,6 +29,8 @@
 #include "../features/intelligence/pipeline_fixtures.h"
 
 #include <QJsonObject>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 namespace layoutsamples {
@@ -1014,6 +1017,27 @@ QMap<QString, PageState> extraStates() {
                    [](QWidget *page, Sample &) { press(page, "Open report"); },
                    showsWidget("survey-report-detail"),
                    surveyPage});
+    // The review read down to a section below the first screen: its tiles and tables over data.
+    const auto scrolledTo = [](int section) {
+        PageState state{"PortfolioPerformancePage", {}, installPortfolioSample};
+        state.act = [section](QWidget *page, Sample &) {
+            PortfolioReviewView *review = nullptr;
+            QTest::qWaitFor([&] { return (review = page->findChild<PortfolioReviewView *>()) != nullptr; }, 5000);
+            portfolioreview::SectionCard *card = review ? review->sections().value(section - 1) : nullptr;
+            for (QWidget *w = card ? card->parentWidget() : nullptr; w; w = w->parentWidget()) {
+                if (auto *area = qobject_cast<QScrollArea *>(w); area && area->widget()) {
+                    area->verticalScrollBar()->setValue(card->mapTo(area->widget(), QPoint()).y());
+                    break;
+                }
+            }
+        };
+        state.ready = [](QWidget *page) {
+            return page->findChild<PortfolioReviewView *>() != nullptr && !anyVisible<PellorinSpinner>(page);
+        };
+        return state;
+    };
+    states.insert("PortfolioPerformancePage: margin and conversion", scrolledTo(6));
+    states.insert("PortfolioPerformancePage: record completeness", scrolledTo(10));
     states.insert("PortfolioPerformancePage: review",
                   {"PortfolioPerformancePage", {}, installPortfolioSample, {}, [](QWidget *page) {
                        return page->findChild<PortfolioReviewView *>() != nullptr && !anyVisible<PellorinSpinner>(page);

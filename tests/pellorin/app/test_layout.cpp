@@ -28,7 +28,9 @@
 #include "core/session/auth_state.h"
 #include "core/values/canonical_json.h"
 #include "core/values/en_gb_format.h"
+#include "features/intelligence/presentation/tender_intake_dialogs.h"
 #include "features/intelligence/presentation/tender_team_dialog.h"
+#include "host/host_window.h"
 #include "features/admin/presentation/admin_business_record_dialog.h"
 #include "features/admin/presentation/admin_filing_deadlines_panel.h"
 #include "features/admin/presentation/admin_company_forms.h"
@@ -149,6 +151,8 @@
 
 #include <QAbstractButton>
 #include <QBuffer>
+#include <QCheckBox>
+#include <QRadioButton>
 #include <QImage>
 #include <QAbstractItemView>
 #include <QAbstractScrollArea>
@@ -688,6 +692,13 @@ QMap<QString, DialogCase> dialogCases() {
                      auto *form = new MobileProgressReportQuestionnaire(pack);
                      return new MobileBottomSheetShell(window, QStringLiteral("picture_as_pdf"), QColor(0xFF6C63FF),
                                                        QStringLiteral("Progress Report"), form);
+                 }});
+    // As the tender portfolio opens it: nothing typed, no anticipated dates yet.
+    cases.insert("Add external tender", {[](QWidget *window, Sample &) -> QDialog * {
+                     intelligence::ExternalTenderEntry defaults;
+                     defaults.returnAt = QDateTime(QDate::currentDate().addDays(28), QTime(17, 0));
+                     return new intelligence::ExternalTenderDialog(
+                         window, defaults, {QDate(2026, 8, 29), QDate(2030, 1, 1)}, intelligence::LeadDatePicker());
                  }});
     cases.insert("Add snag list", {[](QWidget *window, Sample &sample) -> QDialog * {
                      return new MobileBottomSheetShell(window, QStringLiteral("checklist"), QColor(0xFF6C63FF),
@@ -1392,6 +1403,57 @@ void inspect(const QWidget *w, QStringList &problems) {
     }
 }
 
+// The colour most of a button's face shows (its edge and corners left out).
+QRgb faceColour(const QImage &shown, const QRect &face) {
+    QHash<QRgb, int> counts;
+    const QRect inner = face.adjusted(4, 4, -4, -4) & shown.rect();
+    for (int y = inner.top(); y <= inner.bottom(); ++y) {
+        for (int x = inner.left(); x <= inner.right(); ++x) {
+            ++counts[shown.pixel(x, y) | 0xFF000000u];
+        }
+    }
+    QRgb best = 0;
+    int most = -1;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+        if (it.value() > most) {
+            best = it.key();
+            most = it.value();
+        }
+    }
+    return best;
+}
+
+// Choices side by side (the checkable buttons of one parent) show which one is chosen: a chosen
+// button whose face is the colour of one that is not leaves the user guessing. Check boxes and radio
+// buttons show it by their mark, not their face.
+QStringList lookAlikeChoices(QWidget *root) {
+    const QImage shown = root->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QHash<const QWidget *, QList<QAbstractButton *>> groups;
+    for (QAbstractButton *button : root->findChildren<QAbstractButton *>()) {
+        if (button->isCheckable() && button->isVisibleTo(root) && button->isEnabled() &&
+            !button->visibleRegion().isEmpty() && !qobject_cast<QCheckBox *>(button) &&
+            !qobject_cast<QRadioButton *>(button)) {
+            groups[button->parentWidget()] << button;
+        }
+    }
+    QStringList problems;
+    for (const QList<QAbstractButton *> &group : std::as_const(groups)) {
+        const auto chosen = std::find_if(group.cbegin(), group.cend(), [](auto *b) { return b->isChecked(); });
+        if (chosen == group.cend()) {
+            continue;
+        }
+        const QRgb chosenFace = faceColour(shown, QRect((*chosen)->mapTo(root, QPoint()), (*chosen)->size()));
+        for (const QAbstractButton *other : group) {
+            if (!other->isChecked() &&
+                faceColour(shown, QRect(other->mapTo(root, QPoint()), other->size())) == chosenFace) {
+                problems << QStringLiteral("%1 is chosen and %2 is not, but both are drawn %3")
+                                .arg(describeWidget(*chosen), describeWidget(other), QColor(chosenFace).name());
+            }
+        }
+    }
+    return problems;
+}
+
 // Faults the legibility check finds that are not fixed yet: each names the page state or dialog
 // (a regular expression over the start of the problem: state, "(empty)", size) and a part of the
 // problem's text (the widget and what was measured). A problem they match is printed, not failed;
@@ -1693,10 +1755,13 @@ private Q_SLOTS:
             sample.installRecords();
         }
         sample.install();
-        QWidget window;
+        // The page in the host's window, under its menu bar, in the height that leaves.
+        host::HostWindow window(static_cast<channels::BinaryMessenger *>(nullptr));
         state::attachProviderContainer(&window, &sample.container);
-        auto *layout = new QVBoxLayout(&window);
+        auto *frame = new QWidget;
+        auto *layout = new QVBoxLayout(frame);
         layout->setContentsMargins(0, 0, 0, 0);
+        window.setAppView(frame);
         QWidget *view = page.build
                             ? page.build(sample)
                             : appPageFactory(page.page)(AppPageRequest{{}, page.page, page.args, &sample.container});
@@ -1731,7 +1796,8 @@ private Q_SLOTS:
             }
             QTest::qWait(20);
         }
-        problems = unexcused(placed(where, problems) + late + testing::legibilityProblems(&window, where) +
+        problems = unexcused(placed(where, problems + lookAlikeChoices(&window)) + late +
+                             testing::legibilityProblems(&window, where) +
                              dataShownProblems(state, page, withData, &window, where));
         QVERIFY2(problems.isEmpty(), qPrintable(reported(problems)));
     }
@@ -1786,6 +1852,7 @@ private Q_SLOTS:
             }
         }
         inspect(dialog, problems);
+        problems << lookAlikeChoices(dialog);
         problems = unexcused(placed(where, problems) + late + testing::legibilityProblems(dialog, where));
         dialog->reject();
         QVERIFY2(problems.isEmpty(), qPrintable(reported(problems)));

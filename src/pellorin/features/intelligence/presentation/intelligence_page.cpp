@@ -449,7 +449,10 @@ void IntelligencePage::renderSections() {
             auto *first = primaryButton(QStringLiteral("Add first tender"), QStringLiteral("add"));
             first->setObjectName(QStringLiteral("addFirstTender"));
             connect(first, &QPushButton::clicked, this, &IntelligencePage::addExternalTender);
-            m_portfolioLayout->addWidget(pipelineSurface(stacked({empty, first}, space::items)));
+            // A button of its own width under the message, not a bar across the panel.
+            QWidget *emptyState = stacked({empty, first}, space::items);
+            emptyState->layout()->setAlignment(first, Qt::AlignLeft);
+            m_portfolioLayout->addWidget(pipelineSurface(emptyState));
         }
         return;
     }

@@ -30,7 +30,7 @@ QWidget *labelled(const QString &label, QWidget *field, const QString &below = {
 // A one-line field named `name` holding `text`.
 TextField *pipelineTextField(const QString &name, const QString &text,
                              std::optional<Qt::InputMethodHints> keyboard = std::nullopt);
-// Two fields side by side, in equal halves.
+// Two fields side by side, in equal halves; one above the other when either would be cut at half the width.
 QWidget *sideBySide(QWidget *left, QWidget *right);
 // A field with a unit before or after it ("£ ", "%").
 QWidget *withUnit(QWidget *field, const QString &before, const QString &after = {});

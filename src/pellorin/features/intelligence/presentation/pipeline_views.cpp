@@ -1,4 +1,5 @@
 #include "features/intelligence/presentation/pipeline_views.h"
+#include "core/theme/pellorin_theme.h"
 
 #include "core/theme/dashboard_palette.h"
 #include "core/theme/metrics.h"
@@ -235,6 +236,8 @@ SectionSelector::SectionSelector(QWidget *parent) : QWidget(parent) {
     for (const auto &[value, symbol] : symbols) {
         auto *button = outlinedButton(QString(), symbol);
         button->setCheckable(true);
+        // A segment of one choice: the chosen section is drawn chosen.
+        setStyleRole(button, "variant", QStringLiteral("segment"));
         button->setObjectName(QStringLiteral("section:%1").arg(int(value)));
         const PreconstructionSection section = value;
         connect(button, &QPushButton::clicked, this, [this, section] { Q_EMIT chosen(section); });

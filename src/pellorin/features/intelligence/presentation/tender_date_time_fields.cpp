@@ -106,6 +106,15 @@ void OptionalTenderDateButton::showValue() {
     m_clear->setVisible(m_value.has_value());
 }
 
+QSize OptionalTenderDateButton::minimumSizeHint() const {
+    QSize hint = m_button->sizeHint();
+    if (!m_clear->isHidden()) {
+        hint.rwidth() += space::tight + m_clear->sizeHint().width();
+        hint.setHeight(std::max(hint.height(), m_clear->sizeHint().height()));
+    }
+    return hint;
+}
+
 void OptionalTenderDateButton::setValue(const std::optional<QDate> &value) {
     m_value = value;
     showValue();

@@ -60,6 +60,9 @@ public:
     PellorinButton *button() const { return m_button; }
     QToolButton *clearButton() const { return m_clear; }
     QCoro::Task<> choose();
+    // At least the width that shows the whole text, so that its row puts it on a line of its own
+    // rather than cut it.
+    QSize minimumSizeHint() const override;
 
 private:
     void showValue();

@@ -24,6 +24,7 @@
 
 #include "shared/kit/flow_layout.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -32,6 +33,8 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace pellorin {
 
@@ -50,6 +53,67 @@ void goTo(const QString &location) {
         navigation->go(location);
     }
 }
+
+// The page's column: the week header and its key above the planning panels. The panels take what
+// height is left, but never less than their own least height: a window too short for all of it
+// scrolls the column (under a menu bar a 640 px window leaves about 620) rather than squeeze the
+// header's lines out of sight. Placed by hand, as a layout's own height for a width would give the
+// panels the height they would like rather than their least.
+class TeamSheetPageColumn : public QWidget {
+public:
+    TeamSheetPageColumn(QWidget *top, QWidget *body) : m_top(top), m_body(body) {
+        top->setParent(this);
+        body->setParent(this);
+        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
+    }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override {
+        return topHeight(width) + space::groups + m_body->minimumSizeHint().height();
+    }
+    QSize sizeHint() const override {
+        const int width = std::max(m_top->sizeHint().width(), m_body->sizeHint().width());
+        return {width, topHeight(width) + space::groups + m_body->sizeHint().height()};
+    }
+    QSize minimumSizeHint() const override {
+        const int width = std::max(m_top->minimumSizeHint().width(), m_body->minimumSizeHint().width());
+        return {width, heightForWidth(width)};
+    }
+
+protected:
+    bool event(QEvent *event) override {
+        if (event->type() == QEvent::LayoutRequest) {
+            updateGeometry();
+            place();
+        }
+        return QWidget::event(event);
+    }
+    void resizeEvent(QResizeEvent *event) override {
+        QWidget::resizeEvent(event);
+        place();
+    }
+
+private:
+    int topHeight(int width) const {
+        return m_top->hasHeightForWidth() ? m_top->heightForWidth(width) : m_top->sizeHint().height();
+    }
+    void place() {
+        const int top = topHeight(width());
+        m_top->setGeometry(0, 0, width(), top);
+        m_body->setGeometry(0, top + space::groups, width(), std::max(0, height() - top - space::groups));
+    }
+
+    QWidget *m_top;
+    QWidget *m_body;
+};
+
+// The column's scroll area asks for what the column would like, as the column itself did before it
+// scrolled (a scroll area's own wish is capped at a few dozen lines of text).
+class TeamSheetColumnScroll : public QScrollArea {
+public:
+    QSize sizeHint() const override { return widget() ? widget()->sizeHint() : QScrollArea::sizeHint(); }
+};
 
 } // namespace
 
@@ -114,11 +178,7 @@ TeamSheetPage::TeamSheetPage(Options options, QWidget *parent) : QWidget(parent)
     addItem(QStringLiteral("Master Programme"), QStringLiteral("programme"));
     m_more->setMenu(m_moreMenu);
 
-    auto *content = new QWidget;
-    auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(insets::flush);
-    column->setSpacing(space::groups);
-    column->addWidget(buildWeekHeader());
+    QWidget *weekHeader = buildWeekHeader();
     m_body = new QStackedWidget;
     m_body->addWidget(new PellorinLoadingState(QStringLiteral("Loading the Team Plan")));
     m_failure = roleLabel(QString(), QStringLiteral("error"));
@@ -126,7 +186,14 @@ TeamSheetPage::TeamSheetPage(Options options, QWidget *parent) : QWidget(parent)
     m_failure->setAlignment(Qt::AlignCenter);
     m_body->addWidget(m_failure);
     m_body->addWidget(buildPlan());
-    column->addWidget(m_body, 1);
+    auto *content = new TeamSheetColumnScroll;
+    content->setObjectName(QStringLiteral("teamSheetColumnScroll"));
+    content->setWidgetResizable(true);
+    content->setFrameShape(QFrame::NoFrame);
+    content->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    content->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setStyleRole(content, "surface", QStringLiteral("clear"));
+    content->setWidget(new TeamSheetPageColumn(weekHeader, m_body));
 
     const TeamSheetBackTarget back = teamSheetBackTarget(options.from);
     DesktopPortalShell::Options frame;

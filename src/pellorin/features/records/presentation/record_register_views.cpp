@@ -106,6 +106,8 @@ RecordSectionTabs::RecordSectionTabs(const QList<records::RecordSection> &sectio
         tab->setObjectName(QStringLiteral("record-tab-") + section.label);
         tab->setCheckable(true);
         tab->setChecked(selected);
+        // One section of several: only the shown one is drawn chosen.
+        setStyleRole(tab, "variant", QStringLiteral("segment"));
         tab->setMinimumHeight(54);
         tab->setToolTip(section.description);
         tab->setAccessibleName(section.label);

@@ -1,4 +1,5 @@
 #include "features/site/presentation/change_control_screen.h"
+#include "core/theme/pellorin_theme.h"
 
 #include "async/detach.h"
 #include "core/theme/metrics.h"
@@ -324,6 +325,7 @@ void MobileVariationStatusScreen::rebuildHead() {
         auto *chip = new QPushButton(name);
         chip->setObjectName(QStringLiteral("statementChip"));
         chip->setCheckable(true);
+        setStyleRole(chip, "variant", QStringLiteral("segment"));
         chip->setChecked(id == m_selected);
         connect(chip, &QPushButton::clicked, this, [self, id] {
             if (self) {

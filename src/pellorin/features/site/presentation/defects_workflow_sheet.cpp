@@ -1,4 +1,5 @@
 #include "features/site/presentation/defects_workflow_sheet.h"
+#include "core/theme/pellorin_theme.h"
 #include "shared/kit/text_labels.h"
 
 #include "async/detach.h"
@@ -94,6 +95,7 @@ MobileDefectsWorkflowSheet::MobileDefectsWorkflowSheet(DefectsWorkflowState stat
         auto *choice = new QPushButton(defectsStageLabel(stage));
         choice->setObjectName(QStringLiteral("defectsStageChoice"));
         choice->setCheckable(true);
+        setStyleRole(choice, "variant", QStringLiteral("segment"));
         choice->setMinimumHeight(48);
         connect(choice, &QPushButton::clicked, this, [this, stage] { selectStage(stage); });
         column->addWidget(choice);

@@ -1,4 +1,5 @@
 #include "features/site/presentation/snag_editor.h"
+#include "core/theme/pellorin_theme.h"
 #include <QCoreApplication>
 #include "async/detach.h"
 #include "shared/kit/text_labels.h"
@@ -155,6 +156,7 @@ MobileSnagDrawingCompactPanel::MobileSnagDrawingCompactPanel(const QList<site::M
         auto *chip = new QPushButton;
         chip->setObjectName(QStringLiteral("snagPlanChip"));
         chip->setCheckable(true);
+        setStyleRole(chip, "variant", QStringLiteral("segment"));
         chip->setChecked(selectedId && *selectedId == id);
         chip->setText(chip->fontMetrics().elidedText(drawing.record.title, Qt::ElideRight, 220));
         chip->setToolTip(drawing.record.title);

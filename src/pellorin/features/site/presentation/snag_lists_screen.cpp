@@ -1,4 +1,5 @@
 #include "features/site/presentation/snag_lists_screen.h"
+#include "core/theme/pellorin_theme.h"
 #include <QCoreApplication>
 #include "features/site/data/site_logging.h"
 #include "async/detach.h"
@@ -176,6 +177,8 @@ MobileSnagListStartSheet::MobileSnagListStartSheet(Project project, QWidget *par
         auto *chip = new QPushButton(type);
         chip->setObjectName(QStringLiteral("snagListTypeChip"));
         chip->setCheckable(true);
+        // A choice chip: only the chosen type is drawn chosen.
+        setStyleRole(chip, "variant", QStringLiteral("segment"));
         chip->setChecked(type == m_type);
         connect(chip, &QPushButton::clicked, this, [this, type] { chooseType(type); });
         chips->addWidget(chip);

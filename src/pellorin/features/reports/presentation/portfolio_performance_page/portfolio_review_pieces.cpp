@@ -1,5 +1,6 @@
 #include "features/reports/presentation/portfolio_performance_page/portfolio_review_pieces.h"
 
+#include "core/theme/contrast.h"
 #include "core/theme/metrics.h"
 #include "core/theme/portfolio_palette.h"
 #include "features/reports/domain/portfolio_texts.h"
@@ -27,6 +28,7 @@ constexpr int tilePadding = 14;
 constexpr int lineGap = 4;
 constexpr int markSpace = 10; // an accent bar's or a dot's room
 constexpr int cellPadding = 12;
+constexpr int fittedFloorPoints = 11; // the size a large line steps down to at most before it is cut
 
 QColor tileRgb(QRgb value) { return QColor::fromRgba(value); }
 
@@ -91,10 +93,20 @@ QStringList ReviewTile::texts() const {
 int ReviewTile::contentHeight() const {
     int height = 2 * tilePadding + (m_mark == Mark::bar ? markSpace : 0);
     for (qsizetype i = 0; i < m_lines.size(); ++i) {
-        height += QFontMetrics(fontOf(font(), m_lines.at(i).points, m_lines.at(i).weight)).height();
+        height += lineHeight(i);
         height += i > 0 ? lineGap : 0;
     }
     return height;
+}
+
+int ReviewTile::lineHeight(qsizetype index) const {
+    const TileLine &line = m_lines.at(index);
+    const QFontMetrics metrics(fontOf(font(), line.points, line.weight));
+    if (!line.wraps || m_width <= 0) {
+        return metrics.height();
+    }
+    const int room = m_width - 2 * tilePadding - (index == 0 && m_mark == Mark::dot ? markSpace + space::related : 0);
+    return metrics.boundingRect(QRect(0, 0, room, QWIDGETSIZE_MAX), Qt::TextWordWrap, line.text).height();
 }
 
 QSize ReviewTile::sizeHint() const { return {m_width > 0 ? m_width : 160, contentHeight()}; }
@@ -125,18 +137,37 @@ void ReviewTile::paintEvent(QPaintEvent *) {
             painter.drawEllipse(QRectF(x, y + (metrics.height() - markSpace) / 2.0, markSpace, markSpace));
             x += markSpace + space::related;
         }
-        painter.setFont(lineFont);
-        painter.setPen(line.colour);
         const int room = width() - x - tilePadding;
+        if (line.wraps && m_width > 0) {
+            painter.setFont(lineFont);
+            painter.setPen(
+                contrast::readableInk(line.colour, contrast::laidOver(fill, tileRgb(portfoliopalette::surface))));
+            const int height = lineHeight(i);
+            painter.drawText(QRect(x, y, room, height), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, line.text);
+            y += height + lineGap;
+            continue;
+        }
+        // A line wider than the tile steps down in size (two points, a large line to 11) before it is
+        // cut, so that a fallback text ("No dated returns") or an outcome's value reads whole.
+        QFont shownFont = lineFont;
+        const int floor = std::min(fittedFloorPoints, line.points - 2);
+        for (int points = line.points; points > floor && QFontMetrics(shownFont).horizontalAdvance(line.text) > room;) {
+            shownFont = fontOf(font(), --points, line.weight);
+        }
+        painter.setFont(shownFont);
+        // A line in the tile's own hue (an outcome's label, a coverage figure) keeps that hue, deepened
+        // where it would not read on the tint it stands on.
+        painter.setPen(
+            contrast::readableInk(line.colour, contrast::laidOver(fill, tileRgb(portfoliopalette::surface))));
         painter.drawText(QRect(x, y, room, metrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                         metrics.elidedText(line.text, Qt::ElideRight, room));
+                         QFontMetrics(shownFont).elidedText(line.text, Qt::ElideRight, room));
         y += metrics.height() + lineGap;
     }
 }
 
 ReviewTile *metricCard(const QString &label, const QString &value, QColor accent) {
     return new ReviewTile(190, accent, ReviewTile::Mark::bar,
-                          {{label.toUpper(), 8, QFont::Bold, tileRgb(portfoliopalette::muted)},
+                          {{label.toUpper(), 8, QFont::Bold, tileRgb(portfoliopalette::muted), true},
                            {value, 16, QFont::Black, tileRgb(portfoliopalette::title)}});
 }
 

@@ -37,6 +37,7 @@ struct TileLine {
     int points = 10;
     QFont::Weight weight = QFont::Normal;
     QColor colour;
+    bool wraps = false; // onto further lines in a tile of fixed width, rather than cut
 };
 
 // A painted tile: lines one under the other, optionally under a small accent bar or after a
@@ -60,6 +61,8 @@ protected:
 
 private:
     int contentHeight() const;
+    // The height of a line in the tile: one line's, or what a wrapping line needs at the fixed width.
+    int lineHeight(qsizetype index) const;
 
     int m_width;
     QColor m_colour;
