@@ -1,5 +1,7 @@
 #include "http.h"
 
+#include "client_ledger.h"
+
 #include <QCoreApplication>
 #include <QHostAddress>
 #include <QLoggingCategory>
@@ -114,34 +116,6 @@ QList<QPair<QString, QString>> parseQuery(const QByteArray &query) {
     }
     return out;
 }
-
-// Connections per client address, over every connection thread.
-struct PeerCounts {
-    QMutex mutex;
-    QHash<QByteArray, int> open;
-    QHash<QByteArray, int> heads; // connections whose request head has begun but is not whole yet
-    int count(const QByteArray &peer) {
-        QMutexLocker lock(&mutex);
-        return open.value(peer);
-    }
-    int headCount(const QByteArray &peer) {
-        QMutexLocker lock(&mutex);
-        return heads.value(peer);
-    }
-    void add(const QByteArray &peer, int n) { change(open, peer, n); }
-    void addHead(const QByteArray &peer, int n) { change(heads, peer, n); }
-
-private:
-    void change(QHash<QByteArray, int> &counts, const QByteArray &peer, int n) {
-        QMutexLocker lock(&mutex);
-        const int now = counts.value(peer) + n;
-        if (now > 0) {
-            counts.insert(peer, now);
-        } else {
-            counts.remove(peer);
-        }
-    }
-};
 
 namespace {
 
@@ -304,6 +278,8 @@ void forgetSocket(Worker &worker, int fd);
 // their heads. A clock is too coarse for that: a burst of connections read in one turn shares its
 // millisecond, and the oldest of them must still be told from the newest.
 quint64 nextTurn(Worker &worker);
+// The worker's place among the server's connection threads.
+int threadIndex(const Worker &worker);
 
 // What a connection shares with its server.
 struct ServerContext {
@@ -314,7 +290,8 @@ struct ServerContext {
     const HttpLimits *limits;
     std::atomic<int> *connections;
     std::atomic<qint64> *bodyMemory; // bytes of request bodies held in memory, on every connection
-    PeerCounts *peers;
+    ClientLedger *peers;
+    std::vector<std::unique_ptr<Worker>> *workers; // every connection thread, by index
     QThreadPool *sharedLane;
     QThreadPool *anonymousLane;
 };
@@ -330,7 +307,7 @@ public:
     Connection(int fd, QByteArray peer, Worker &worker, const ServerContext &ctx)
         : m_fd(fd), m_worker(worker), m_ctx(ctx), m_peer(std::move(peer)) {
         m_ctx.connections->fetch_add(1);
-        m_ctx.peers->add(m_peer, 1);
+        m_ledgerId = m_ctx.peers->opened(m_peer, threadIndex(m_worker), m_fd);
         // A new connection must send its first byte within the head's time, as a head must arrive.
         armDeadline(m_ctx.limits->headerTimeoutMs);
         // Its first head is due from now, so it ranks among the heads by its arrival.
@@ -341,8 +318,7 @@ public:
             ::close(m_fd);
         }
         releaseHeld();
-        setInHead(false);
-        m_ctx.peers->add(m_peer, -1);
+        m_ctx.peers->closed(m_ledgerId);
         m_ctx.connections->fetch_sub(1);
     }
     Connection(const Connection &) = delete;
@@ -374,6 +350,30 @@ public:
     quint64 headTurn() const { return m_headTurn; }
     // A head that is still coming is given up to make room for a new connection of its client.
     void dropHead() { fail(408, "Request timeout"); }
+    quint64 ledgerId() const { return m_ledgerId; }
+    // Taken from the ledger to make room for a newcomer of its client (on this thread or another):
+    // a head still coming is closed with 408, an idle connection closed; one whose request is under
+    // way since it was taken is closed once answered.
+    void leave() {
+        if (awaitingHead()) {
+            dropHead();
+        } else if (idle()) {
+            dropIdle();
+        } else {
+            m_keepAlive = false;
+        }
+    }
+    // Tells the ledger when the connection starts or stops waiting for a head; otherwise a
+    // comparison of two flags, so a request that arrives whole takes no lock.
+    void syncLedger() {
+        const bool waiting = awaitingHead() && !m_closing && !m_over;
+        const bool begun = waiting && m_inHead;
+        if (waiting != m_listedWaiting || begun != m_listedBegun) {
+            m_listedWaiting = waiting;
+            m_listedBegun = begun;
+            m_ctx.peers->setWaiting(m_ledgerId, waiting, begun);
+        }
+    }
 
     // The work left with the thread has been run.
     void deferredDone(DeferredWork &work, bool head) {
@@ -565,13 +565,9 @@ private:
 
     // Heads in progress are counted per client: a client that keeps many of them open (trickling a
     // line at a time) loses its oldest ones before anyone else is turned away. Only a head that is
-    // not whole after a read is counted, so a request that arrives at once costs nothing here.
-    void setInHead(bool inHead) {
-        if (inHead != m_inHead) {
-            m_inHead = inHead;
-            m_ctx.peers->addHead(m_peer, inHead ? 1 : -1);
-        }
-    }
+    // not whole after a read is counted, so a request that arrives at once costs nothing here; the
+    // ledger hears of it when its thread settles the connection.
+    void setInHead(bool inHead) { m_inHead = inHead; }
 
     // A head must keep up the least rate once its first second is over; one that trickles in would
     // otherwise hold its connection for the whole head timeout.
@@ -946,6 +942,9 @@ private:
     qint64 m_headSince = 0;                // monotonic ms of the head's first byte
     quint64 m_headTurn = 0;                // of its worker's turns, when its head began (a first one: when it arrived)
     qint64 m_headBytes = 0;                // of the head so far
+    quint64 m_ledgerId = 0;                // its number in the ledger of clients
+    bool m_listedWaiting = true;           // what the ledger was last told: opened, it waits for a head
+    bool m_listedBegun = false;
 };
 
 // One connection thread: its connections are waited on with epoll and answered in this thread, so a
@@ -953,7 +952,7 @@ private:
 // New connections arrive from the listening thread through a queue and an eventfd.
 class Worker {
 public:
-    Worker(const ServerContext &ctx, int sweepMs) : m_ctx(ctx), m_sweepMs(sweepMs) {
+    Worker(const ServerContext &ctx, int index, int sweepMs) : m_ctx(ctx), m_index(index), m_sweepMs(sweepMs) {
         m_epoll = ::epoll_create1(EPOLL_CLOEXEC);
         m_wake = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
         epoll_event ev{};
@@ -987,6 +986,16 @@ public:
     }
     void stop() {
         m_stopping = true;
+        wake();
+    }
+    int index() const { return m_index; }
+    // Called from another connection thread: one of this thread's connections was taken from the
+    // ledger to make room there, and is closed here.
+    void leaveLater(const ClientLedger::Place &place) {
+        {
+            QMutexLocker lock(&m_queueMutex);
+            m_leaving.push_back(place);
+        }
         wake();
     }
 
@@ -1068,9 +1077,14 @@ private:
         quint64 count = 0;
         [[maybe_unused]] const auto r = ::read(m_wake, &count, sizeof count);
         std::vector<int> fds;
+        std::vector<ClientLedger::Place> leaving;
         {
             QMutexLocker lock(&m_queueMutex);
             fds.swap(m_queue);
+            leaving.swap(m_leaving);
+        }
+        for (const ClientLedger::Place &place : leaving) {
+            leave(place);
         }
         for (int fd : fds) {
             accept(fd);
@@ -1104,29 +1118,29 @@ private:
         if (::getpeername(fd, reinterpret_cast<sockaddr *>(&addr), &len) == 0) {
             peer = QHostAddress(reinterpret_cast<const sockaddr *>(&addr)).toString().toUtf8();
         }
-        if (m_ctx.peers->headCount(peer) >= m_ctx.limits->maxHeadsPerPeer) {
-            // The client has its share of heads in progress: its oldest one here gives way, so a
-            // client trickling heads over many connections starves none of its own new ones.
-            if (Connection *oldest = oldestHead(&peer)) {
-                oldest->dropHead();
-                end(oldest);
-            }
+        if (m_ctx.peers->heads(peer) >= m_ctx.limits->maxHeadsPerPeer) {
+            // The client has its share of heads in progress: its oldest one, on whichever thread,
+            // gives way, so a client trickling heads over many connections starves none of its own
+            // new ones.
+            leaveOldestHead(peer);
         }
-        const bool peerFull = m_ctx.peers->count(peer) >= m_ctx.limits->maxConnectionsPerPeer;
-        if (peerFull || m_ctx.connections->load() >= m_ctx.limits->maxConnections) {
-            // Full: the connection idle for longest makes room (of the same client when that client
-            // is at its own cap), so clients that hold connections they do not use never lock out
-            // the others; without one, the oldest head still coming does.
+        const bool peerFull = m_ctx.peers->connections(peer) >= m_ctx.limits->maxConnectionsPerPeer;
+        if (peerFull || full()) {
+            // Full: the connection idle for longest here makes room (of the same client when that
+            // client is at its own cap), so clients that hold connections they do not use never lock
+            // out the others; without one, the oldest head still coming does (the client's own on
+            // any thread when it is at its cap).
             if (Connection *oldest = oldestIdle(peerFull ? &peer : nullptr)) {
                 oldest->dropIdle();
                 end(oldest);
-            } else if (Connection *slowest = oldestHead(peerFull ? &peer : nullptr)) {
+            } else if (peerFull) {
+                leaveOldestHead(peer);
+            } else if (Connection *slowest = oldestHead()) {
                 slowest->dropHead();
                 end(slowest);
             }
         }
-        if (m_ctx.peers->count(peer) >= m_ctx.limits->maxConnectionsPerPeer ||
-            m_ctx.connections->load() >= m_ctx.limits->maxConnections) {
+        if (m_ctx.peers->connections(peer) >= m_ctx.limits->maxConnectionsPerPeer || full()) {
             // Over the cap: a short answer, then the connection is closed without reading it.
             HttpResponse busy = HttpResponse::json(503, R"({"message":"Too many connections"})");
             busy.setHeader("Retry-After", "1");
@@ -1179,6 +1193,7 @@ private:
     // (a head left incomplete in the socket is waited on by edge, so the bytes already there do not
     // wake the wait again and again).
     void settle(Connection *c) {
+        c->syncLedger();
         if (c->deferred()) {
             return; // settled once its work has been run
         }
@@ -1209,15 +1224,42 @@ private:
         return oldest;
     }
 
-    // Of this thread's connections (of one client when `peer` is given), the one whose head began first.
-    Connection *oldestHead(const QByteArray *peer) const {
+    // Of this thread's connections, the one whose head began first.
+    Connection *oldestHead() const {
         Connection *oldest = nullptr;
         for (const auto &[fd, c] : m_connections) {
-            if (c->awaitingHead() && (!peer || c->peer() == *peer) && (!oldest || c->headTurn() < oldest->headTurn())) {
+            if (c->awaitingHead() && (!oldest || c->headTurn() < oldest->headTurn())) {
                 oldest = c;
             }
         }
         return oldest;
+    }
+
+    // Every connection open, less those taken to make room that their threads have not closed yet.
+    bool full() const { return m_ctx.connections->load() - m_ctx.peers->leaving() >= m_ctx.limits->maxConnections; }
+
+    // The client's head that has waited longest, on any connection thread, is taken from the ledger
+    // and closed by its thread: at once when it is this one, else as soon as that thread next looks
+    // up (meanwhile it counts as leaving, so the newcomer is let in now).
+    void leaveOldestHead(const QByteArray &peer) {
+        if (const auto place = m_ctx.peers->takeOldestHead(peer)) {
+            if (place->thread == m_index) {
+                leave(*place);
+            } else {
+                (*m_ctx.workers)[size_t(place->thread)]->leaveLater(*place);
+            }
+        }
+    }
+
+    // A connection of this thread taken from the ledger leaves, unless it has gone meanwhile.
+    void leave(const ClientLedger::Place &place) {
+        const auto it = m_connections.find(place.fd);
+        if (it == m_connections.end() || it->second->ledgerId() != place.id) {
+            return;
+        }
+        Connection *c = it->second;
+        c->leave();
+        settle(c);
     }
 
     void end(Connection *c) {
@@ -1249,6 +1291,7 @@ private:
     }
 
     ServerContext m_ctx;
+    int m_index; // among the server's connection threads
     int m_sweepMs;
     quint64 m_turns = 0; // counted on this thread only
     int m_epoll = -1;
@@ -1256,6 +1299,7 @@ private:
     std::atomic<bool> m_stopping{false};
     QMutex m_queueMutex;
     std::vector<int> m_queue;
+    std::vector<ClientLedger::Place> m_leaving; // taken from the ledger by other threads
     std::unordered_map<int, Connection *> m_connections;
     std::unordered_map<Connection *, uint32_t> m_registered;
     QSet<Connection *> m_gone; // deleted in this round: later events for them are stale
@@ -1271,6 +1315,7 @@ private:
 
 void forgetSocket(Worker &worker, int fd) { worker.forget(fd); }
 quint64 nextTurn(Worker &worker) { return worker.nextTurn(); }
+int threadIndex(const Worker &worker) { return worker.index(); }
 void deferWork(Worker &worker, Connection *c, std::unique_ptr<DeferredWork> work, bool head) {
     worker.defer(c, std::move(work), head);
 }
@@ -1302,20 +1347,29 @@ struct HttpServer::Workers {
 
 HttpServer::HttpServer(HttpHandler handler, BodyPolicy bodyPolicy, HttpLimits limits, int ioThreads, QObject *parent)
     : QObject(parent), m_handler(std::move(handler)), m_bodyPolicy(std::move(bodyPolicy)), m_limits(std::move(limits)),
-      m_peers(std::make_unique<PeerCounts>()), m_server(std::make_unique<Listener>(this)),
+      m_peers(std::make_unique<ClientLedger>()), m_server(std::make_unique<Listener>(this)),
       m_workers(std::make_unique<Workers>()) {
     const int threads = std::max(1, ioThreads);
+    m_workers->workers.reserve(size_t(threads)); // read by the threads, which start before the last is made
     // Each of their threads may hold database connections of its own, next to the connection
     // threads': few enough that all of them stay well within the database's limit.
     m_workers->sharedLane.setMaxThreadCount(std::clamp(threads, 4, 16));
     m_workers->anonymousLane.setMaxThreadCount(std::clamp(threads / 4, 2, 4));
-    const ServerContext shared{
-        &m_handler,     &m_upgrade,    &m_deferral,   &m_bodyPolicy,          &m_limits,
-        &m_connections, &m_bodyMemory, m_peers.get(), &m_workers->sharedLane, &m_workers->anonymousLane};
+    const ServerContext shared{&m_handler,
+                               &m_upgrade,
+                               &m_deferral,
+                               &m_bodyPolicy,
+                               &m_limits,
+                               &m_connections,
+                               &m_bodyMemory,
+                               m_peers.get(),
+                               &m_workers->workers,
+                               &m_workers->sharedLane,
+                               &m_workers->anonymousLane};
     // Deadlines are looked at several times within the shortest timeout.
     const int sweepMs = std::clamp(std::min(m_limits.headerTimeoutMs, m_limits.idleTimeoutMs) / 8, 10, 500);
     for (int i = 0; i < threads; ++i) {
-        auto worker = std::make_unique<Worker>(shared, sweepMs);
+        auto worker = std::make_unique<Worker>(shared, i, sweepMs);
         Worker *w = worker.get();
         // A QThread, so that a handler may still run a local event loop of its own.
         QThread *t = QThread::create([w] { w->run(); });
