@@ -43,19 +43,9 @@ direct() { # script
 }
 
 # A signed token for each benchmark member and its session, as the instance's auth would issue it.
-b64url() { openssl base64 -A | tr '+/' '-_' | tr -d '='; }
-secret=$(cat "$dir/data/jwt_secret")
-header=$(printf '{"alg":"HS256","typ":"JWT"}' | b64url)
-exp=$(( $(date +%s) + 3600 ))
-: >"$dir/tokens"
-for n in $(seq 1 "$mixed_clients"); do
-  sub=$(printf 'bbbbbbbb-0000-4000-8000-%012x' "$n")
-  session=$(printf 'ffffffff-0000-4000-8000-%012x' "$n")
-  payload=$(printf '{"sub":"%s","session_id":"%s","role":"authenticated","aud":"authenticated","exp":%d}' \
-    "$sub" "$session" "$exp" | b64url)
-  sig=$(printf '%s.%s' "$header" "$payload" | openssl dgst -sha256 -hmac "$secret" -binary | b64url)
-  echo "$header.$payload.$sig" >>"$dir/tokens"
-done
+# shellcheck source=tokens.sh
+. "$here/tokens.sh"
+mint_tokens "$dir/tokens" "$mixed_clients" "$dir/data"
 
 echo "load: $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) cores"
 printf "%-14s %14s %14s %8s\n" "read" "gateway req/s" "postgres tps" "ratio"
