@@ -13,6 +13,8 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <charconv>
+#include <string>
 #include <cctype>
 #include <cerrno>
 #include <chrono>
@@ -35,6 +37,7 @@
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 Q_LOGGING_CATEGORY(lcHttp, "localbase.http", QtInfoMsg)
@@ -55,42 +58,43 @@ HttpResponse HttpResponse::json(int status, const QByteArray &body) {
     HttpResponse r;
     r.status = status;
     r.body = body;
-    r.setHeader("Content-Type", "application/json; charset=utf-8");
+    // Literals, so an answer's usual fields cost no copy of their text.
+    r.headers.append({QByteArrayLiteral("Content-Type"), QByteArrayLiteral("application/json; charset=utf-8")});
     return r;
 }
 
 QByteArray statusText(int s) {
     switch (s) {
-    case 100: return "Continue";
-    case 200: return "OK";
-    case 201: return "Created";
-    case 204: return "No Content";
-    case 206: return "Partial Content";
-    case 300: return "Multiple Choices";
-    case 303: return "See Other";
-    case 400: return "Bad Request";
-    case 401: return "Unauthorized";
-    case 403: return "Forbidden";
-    case 404: return "Not Found";
-    case 405: return "Method Not Allowed";
-    case 406: return "Not Acceptable";
-    case 408: return "Request Timeout";
-    case 409: return "Conflict";
-    case 411: return "Length Required";
-    case 413: return "Payload Too Large";
-    case 415: return "Unsupported Media Type";
-    case 416: return "Range Not Satisfiable";
-    case 417: return "Expectation Failed";
-    case 422: return "Unprocessable Entity";
-    case 429: return "Too Many Requests";
-    case 431: return "Request Header Fields Too Large";
-    case 500: return "Internal Server Error";
-    case 501: return "Not Implemented";
-    case 503: return "Service Unavailable";
-    case 505: return "HTTP Version Not Supported";
-    case 504: return "Gateway Timeout";
-    case 507: return "Insufficient Storage";
-    default: return "Status";
+    case 100: return QByteArrayLiteral("Continue");
+    case 200: return QByteArrayLiteral("OK");
+    case 201: return QByteArrayLiteral("Created");
+    case 204: return QByteArrayLiteral("No Content");
+    case 206: return QByteArrayLiteral("Partial Content");
+    case 300: return QByteArrayLiteral("Multiple Choices");
+    case 303: return QByteArrayLiteral("See Other");
+    case 400: return QByteArrayLiteral("Bad Request");
+    case 401: return QByteArrayLiteral("Unauthorized");
+    case 403: return QByteArrayLiteral("Forbidden");
+    case 404: return QByteArrayLiteral("Not Found");
+    case 405: return QByteArrayLiteral("Method Not Allowed");
+    case 406: return QByteArrayLiteral("Not Acceptable");
+    case 408: return QByteArrayLiteral("Request Timeout");
+    case 409: return QByteArrayLiteral("Conflict");
+    case 411: return QByteArrayLiteral("Length Required");
+    case 413: return QByteArrayLiteral("Payload Too Large");
+    case 415: return QByteArrayLiteral("Unsupported Media Type");
+    case 416: return QByteArrayLiteral("Range Not Satisfiable");
+    case 417: return QByteArrayLiteral("Expectation Failed");
+    case 422: return QByteArrayLiteral("Unprocessable Entity");
+    case 429: return QByteArrayLiteral("Too Many Requests");
+    case 431: return QByteArrayLiteral("Request Header Fields Too Large");
+    case 500: return QByteArrayLiteral("Internal Server Error");
+    case 501: return QByteArrayLiteral("Not Implemented");
+    case 503: return QByteArrayLiteral("Service Unavailable");
+    case 505: return QByteArrayLiteral("HTTP Version Not Supported");
+    case 504: return QByteArrayLiteral("Gateway Timeout");
+    case 507: return QByteArrayLiteral("Insufficient Storage");
+    default: return QByteArrayLiteral("Status");
     }
 }
 
@@ -134,41 +138,43 @@ QByteArrayView asView(beast::string_view v) { return QByteArrayView(v.data(), qs
 // colon. A head two servers could read in two ways is refused, never guessed at. A `partial` head is
 // the start of one still arriving: it may end between a CR and its LF.
 bool strictHead(QByteArrayView head, bool partial = false) {
+    const char *p = head.data();
+    const char *const end = p + head.size();
     bool firstLine = true;
-    bool lineStart = true;
-    bool inName = false;
-    for (qsizetype i = 0; i < head.size(); ++i) {
-        const auto ch = static_cast<unsigned char>(head[i]);
-        if (ch == '\r') {
-            if (i + 1 >= head.size()) {
-                return partial;
-            }
-            if (head[i + 1] != '\n') {
-                return false;
-            }
-            ++i;
-            firstLine = false;
-            lineStart = true;
-            inName = false;
-            continue;
+    while (p < end) {
+        const auto *cr = static_cast<const char *>(std::memchr(p, '\r', size_t(end - p)));
+        const char *const lineEnd = cr ? cr : end;
+        // No control character but a tab anywhere in the line (a bare LF included); every byte is
+        // looked at, without a branch per byte.
+        bool bad = false;
+        for (const char *q = p; q < lineEnd; ++q) {
+            const auto ch = static_cast<unsigned char>(*q);
+            bad |= (ch < 0x20 && ch != '\t') || ch == 0x7f;
         }
-        if (ch == '\n' || (ch < 0x20 && ch != '\t') || ch == 0x7f) {
+        if (bad) {
             return false;
         }
-        if (!firstLine) {
-            if (lineStart) {
-                if (ch == ' ' || ch == '\t') {
-                    return false; // a folded line
-                }
-                inName = true;
+        if (!firstLine && p < lineEnd) {
+            if (*p == ' ' || *p == '\t') {
+                return false; // a folded line
             }
-            if (inName && ch == ':') {
-                inName = false;
-            } else if (inName && (ch == ' ' || ch == '\t')) {
-                return false;
+            for (const char *q = p; q < lineEnd && *q != ':'; ++q) {
+                if (*q == ' ' || *q == '\t') {
+                    return false; // a space in or after the field's name
+                }
             }
         }
-        lineStart = false;
+        if (!cr) {
+            return true; // a line still arriving
+        }
+        if (cr + 1 >= end) {
+            return partial;
+        }
+        if (cr[1] != '\n') {
+            return false;
+        }
+        p = cr + 2;
+        firstLine = false;
     }
     return true;
 }
@@ -215,6 +221,36 @@ QByteArray methodName(QByteArrayView written) {
     return written.toByteArray();
 }
 
+// A field's name in lower case; the names clients send with every request are shared, not written
+// anew for each.
+QByteArray fieldName(QByteArrayView written) {
+    static const QByteArray known[] = {QByteArrayLiteral("host"),
+                                       QByteArrayLiteral("apikey"),
+                                       QByteArrayLiteral("authorization"),
+                                       QByteArrayLiteral("accept"),
+                                       QByteArrayLiteral("content-type"),
+                                       QByteArrayLiteral("content-length"),
+                                       QByteArrayLiteral("prefer"),
+                                       QByteArrayLiteral("user-agent"),
+                                       QByteArrayLiteral("connection"),
+                                       QByteArrayLiteral("range"),
+                                       QByteArrayLiteral("accept-encoding"),
+                                       QByteArrayLiteral("accept-language"),
+                                       QByteArrayLiteral("accept-profile"),
+                                       QByteArrayLiteral("content-profile"),
+                                       QByteArrayLiteral("x-client-info"),
+                                       QByteArrayLiteral("origin"),
+                                       QByteArrayLiteral("expect"),
+                                       QByteArrayLiteral("transfer-encoding"),
+                                       QByteArrayLiteral("upgrade")};
+    for (const QByteArray &name : known) {
+        if (name.size() == written.size() && qstrnicmp(name.constData(), written.data(), uint(written.size())) == 0) {
+            return name;
+        }
+    }
+    return written.toByteArray().toLower();
+}
+
 // Methods are case-sensitive: "post" is not POST, and is not taken for it.
 bool knownMethod(const QByteArray &method) {
     return method == "GET" || method == "POST" || method == "PATCH" || method == "DELETE" || method == "PUT" ||
@@ -233,22 +269,19 @@ bool writableField(const QByteArray &name, const QByteArray &value) {
     return !name.isEmpty() && clean(name) && !name.contains(':') && !name.contains(' ') && clean(value);
 }
 
-QByteArray serialise(const HttpResponse &r, bool keepAlive) {
+// Appends the head of an answer to `out`: its status line, its fields, its length and whether the
+// connection stays open.
+void appendHead(std::string &out, const HttpResponse &r, bool keepAlive) {
     const QByteArray reason = statusText(r.status);
-    const QByteArray length = QByteArray::number(r.body.size());
-    qsizetype size = 64 + reason.size() + length.size() + (r.omitBody ? 0 : r.body.size());
     bool hasLength = false;
     bool hasConnection = false;
     for (const auto &h : r.headers) {
-        size += h.first.size() + h.second.size() + 4;
         hasLength = hasLength || h.first.compare("Content-Length", Qt::CaseInsensitive) == 0;
         hasConnection = hasConnection || h.first.compare("Connection", Qt::CaseInsensitive) == 0;
     }
-    QByteArray out;
-    out.reserve(size);
     const char status[4] = {char('0' + r.status / 100 % 10), char('0' + r.status / 10 % 10), char('0' + r.status % 10),
                             ' '};
-    out.append("HTTP/1.1 ", 9).append(status, 4).append(reason).append("\r\n", 2);
+    out.append("HTTP/1.1 ", 9).append(status, 4).append(reason.constData(), size_t(reason.size())).append("\r\n", 2);
     for (const auto &h : r.headers) {
         if (!writableField(h.first, h.second)) {
             // Whatever a handler put there, the head keeps its shape: the field is left out.
@@ -256,15 +289,28 @@ QByteArray serialise(const HttpResponse &r, bool keepAlive) {
                                         << QString::fromLatin1(h.first.left(64));
             continue;
         }
-        out.append(h.first).append(": ", 2).append(h.second).append("\r\n", 2);
+        out.append(h.first.constData(), size_t(h.first.size()))
+            .append(": ", 2)
+            .append(h.second.constData(), size_t(h.second.size()))
+            .append("\r\n", 2);
     }
     if (!hasLength) {
-        out.append("Content-Length: ", 16).append(length).append("\r\n", 2);
+        char digits[24];
+        const auto end = std::to_chars(std::begin(digits), std::end(digits), r.body.size()).ptr;
+        out.append("Content-Length: ", 16).append(digits, size_t(end - digits)).append("\r\n", 2);
     }
     if (!hasConnection) {
-        out.append(keepAlive ? QByteArrayView("Connection: keep-alive\r\n") : QByteArrayView("Connection: close\r\n"));
+        out.append(keepAlive ? "Connection: keep-alive\r\n" : "Connection: close\r\n");
     }
     out.append("\r\n", 2);
+}
+
+QByteArray serialise(const HttpResponse &r, bool keepAlive) {
+    std::string head;
+    appendHead(head, r, keepAlive);
+    QByteArray out;
+    out.reserve(qsizetype(head.size()) + (r.omitBody ? 0 : r.body.size()));
+    out.append(head.data(), qsizetype(head.size()));
     if (!r.omitBody) {
         out.append(r.body);
     }
@@ -495,6 +541,45 @@ private:
         }
     }
 
+    // An answer goes out in one call, its head and its body side by side, the body never copied;
+    // what the socket does not take now waits with the rest.
+    void send(const HttpResponse &r, bool keepAlive) {
+        static thread_local std::string head;
+        head.clear();
+        appendHead(head, r, keepAlive);
+        const QByteArrayView body = r.omitBody ? QByteArrayView() : QByteArrayView(r.body);
+        if (!m_out.isEmpty()) {
+            m_out.append(head.data(), qsizetype(head.size())).append(body);
+            flushOut();
+            return;
+        }
+        iovec parts[2] = {{head.data(), head.size()}, {const_cast<char *>(body.data()), size_t(body.size())}};
+        msghdr message{};
+        message.msg_iov = parts;
+        message.msg_iovlen = body.isEmpty() ? 1 : 2;
+        ssize_t n;
+        do {
+            n = ::sendmsg(m_fd, &message, MSG_NOSIGNAL);
+        } while (n < 0 && errno == EINTR);
+        if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
+            m_over = true; // the peer is gone
+            return;
+        }
+        const qsizetype sent = std::max<qsizetype>(n, 0);
+        const qsizetype headSize = qsizetype(head.size());
+        if (sent == headSize + body.size()) {
+            return;
+        }
+        // The rest waits for the socket to take more.
+        if (sent < headSize) {
+            m_out.append(head.data() + sent, headSize - sent).append(body);
+        } else {
+            m_out.append(body.sliced(sent - headSize));
+        }
+        m_sent = 0;
+        flushOut();
+    }
+
     void write(const QByteArray &bytes) {
         if (m_out.isEmpty()) {
             m_out = bytes;
@@ -662,7 +747,7 @@ private:
         m_req.headers.reserve(16);
         int hosts = 0;
         for (const auto &field : msg) {
-            QByteArray name = asView(field.name_string()).toByteArray().toLower();
+            QByteArray name = fieldName(asView(field.name_string()));
             const QByteArrayView value = asView(field.value());
             hosts += field.name() == bhttp::field::host ? 1 : 0;
             const auto it = m_req.headers.find(name);
@@ -900,7 +985,7 @@ private:
         if (m_over) {
             return;
         }
-        write(serialise(resp, m_keepAlive));
+        send(resp, m_keepAlive);
         if (!m_keepAlive) {
             closeWhenSent();
             return;
@@ -1168,10 +1253,11 @@ private:
     // take a request sent behind it on the same connection, whose work goes in the next turn.
     void runDeferred() {
         while (!m_deferred.empty()) {
-            std::vector<Deferred> round;
+            // The round's lists keep their room from one round to the next.
+            std::vector<Deferred> &round = m_round;
             round.swap(m_deferred);
-            std::vector<DeferredWork *> work;
-            work.reserve(round.size());
+            std::vector<DeferredWork *> &work = m_roundWork;
+            work.clear();
             for (const Deferred &d : round) {
                 work.push_back(d.work.get());
             }
@@ -1186,6 +1272,7 @@ private:
                 d.connection->deferredDone(*d.work, d.head);
                 settle(d.connection);
             }
+            round.clear();
         }
     }
 
@@ -1309,6 +1396,8 @@ private:
         bool head;
     };
     std::vector<Deferred> m_deferred; // left by this round's requests
+    std::vector<Deferred> m_round;    // the round being run
+    std::vector<DeferredWork *> m_roundWork;
     QMutex m_answeredMutex;
     std::vector<Deferred> m_answered; // answered on a lane, to be sent from this thread
 };
