@@ -410,7 +410,9 @@ public:
         }
     }
     // Tells the ledger when the connection starts or stops waiting for a head; otherwise a
-    // comparison of two flags, so a request that arrives whole takes no lock.
+    // comparison of two flags, so a request that arrives whole takes no lock. Called before anything
+    // is sent, so a client that has had its answer never finds its connection still listed as
+    // waiting (and taken for a newcomer in place of a slow head), and when the thread settles it.
     void syncLedger() {
         const bool waiting = awaitingHead() && !m_closing && !m_over;
         const bool begun = waiting && m_inHead;
@@ -544,6 +546,7 @@ private:
     // An answer goes out in one call, its head and its body side by side, the body never copied;
     // what the socket does not take now waits with the rest.
     void send(const HttpResponse &r, bool keepAlive) {
+        syncLedger();
         static thread_local std::string head;
         head.clear();
         appendHead(head, r, keepAlive);
@@ -581,6 +584,7 @@ private:
     }
 
     void write(const QByteArray &bytes) {
+        syncLedger();
         if (m_out.isEmpty()) {
             m_out = bytes;
         } else {

@@ -427,6 +427,15 @@ private Q_SLOTS:
             QVERIFY(slow.back()->connected());
             slow.back()->send(begun);
         }
+        if (!stalled) {
+            // A connection answered on the heads' thread: that thread has taken in every head before
+            // it (it takes new connections in the order they came), so none arrives after the next.
+            passTurn();
+            RawClient probe(m_heads.port(), QHostAddress("127.0.0.26"));
+            QVERIFY(probe.connected());
+            probe.send(requestHead("GET", "/auth/v1/health", m_heads.client().anonKey, {}));
+            QCOMPARE(probe.read().status, 200);
+        }
         if (!otherThread) {
             passTurn();
         }
