@@ -27,10 +27,12 @@ request = function()
   headers["Authorization"] = "Bearer " .. tokens[user]
   local pick = math.random(1, 100)
   if pick <= 40 then
-    return wrk.format("GET", "/rest/v1/projects?select=id,project_name,job_number,status,contract_value&workspace_id=eq."
+    -- The money columns are read through project_commercial_values by members with the commercial
+    -- right only, as the app does; a member's read of projects names the columns it may read.
+    return wrk.format("GET", "/rest/v1/projects?select=id,project_name,job_number,status&workspace_id=eq."
       .. id("cccccccc", company) .. "&order=created_at.desc&limit=50", headers)
   elseif pick <= 60 then
-    return wrk.format("GET", "/rest/v1/projects?select=*&id=eq." .. id("dddddddd", project), headers)
+    return wrk.format("GET", "/rest/v1/projects?select=id,project_name,job_number,status,delay_notes&id=eq." .. id("dddddddd", project), headers)
   elseif pick <= 75 then
     return wrk.format("GET", "/rest/v1/workspace_members?select=id,display_name,role,status&workspace_id=eq."
       .. id("cccccccc", company), headers)

@@ -20,6 +20,7 @@ cleanup() {
 trap cleanup EXIT
 
 "$program" serve --data "$dir/data" --port 0 --extra-migrations "$here/schema" >"$log" 2>&1 &
+gateway_pid=$!
 for _ in $(seq 1 600); do [[ -s "$dir/data/env" ]] && break; sleep 0.1; done
 [[ -s "$dir/data/env" ]] || { cat "$log" >&2; exit 1; }
 # shellcheck disable=SC1091
@@ -29,13 +30,20 @@ pg=(pgbench)
 [[ $(id -u) -eq 0 ]] && pg=(runuser -u postgres -- pgbench)
 threads=$(( $(nproc) > 4 ? 4 : $(nproc) ))
 
-gateway() { # script connections
+# The gateway's own CPU time (user and system, in clock ticks) so far.
+gateway_ticks() { awk '{print $14 + $15}' "/proc/$gateway_pid/stat"; }
+ticks_per_second=$(getconf CLK_TCK)
+gateway() { # script connections; prints requests per second and the gateway's CPU microseconds per request
+  local t0 t1
+  t0=$(gateway_ticks)
   wrk -t"$threads" -c"$2" -d"${seconds}s" -H "apikey: $PELLORIN_BACKEND_ANON_KEY" -s "$here/$1" "$PELLORIN_BACKEND_URL" \
     >"$dir/wrk.out"
   if grep -q "Non-2xx" "$dir/wrk.out"; then
     grep "Non-2xx" "$dir/wrk.out" >&2
   fi
-  awk '/Requests\/sec/ {print $2}' "$dir/wrk.out"
+  t1=$(gateway_ticks)
+  awk -v t="$((t1 - t0))" -v hz="$ticks_per_second" '/requests in/ {n = $1} /Requests\/sec/ {r = $2}
+    END { printf "%s %.1f\n", r, (n > 0 ? t / hz * 1e6 / n : 0) }' "$dir/wrk.out"
 }
 direct() { # script
   "${pg[@]}" -n -M prepared -c "$conns" -j "$threads" -T "$seconds" -f "$here/$1" -h "$dir/data/run" -p 5432 -U postgres postgres 2>/dev/null \
@@ -43,26 +51,18 @@ direct() { # script
 }
 
 # A signed token for each benchmark member and its session, as the instance's auth would issue it.
-b64url() { openssl base64 -A | tr '+/' '-_' | tr -d '='; }
-secret=$(cat "$dir/data/jwt_secret")
-header=$(printf '{"alg":"HS256","typ":"JWT"}' | b64url)
-exp=$(( $(date +%s) + 3600 ))
-: >"$dir/tokens"
-for n in $(seq 1 "$mixed_clients"); do
-  sub=$(printf 'bbbbbbbb-0000-4000-8000-%012x' "$n")
-  session=$(printf 'ffffffff-0000-4000-8000-%012x' "$n")
-  payload=$(printf '{"sub":"%s","session_id":"%s","role":"authenticated","aud":"authenticated","exp":%d}' \
-    "$sub" "$session" "$exp" | b64url)
-  sig=$(printf '%s.%s' "$header" "$payload" | openssl dgst -sha256 -hmac "$secret" -binary | b64url)
-  echo "$header.$payload.$sig" >>"$dir/tokens"
-done
+# shellcheck source=tokens.sh
+. "$here/tokens.sh"
+mint_tokens "$dir/tokens" "$mixed_clients" "$dir/data"
 
 echo "load: $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) cores"
-printf "%-14s %14s %14s %8s\n" "read" "gateway req/s" "postgres tps" "ratio"
+printf "%-14s %14s %14s %8s %14s\n" "read" "gateway req/s" "postgres tps" "ratio" "gateway us/req"
 for kind in one_row hundred_rows; do
-  g=$(gateway "$kind.lua" "$conns")
+  read -r g cpu < <(gateway "$kind.lua" "$conns")
   d=$(direct "$kind.sql")
-  awk -v k="$kind" -v g="$g" -v d="$d" 'BEGIN { printf "%-14s %14.0f %14.0f %8.2f\n", k, g, d, (d > 0 ? g / d : 0) }'
+  awk -v k="$kind" -v g="$g" -v d="$d" -v cpu="$cpu" \
+    'BEGIN { printf "%-14s %14.0f %14.0f %8.2f %14.1f\n", k, g, d, (d > 0 ? g / d : 0), cpu }'
 done
-m=$(TOKENS="$dir/tokens" gateway mixed.lua "$mixed_clients")
-awk -v m="$m" -v c="$mixed_clients" 'BEGIN { printf "%-14s %14.0f   (app tables under RLS, %d members, 15%% writes)\n", "mixed", m, c }'
+read -r m cpu < <(TOKENS="$dir/tokens" gateway mixed.lua "$mixed_clients")
+awk -v m="$m" -v c="$mixed_clients" -v cpu="$cpu" \
+  'BEGIN { printf "%-14s %14.0f %14s %8s %14.1f   (app tables under RLS, %d members, 15%% writes)\n", "mixed", m, "", "", cpu, c }'

@@ -171,7 +171,8 @@ void beginAs(PgConnection &c, const Caller &caller, int statementTimeoutMs) {
 
 PgResult queryAs(PgConnection &c, const Caller &caller, int statementTimeoutMs, const QByteArray &sql,
                  const PgParams &params) {
-    return c.transaction({{callerSetup, callerParams(caller, statementTimeoutMs)}, {sql, params}}, 1);
+    const PgParams setup = callerParams(caller, statementTimeoutMs);
+    return c.transaction({{&callerSetup, &setup}, {&sql, &params}}, 1);
 }
 
 PgResult Gateway::queryAsCaller(const Caller &caller, const QByteArray &sql, const PgParams &params, bool readOnly) {
@@ -184,11 +185,13 @@ PgResult Gateway::queryAsCaller(const Caller &caller, const QByteArray &sql, con
         const bool settled = readOnly && !key.isEmpty() && c.sessionCaller() == key;
         c.setSessionCaller({});
         // An error rolls the session settings back with the rest, so they are known again only on success.
-        PgResult out =
-            settled ? c.transaction({{sql, params}}, 0)
-                    : c.transaction({{sessionSetup, callerParams(caller, statementTimeoutFor(m_settings, caller))},
-                                     {sql, params}},
-                                    1);
+        PgResult out;
+        if (settled) {
+            out = c.transaction({{&sql, &params}}, 0);
+        } else {
+            const PgParams setup = callerParams(caller, statementTimeoutFor(m_settings, caller));
+            out = c.transaction({{&sessionSetup, &setup}, {&sql, &params}}, 1);
+        }
         c.setSessionCaller(key);
         return out;
     };
@@ -233,7 +236,7 @@ void Gateway::runQueries(const std::vector<DeferredWork *> &work) {
             part.statements.append({&queries[i]->sql, &queries[i]->params});
         }
         c.setSessionCaller({});
-        std::vector<PgOutcome> out = c.pipeline({part});
+        std::vector<PgOutcome> out = c.pipeline(std::span(&part, 1));
         const PgOutcome &o = out.front();
         if (!o.error) {
             c.setSessionCaller(session);

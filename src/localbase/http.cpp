@@ -1,5 +1,7 @@
 #include "http.h"
 
+#include "client_ledger.h"
+
 #include <QCoreApplication>
 #include <QHostAddress>
 #include <QLoggingCategory>
@@ -11,6 +13,8 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <charconv>
+#include <string>
 #include <cctype>
 #include <cerrno>
 #include <chrono>
@@ -33,6 +37,7 @@
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 Q_LOGGING_CATEGORY(lcHttp, "localbase.http", QtInfoMsg)
@@ -53,42 +58,43 @@ HttpResponse HttpResponse::json(int status, const QByteArray &body) {
     HttpResponse r;
     r.status = status;
     r.body = body;
-    r.setHeader("Content-Type", "application/json; charset=utf-8");
+    // Literals, so an answer's usual fields cost no copy of their text.
+    r.headers.append({QByteArrayLiteral("Content-Type"), QByteArrayLiteral("application/json; charset=utf-8")});
     return r;
 }
 
 QByteArray statusText(int s) {
     switch (s) {
-    case 100: return "Continue";
-    case 200: return "OK";
-    case 201: return "Created";
-    case 204: return "No Content";
-    case 206: return "Partial Content";
-    case 300: return "Multiple Choices";
-    case 303: return "See Other";
-    case 400: return "Bad Request";
-    case 401: return "Unauthorized";
-    case 403: return "Forbidden";
-    case 404: return "Not Found";
-    case 405: return "Method Not Allowed";
-    case 406: return "Not Acceptable";
-    case 408: return "Request Timeout";
-    case 409: return "Conflict";
-    case 411: return "Length Required";
-    case 413: return "Payload Too Large";
-    case 415: return "Unsupported Media Type";
-    case 416: return "Range Not Satisfiable";
-    case 417: return "Expectation Failed";
-    case 422: return "Unprocessable Entity";
-    case 429: return "Too Many Requests";
-    case 431: return "Request Header Fields Too Large";
-    case 500: return "Internal Server Error";
-    case 501: return "Not Implemented";
-    case 503: return "Service Unavailable";
-    case 505: return "HTTP Version Not Supported";
-    case 504: return "Gateway Timeout";
-    case 507: return "Insufficient Storage";
-    default: return "Status";
+    case 100: return QByteArrayLiteral("Continue");
+    case 200: return QByteArrayLiteral("OK");
+    case 201: return QByteArrayLiteral("Created");
+    case 204: return QByteArrayLiteral("No Content");
+    case 206: return QByteArrayLiteral("Partial Content");
+    case 300: return QByteArrayLiteral("Multiple Choices");
+    case 303: return QByteArrayLiteral("See Other");
+    case 400: return QByteArrayLiteral("Bad Request");
+    case 401: return QByteArrayLiteral("Unauthorized");
+    case 403: return QByteArrayLiteral("Forbidden");
+    case 404: return QByteArrayLiteral("Not Found");
+    case 405: return QByteArrayLiteral("Method Not Allowed");
+    case 406: return QByteArrayLiteral("Not Acceptable");
+    case 408: return QByteArrayLiteral("Request Timeout");
+    case 409: return QByteArrayLiteral("Conflict");
+    case 411: return QByteArrayLiteral("Length Required");
+    case 413: return QByteArrayLiteral("Payload Too Large");
+    case 415: return QByteArrayLiteral("Unsupported Media Type");
+    case 416: return QByteArrayLiteral("Range Not Satisfiable");
+    case 417: return QByteArrayLiteral("Expectation Failed");
+    case 422: return QByteArrayLiteral("Unprocessable Entity");
+    case 429: return QByteArrayLiteral("Too Many Requests");
+    case 431: return QByteArrayLiteral("Request Header Fields Too Large");
+    case 500: return QByteArrayLiteral("Internal Server Error");
+    case 501: return QByteArrayLiteral("Not Implemented");
+    case 503: return QByteArrayLiteral("Service Unavailable");
+    case 505: return QByteArrayLiteral("HTTP Version Not Supported");
+    case 504: return QByteArrayLiteral("Gateway Timeout");
+    case 507: return QByteArrayLiteral("Insufficient Storage");
+    default: return QByteArrayLiteral("Status");
     }
 }
 
@@ -115,34 +121,6 @@ QList<QPair<QString, QString>> parseQuery(const QByteArray &query) {
     return out;
 }
 
-// Connections per client address, over every connection thread.
-struct PeerCounts {
-    QMutex mutex;
-    QHash<QByteArray, int> open;
-    QHash<QByteArray, int> heads; // connections whose request head has begun but is not whole yet
-    int count(const QByteArray &peer) {
-        QMutexLocker lock(&mutex);
-        return open.value(peer);
-    }
-    int headCount(const QByteArray &peer) {
-        QMutexLocker lock(&mutex);
-        return heads.value(peer);
-    }
-    void add(const QByteArray &peer, int n) { change(open, peer, n); }
-    void addHead(const QByteArray &peer, int n) { change(heads, peer, n); }
-
-private:
-    void change(QHash<QByteArray, int> &counts, const QByteArray &peer, int n) {
-        QMutexLocker lock(&mutex);
-        const int now = counts.value(peer) + n;
-        if (now > 0) {
-            counts.insert(peer, now);
-        } else {
-            counts.remove(peer);
-        }
-    }
-};
-
 namespace {
 
 namespace beast = boost::beast;
@@ -160,41 +138,43 @@ QByteArrayView asView(beast::string_view v) { return QByteArrayView(v.data(), qs
 // colon. A head two servers could read in two ways is refused, never guessed at. A `partial` head is
 // the start of one still arriving: it may end between a CR and its LF.
 bool strictHead(QByteArrayView head, bool partial = false) {
+    const char *p = head.data();
+    const char *const end = p + head.size();
     bool firstLine = true;
-    bool lineStart = true;
-    bool inName = false;
-    for (qsizetype i = 0; i < head.size(); ++i) {
-        const auto ch = static_cast<unsigned char>(head[i]);
-        if (ch == '\r') {
-            if (i + 1 >= head.size()) {
-                return partial;
-            }
-            if (head[i + 1] != '\n') {
-                return false;
-            }
-            ++i;
-            firstLine = false;
-            lineStart = true;
-            inName = false;
-            continue;
+    while (p < end) {
+        const auto *cr = static_cast<const char *>(std::memchr(p, '\r', size_t(end - p)));
+        const char *const lineEnd = cr ? cr : end;
+        // No control character but a tab anywhere in the line (a bare LF included); every byte is
+        // looked at, without a branch per byte.
+        bool bad = false;
+        for (const char *q = p; q < lineEnd; ++q) {
+            const auto ch = static_cast<unsigned char>(*q);
+            bad |= (ch < 0x20 && ch != '\t') || ch == 0x7f;
         }
-        if (ch == '\n' || (ch < 0x20 && ch != '\t') || ch == 0x7f) {
+        if (bad) {
             return false;
         }
-        if (!firstLine) {
-            if (lineStart) {
-                if (ch == ' ' || ch == '\t') {
-                    return false; // a folded line
-                }
-                inName = true;
+        if (!firstLine && p < lineEnd) {
+            if (*p == ' ' || *p == '\t') {
+                return false; // a folded line
             }
-            if (inName && ch == ':') {
-                inName = false;
-            } else if (inName && (ch == ' ' || ch == '\t')) {
-                return false;
+            for (const char *q = p; q < lineEnd && *q != ':'; ++q) {
+                if (*q == ' ' || *q == '\t') {
+                    return false; // a space in or after the field's name
+                }
             }
         }
-        lineStart = false;
+        if (!cr) {
+            return true; // a line still arriving
+        }
+        if (cr + 1 >= end) {
+            return partial;
+        }
+        if (cr[1] != '\n') {
+            return false;
+        }
+        p = cr + 2;
+        firstLine = false;
     }
     return true;
 }
@@ -241,6 +221,36 @@ QByteArray methodName(QByteArrayView written) {
     return written.toByteArray();
 }
 
+// A field's name in lower case; the names clients send with every request are shared, not written
+// anew for each.
+QByteArray fieldName(QByteArrayView written) {
+    static const QByteArray known[] = {QByteArrayLiteral("host"),
+                                       QByteArrayLiteral("apikey"),
+                                       QByteArrayLiteral("authorization"),
+                                       QByteArrayLiteral("accept"),
+                                       QByteArrayLiteral("content-type"),
+                                       QByteArrayLiteral("content-length"),
+                                       QByteArrayLiteral("prefer"),
+                                       QByteArrayLiteral("user-agent"),
+                                       QByteArrayLiteral("connection"),
+                                       QByteArrayLiteral("range"),
+                                       QByteArrayLiteral("accept-encoding"),
+                                       QByteArrayLiteral("accept-language"),
+                                       QByteArrayLiteral("accept-profile"),
+                                       QByteArrayLiteral("content-profile"),
+                                       QByteArrayLiteral("x-client-info"),
+                                       QByteArrayLiteral("origin"),
+                                       QByteArrayLiteral("expect"),
+                                       QByteArrayLiteral("transfer-encoding"),
+                                       QByteArrayLiteral("upgrade")};
+    for (const QByteArray &name : known) {
+        if (name.size() == written.size() && qstrnicmp(name.constData(), written.data(), uint(written.size())) == 0) {
+            return name;
+        }
+    }
+    return written.toByteArray().toLower();
+}
+
 // Methods are case-sensitive: "post" is not POST, and is not taken for it.
 bool knownMethod(const QByteArray &method) {
     return method == "GET" || method == "POST" || method == "PATCH" || method == "DELETE" || method == "PUT" ||
@@ -259,22 +269,19 @@ bool writableField(const QByteArray &name, const QByteArray &value) {
     return !name.isEmpty() && clean(name) && !name.contains(':') && !name.contains(' ') && clean(value);
 }
 
-QByteArray serialise(const HttpResponse &r, bool keepAlive) {
+// Appends the head of an answer to `out`: its status line, its fields, its length and whether the
+// connection stays open.
+void appendHead(std::string &out, const HttpResponse &r, bool keepAlive) {
     const QByteArray reason = statusText(r.status);
-    const QByteArray length = QByteArray::number(r.body.size());
-    qsizetype size = 64 + reason.size() + length.size() + (r.omitBody ? 0 : r.body.size());
     bool hasLength = false;
     bool hasConnection = false;
     for (const auto &h : r.headers) {
-        size += h.first.size() + h.second.size() + 4;
         hasLength = hasLength || h.first.compare("Content-Length", Qt::CaseInsensitive) == 0;
         hasConnection = hasConnection || h.first.compare("Connection", Qt::CaseInsensitive) == 0;
     }
-    QByteArray out;
-    out.reserve(size);
     const char status[4] = {char('0' + r.status / 100 % 10), char('0' + r.status / 10 % 10), char('0' + r.status % 10),
                             ' '};
-    out.append("HTTP/1.1 ", 9).append(status, 4).append(reason).append("\r\n", 2);
+    out.append("HTTP/1.1 ", 9).append(status, 4).append(reason.constData(), size_t(reason.size())).append("\r\n", 2);
     for (const auto &h : r.headers) {
         if (!writableField(h.first, h.second)) {
             // Whatever a handler put there, the head keeps its shape: the field is left out.
@@ -282,15 +289,28 @@ QByteArray serialise(const HttpResponse &r, bool keepAlive) {
                                         << QString::fromLatin1(h.first.left(64));
             continue;
         }
-        out.append(h.first).append(": ", 2).append(h.second).append("\r\n", 2);
+        out.append(h.first.constData(), size_t(h.first.size()))
+            .append(": ", 2)
+            .append(h.second.constData(), size_t(h.second.size()))
+            .append("\r\n", 2);
     }
     if (!hasLength) {
-        out.append("Content-Length: ", 16).append(length).append("\r\n", 2);
+        char digits[24];
+        const auto end = std::to_chars(std::begin(digits), std::end(digits), r.body.size()).ptr;
+        out.append("Content-Length: ", 16).append(digits, size_t(end - digits)).append("\r\n", 2);
     }
     if (!hasConnection) {
-        out.append(keepAlive ? QByteArrayView("Connection: keep-alive\r\n") : QByteArrayView("Connection: close\r\n"));
+        out.append(keepAlive ? "Connection: keep-alive\r\n" : "Connection: close\r\n");
     }
     out.append("\r\n", 2);
+}
+
+QByteArray serialise(const HttpResponse &r, bool keepAlive) {
+    std::string head;
+    appendHead(head, r, keepAlive);
+    QByteArray out;
+    out.reserve(qsizetype(head.size()) + (r.omitBody ? 0 : r.body.size()));
+    out.append(head.data(), qsizetype(head.size()));
     if (!r.omitBody) {
         out.append(r.body);
     }
@@ -304,6 +324,8 @@ void forgetSocket(Worker &worker, int fd);
 // their heads. A clock is too coarse for that: a burst of connections read in one turn shares its
 // millisecond, and the oldest of them must still be told from the newest.
 quint64 nextTurn(Worker &worker);
+// The worker's place among the server's connection threads.
+int threadIndex(const Worker &worker);
 
 // What a connection shares with its server.
 struct ServerContext {
@@ -314,7 +336,8 @@ struct ServerContext {
     const HttpLimits *limits;
     std::atomic<int> *connections;
     std::atomic<qint64> *bodyMemory; // bytes of request bodies held in memory, on every connection
-    PeerCounts *peers;
+    ClientLedger *peers;
+    std::vector<std::unique_ptr<Worker>> *workers; // every connection thread, by index
     QThreadPool *sharedLane;
     QThreadPool *anonymousLane;
 };
@@ -330,7 +353,7 @@ public:
     Connection(int fd, QByteArray peer, Worker &worker, const ServerContext &ctx)
         : m_fd(fd), m_worker(worker), m_ctx(ctx), m_peer(std::move(peer)) {
         m_ctx.connections->fetch_add(1);
-        m_ctx.peers->add(m_peer, 1);
+        m_ledgerId = m_ctx.peers->opened(m_peer, threadIndex(m_worker), m_fd);
         // A new connection must send its first byte within the head's time, as a head must arrive.
         armDeadline(m_ctx.limits->headerTimeoutMs);
         // Its first head is due from now, so it ranks among the heads by its arrival.
@@ -341,8 +364,7 @@ public:
             ::close(m_fd);
         }
         releaseHeld();
-        setInHead(false);
-        m_ctx.peers->add(m_peer, -1);
+        m_ctx.peers->closed(m_ledgerId);
         m_ctx.connections->fetch_sub(1);
     }
     Connection(const Connection &) = delete;
@@ -374,6 +396,32 @@ public:
     quint64 headTurn() const { return m_headTurn; }
     // A head that is still coming is given up to make room for a new connection of its client.
     void dropHead() { fail(408, "Request timeout"); }
+    quint64 ledgerId() const { return m_ledgerId; }
+    // Taken from the ledger to make room for a newcomer of its client (on this thread or another):
+    // a head still coming is closed with 408, an idle connection closed; one whose request is under
+    // way since it was taken is closed once answered.
+    void leave() {
+        if (awaitingHead()) {
+            dropHead();
+        } else if (idle()) {
+            dropIdle();
+        } else {
+            m_keepAlive = false;
+        }
+    }
+    // Tells the ledger when the connection starts or stops waiting for a head; otherwise a
+    // comparison of two flags, so a request that arrives whole takes no lock. Called before anything
+    // is sent, so a client that has had its answer never finds its connection still listed as
+    // waiting (and taken for a newcomer in place of a slow head), and when the thread settles it.
+    void syncLedger() {
+        const bool waiting = awaitingHead() && !m_closing && !m_over;
+        const bool begun = waiting && m_inHead;
+        if (waiting != m_listedWaiting || begun != m_listedBegun) {
+            m_listedWaiting = waiting;
+            m_listedBegun = begun;
+            m_ctx.peers->setWaiting(m_ledgerId, waiting, begun);
+        }
+    }
 
     // The work left with the thread has been run.
     void deferredDone(DeferredWork &work, bool head) {
@@ -495,7 +543,48 @@ private:
         }
     }
 
+    // An answer goes out in one call, its head and its body side by side, the body never copied;
+    // what the socket does not take now waits with the rest.
+    void send(const HttpResponse &r, bool keepAlive) {
+        syncLedger();
+        static thread_local std::string head;
+        head.clear();
+        appendHead(head, r, keepAlive);
+        const QByteArrayView body = r.omitBody ? QByteArrayView() : QByteArrayView(r.body);
+        if (!m_out.isEmpty()) {
+            m_out.append(head.data(), qsizetype(head.size())).append(body);
+            flushOut();
+            return;
+        }
+        iovec parts[2] = {{head.data(), head.size()}, {const_cast<char *>(body.data()), size_t(body.size())}};
+        msghdr message{};
+        message.msg_iov = parts;
+        message.msg_iovlen = body.isEmpty() ? 1 : 2;
+        ssize_t n;
+        do {
+            n = ::sendmsg(m_fd, &message, MSG_NOSIGNAL);
+        } while (n < 0 && errno == EINTR);
+        if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
+            m_over = true; // the peer is gone
+            return;
+        }
+        const qsizetype sent = std::max<qsizetype>(n, 0);
+        const qsizetype headSize = qsizetype(head.size());
+        if (sent == headSize + body.size()) {
+            return;
+        }
+        // The rest waits for the socket to take more.
+        if (sent < headSize) {
+            m_out.append(head.data() + sent, headSize - sent).append(body);
+        } else {
+            m_out.append(body.sliced(sent - headSize));
+        }
+        m_sent = 0;
+        flushOut();
+    }
+
     void write(const QByteArray &bytes) {
+        syncLedger();
         if (m_out.isEmpty()) {
             m_out = bytes;
         } else {
@@ -565,13 +654,9 @@ private:
 
     // Heads in progress are counted per client: a client that keeps many of them open (trickling a
     // line at a time) loses its oldest ones before anyone else is turned away. Only a head that is
-    // not whole after a read is counted, so a request that arrives at once costs nothing here.
-    void setInHead(bool inHead) {
-        if (inHead != m_inHead) {
-            m_inHead = inHead;
-            m_ctx.peers->addHead(m_peer, inHead ? 1 : -1);
-        }
-    }
+    // not whole after a read is counted, so a request that arrives at once costs nothing here; the
+    // ledger hears of it when its thread settles the connection.
+    void setInHead(bool inHead) { m_inHead = inHead; }
 
     // A head must keep up the least rate once its first second is over; one that trickles in would
     // otherwise hold its connection for the whole head timeout.
@@ -666,7 +751,7 @@ private:
         m_req.headers.reserve(16);
         int hosts = 0;
         for (const auto &field : msg) {
-            QByteArray name = asView(field.name_string()).toByteArray().toLower();
+            QByteArray name = fieldName(asView(field.name_string()));
             const QByteArrayView value = asView(field.value());
             hosts += field.name() == bhttp::field::host ? 1 : 0;
             const auto it = m_req.headers.find(name);
@@ -904,7 +989,7 @@ private:
         if (m_over) {
             return;
         }
-        write(serialise(resp, m_keepAlive));
+        send(resp, m_keepAlive);
         if (!m_keepAlive) {
             closeWhenSent();
             return;
@@ -946,6 +1031,9 @@ private:
     qint64 m_headSince = 0;                // monotonic ms of the head's first byte
     quint64 m_headTurn = 0;                // of its worker's turns, when its head began (a first one: when it arrived)
     qint64 m_headBytes = 0;                // of the head so far
+    quint64 m_ledgerId = 0;                // its number in the ledger of clients
+    bool m_listedWaiting = true;           // what the ledger was last told: opened, it waits for a head
+    bool m_listedBegun = false;
 };
 
 // One connection thread: its connections are waited on with epoll and answered in this thread, so a
@@ -953,7 +1041,7 @@ private:
 // New connections arrive from the listening thread through a queue and an eventfd.
 class Worker {
 public:
-    Worker(const ServerContext &ctx, int sweepMs) : m_ctx(ctx), m_sweepMs(sweepMs) {
+    Worker(const ServerContext &ctx, int index, int sweepMs) : m_ctx(ctx), m_index(index), m_sweepMs(sweepMs) {
         m_epoll = ::epoll_create1(EPOLL_CLOEXEC);
         m_wake = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
         epoll_event ev{};
@@ -987,6 +1075,16 @@ public:
     }
     void stop() {
         m_stopping = true;
+        wake();
+    }
+    int index() const { return m_index; }
+    // Called from another connection thread: one of this thread's connections was taken from the
+    // ledger to make room there, and is closed here.
+    void leaveLater(const ClientLedger::Place &place) {
+        {
+            QMutexLocker lock(&m_queueMutex);
+            m_leaving.push_back(place);
+        }
         wake();
     }
 
@@ -1068,9 +1166,14 @@ private:
         quint64 count = 0;
         [[maybe_unused]] const auto r = ::read(m_wake, &count, sizeof count);
         std::vector<int> fds;
+        std::vector<ClientLedger::Place> leaving;
         {
             QMutexLocker lock(&m_queueMutex);
             fds.swap(m_queue);
+            leaving.swap(m_leaving);
+        }
+        for (const ClientLedger::Place &place : leaving) {
+            leave(place);
         }
         for (int fd : fds) {
             accept(fd);
@@ -1104,29 +1207,29 @@ private:
         if (::getpeername(fd, reinterpret_cast<sockaddr *>(&addr), &len) == 0) {
             peer = QHostAddress(reinterpret_cast<const sockaddr *>(&addr)).toString().toUtf8();
         }
-        if (m_ctx.peers->headCount(peer) >= m_ctx.limits->maxHeadsPerPeer) {
-            // The client has its share of heads in progress: its oldest one here gives way, so a
-            // client trickling heads over many connections starves none of its own new ones.
-            if (Connection *oldest = oldestHead(&peer)) {
-                oldest->dropHead();
-                end(oldest);
-            }
+        if (m_ctx.peers->heads(peer) >= m_ctx.limits->maxHeadsPerPeer) {
+            // The client has its share of heads in progress: its oldest one, on whichever thread,
+            // gives way, so a client trickling heads over many connections starves none of its own
+            // new ones.
+            leaveOldestHead(peer);
         }
-        const bool peerFull = m_ctx.peers->count(peer) >= m_ctx.limits->maxConnectionsPerPeer;
-        if (peerFull || m_ctx.connections->load() >= m_ctx.limits->maxConnections) {
-            // Full: the connection idle for longest makes room (of the same client when that client
-            // is at its own cap), so clients that hold connections they do not use never lock out
-            // the others; without one, the oldest head still coming does.
+        const bool peerFull = m_ctx.peers->connections(peer) >= m_ctx.limits->maxConnectionsPerPeer;
+        if (peerFull || full()) {
+            // Full: the connection idle for longest here makes room (of the same client when that
+            // client is at its own cap), so clients that hold connections they do not use never lock
+            // out the others; without one, the oldest head still coming does (the client's own on
+            // any thread when it is at its cap).
             if (Connection *oldest = oldestIdle(peerFull ? &peer : nullptr)) {
                 oldest->dropIdle();
                 end(oldest);
-            } else if (Connection *slowest = oldestHead(peerFull ? &peer : nullptr)) {
+            } else if (peerFull) {
+                leaveOldestHead(peer);
+            } else if (Connection *slowest = oldestHead()) {
                 slowest->dropHead();
                 end(slowest);
             }
         }
-        if (m_ctx.peers->count(peer) >= m_ctx.limits->maxConnectionsPerPeer ||
-            m_ctx.connections->load() >= m_ctx.limits->maxConnections) {
+        if (m_ctx.peers->connections(peer) >= m_ctx.limits->maxConnectionsPerPeer || full()) {
             // Over the cap: a short answer, then the connection is closed without reading it.
             HttpResponse busy = HttpResponse::json(503, R"({"message":"Too many connections"})");
             busy.setHeader("Retry-After", "1");
@@ -1154,10 +1257,11 @@ private:
     // take a request sent behind it on the same connection, whose work goes in the next turn.
     void runDeferred() {
         while (!m_deferred.empty()) {
-            std::vector<Deferred> round;
+            // The round's lists keep their room from one round to the next.
+            std::vector<Deferred> &round = m_round;
             round.swap(m_deferred);
-            std::vector<DeferredWork *> work;
-            work.reserve(round.size());
+            std::vector<DeferredWork *> &work = m_roundWork;
+            work.clear();
             for (const Deferred &d : round) {
                 work.push_back(d.work.get());
             }
@@ -1172,6 +1276,7 @@ private:
                 d.connection->deferredDone(*d.work, d.head);
                 settle(d.connection);
             }
+            round.clear();
         }
     }
 
@@ -1179,6 +1284,7 @@ private:
     // (a head left incomplete in the socket is waited on by edge, so the bytes already there do not
     // wake the wait again and again).
     void settle(Connection *c) {
+        c->syncLedger();
         if (c->deferred()) {
             return; // settled once its work has been run
         }
@@ -1209,15 +1315,42 @@ private:
         return oldest;
     }
 
-    // Of this thread's connections (of one client when `peer` is given), the one whose head began first.
-    Connection *oldestHead(const QByteArray *peer) const {
+    // Of this thread's connections, the one whose head began first.
+    Connection *oldestHead() const {
         Connection *oldest = nullptr;
         for (const auto &[fd, c] : m_connections) {
-            if (c->awaitingHead() && (!peer || c->peer() == *peer) && (!oldest || c->headTurn() < oldest->headTurn())) {
+            if (c->awaitingHead() && (!oldest || c->headTurn() < oldest->headTurn())) {
                 oldest = c;
             }
         }
         return oldest;
+    }
+
+    // Every connection open, less those taken to make room that their threads have not closed yet.
+    bool full() const { return m_ctx.connections->load() - m_ctx.peers->leaving() >= m_ctx.limits->maxConnections; }
+
+    // The client's head that has waited longest, on any connection thread, is taken from the ledger
+    // and closed by its thread: at once when it is this one, else as soon as that thread next looks
+    // up (meanwhile it counts as leaving, so the newcomer is let in now).
+    void leaveOldestHead(const QByteArray &peer) {
+        if (const auto place = m_ctx.peers->takeOldestHead(peer)) {
+            if (place->thread == m_index) {
+                leave(*place);
+            } else {
+                (*m_ctx.workers)[size_t(place->thread)]->leaveLater(*place);
+            }
+        }
+    }
+
+    // A connection of this thread taken from the ledger leaves, unless it has gone meanwhile.
+    void leave(const ClientLedger::Place &place) {
+        const auto it = m_connections.find(place.fd);
+        if (it == m_connections.end() || it->second->ledgerId() != place.id) {
+            return;
+        }
+        Connection *c = it->second;
+        c->leave();
+        settle(c);
     }
 
     void end(Connection *c) {
@@ -1249,6 +1382,7 @@ private:
     }
 
     ServerContext m_ctx;
+    int m_index; // among the server's connection threads
     int m_sweepMs;
     quint64 m_turns = 0; // counted on this thread only
     int m_epoll = -1;
@@ -1256,6 +1390,7 @@ private:
     std::atomic<bool> m_stopping{false};
     QMutex m_queueMutex;
     std::vector<int> m_queue;
+    std::vector<ClientLedger::Place> m_leaving; // taken from the ledger by other threads
     std::unordered_map<int, Connection *> m_connections;
     std::unordered_map<Connection *, uint32_t> m_registered;
     QSet<Connection *> m_gone; // deleted in this round: later events for them are stale
@@ -1265,12 +1400,15 @@ private:
         bool head;
     };
     std::vector<Deferred> m_deferred; // left by this round's requests
+    std::vector<Deferred> m_round;    // the round being run
+    std::vector<DeferredWork *> m_roundWork;
     QMutex m_answeredMutex;
     std::vector<Deferred> m_answered; // answered on a lane, to be sent from this thread
 };
 
 void forgetSocket(Worker &worker, int fd) { worker.forget(fd); }
 quint64 nextTurn(Worker &worker) { return worker.nextTurn(); }
+int threadIndex(const Worker &worker) { return worker.index(); }
 void deferWork(Worker &worker, Connection *c, std::unique_ptr<DeferredWork> work, bool head) {
     worker.defer(c, std::move(work), head);
 }
@@ -1302,20 +1440,29 @@ struct HttpServer::Workers {
 
 HttpServer::HttpServer(HttpHandler handler, BodyPolicy bodyPolicy, HttpLimits limits, int ioThreads, QObject *parent)
     : QObject(parent), m_handler(std::move(handler)), m_bodyPolicy(std::move(bodyPolicy)), m_limits(std::move(limits)),
-      m_peers(std::make_unique<PeerCounts>()), m_server(std::make_unique<Listener>(this)),
+      m_peers(std::make_unique<ClientLedger>()), m_server(std::make_unique<Listener>(this)),
       m_workers(std::make_unique<Workers>()) {
     const int threads = std::max(1, ioThreads);
+    m_workers->workers.reserve(size_t(threads)); // read by the threads, which start before the last is made
     // Each of their threads may hold database connections of its own, next to the connection
     // threads': few enough that all of them stay well within the database's limit.
     m_workers->sharedLane.setMaxThreadCount(std::clamp(threads, 4, 16));
     m_workers->anonymousLane.setMaxThreadCount(std::clamp(threads / 4, 2, 4));
-    const ServerContext shared{
-        &m_handler,     &m_upgrade,    &m_deferral,   &m_bodyPolicy,          &m_limits,
-        &m_connections, &m_bodyMemory, m_peers.get(), &m_workers->sharedLane, &m_workers->anonymousLane};
+    const ServerContext shared{&m_handler,
+                               &m_upgrade,
+                               &m_deferral,
+                               &m_bodyPolicy,
+                               &m_limits,
+                               &m_connections,
+                               &m_bodyMemory,
+                               m_peers.get(),
+                               &m_workers->workers,
+                               &m_workers->sharedLane,
+                               &m_workers->anonymousLane};
     // Deadlines are looked at several times within the shortest timeout.
     const int sweepMs = std::clamp(std::min(m_limits.headerTimeoutMs, m_limits.idleTimeoutMs) / 8, 10, 500);
     for (int i = 0; i < threads; ++i) {
-        auto worker = std::make_unique<Worker>(shared, sweepMs);
+        auto worker = std::make_unique<Worker>(shared, i, sweepMs);
         Worker *w = worker.get();
         // A QThread, so that a handler may still run a local event loop of its own.
         QThread *t = QThread::create([w] { w->run(); });

@@ -31,7 +31,7 @@ class QTemporaryFile;
 
 namespace localbase {
 
-struct PeerCounts;
+class ClientLedger;
 
 struct HttpRequest {
     QByteArray method;
@@ -142,7 +142,7 @@ private:
     HttpLimits m_limits;
     std::atomic<int> m_connections{0};
     std::atomic<qint64> m_bodyMemory{0};
-    std::unique_ptr<PeerCounts> m_peers; // outlives the connections
+    std::unique_ptr<ClientLedger> m_peers; // outlives the connections
     std::unique_ptr<Listener> m_server;
     std::unique_ptr<Workers> m_workers;
     int m_next = 0;

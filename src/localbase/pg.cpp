@@ -118,19 +118,17 @@ PgResult PgConnection::exec(const QByteArray &sql, const PgParams &params) {
     return PgResult(r);
 }
 
-PgResult PgConnection::transaction(const QList<QPair<QByteArray, PgParams>> &statements, int want) {
-    std::vector<PgPart> parts(1);
-    for (const auto &[sql, params] : statements) {
-        parts[0].statements.append({&sql, &params});
-    }
-    std::vector<PgOutcome> out = pipeline(parts);
+PgResult PgConnection::transaction(std::initializer_list<PgStatement> statements, int want) {
+    PgPart part;
+    part.statements.append(statements.begin(), qsizetype(statements.size()));
+    std::vector<PgOutcome> out = pipeline(std::span(&part, 1));
     if (out[0].error) {
         throw *out[0].error;
     }
     return std::move(out[0].results[size_t(want)]);
 }
 
-std::vector<PgOutcome> PgConnection::pipeline(const std::vector<PgPart> &parts) {
+std::vector<PgOutcome> PgConnection::pipeline(std::span<const PgPart> parts) {
     std::vector<PgOutcome> outcomes(parts.size());
     for (size_t p = 0; p < parts.size(); ++p) {
         outcomes[p].results.resize(size_t(parts[p].statements.size()));

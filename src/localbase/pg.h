@@ -8,7 +8,9 @@
 #include <QString>
 #include <QVarLengthArray>
 
+#include <initializer_list>
 #include <optional>
+#include <span>
 #include <stdexcept>
 #include <vector>
 
@@ -91,11 +93,11 @@ public:
     PgResult exec(const QByteArray &sql, const PgParams &params = {});
     // Sends the statements as one transaction in one round trip; returns the result of statement
     // `want`. On an error all of it is rolled back and the first error thrown.
-    PgResult transaction(const QList<QPair<QByteArray, PgParams>> &statements, int want);
+    PgResult transaction(std::initializer_list<PgStatement> statements, int want);
     // Sends the parts in one round trip, each a transaction of its own (one that fails rolls back
     // alone and the others still run), and answers each in the order sent. When the connection broke
     // before the server ran anything, every outcome's error says so (`unsent`).
-    std::vector<PgOutcome> pipeline(const std::vector<PgPart> &parts);
+    std::vector<PgOutcome> pipeline(std::span<const PgPart> parts);
     // Runs several statements without parameters (migrations).
     void execScript(const QByteArray &sql);
     // Rolls back whatever transaction is open (after an error).

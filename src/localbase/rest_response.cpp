@@ -253,7 +253,8 @@ HttpResponse singleObject(int status, const RowsResult &result) {
                                       QStringLiteral("The result contains %1 rows").arg(result.rows)));
     }
     HttpResponse r = HttpResponse::json(status, onlyElement(result.rowsJson));
-    r.setHeader("Content-Type", "application/vnd.pgrst.object+json; charset=utf-8");
+    r.setHeader(QByteArrayLiteral("Content-Type"),
+                QByteArrayLiteral("application/vnd.pgrst.object+json; charset=utf-8"));
     return r;
 }
 
@@ -269,7 +270,7 @@ HttpResponse readResponse(const ReadShape &shape, const RowsResult &result) {
     if (total && result.rows < *total && (offset > 0 || result.rows > 0) && !shape.singleObject) {
         out.status = 206;
     }
-    out.setHeader("Content-Range", contentRange(offset, result.rows, total));
+    out.setHeader(QByteArrayLiteral("Content-Range"), contentRange(offset, result.rows, total));
     return out;
 }
 

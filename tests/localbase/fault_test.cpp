@@ -162,7 +162,7 @@ class FaultTest : public QObject {
     bool startHeadsBackend() {
         if (!m_headsStarted) {
             m_headsStarted =
-                m_heads.start({"--header-timeout", "30000", "--connection-threads", "1", "--max-connections-per-client",
+                m_heads.start({"--header-timeout", "30000", "--connection-threads", "2", "--max-connections-per-client",
                                "12", "--max-heads-per-client", "4", "--min-head-rate", "64"});
             if (!m_headsStarted) {
                 qWarning().noquote() << m_heads.log();
@@ -376,52 +376,89 @@ private Q_SLOTS:
     }
 
     // Heads that trickle in over many connections of one client give way, oldest first, to that
-    // client's new connections, so its next request is answered instead of refused as too many. A
-    // read that holds the only connection thread makes every connection arrive in one burst, taken
+    // client's new connections, so its next request is answered instead of refused as too many,
+    // whichever connection thread holds the heads. Connections are dealt to the two connection
+    // threads in turn, so a connection of another client opened before each of the client's puts
+    // all of them on the thread of the first connection, and its newcomer on that thread or the
+    // other. A read that holds that thread makes every connection arrive there in one burst, taken
     // in within the same millisecond with none of their heads read yet.
     void trickledHeadsGiveWayToNewConnections_data() {
         QTest::addColumn<QString>("from");
         QTest::addColumn<bool>("stalled");
-        QTest::newRow("one at a time") << "127.0.0.20" << false;
-        QTest::newRow("in one burst") << "127.0.0.22" << true;
+        QTest::addColumn<int>("answered");     // the client's connections answered first, and kept
+        QTest::addColumn<int>("heads");        // then its heads begun
+        QTest::addColumn<bool>("otherThread"); // the newcomer arrives on the thread that holds none of them
+        QTest::newRow("one at a time") << "127.0.0.20" << false << 0 << 20 << false;
+        QTest::newRow("in one burst") << "127.0.0.22" << true << 0 << 20 << false;
+        QTest::newRow("at its cap, from another connection thread") << "127.0.0.25" << false << 8 << 4 << true;
     }
     void trickledHeadsGiveWayToNewConnections() {
         QFETCH(QString, from);
         QFETCH(bool, stalled);
+        QFETCH(int, answered);
+        QFETCH(int, heads);
+        QFETCH(bool, otherThread);
         QVERIFY(startHeadsBackend());
-        RawClient staller(m_heads.port(), QHostAddress("127.0.0.23"));
+        // Moves the dealing on by one connection, of a client of its own.
+        const auto passTurn = [&] {
+            RawClient other(m_heads.port(), QHostAddress("127.0.0.24"));
+            QVERIFY(other.connected());
+        };
+        RawClient first(m_heads.port(), QHostAddress("127.0.0.23"));
+        QVERIFY(first.connected());
         if (stalled) {
-            QVERIFY(staller.connected());
-            staller.send(requestHead("GET", "/rest/v1/lbq_stall?select=id", m_heads.client().anonKey, {}));
-            QThread::msleep(200); // the read has begun on the connection thread
+            first.send(requestHead("GET", "/rest/v1/lbq_stall?select=id", m_heads.client().anonKey, {}));
+            QThread::msleep(200); // the read has begun on that connection thread
+        }
+        std::vector<std::unique_ptr<RawClient>> kept;
+        for (int i = 0; i < answered; ++i) {
+            passTurn();
+            kept.push_back(std::make_unique<RawClient>(m_heads.port(), QHostAddress(from)));
+            QVERIFY(kept.back()->connected());
+            kept.back()->send(requestHead("GET", "/auth/v1/health", m_heads.client().anonKey, {}));
+            QCOMPARE(kept.back()->read().status, 200);
         }
         const QByteArray begun = "GET /auth/v1/health HTTP/1.1\r\nHost: localhost\r\nX-Pad: " + QByteArray(300, 'a') +
                                  "\r\n"; // enough bytes to stay above the least rate for the test's time
-        std::vector<std::unique_ptr<RawClient>> heads;
-        for (int i = 0; i < 20; ++i) { // more than the client's 12 connections, five times its 4 heads
-            heads.push_back(std::make_unique<RawClient>(m_heads.port(), QHostAddress(from)));
-            QVERIFY(heads.back()->connected());
-            heads.back()->send(begun);
+        std::vector<std::unique_ptr<RawClient>> slow;
+        for (int i = 0; i < heads; ++i) {
+            passTurn();
+            slow.push_back(std::make_unique<RawClient>(m_heads.port(), QHostAddress(from)));
+            QVERIFY(slow.back()->connected());
+            slow.back()->send(begun);
+        }
+        if (!stalled) {
+            // A connection answered on the heads' thread: that thread has taken in every head before
+            // it (it takes new connections in the order they came), so none arrives after the next.
+            passTurn();
+            RawClient probe(m_heads.port(), QHostAddress("127.0.0.26"));
+            QVERIFY(probe.connected());
+            probe.send(requestHead("GET", "/auth/v1/health", m_heads.client().anonKey, {}));
+            QCOMPARE(probe.read().status, 200);
+        }
+        if (!otherThread) {
+            passTurn();
         }
         RawClient next(m_heads.port(), QHostAddress(from));
         QVERIFY(next.connected());
         next.send(requestHead("GET", "/auth/v1/health", m_heads.client().anonKey, {}));
         QCOMPARE(next.read().status, 200);
         // The newest heads are kept and can still be finished; the oldest were closed with 408.
-        for (size_t i = heads.size() - 3; i < heads.size(); ++i) {
-            QVERIFY2(!heads[i]->closedByServer(100), qPrintable(QString::number(i)));
+        for (size_t i = slow.size() - 3; i < slow.size(); ++i) {
+            QVERIFY2(!slow[i]->closedByServer(100), qPrintable(QString::number(i)));
         }
-        heads.back()->send("apikey: " + m_heads.client().anonKey + "\r\n\r\n");
-        QCOMPARE(heads.back()->read().status, 200);
+        slow.back()->send("apikey: " + m_heads.client().anonKey + "\r\n\r\n");
+        QCOMPARE(slow.back()->read().status, 200);
         // How many heads are closed for the budget depends on how far the server has read each one
-        // when the next arrives; the connection cap alone (21 opened, 12 allowed) closes at least the
-        // nine oldest, each told 408.
-        for (size_t i = 0; i < 9; ++i) {
-            QVERIFY2(heads[i]->closedByServer(2000), qPrintable(QString::number(i)));
-            QVERIFY(heads[i]->received().startsWith("HTTP/1.1 408"));
+        // when the next arrives; the client's cap of 12 connections alone closes at least as many
+        // of the oldest as were opened beyond it, each told 408.
+        const int beyondCap = answered + heads + 1 - 12;
+        for (size_t i = 0; i < size_t(beyondCap); ++i) {
+            QVERIFY2(slow[i]->closedByServer(2000), qPrintable(QString::number(i)));
+            QVERIFY(slow[i]->received().startsWith("HTTP/1.1 408"));
         }
         if (stalled) {
-            QCOMPARE(staller.read().status, 200);
+            QCOMPARE(first.read().status, 200);
         }
     }
 
