@@ -1,6 +1,10 @@
 #include "shared/kit/dialog_frame.h"
 
 #include "core/theme/pellorin_theme.h"
+#include "shared/kit/typed_input_guard.h"
+
+#include <QCloseEvent>
+#include <QKeyEvent>
 
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -27,7 +31,8 @@ const QWidget *appWindowUnder(const QWidget *dialog) {
 }
 } // namespace
 
-DialogFrame::DialogFrame(QWidget *parent, const QString &title, int width) : QDialog(parent), m_width(width) {
+DialogFrame::DialogFrame(QWidget *parent, const QString &title, int width)
+    : QDialog(parent), m_width(width), m_guard(new TypedInputGuard(this, TypedInputGuard::UserCloses::leftToDialog)) {
     setWindowTitle(title);
     setFixedWidth(width);
     auto *outer = new QVBoxLayout(this);
@@ -69,8 +74,32 @@ PellorinButton *DialogFrame::addAcceptButton(PellorinButton::Kind kind, const QS
 
 PellorinButton *DialogFrame::addRejectButton(const QString &text) {
     auto *button = addButton(PellorinButton::Kind::text, text);
-    connect(button, &QPushButton::clicked, this, &QDialog::reject);
+    connect(button, &QPushButton::clicked, this, &DialogFrame::closeByUser);
     return button;
+}
+
+void DialogFrame::closeByUser() { m_guard->closeByUser(); }
+
+void DialogFrame::markSaved() { m_guard->markSaved(); }
+
+bool DialogFrame::hasUnsavedInput() const { return m_guard->hasUnsavedInput(); }
+
+void DialogFrame::keyPressEvent(QKeyEvent *event) {
+    if (event->matches(QKeySequence::Cancel)) {
+        closeByUser();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void DialogFrame::closeEvent(QCloseEvent *event) {
+    // The window's close button; a close() of code's own is a reject() as ever.
+    if (event->spontaneous() && isVisible()) {
+        event->ignore();
+        closeByUser();
+        return;
+    }
+    QDialog::closeEvent(event);
 }
 
 void DialogFrame::setWindowHeightShare(double opening, double least, double most) {

@@ -13,10 +13,15 @@ class QVBoxLayout;
 
 namespace pellorin {
 
+class TypedInputGuard;
+
 // The frame of every dialog of the app: its title in the window's title bar (not repeated inside),
 // 24 of margin around a content column and, at the foot, the buttons right-aligned with the
 // secondary ones before the primary one. The width is fixed; the height is what the content needs
 // at that width, and the content scrolls when that is more than the window it opens over allows.
+// The user closing it over what they entered by hand and did not save (Escape, the window's close
+// button, the frame's reject buttons, or closeByUser() from a button of the dialog's own) is asked
+// "Discard changes?" first; accept(), reject() and done() close it as code does, without asking.
 class DialogFrame : public QDialog {
     Q_OBJECT
 
@@ -32,7 +37,16 @@ public:
     PellorinButton *addButton(PellorinButton::Kind kind, const QString &text, const QString &symbol = {});
     // A button that closes the dialog as accepted (or rejected).
     PellorinButton *addAcceptButton(PellorinButton::Kind kind, const QString &text, const QString &symbol = {});
+    // A button that closes the dialog as the user does (closeByUser).
     PellorinButton *addRejectButton(const QString &text);
+
+    // Closes the dialog as rejected, asking "Discard changes?" first while a field holds what the user
+    // entered by hand since it opened or since markSaved().
+    void closeByUser();
+    // What the fields hold now is saved (a save that keeps the dialog open).
+    void markSaved();
+    bool hasUnsavedInput() const;
+    TypedInputGuard *inputGuard() const { return m_guard; }
 
     // Fits the height to the content (done when shown; call again after the content changed).
     void fitToContent();
@@ -43,6 +57,9 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    // Escape and the window's close button are the user's: they go through closeByUser().
+    void keyPressEvent(QKeyEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
 
 private:
     struct HeightShare {
@@ -56,6 +73,7 @@ private:
     QWidget *m_body;
     QVBoxLayout *m_content;
     QHBoxLayout *m_buttons;
+    TypedInputGuard *m_guard;
 };
 
 } // namespace pellorin

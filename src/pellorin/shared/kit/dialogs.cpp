@@ -207,4 +207,9 @@ QCoro::Task<bool> confirmAction(QWidget *context, QString title, QString message
     co_return result == QDialog::Accepted;
 }
 
+QCoro::Task<bool> confirmDiscardChanges(QWidget *context) {
+    return confirmAction(context, QString::fromUtf8(discardChangesTitle), QString::fromUtf8(discardChangesText),
+                         QString::fromUtf8(discardChangesLabel), true);
+}
+
 } // namespace pellorin

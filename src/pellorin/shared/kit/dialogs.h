@@ -53,6 +53,14 @@ QCoro::Task<bool> confirmDeleteProjectRecords(QWidget *context, int recordCount,
 QCoro::Task<bool> confirmAction(QWidget *context, QString title, QString message, QString confirmLabel,
                                 bool destructive = false);
 
+// The one question before a form or sheet closes over what the user entered and did not save:
+// "Discard changes?", "Cancel" (keeps it open with what was entered) and a red "Discard". True only
+// for "Discard".
+inline constexpr auto discardChangesTitle = "Discard changes?";
+inline constexpr auto discardChangesText = "What you entered has not been saved. Discard it and close?";
+inline constexpr auto discardChangesLabel = "Discard";
+QCoro::Task<bool> confirmDiscardChanges(QWidget *context);
+
 namespace detail {
 QString deleteRecordsTitle(const QString &kind);
 QString deleteRecordsText(const QString &kind, const QString &name, int recordCount);

@@ -34,6 +34,8 @@ std::optional<QString> typedText(const QWidget *widget) {
 
 void TypedInputWatch::exclude(QWidget *field) { field->setProperty(kExcluded, true); }
 
+bool TypedInputWatch::excluded(const QWidget *field) { return field->property(kExcluded).toBool(); }
+
 void TypedInputWatch::take(const QWidget *root) {
     m_texts.clear();
     m_taken = true;

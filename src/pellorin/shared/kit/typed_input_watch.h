@@ -18,6 +18,7 @@ public:
     bool changed(const QWidget *root) const;
     // Leaves `field` out: what it holds is no entry of the form (a search, a filter).
     static void exclude(QWidget *field);
+    static bool excluded(const QWidget *field);
 
 private:
     struct Taken {

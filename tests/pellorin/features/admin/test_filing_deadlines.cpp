@@ -15,6 +15,9 @@
 #include "shared/kit/text_labels.h"
 #include "shared/kit/transient_message.h"
 
+#include <QApplication>
+#include <QPushButton>
+#include <QPointer>
 #include "test_registry.h"
 
 #include <QComboBox>
@@ -374,6 +377,52 @@ private Q_SLOTS:
         QTRY_COMPARE(deadlines.titles(), QStringList{"VAT return"});
         QCOMPARE(deadlines.store->loads, 2);
         QCOMPARE(deadlines.store->saves.size(), 1);
+    }
+
+    // Cancel over a name typed in by hand asks first: "Cancel" keeps the editor with the name,
+    // "Discard" closes it and nothing is saved.
+    void cancelOverATypedNameAsks() {
+        DeadlineHost deadlines;
+        deadlines.show();
+        QTRY_COMPARE(deadlines.store->loads, 1);
+        deadlines.panel->addButton()->click();
+        FilingDeadlineEditor *editor = nullptr;
+        QTRY_VERIFY((editor = deadlines.editor()) && editor->isVisible());
+        auto *name = qobject_cast<QLineEdit *>(editor->nameField()->editor());
+        name->setFocus();
+        QTest::keyClicks(name, QStringLiteral("Corporation tax"));
+        const auto question = [] {
+            for (QWidget *widget : QApplication::topLevelWidgets()) {
+                auto *dialog = qobject_cast<QDialog *>(widget);
+                if (dialog && dialog->isVisible() && dialog->objectName() == QLatin1String("confirmActionDialog")) {
+                    return dialog;
+                }
+            }
+            return static_cast<QDialog *>(nullptr);
+        };
+        const auto answer = [&question](const QString &text) {
+            for (QPushButton *button : question()->findChildren<QPushButton *>()) {
+                if (button->text() == text) {
+                    button->click();
+                    return true;
+                }
+            }
+            return false;
+        };
+        editor->cancelButton()->click();
+        QTRY_VERIFY(question());
+        QCOMPARE(question()->windowTitle(), QStringLiteral("Discard changes?"));
+        QVERIFY(answer(QStringLiteral("Cancel")));
+        QTRY_VERIFY(!question());
+        QVERIFY(editor->isVisible());
+        QCOMPARE(editor->nameField()->text(), QStringLiteral("Corporation tax"));
+
+        QPointer<FilingDeadlineEditor> closing(editor);
+        editor->cancelButton()->click();
+        QTRY_VERIFY(question());
+        QVERIFY(answer(QStringLiteral("Discard")));
+        QTRY_VERIFY(!closing || !closing->isVisible());
+        QVERIFY(deadlines.store->saves.isEmpty());
     }
 
     // A toggle writes the opposite state and reloads; one that fails says so for 4 s and leaves the

@@ -65,6 +65,11 @@ private Q_SLOTS:
             QTest::keyClick(field, Qt::Key_Return);
         } else {
             buttonNamed(dialog, "Cancel")->click();
+            // The name was typed: closing asks first.
+            QDialog *question = openDialog(*dialog, "confirmActionDialog");
+            QVERIFY(question);
+            QCOMPARE(question->windowTitle(), QStringLiteral("Discard changes?"));
+            buttonNamed(question, "Discard")->click();
         }
         QCOMPARE(async::waitForTask(std::move(asking)), answer);
     }

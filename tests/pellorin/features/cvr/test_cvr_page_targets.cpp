@@ -250,6 +250,10 @@ private Q_SLOTS:
             CvrPageHost::button(dialog, QStringLiteral("Add summary"))->click();
         } else {
             CvrPageHost::button(dialog, QStringLiteral("Cancel"))->click();
+            // The name was typed: closing asks first.
+            QDialog *question = CvrPageHost::dialog(QStringLiteral("confirmActionDialog"));
+            QVERIFY(question);
+            CvrPageHost::button(question, QStringLiteral("Discard"))->click();
         }
         QTRY_VERIFY(!CvrPageHost::shown(QStringLiteral("cvrSummaryNameDialog")));
 

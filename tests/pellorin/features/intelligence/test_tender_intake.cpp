@@ -24,6 +24,8 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
+#include <QPushButton>
 #include <QTemporaryDir>
 
 #include <ctime>
@@ -71,6 +73,27 @@ struct IntakePage : LivePage {
 TenderReceivedDialog *openReceived(IntakePage &live, const QString &leadId) {
     chooseFromMenu(rowOf(live.page, leadId), QStringLiteral("Add tender information"));
     return awaitDialog<TenderReceivedDialog>(QStringLiteral("tenderReceivedDialog"));
+}
+
+// The "Discard changes?" question, when it is open.
+QDialog *question() {
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        auto *dialog = qobject_cast<QDialog *>(widget);
+        if (dialog && dialog->isVisible() && dialog->objectName() == QLatin1String("confirmActionDialog")) {
+            return dialog;
+        }
+    }
+    return nullptr;
+}
+
+bool pressButton(QDialog *dialog, const QString &text) {
+    for (QPushButton *button : dialog->findChildren<QPushButton *>()) {
+        if (button->text() == text) {
+            button->click();
+            return true;
+        }
+    }
+    return false;
 }
 
 } // namespace tenderintaketest
@@ -319,6 +342,53 @@ private Q_SLOTS:
         QVERIFY(first);
         first->click();
         QVERIFY(awaitDialog<ExternalTenderDialog>(QStringLiteral("externalTenderDialog")));
+    }
+
+    // The tender typed in by hand is not lost to Escape or Cancel: "Cancel" on the question keeps
+    // the dialog with what was typed, and nothing is stored until "Add" (or "Discard" closes it).
+    void typedTenderIsKeptWhenClosing_data() {
+        QTest::addColumn<QString>("way");
+        QTest::newRow("Escape") << "Escape";
+        QTest::newRow("Cancel") << "Cancel";
+    }
+    void typedTenderIsKeptWhenClosing() {
+        QFETCH(QString, way);
+        IntakePage live;
+        live.page->controller()->selectSection(PreconstructionSection::tenders);
+        live.page->findChild<PellorinButton *>(QStringLiteral("addExternalTender"))->click();
+        auto *dialog = awaitDialog<ExternalTenderDialog>(QStringLiteral("externalTenderDialog"));
+        QVERIFY(dialog);
+        QVERIFY(QTest::qWaitForWindowExposed(dialog));
+        QWidget *name = dialog->nameField()->editor();
+        name->setFocus();
+        QTest::keyClicks(name, QStringLiteral("Dock hotel"));
+        const auto closeIt = [&] {
+            if (way == QLatin1String("Escape")) {
+                QTest::keyClick(dialog, Qt::Key_Escape);
+                return;
+            }
+            for (QPushButton *button : dialog->findChildren<QPushButton *>()) {
+                // The dialog's own, not the question's over it.
+                if (button->text() == QLatin1String("Cancel") && button->window() == dialog) {
+                    button->click();
+                }
+            }
+        };
+
+        closeIt();
+        QTRY_VERIFY(question());
+        QCOMPARE(question()->windowTitle(), QStringLiteral("Discard changes?"));
+        QVERIFY(pressButton(question(), QStringLiteral("Cancel")));
+        QTRY_VERIFY(!question());
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(dialog->nameField()->text(), QStringLiteral("Dock hotel"));
+
+        QPointer<ExternalTenderDialog> closing(dialog);
+        closeIt();
+        QTRY_VERIFY(question());
+        QVERIFY(pressButton(question(), QStringLiteral("Discard")));
+        QTRY_VERIFY(!closing || !closing->isVisible());
+        QVERIFY(live.records->externalTenders.isEmpty());
     }
 
     // The demonstration page builds both tenders in its own state and asks nothing of a backend.

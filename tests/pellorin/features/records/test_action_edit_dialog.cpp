@@ -7,6 +7,7 @@
 #include "features/records/presentation/record_row_card.h"
 #include "record_fixtures.h"
 
+#include <QApplication>
 #include <QBuffer>
 #include <QComboBox>
 #include <QImage>
@@ -16,6 +17,7 @@
 #include <QTest>
 #include <utility>
 
+#include "event_turns.h"
 #include "test_registry.h"
 #include "picture_data.h"
 
@@ -24,6 +26,32 @@ namespace actioneditdialogtest {
 
 using namespace pellorin;
 using namespace pellorin::recordfixtures;
+
+// The "Discard changes?" question, when it is open.
+QDialog *discardQuestion() {
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        auto *dialog = qobject_cast<QDialog *>(widget);
+        if (dialog && dialog->isVisible() && dialog->objectName() == QLatin1String("confirmActionDialog")) {
+            return dialog;
+        }
+    }
+    return nullptr;
+}
+
+// Answers the open question with the button of this text; false when none is open.
+bool answerDiscard(const QString &answer) {
+    QDialog *question = discardQuestion();
+    if (!question) {
+        return false;
+    }
+    for (QPushButton *button : question->findChildren<QPushButton *>()) {
+        if (button->text() == answer) {
+            button->click();
+            return true;
+        }
+    }
+    return false;
+}
 
 QString photoDataUrl(QRgb colour) { return testing::imageDataUrl(testing::pictureBytes(QSize(40, 30), colour)); }
 
@@ -38,8 +66,6 @@ struct EditorBench {
     QList<PickedFile> picked;
     std::optional<QDate> pickedDate;
     int uploadCount = 0;
-    int discardAsked = 0;
-    bool discardAnswer = true;
 
     ActionEditorServices services() {
         ActionEditorServices s;
@@ -70,10 +96,6 @@ struct EditorBench {
         };
         s.pickEvidenceFiles = [this](QWidget *) -> QCoro::Task<QList<PickedFile>> { co_return std::as_const(picked); };
         s.showMessage = [this](QWidget *, QString text) { messages.append(text); };
-        s.confirmDiscard = [this](QWidget *) -> QCoro::Task<bool> {
-            ++discardAsked;
-            co_return std::as_const(discardAnswer);
-        };
         s.pickLocation = [](QWidget *, ProjectActionItem, std::optional<QPointF>,
                             QColor) -> QCoro::Task<std::optional<QPointF>> { co_return QPointF(0.7, 0.1); };
         s.now = [] { return QDateTime(QDate(2026, 2, 3), QTime(9, 30)); };
@@ -164,7 +186,12 @@ private Q_SLOTS:
         dialog->show();
         part<QLineEdit>(*dialog, QStringLiteral("edit-title"))->setText(QStringLiteral("  Fence line  "));
         part<QAbstractButton>(*dialog, button)->click();
-        QVERIFY(!dialog->isVisible());
+        if (!answered) {
+            // The title changed: leaving asks first.
+            QTRY_VERIFY(discardQuestion());
+            QVERIFY(answerDiscard(QStringLiteral("Discard")));
+        }
+        QTRY_VERIFY(!dialog->isVisible());
         QCOMPARE(dialog->result().has_value(), answered);
         if (!answered) {
             return;
@@ -205,7 +232,6 @@ private Q_SLOTS:
         QFETCH(bool, asked);
         QFETCH(bool, stillOpen);
         EditorBench bench;
-        bench.discardAnswer = discard;
         auto dialog = bench.open(record("a1"));
         dialog->show();
         auto *title = part<QLineEdit>(*dialog, QStringLiteral("edit-title"));
@@ -224,7 +250,14 @@ private Q_SLOTS:
         } else {
             part<QAbstractButton>(*dialog, way)->click();
         }
-        QTRY_COMPARE(bench.discardAsked, asked ? 1 : 0);
+        if (asked) {
+            QTRY_VERIFY(discardQuestion());
+            QCOMPARE(discardQuestion()->windowTitle(), QStringLiteral("Discard changes?"));
+            QVERIFY(answerDiscard(discard ? QStringLiteral("Discard") : QStringLiteral("Cancel")));
+        } else {
+            testing::runQueuedWork();
+            QVERIFY(!discardQuestion());
+        }
         QTRY_COMPARE(dialog->isVisible(), stillOpen);
         QVERIFY(!dialog->result().has_value());
         if (stillOpen) {

@@ -1,4 +1,5 @@
 #include "features/admin/presentation/admin_filing_deadlines_panel.h"
+#include "shared/kit/typed_input_guard.h"
 
 #include "features/admin/data/admin_filing_deadlines.h"
 #include "features/admin/data/admin_logging.h"
@@ -115,6 +116,7 @@ FilingDeadlineEditor::FilingDeadlineEditor(std::shared_ptr<AdminFilingDeadlineRe
 
     m_dueButton = outlinedButton(QStringLiteral("Choose due date"), QStringLiteral("calendar_month"));
     m_dueButton->setObjectName(QStringLiteral("dueDate"));
+    TypedInputGuard::markAsField(m_dueButton);
     connect(m_dueButton, &QPushButton::clicked, this, [this] { async::detach(chooseDueDate(), this, lcAdmin); });
     content()->addWidget(m_dueButton, 0, Qt::AlignLeft);
     m_reminder = roleLabel(QString(), QStringLiteral("muted"));
@@ -126,7 +128,7 @@ FilingDeadlineEditor::FilingDeadlineEditor(std::shared_ptr<AdminFilingDeadlineRe
     content()->addWidget(m_error);
 
     m_cancel = addButton(PellorinButton::Kind::text, QStringLiteral("Cancel"));
-    connect(m_cancel, &QPushButton::clicked, this, &FilingDeadlineEditor::reject);
+    connect(m_cancel, &QPushButton::clicked, this, &DialogFrame::closeByUser);
     m_save = addButton(PellorinButton::Kind::primary, QStringLiteral("Save deadline"));
     connect(m_save, &QPushButton::clicked, this, [this] { async::detach(save(), this, lcAdmin); });
 

@@ -1,4 +1,5 @@
 #include "features/commercial/presentation/commercial_workbook_dialogs.h"
+#include "shared/kit/typed_input_guard.h"
 
 #include "async/detach.h"
 #include "core/platform/dialog_result.h"
@@ -222,6 +223,8 @@ showImportDecisionTimeDialog(QWidget *parent, QString statementName, int matched
     view.date->setObjectName(QStringLiteral("importDecisionDate"));
     view.time = new PellorinButton(PellorinButton::Kind::outlined, QString(), QStringLiteral("schedule"));
     view.time->setObjectName(QStringLiteral("importDecisionTime"));
+    TypedInputGuard::markAsField(view.date);
+    TypedInputGuard::markAsField(view.time);
     view.removeTime =
         new PellorinButton(PellorinButton::Kind::text, QStringLiteral("Remove time"), QStringLiteral("close"));
     view.removeTime->setObjectName(QStringLiteral("importRemoveTime"));

@@ -135,7 +135,7 @@ DefectsWorkflowDialog::DefectsWorkflowDialog(QWidget *parent, QString projectId,
 
     m_cancel = addButton(PellorinButton::Kind::outlined, QStringLiteral("Cancel"));
     m_cancel->setObjectName(QStringLiteral("cancelDefectsStage"));
-    connect(m_cancel, &QPushButton::clicked, this, [this] { async::detach(cancel(), this, lcDashboard); });
+    connect(m_cancel, &QPushButton::clicked, this, &DialogFrame::closeByUser);
     m_save = addButton(PellorinButton::Kind::primary, QStringLiteral("Save stage"), QStringLiteral("save"));
     m_save->setObjectName(QStringLiteral("saveDefectsStage"));
     connect(m_save, &QPushButton::clicked, this, [this] { save(); });

@@ -1,4 +1,5 @@
 #include "features/delay_logs/presentation/early_warning_notice_dialog.h"
+#include "shared/kit/typed_input_guard.h"
 
 #include "async/detach.h"
 #include "core/errors/app_error.h"
@@ -122,7 +123,9 @@ EarlyWarningNoticeDialog::EarlyWarningNoticeDialog(QWidget *parent, EarlyWarning
     headerRow->addLayout(titles, 1);
     QToolButton *close = delayLightSymbolButton(QStringLiteral("close"), QStringLiteral("Close"));
     close->setObjectName(QStringLiteral("earlyWarningNoticeClose"));
-    connect(close, &QToolButton::clicked, this, &EarlyWarningNoticeDialog::reject);
+    // The user's ways out ask before they drop what was entered; reject() from code does not.
+    auto *guard = new TypedInputGuard(this);
+    connect(close, &QToolButton::clicked, guard, &TypedInputGuard::closeByUser);
     m_close = close;
     headerRow->addWidget(close, 0, Qt::AlignTop);
     outer->addWidget(header);
@@ -142,7 +145,7 @@ EarlyWarningNoticeDialog::EarlyWarningNoticeDialog(QWidget *parent, EarlyWarning
     footerRow->setSpacing(space::items);
     m_cancel = outlinedButton(QStringLiteral("Cancel"));
     m_cancel->setObjectName(QStringLiteral("earlyWarningNoticeCancel"));
-    connect(m_cancel, &QPushButton::clicked, this, &EarlyWarningNoticeDialog::reject);
+    connect(m_cancel, &QPushButton::clicked, guard, &TypedInputGuard::closeByUser);
     m_save = primaryButton(QStringLiteral("Save event record"), QStringLiteral("save"));
     m_save->setObjectName(QStringLiteral("earlyWarningNoticeSave"));
     connect(m_save, &QPushButton::clicked, this, [this] { async::detach(save(), this, lcDelayLogs); });
@@ -191,6 +194,7 @@ QWidget *EarlyWarningNoticeDialog::buildBody() {
 
     m_date = outlinedButton(QString(), QStringLiteral("calendar_today"));
     m_date->setObjectName(QStringLiteral("earlyWarningDate"));
+    TypedInputGuard::markAsField(m_date);
     connect(m_date, &QPushButton::clicked, this, [this] { async::detach(pickNoticeDate(), this, lcDelayLogs); });
     refreshDate();
     column->addWidget(new DelayResponsiveFields(

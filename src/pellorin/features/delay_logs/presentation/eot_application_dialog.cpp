@@ -1,4 +1,5 @@
 #include "features/delay_logs/presentation/eot_application_dialog.h"
+#include "shared/kit/typed_input_guard.h"
 
 #include "async/detach.h"
 #include "core/errors/app_error.h"
@@ -130,7 +131,9 @@ EotApplicationDialog::EotApplicationDialog(QWidget *parent, EotApplicationReques
     headerRow->addLayout(titles, 1);
     QToolButton *close = delayLightSymbolButton(QStringLiteral("close"), QStringLiteral("Close"));
     close->setObjectName(QStringLiteral("eotApplicationClose"));
-    connect(close, &QToolButton::clicked, this, &EotApplicationDialog::reject);
+    // The user's ways out ask before they drop what was entered; reject() from code does not.
+    auto *guard = new TypedInputGuard(this);
+    connect(close, &QToolButton::clicked, guard, &TypedInputGuard::closeByUser);
     headerRow->addWidget(close, 0, Qt::AlignTop);
     outer->addWidget(header);
 
@@ -185,7 +188,7 @@ EotApplicationDialog::EotApplicationDialog(QWidget *parent, EotApplicationReques
     footerRow->setSpacing(space::items);
     m_cancel = outlinedButton(QStringLiteral("Cancel"));
     m_cancel->setObjectName(QStringLiteral("eotApplicationCancel"));
-    connect(m_cancel, &QPushButton::clicked, this, &EotApplicationDialog::reject);
+    connect(m_cancel, &QPushButton::clicked, guard, &TypedInputGuard::closeByUser);
     m_save = primaryButton(QStringLiteral("Save submission record"), QStringLiteral("save"));
     m_save->setObjectName(QStringLiteral("eotApplicationSave"));
     connect(m_save, &QPushButton::clicked, this, &EotApplicationDialog::saveSubmission);

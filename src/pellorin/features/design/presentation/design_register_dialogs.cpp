@@ -36,24 +36,31 @@ DialogFrame *darkDialog(QWidget *parent, const QString &title, int width, const 
     return dialog;
 }
 
-// Closes a dialog when a press lands outside it, as light pop-over dialogs do.
+// Closes a dialog when a press lands outside it, as light pop-over dialogs do: the user's close,
+// which asks before it drops what was entered. Its own pop-ups (a drop-down's list, the question
+// it asks) are within it.
 class OutsidePressCloser : public QObject {
 public:
-    explicit OutsidePressCloser(QDialog *dialog) : QObject(dialog), m_dialog(dialog) { qApp->installEventFilter(this); }
+    explicit OutsidePressCloser(DialogFrame *dialog) : QObject(dialog), m_dialog(dialog) {
+        qApp->installEventFilter(this);
+    }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override {
         if (event->type() == QEvent::MouseButtonPress && watched->isWidgetType() && m_dialog->isVisible()) {
-            auto *widget = static_cast<QWidget *>(watched);
-            if (widget->window() != m_dialog && !m_dialog->isAncestorOf(widget)) {
-                m_dialog->reject();
+            const QWidget *widget = static_cast<QWidget *>(watched);
+            while (widget && widget != m_dialog) {
+                widget = widget->parentWidget();
+            }
+            if (!widget) {
+                m_dialog->closeByUser();
             }
         }
         return false;
     }
 
 private:
-    QDialog *m_dialog;
+    DialogFrame *m_dialog;
 };
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "features/intelligence/presentation/lead_dialogs.h"
+#include "shared/kit/typed_input_guard.h"
 
 #include "async/detach.h"
 #include "core/platform/dialog_result.h"
@@ -59,6 +60,7 @@ DayChoiceButton::DayChoiceButton(QString emptyText, QString prefix, std::optiona
       m_emptyText(std::move(emptyText)), m_prefix(std::move(prefix)), m_day(day), m_first(first), m_last(last),
       m_picker(std::move(picker)) {
     showDay();
+    TypedInputGuard::markAsField(this);
     connect(this, &QPushButton::clicked, this, [this] { async::detach(choose(), this, lcIntelligence); });
 }
 

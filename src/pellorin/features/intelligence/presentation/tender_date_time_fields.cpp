@@ -1,4 +1,5 @@
 #include "features/intelligence/presentation/tender_date_time_fields.h"
+#include "shared/kit/typed_input_guard.h"
 
 #include "async/detach.h"
 #include "core/theme/metrics.h"
@@ -81,6 +82,7 @@ OptionalTenderDateButton::OptionalTenderDateButton(QString label, std::optional<
     : QWidget(parent), m_label(std::move(label)), m_value(value), m_onChanged(std::move(onChanged)),
       m_picker(std::move(picker)), m_button(outlinedButton(QString(), symbol)),
       m_clear(symbolButton(QStringLiteral("close"), QStringLiteral("Clear ") + m_label)) {
+    TypedInputGuard::markAsField(this); // the date and its clear button
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(insets::flush);
     row->setSpacing(space::tight);
@@ -142,6 +144,7 @@ TenderReturnDateTimeFields::TenderReturnDateTimeFields(QDateTime value, Range ra
       m_picker(std::move(picker)), m_dateLabel(std::move(dateLabel)),
       m_dateButton(outlinedButton(QString(), QStringLiteral("calendar_today"))) {
     setObjectName(QStringLiteral("tenderReturnDateTime"));
+    TypedInputGuard::markAsField(m_dateButton);
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(insets::flush);
     row->setSpacing(space::items);

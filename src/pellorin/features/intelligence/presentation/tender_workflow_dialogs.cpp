@@ -1,4 +1,5 @@
 #include "features/intelligence/presentation/tender_workflow_dialogs.h"
+#include "shared/kit/typed_input_guard.h"
 
 #include "async/detach.h"
 #include "core/platform/dialog_result.h"
@@ -186,6 +187,8 @@ FollowUpDialog::FollowUpDialog(QWidget *parent, const TenderRecord &tender, cons
     m_contacted->setObjectName(QStringLiteral("followUpContacted"));
     m_next = new PellorinButton(PellorinButton::Kind::outlined, QString(), QStringLiteral("event"));
     m_next->setObjectName(QStringLiteral("followUpNext"));
+    TypedInputGuard::markAsField(m_contacted);
+    TypedInputGuard::markAsField(m_next);
     form->addWidget(sideBySide(m_contacted, m_next));
     showDates();
     connect(m_contacted, &QPushButton::clicked, this,

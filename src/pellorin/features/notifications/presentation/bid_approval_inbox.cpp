@@ -160,7 +160,7 @@ QWidget *BidApprovalInboxDialog::header(bool anythingUnread) {
     QToolButton *close = symbolButton(QStringLiteral("close"),
                                       narrow ? QStringLiteral("Close actions") : QStringLiteral("Close notifications"));
     close->setObjectName(QStringLiteral("closeInbox"));
-    connect(close, &QToolButton::clicked, this, &QDialog::reject);
+    connect(close, &QToolButton::clicked, this, &DialogFrame::closeByUser);
     PellorinButton *markAll = nullptr;
     if (anythingUnread) {
         markAll = textButton(QStringLiteral("Mark all as read"), QStringLiteral("task_alt"));

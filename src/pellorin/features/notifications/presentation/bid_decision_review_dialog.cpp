@@ -143,7 +143,7 @@ BidDecisionReviewDialog::BidDecisionReviewDialog(QWidget *parent, QString worksp
     header->addLayout(titles, 1);
     QToolButton *close = symbolButton(QStringLiteral("close"), QStringLiteral("Close"));
     close->setObjectName(QStringLiteral("bidPackClose"));
-    connect(close, &QToolButton::clicked, this, &QDialog::reject);
+    connect(close, &QToolButton::clicked, this, &DialogFrame::closeByUser);
     header->addWidget(close, 0, Qt::AlignTop);
     content()->addLayout(header);
 

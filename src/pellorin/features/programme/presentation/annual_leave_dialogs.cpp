@@ -1,4 +1,5 @@
 #include "features/programme/presentation/annual_leave_dialogs.h"
+#include "shared/kit/typed_input_guard.h"
 
 #include "async/detach.h"
 #include "core/theme/metrics.h"
@@ -187,6 +188,8 @@ AnnualLeavePeriodDialog::AnnualLeavePeriodDialog(AnnualLeaveInputs inputs, std::
     m_from->setObjectName(QStringLiteral("leaveFrom"));
     m_to = outlinedButton(QString(), QStringLiteral("event"));
     m_to->setObjectName(QStringLiteral("leaveTo"));
+    TypedInputGuard::markAsField(m_from);
+    TypedInputGuard::markAsField(m_to);
     connect(m_from, &QPushButton::clicked, this, [this] { async::detach(pickStart(), this, lcProgramme); });
     connect(m_to, &QPushButton::clicked, this, [this] { async::detach(pickEnd(), this, lcProgramme); });
     dates->addWidget(m_from);

@@ -1,4 +1,5 @@
 #include "features/programme/presentation/planner_dialogs.h"
+#include "shared/kit/typed_input_guard.h"
 #include "model/programme/data/programme_logging.h"
 #include "async/detach.h"
 
@@ -710,6 +711,7 @@ StartOnSiteAnchorDialog::StartOnSiteAnchorDialog(const QList<PlannerItem> &offer
                        "anything. Pre-construction activities will stay before this date.")));
     m_dateButton = outlinedButton(QString(), QStringLiteral("event"));
     m_dateButton->setObjectName(QStringLiteral("startOnSiteDate"));
+    TypedInputGuard::markAsField(m_dateButton);
     connect(m_dateButton, &QPushButton::clicked, this, [this] { async::detach(pickDate(), this, lcProgramme); });
     content()->addWidget(m_dateButton, 0, Qt::AlignLeft);
     if (fromMasterProgramme) {

@@ -1,4 +1,5 @@
 #include "features/programme/presentation/resource_plan_dialogs.h"
+#include "shared/kit/typed_input_guard.h"
 
 #include "async/detach.h"
 #include "core/theme/metrics.h"
@@ -122,6 +123,8 @@ ResourceWeekDetailDialog::ResourceWeekDetailDialog(ResourcePersonLoad person, Re
         m_from->setObjectName(QStringLiteral("weekDetailFrom"));
         m_to = outlinedButton(QString(), QStringLiteral("event"));
         m_to->setObjectName(QStringLiteral("weekDetailTo"));
+        TypedInputGuard::markAsField(m_from);
+        TypedInputGuard::markAsField(m_to);
         connect(m_from, &QPushButton::clicked, this, [this] { async::detach(pickStart(), this, lcProgramme); });
         connect(m_to, &QPushButton::clicked, this, [this] { async::detach(pickEnd(), this, lcProgramme); });
         dates->addWidget(m_from);
@@ -357,6 +360,8 @@ DirectResourceAllocationDialog::DirectResourceAllocationDialog(QString personNam
     m_from->setObjectName(QStringLiteral("allocationFrom"));
     m_to = outlinedButton(QString(), QStringLiteral("event"));
     m_to->setObjectName(QStringLiteral("allocationTo"));
+    TypedInputGuard::markAsField(m_from);
+    TypedInputGuard::markAsField(m_to);
     connect(m_from, &QPushButton::clicked, this, [this] { async::detach(pickStart(), this, lcProgramme); });
     connect(m_to, &QPushButton::clicked, this, [this] { async::detach(pickEnd(), this, lcProgramme); });
     dates->addWidget(m_from);

@@ -1,4 +1,6 @@
 #include "features/programme/presentation/team_allocation_dialogs.h"
+#include "shared/kit/typed_input_watch.h"
+#include "shared/kit/typed_input_guard.h"
 
 #include "async/detach.h"
 #include "core/session/roles.h"
@@ -116,6 +118,7 @@ StaffEditorDialog::StaffEditorDialog(QString projectName, ProjectStaffRole role,
     column->addWidget(roleLabel(projectName, QStringLiteral("muted")));
     m_search = new QLineEdit;
     m_search->setObjectName(QStringLiteral("staffEditorSearch"));
+    TypedInputWatch::exclude(m_search); // finds a person; no entry of its own
     m_search->setPlaceholderText(QStringLiteral("Type a team member’s name"));
     column->addWidget(
         captionedControl(QStringLiteral("Search ") + projectStaffRoleLabel(role) + QStringLiteral("s"), m_search));
@@ -498,6 +501,8 @@ SiteManagerCoverPeriodDialog::SiteManagerCoverPeriodDialog(QList<StaffCandidate>
     m_from->setObjectName(QStringLiteral("siteManagerCoverFrom"));
     m_to = outlinedButton(QString(), QStringLiteral("event"));
     m_to->setObjectName(QStringLiteral("siteManagerCoverTo"));
+    TypedInputGuard::markAsField(m_from);
+    TypedInputGuard::markAsField(m_to);
     connect(m_from, &QPushButton::clicked, this, [this] { async::detach(pickStart(), this, lcProgramme); });
     connect(m_to, &QPushButton::clicked, this, [this] { async::detach(pickEnd(), this, lcProgramme); });
     dateRow->addWidget(m_from);

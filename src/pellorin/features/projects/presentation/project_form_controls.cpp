@@ -1,4 +1,5 @@
 #include "features/projects/presentation/project_form_controls.h"
+#include "shared/kit/typed_input_guard.h"
 
 #include "core/theme/pellorin_theme.h"
 #include "core/values/en_gb_format.h"
@@ -112,6 +113,7 @@ QPushButton *formDateButton(const QString &text) {
     button->setMinimumHeight(56);
     button->setLayoutDirection(Qt::RightToLeft); // the calendar at the right end
     button->setIcon(materialIcon(u"calendar_today", QColor(PellorinTheme::accent), 20));
+    TypedInputGuard::markAsField(button);
     return button;
 }
 

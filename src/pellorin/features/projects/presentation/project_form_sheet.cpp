@@ -1,4 +1,5 @@
 #include "features/projects/presentation/project_form_sheet.h"
+#include "shared/kit/typed_input_guard.h"
 #include "features/projects/presentation/procurement_route_fields.h"
 #include <QCoreApplication>
 #include "async/detach.h"
@@ -164,7 +165,7 @@ ProjectFormSheet::ProjectFormSheet(ProjectFormOptions options, Services services
     close->setProperty("variant", QStringLiteral("icon"));
     connect(close, &QToolButton::clicked, this, [this] {
         if (!m_saving) {
-            QDialog::reject();
+            closeByUser();
         }
     });
     headerRow->addWidget(close);
@@ -198,7 +199,7 @@ ProjectFormSheet::ProjectFormSheet(ProjectFormOptions options, Services services
         m_cancel = addButton(PellorinButton::Kind::text, QStringLiteral("Cancel"));
         connect(m_cancel, &QPushButton::clicked, this, [this] {
             if (!m_saving) {
-                QDialog::reject();
+                closeByUser();
             }
         });
     }
@@ -475,6 +476,7 @@ QWidget *ProjectFormSheet::backgroundSectionView() {
         button->setProperty("variant", QStringLiteral("outlined"));
         button->setIcon(materialIcon(u"calendar_today", palette().color(QPalette::ButtonText), 18));
         button->setProperty("dateLabel", label);
+        TypedInputGuard::markAsField(button);
         m_pipelineDates << button;
         column->addWidget(button);
         const int index = m_pipelineDates.size() - 1;

@@ -80,7 +80,7 @@ VerbalCompletionDialog::VerbalCompletionDialog(QString projectId, std::shared_pt
     m_save->setEnabled(false);
     connect(m_cancel, &QPushButton::clicked, this, [this] {
         if (!m_saving) {
-            QDialog::reject();
+            closeByUser();
         }
     });
     connect(m_save, &QPushButton::clicked, this,

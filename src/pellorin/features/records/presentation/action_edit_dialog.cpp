@@ -1,4 +1,5 @@
 #include "features/records/presentation/action_edit_dialog.h"
+#include "shared/kit/typed_input_guard.h"
 #include <QCoreApplication>
 #include "async/detach.h"
 
@@ -207,17 +208,6 @@ ActionEditorServices ActionEditorServices::standard(QWidget *context, PickDate p
     services.markUp = showDesktopPhotoMarkupDialog;
     services.pickLocation = showPlanLocationPickerDialog;
     services.showMessage = [](QWidget *where, QString text) { showTransientMessage(where, text); };
-    services.confirmDiscard = [](QWidget *where) -> QCoro::Task<bool> {
-        auto *dialog = new DialogFrame(where, ActionEditDialog::discardTitle, 440);
-        dialog->setAttribute(Qt::WA_DeleteOnClose);
-        dialog->content()->addWidget(wrappedLabel(ActionEditDialog::discardText));
-        dialog->addRejectButton(QStringLiteral("Keep editing"));
-        dialog->addAcceptButton(PellorinButton::Kind::destructive, QStringLiteral("Discard"));
-        DialogResult finished(dialog);
-        dialog->open();
-        const int answer = co_await finished;
-        co_return answer == QDialog::Accepted;
-    };
     return services;
 }
 
@@ -250,7 +240,10 @@ ActionEditDialog::ActionEditDialog(QWidget *parent, ProjectActionItem item, QLis
     header->addLayout(titles, 1);
     QToolButton *close = symbolButton(QStringLiteral("close"), QStringLiteral("Close"));
     close->setObjectName(QStringLiteral("edit-close"));
-    connect(close, &QToolButton::clicked, this, &QDialog::reject);
+    m_guard = new TypedInputGuard(this);
+    // What the record would store, photos and evidence files included, tells whether anything changed.
+    m_guard->setUnsavedTest([this] { return !m_result && hasChanges(); });
+    connect(close, &QToolButton::clicked, this, &ActionEditDialog::closeByUser);
     header->addWidget(close, 0, Qt::AlignTop);
     column->addLayout(header);
 
@@ -269,7 +262,7 @@ ActionEditDialog::ActionEditDialog(QWidget *parent, ProjectActionItem item, QLis
     footer->addStretch(1);
     PellorinButton *cancel = outlinedButton(QStringLiteral("Cancel"));
     cancel->setObjectName(QStringLiteral("edit-cancel"));
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(cancel, &QPushButton::clicked, this, &ActionEditDialog::closeByUser);
     footer->addWidget(cancel);
     PellorinButton *saveButton = primaryButton(QStringLiteral("Save action"), QStringLiteral("save"));
     saveButton->setObjectName(QStringLiteral("edit-save"));
@@ -870,29 +863,7 @@ bool ActionEditDialog::hasChanges() const {
            records::updatedActionItem(m_item, m_openedState, m_drawings, now).toRowWithIdentity();
 }
 
-void ActionEditDialog::reject() {
-    if (m_result || !m_services.confirmDiscard || !hasChanges()) {
-        QDialog::reject();
-        return;
-    }
-    if (m_askingDiscard) {
-        return;
-    }
-    m_askingDiscard = true;
-    async::detach(
-        [](QPointer<ActionEditDialog> dialog) -> QCoro::Task<> {
-            auto asking = dialog->m_services.confirmDiscard(dialog);
-            const bool discard = co_await std::move(asking);
-            if (!dialog) {
-                co_return;
-            }
-            dialog->m_askingDiscard = false;
-            if (discard) {
-                dialog->QDialog::reject();
-            }
-        }(this),
-        this, lcRecords);
-}
+void ActionEditDialog::closeByUser() { m_guard->closeByUser(); }
 
 void ActionEditDialog::done(int code) {
     const bool saved = m_result && m_result->updated;

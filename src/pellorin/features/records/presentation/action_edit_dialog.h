@@ -25,6 +25,8 @@ class QVBoxLayout;
 
 namespace pellorin {
 
+class TypedInputGuard;
+
 class PellorinButton;
 
 // What the record editor reaches outside itself: the date picker, the evidence file store, the
@@ -50,8 +52,6 @@ struct ActionEditorServices {
                                                       std::optional<QPointF> initial, QColor marker)>
         pickLocation;
     std::function<void(QWidget *, QString)> showMessage;
-    // Asks whether unsaved changes may be thrown away; true discards them.
-    std::function<QCoro::Task<bool>(QWidget *)> confirmDiscard;
     std::function<QDateTime()> now = [] { return QDateTime::currentDateTime(); };
 
     // The app's services for a dialog opened over `context` (the backend above it for evidence).
@@ -96,12 +96,9 @@ public:
     static constexpr auto uploadFailedPrefix = "RFI evidence upload failed: ";
     static constexpr auto openFailedPrefix = "The RFI evidence could not open. ";
 
-    static inline const QString discardTitle = QStringLiteral("Discard changes?");
-    static inline const QString discardText =
-        QStringLiteral("Your changes to this record have not been saved. Discard them and close the editor?");
-
-    // Cancel, the close button, Escape and the window's close ask first when there are changes.
-    void reject() override;
+    // Closes without an answer, as "Cancel", the close button, Escape and the window's close do:
+    // with changes it asks "Discard changes?" first. reject() closes without asking.
+    void closeByUser();
 
 protected:
     void done(int code) override;
@@ -123,7 +120,7 @@ private:
     ActionEditorServices m_services;
     records::ActionEditState m_state;
     records::ActionEditState m_openedState; // as the dialog opened, to tell whether anything changed
-    bool m_askingDiscard = false;
+    TypedInputGuard *m_guard = nullptr;
     bool m_uploadingEvidence = false;
     QStringList m_sessionUploads;  // stored while this dialog is open
     QStringList m_removedEvidence; // taken off the list, deleted once the record is saved

@@ -1,4 +1,5 @@
 #include "features/report_options/presentation/programme_print_options_sheet.h"
+#include "shared/kit/typed_input_guard.h"
 #include <QCoreApplication>
 #include "model/report_log/data/report_log_providers.h"
 #include "features/report_options/data/report_options_logging.h"
@@ -132,6 +133,8 @@ ProgrammePrintOptionsSheet::ProgrammePrintOptionsSheet(QWidget *parent, Programm
     m_fromButton->setObjectName(QStringLiteral("printFrom"));
     m_toButton = outlinedButton(QString(), QStringLiteral("event"));
     m_toButton->setObjectName(QStringLiteral("printTo"));
+    TypedInputGuard::markAsField(m_fromButton);
+    TypedInputGuard::markAsField(m_toButton);
     auto *rangeRow = new QHBoxLayout;
     rangeRow->addWidget(m_fromButton);
     rangeRow->addWidget(m_toButton);

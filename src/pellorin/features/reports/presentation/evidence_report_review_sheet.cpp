@@ -169,7 +169,7 @@ QWidget *AdjudicationReportReviewSheet::header() {
     m_close->setObjectName(QStringLiteral("evidenceSheetClose"));
     m_close->setToolTip(QStringLiteral("Close"));
     m_close->setAutoDefault(false);
-    connect(m_close, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_close, &QPushButton::clicked, this, &DialogFrame::closeByUser);
     row->addWidget(m_close, 0, Qt::AlignTop);
     column->addLayout(row);
     return box;

@@ -164,7 +164,7 @@ WeatherReportSheetDialog::WeatherReportSheetDialog(QWidget *parent, WeatherSheet
     header->addLayout(titles, 1);
     QToolButton *close = symbolButton(QStringLiteral("close"), QStringLiteral("Close"));
     close->setObjectName(QStringLiteral("closeWeatherSheet"));
-    connect(close, &QToolButton::clicked, this, &QDialog::reject);
+    connect(close, &QToolButton::clicked, this, &DialogFrame::closeByUser);
     header->addWidget(close, 0, Qt::AlignTop);
     column->addLayout(header);
 

@@ -119,7 +119,7 @@ void MobileBottomSheetShell::reject() {
     if (m_askingDiscard || (m_mayClose && !m_mayClose())) {
         return;
     }
-    if (!hasUnsavedInput()) {
+    if (!m_asksBeforeDiscarding || !hasUnsavedInput()) {
         QDialog::reject();
         return;
     }
@@ -129,8 +129,7 @@ void MobileBottomSheetShell::reject() {
 QCoro::Task<> MobileBottomSheetShell::askToDiscard(MobileBottomSheetShell *sheet) {
     QPointer<MobileBottomSheetShell> self(sheet);
     sheet->m_askingDiscard = true;
-    auto asking = confirmAction(sheet, QString::fromUtf8(discardTitle), QString::fromUtf8(discardText),
-                                QString::fromUtf8(discardLabel), true);
+    auto asking = confirmDiscardChanges(sheet);
     const bool discard = co_await std::move(asking);
     if (!self) {
         co_return;

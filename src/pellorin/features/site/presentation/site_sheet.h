@@ -45,12 +45,10 @@ public:
     void reject() override;
     // What the fields hold now is saved: closing drops nothing.
     void markSaved();
+    // Closing drops what was entered without asking, for a sheet whose editor is to close so.
+    void discardWithoutAsking() { m_asksBeforeDiscarding = false; }
     // Whether a text field holds typed input that was not saved.
     bool hasUnsavedInput() const;
-
-    static constexpr auto discardTitle = "Discard changes?";
-    static constexpr auto discardText = "What you entered has not been saved. Discard it and close?";
-    static constexpr auto discardLabel = "Discard";
 
 protected:
     static QCoro::Task<> askToDiscard(MobileBottomSheetShell *sheet);
@@ -69,6 +67,7 @@ private:
     std::function<bool()> m_mayClose;
     TypedInputWatch m_typed;
     bool m_askingDiscard = false;
+    bool m_asksBeforeDiscarding = true;
     bool m_shownOnce = false;
 };
 

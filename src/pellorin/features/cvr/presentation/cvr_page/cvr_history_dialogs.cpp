@@ -1,4 +1,5 @@
 #include "features/cvr/presentation/cvr_page/cvr_history_dialogs.h"
+#include "shared/kit/typed_input_guard.h"
 
 #include "async/detach.h"
 #include "core/platform/dialog_result.h"
@@ -405,6 +406,7 @@ QCoro::Task<> showCvrHistory(QWidget *parent, CvrHistoryAccess access, CvrLineHi
     }
     parts->dateButton = outlinedButton(QString(), QStringLiteral("calendar_today"));
     parts->dateButton->setObjectName(QStringLiteral("cvrHistoryDate"));
+    TypedInputGuard::markAsField(parts->dateButton);
     QObject::connect(parts->dateButton, &QPushButton::clicked, dialog, [weak, help = texts.dateHelp] {
         if (std::shared_ptr<CvrHistoryParts> held = weak.lock(); held && held->dialog) {
             async::detach(pickCvrHistoryDate(held, help), held->dialog.data(), lcCvr);
