@@ -1,7 +1,6 @@
 // Closing a site sheet never throws away what the user typed without asking: with typed input its
 // close button asks "Discard changes?" ("Cancel" keeps the sheet and the text, "Discard" closes);
-// untouched, or holding only what it opened with, it closes at once. The diary entry editor is the
-// one that closes over typed input without asking.
+// untouched, or holding only what it opened with, it closes at once.
 
 #include "async/detach.h"
 #include "features/site/data/site_logging.h"
@@ -87,15 +86,13 @@ private Q_SLOTS:
         QTest::addColumn<bool>("typed");
         QTest::addColumn<QString>("answer"); // the button pressed when asked
         QTest::addColumn<bool>("closes");
-        for (const QString &kind : {QStringLiteral("snag editor"), QStringLiteral("site note")}) {
+        for (const QString &kind :
+             {QStringLiteral("snag editor"), QStringLiteral("site note"), QStringLiteral("diary")}) {
             const QByteArray name = kind.toUtf8();
             QTest::newRow(name + ": typed, kept") << kind << true << QStringLiteral("Cancel") << false;
             QTest::newRow(name + ": typed, discarded") << kind << true << QStringLiteral("Discard") << true;
             QTest::newRow(name + ": untouched") << kind << false << QString() << true;
         }
-        // The diary entry editor drops what was typed when closed, without asking.
-        QTest::newRow("diary: typed") << QStringLiteral("diary") << true << QString() << true;
-        QTest::newRow("diary: untouched") << QStringLiteral("diary") << false << QString() << true;
     }
     void closingAsksOnlyOverTypedInput() {
         QFETCH(QString, kind);
@@ -118,7 +115,7 @@ private Q_SLOTS:
         }
 
         sheet->closeButton()->click();
-        if (!answer.isEmpty()) {
+        if (typed) {
             QTRY_VERIFY(openDialog(QStringLiteral("confirmActionDialog")));
             QDialog *asked = openDialog(QStringLiteral("confirmActionDialog"));
             QCOMPARE(asked->windowTitle(), QStringLiteral("Discard changes?"));

@@ -403,8 +403,6 @@ QCoro::Task<> showMobileDailyDiaryEditor(QWidget *context, SiteCaptureServices s
         context, QStringLiteral("menu_book"), diaryAccent,
         editing ? QStringLiteral("Edit Diary Report") : QStringLiteral("Add Diary Report"), form, form->footer(), 780);
     sheet->setObjectName(QStringLiteral("dailyDiaryEditorSheet"));
-    // A diary entry closed without saving drops what was entered without a question.
-    sheet->discardWithoutAsking();
     QObject::connect(form, &MobileDailyDiaryEditorSheet::finished, sheet, [sheet] { sheet->accept(); });
     co_await openMobileSheet(sheet);
 }

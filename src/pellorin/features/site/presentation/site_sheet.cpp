@@ -119,7 +119,7 @@ void MobileBottomSheetShell::reject() {
     if (m_askingDiscard || (m_mayClose && !m_mayClose())) {
         return;
     }
-    if (!m_asksBeforeDiscarding || !hasUnsavedInput()) {
+    if (!hasUnsavedInput()) {
         QDialog::reject();
         return;
     }

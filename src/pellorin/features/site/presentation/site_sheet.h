@@ -45,8 +45,6 @@ public:
     void reject() override;
     // What the fields hold now is saved: closing drops nothing.
     void markSaved();
-    // Closing drops what was entered without asking, for a sheet whose editor is to close so.
-    void discardWithoutAsking() { m_asksBeforeDiscarding = false; }
     // Whether a text field holds typed input that was not saved.
     bool hasUnsavedInput() const;
 
@@ -67,7 +65,6 @@ private:
     std::function<bool()> m_mayClose;
     TypedInputWatch m_typed;
     bool m_askingDiscard = false;
-    bool m_asksBeforeDiscarding = true;
     bool m_shownOnce = false;
 };
 
