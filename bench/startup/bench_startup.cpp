@@ -48,9 +48,8 @@ bool insertRows(BackendHttp &http, const QString &table, const QJsonArray &rows,
         for (int i = from; i < std::min<int>(from + batch, rows.size()); ++i) {
             part.append(rows.at(i));
         }
-        const auto reply =
-            http.send("POST", "/rest/v1/" + table + (stored ? "?select=" + storedColumns : QString()), part, token,
-                      stored ? "return=representation" : "return=minimal");
+        const auto reply = http.send("POST", "/rest/v1/" + table + (stored ? "?select=" + storedColumns : QString()),
+                                     part, token, stored ? "return=representation" : "return=minimal");
         if (reply.status != 201) {
             std::fprintf(stderr, "seeding %s failed (%d): %s\n", qPrintable(table), reply.status,
                          reply.body.constData());
