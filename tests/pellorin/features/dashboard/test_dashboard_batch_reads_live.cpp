@@ -30,7 +30,7 @@ namespace {
 constexpr int projectCount = 130;
 constexpr int busyRecords = 520;
 
-// Notes each table read as it is sent, with how many reads had answered by then.
+// Notes each table request as it is sent, with how many had answered by then.
 class CountingNetwork : public QNetworkAccessManager {
 public:
     struct Sent {
@@ -54,7 +54,7 @@ protected:
     QNetworkReply *createRequest(Operation op, const QNetworkRequest &request, QIODevice *data) override {
         QNetworkReply *reply = QNetworkAccessManager::createRequest(op, request, data);
         const QString path = request.url().path();
-        if (op == GetOperation && path.startsWith(QLatin1String("/rest/v1/"))) {
+        if (path.startsWith(QLatin1String("/rest/v1/"))) {
             sent.append(Sent{path.mid(9), answered});
             connect(reply, &QNetworkReply::finished, this, [this] { ++answered; });
         }
