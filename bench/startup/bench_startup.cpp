@@ -3,7 +3,8 @@
 // project, or the dashboard benchmarks' portfolio), leaves a signed-in session where the app keeps
 // it, launches the host several times and prints each phase's median.
 //
-// Run through run.sh, which starts the backend and builds the host against it.
+// Run through run.sh, which starts the backend and builds the host against it. Given several hosts
+// (--host more than once) it launches them in turn and prints their medians side by side.
 
 #include "backend/backend_client.h"
 #include "backend/session.h"
@@ -37,17 +38,18 @@ struct Portfolio {
 };
 
 // Sends rows in batches; false (with the reason printed) when the backend refuses one. With `stored`
-// the rows as the backend stored them (with their ids) are appended there.
+// the `storedColumns` of the rows as the backend stored them are appended there (only what the
+// member may read back: a project's money columns are not among them).
 bool insertRows(BackendHttp &http, const QString &table, const QJsonArray &rows, const QByteArray &token,
-                QJsonArray *stored = nullptr) {
+                QJsonArray *stored = nullptr, const QString &storedColumns = QStringLiteral("id")) {
     constexpr int batch = 250;
     for (int from = 0; from < rows.size(); from += batch) {
         QJsonArray part;
         for (int i = from; i < std::min<int>(from + batch, rows.size()); ++i) {
             part.append(rows.at(i));
         }
-        const auto reply =
-            http.send("POST", "/rest/v1/" + table, part, token, stored ? "return=representation" : "return=minimal");
+        const auto reply = http.send("POST", "/rest/v1/" + table + (stored ? "?select=" + storedColumns : QString()),
+                                     part, token, stored ? "return=representation" : "return=minimal");
         if (reply.status != 201) {
             std::fprintf(stderr, "seeding %s failed (%d): %s\n", qPrintable(table), reply.status,
                          reply.body.constData());
@@ -121,7 +123,7 @@ bool seed(BackendHttp &http, const QByteArray &token, const QString &workspaceId
                                  {"lead_status", "contactable_lead"}});
     }
     QJsonArray stored;
-    if (!insertRows(http, "projects", projects, token, &stored)) {
+    if (!insertRows(http, "projects", projects, token, &stored, QStringLiteral("id,project_name"))) {
         return false;
     }
     QStringList toComplete;
@@ -202,13 +204,19 @@ int main(int argc, char **argv) {
     QCommandLineParser parser;
     parser.setApplicationDescription("Start-up phases of the Pellorin host, medians over several launches.");
     parser.addHelpOption();
-    parser.addOption({"host", "The host program (bin/Pellorin).", "path"});
-    parser.addOption({"runs", "Launches to take the median of (default 5).", "count", "5"});
+    parser.addOption({"host",
+                      "The host program (bin/Pellorin). Given more than once, the hosts are launched in turn, "
+                      "so that each is measured under the same machine load.",
+                      "path"});
+    parser.addOption({"runs", "Launches of each host to take the median of (default 5).", "count", "5"});
     parser.addOption(
         {"portfolio", "one (one project) or bench (500 projects, 2,000 tenders, 1,000 leads).", "shape", "one"});
     parser.process(application);
-    const QString host = parser.value("host");
-    if (host.isEmpty() || !QFileInfo(host).isExecutable() || !testing::TestBackend::running()) {
+    const QStringList hosts = parser.values("host");
+    const bool hostsRun = !hosts.isEmpty() && std::all_of(hosts.cbegin(), hosts.cend(), [](const QString &host) {
+        return QFileInfo(host).isExecutable();
+    });
+    if (!hostsRun || !testing::TestBackend::running()) {
         std::fprintf(stderr, "Give --host, and run with the backend's PELLORIN_BACKEND_URL, "
                              "PELLORIN_BACKEND_ANON_KEY and PELLORIN_LOCALBASE_DATA set (run.sh does).\n");
         return 2;
@@ -246,26 +254,39 @@ int main(int argc, char **argv) {
         environment.insert("QT_QPA_PLATFORM", "offscreen");
     }
 
-    // The first launch fills the offline copies a later start paints from; it is not counted.
-    launchOnce(host, environment, 120000);
+    // Each host's first launch fills the offline copies a later start paints from; it is not counted.
+    for (const QString &host : hosts) {
+        launchOnce(host, environment, 120000);
+    }
     const int runs = std::max(1, parser.value("runs").toInt());
-    QMap<QString, QList<qint64>> samples;
+    QList<QMap<QString, QList<qint64>>> samples(hosts.size());
     for (int run = 0; run < runs; ++run) {
-        const QMap<QString, qint64> phases = launchOnce(host, environment, 60000);
-        if (phases.isEmpty()) {
-            return 1;
-        }
-        for (auto it = phases.begin(); it != phases.end(); ++it) {
-            samples[it.key()] << it.value();
+        for (qsizetype h = 0; h < hosts.size(); ++h) {
+            const QMap<QString, qint64> phases = launchOnce(hosts.at(h), environment, 60000);
+            if (phases.isEmpty()) {
+                return 1;
+            }
+            for (auto it = phases.begin(); it != phases.end(); ++it) {
+                samples[h][it.key()] << it.value();
+            }
         }
     }
-    std::printf("start-up of %s, portfolio %d projects / %d tenders / %d leads, median of %d launches (ms from "
-                "launch)\n",
-                qPrintable(host), portfolio.projects, portfolio.tenders, portfolio.leads, runs);
+    std::printf("start-up, portfolio %d projects / %d tenders / %d leads, median of %d launches (ms from launch)\n",
+                portfolio.projects, portfolio.tenders, portfolio.leads, runs);
+    std::printf("  %-22s", "phase");
+    for (qsizetype h = 0; h < hosts.size(); ++h) {
+        std::printf(" %8s", hosts.size() == 1 ? "host" : qPrintable(QStringLiteral("host %1").arg(h + 1)));
+    }
+    std::printf("\n");
     for (const QString &phase : phaseOrder) {
-        if (samples.contains(phase)) {
-            std::printf("  %-22s %6lld\n", qPrintable(phase), static_cast<long long>(median(samples.value(phase))));
+        std::printf("  %-22s", qPrintable(phase));
+        for (qsizetype h = 0; h < hosts.size(); ++h) {
+            std::printf(" %8lld", static_cast<long long>(median(samples.at(h).value(phase))));
         }
+        std::printf("\n");
+    }
+    for (qsizetype h = 0; h < hosts.size(); ++h) {
+        std::printf("  host %lld: %s\n", static_cast<long long>(h + 1), qPrintable(hosts.at(h)));
     }
     return 0;
 }

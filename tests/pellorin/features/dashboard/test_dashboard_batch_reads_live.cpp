@@ -1,6 +1,7 @@
 // The dashboard's reads of many projects at once against the test backend: more projects than one
 // read names and more rows than one page holds come back whole, each row once, grouped by project
-// and in each project's order; a table the backend does not have reads as no rows.
+// and in each project's order; a table the backend does not have reads as no rows; the reads of
+// one kind for several hundred projects are all under way before the first answers.
 
 #include "backend_http.h"
 #include "composed_app.h"
@@ -12,6 +13,8 @@
 #include "core/session/backend_client_provider.h"
 #include "features/dashboard/data/feature_summary_loader.h"
 
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QSet>
 #include <QTemporaryDir>
 
@@ -27,6 +30,38 @@ namespace {
 constexpr int projectCount = 130;
 constexpr int busyRecords = 520;
 
+// Notes each table request as it is sent, with how many had answered by then.
+class CountingNetwork : public QNetworkAccessManager {
+public:
+    struct Sent {
+        QString table;
+        int answeredBefore = 0;
+    };
+    QList<Sent> sent;
+    int answered = 0;
+
+    QList<int> answeredBeforeReadsOf(const QString &table) const {
+        QList<int> before;
+        for (const Sent &read : sent) {
+            if (read.table == table) {
+                before << read.answeredBefore;
+            }
+        }
+        return before;
+    }
+
+protected:
+    QNetworkReply *createRequest(Operation op, const QNetworkRequest &request, QIODevice *data) override {
+        QNetworkReply *reply = QNetworkAccessManager::createRequest(op, request, data);
+        const QString path = request.url().path();
+        if (path.startsWith(QLatin1String("/rest/v1/"))) {
+            sent.append(Sent{path.mid(9), answered});
+            connect(reply, &QNetworkReply::finished, this, [this] { ++answered; });
+        }
+        return reply;
+    }
+};
+
 class TestDashboardBatchReadsLive : public QObject {
     Q_OBJECT
 
@@ -38,6 +73,7 @@ class TestDashboardBatchReadsLive : public QObject {
     std::unique_ptr<AppContainer> container;
     QStringList projectIds; // in the order they were made
     QSet<QString> recordIds;
+    QString email;
 
     void insert(const QString &table, const QJsonArray &rows) {
         const auto reply = b.send("POST", "/rest/v1/" + table, rows, token, "return=minimal");
@@ -55,7 +91,7 @@ private Q_SLOTS:
         PELLORIN_NEED_TEST_BACKEND();
         detail::resetAppPlatform(dir.path());
         waitForTask(initialiseAppPlatform());
-        const QString email = uniqueEmail("batch.admin");
+        email = uniqueEmail("batch.admin");
         QString userId;
         std::tie(token, userId) = b.signUp(email, {{"full_name", "Bea Batch"}, {"business_name", "Batch Build"}});
         workspaceId = b.workspaceOf(token);
@@ -141,6 +177,33 @@ private Q_SLOTS:
         }
         QCOMPARE(notes, (QStringList{"march", "january", "undated"}));
         QCOMPARE(visits.value(late()).size(), 1);
+    }
+
+    // A hundred projects a read: the 130 projects' records are asked for in two reads sent together,
+    // though the first needs a second page (its busy project has more records than one page holds).
+    void readsOfOneKindGoOutTogether() {
+        CountingNetwork *network = nullptr;
+        backend::BackendClientOptions options = liveClientOptions();
+        options.makeNetwork = [&network] { return network = new CountingNetwork; };
+        backend::BackendClient counted(TestBackend::url(), TestBackend::anonKey(), options);
+        waitForTask(counted.auth().signInWithPassword(email, testPassword));
+        QVERIFY(network);
+        AppContainer app;
+        backend::BackendClient *raw = &counted;
+        app.overrideProvider(backendClientProvider,
+                             state::Provider<backend::BackendClient *>([raw](state::Ref &) { return raw; }));
+        network->sent.clear();
+        const QHash<QString, QList<ProjectActionItem>> records =
+            waitForTask(app.read(dashboardProjectSourcesProvider)->recordSummaries(projectIds));
+        QCOMPARE(records.value(early()).size(), busyRecords);
+        // Two reads before any answer, then the busy read's second page.
+        QCOMPARE(network->answeredBeforeReadsOf(QStringLiteral("project_action_items")).mid(0, 2), (QList<int>{0, 0}));
+        QCOMPARE(network->answeredBeforeReadsOf(QStringLiteral("project_action_items")).size(), 3);
+
+        network->sent.clear();
+        network->answered = 0;
+        waitForTask(app.read(dashboardProjectSourcesProvider)->siteVisits(projectIds));
+        QCOMPARE(network->answeredBeforeReadsOf(QStringLiteral("site_visits")), (QList<int>{0, 0}));
     }
 
     void emptyAndMissingTablesReadAsNoRows() {

@@ -89,6 +89,62 @@ struct ContentFixture {
     void apply() { content.setInputs(inputs); }
 };
 
+// A slot's panel that counts the inputs it is handed.
+class CountingPanel : public DashboardSlotPanel {
+public:
+    int handed = 0;
+    void setInputs(const DashboardPanelInputs &) override { ++handed; }
+};
+
+// Content with a counting panel in every slot.
+struct CountingFixture {
+    QTemporaryDir dir;
+    QHash<QString, CountingPanel *> panels;
+    std::unique_ptr<PortalDashboardContent> content;
+    DashboardContentInputs inputs;
+
+    CountingFixture() {
+        detail::resetAppPlatform(dir.path());
+        waitForTask(initialiseAppPlatform());
+        const auto counting = [this](const QString &name) {
+            return [this, name]() -> DashboardSlotPanel * {
+                auto *panel = new CountingPanel;
+                panels.insert(name, panel);
+                return panel;
+            };
+        };
+        DashboardPanelFactories factories;
+        factories.projectPortfolio = counting(QStringLiteral("portfolio"));
+        factories.portfolioInsight = counting(QStringLiteral("insight"));
+        factories.financialPeriod = counting(QStringLiteral("period"));
+        factories.profitability = counting(QStringLiteral("profitability"));
+        factories.projectControls = counting(QStringLiteral("controls"));
+        content = std::make_unique<PortalDashboardContent>(DashboardContentParts{factories});
+        inputs.workspaceId = QStringLiteral("w-1");
+        inputs.maySeePreconstruction = true;
+        inputs.projects = {contentProject("Alpha", ProjectStatus::active)};
+        inputs.tenders = {contentTender("Return", 3)};
+        inputs.commercial.summaries = {commercialSummaryOf(inputs.projects.first(), 1000)};
+        inputs.feature = DashboardFeatureSummary(QList<DashboardFeatureProjectRow>{{}});
+        inputs.openProjectForm = [] {};
+    }
+    ~CountingFixture() {
+        content.reset();
+        detail::resetAppPlatform({});
+    }
+    // The panels handed inputs since the last call, by name.
+    QStringList handed() {
+        QStringList names;
+        for (auto it = panels.begin(); it != panels.end(); ++it) {
+            if (std::exchange(it.value()->handed, 0) > 0) {
+                names << it.key();
+            }
+        }
+        names.sort();
+        return names;
+    }
+};
+
 class TestDashboardContent : public QObject {
     Q_OBJECT
 
@@ -345,6 +401,66 @@ private Q_SLOTS:
 
         f.content.setStatusFilter(std::nullopt);
         QCOMPARE(lineNames(QStringLiteral("startsPanel")), QStringList{"Starter"});
+    }
+
+    // The page hands the content new inputs whenever one of its sources answers; only the panels
+    // that read what changed are handed them again, and an answer that changes nothing they show
+    // leaves every panel alone.
+    void panelsAreHandedOnlyWhatChanged_data() {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QStringList>("handed");
+        const QStringList viewReaders{"controls", "insight", "portfolio", "profitability"};
+        QTest::newRow("nothing") << "nothing" << QStringList{};
+        QTest::newRow("equal tenders in a new list") << "same tenders" << QStringList{};
+        QTest::newRow("account managers") << "names" << QStringList{"portfolio"};
+        QTest::newRow("open leads") << "leads" << QStringList{"portfolio"};
+        QTest::newRow("tenders") << "tenders" << QStringList{"portfolio"};
+        QTest::newRow("feature summary loaded") << "feature loading" << QStringList{"controls", "insight", "portfolio"};
+        QTest::newRow("feature summary") << "feature" << viewReaders;
+        QTest::newRow("commercial summary") << "commercial" << viewReaders;
+        QTest::newRow("projects") << "projects" << viewReaders;
+        QTest::newRow("status filter") << "status" << viewReaders;
+        // What the member may do decides the panels: each shown one is handed its inputs.
+        QTest::newRow("member") << "access" << QStringList{"controls", "period", "portfolio"};
+    }
+    void panelsAreHandedOnlyWhatChanged() {
+        QFETCH(QString, change);
+        QFETCH(QStringList, handed);
+        CountingFixture f;
+        f.content->setInputs(f.inputs);
+        QCOMPARE(f.handed(), (QStringList{"controls", "insight", "portfolio", "profitability"}));
+        DashboardContentInputs next = f.inputs;
+        // The page's actions are made again on every build.
+        next.openProjectForm = [] {};
+        if (change == QLatin1String("same tenders")) {
+            next.tenders = {contentTender("Return", 3)};
+        } else if (change == QLatin1String("names")) {
+            next.accountManagerNames = {{QStringLiteral("alpha"), QStringLiteral("Ann Manager")}};
+        } else if (change == QLatin1String("leads")) {
+            PotentialLeadSummary lead;
+            lead.id = QStringLiteral("lead-1");
+            lead.name = QStringLiteral("New lead");
+            next.openLeads = {lead};
+        } else if (change == QLatin1String("tenders")) {
+            next.tenders = {contentTender("Return", 3), contentTender("Another", 8)};
+        } else if (change == QLatin1String("feature loading")) {
+            next.featureLoading = true;
+        } else if (change == QLatin1String("feature")) {
+            next.feature = DashboardFeatureSummary(QList<DashboardFeatureProjectRow>{{}});
+        } else if (change == QLatin1String("commercial")) {
+            next.commercial.summaries = {commercialSummaryOf(next.projects.first(), 2000)};
+        } else if (change == QLatin1String("projects")) {
+            next.projects = {contentProject("Alpha", ProjectStatus::active),
+                             contentProject("Beta", ProjectStatus::planned)};
+        } else if (change == QLatin1String("access")) {
+            next.isCompanyAdmin = true;
+        }
+        if (change == QLatin1String("status")) {
+            f.content->setStatusFilter(ProjectStatus::active);
+        } else {
+            f.content->setInputs(next);
+        }
+        QCOMPARE(f.handed(), handed);
     }
 
     void overviewKeepsShowAllDue() {

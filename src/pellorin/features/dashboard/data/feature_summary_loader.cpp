@@ -32,33 +32,47 @@ constexpr auto projectRowsLimit = 12s;
 constexpr qsizetype projectsPerRead = 100;
 constexpr int rowsPerPage = 500;
 
-// The rows of `table` whose `projectColumn` is one of the projects, a hundred projects and 500 rows
-// at a time in the order of the unique `pageOrder` column (so no page repeats or skips a row),
-// grouped by project. None when the backend has no such table or view.
+// The rows of `table` whose `projectColumn` is one of `projectIds`, 500 rows at a time in the order
+// of the unique `pageOrder` column (so no page repeats or skips a row).
+QCoro::Task<QList<QJsonObject>> rowsOfSomeProjects(std::shared_ptr<ProjectDataRemote> remote, QString table,
+                                                   QString projectColumn, QStringList projectIds, QString pageOrder) {
+    QList<QJsonObject> found;
+    ProjectRowsRead read;
+    read.table = table;
+    read.filters = {RowFilter{projectColumn, RowFilter::Op::in, QJsonArray::fromStringList(projectIds)}};
+    read.newestFirstBy = pageOrder;
+    read.limit = rowsPerPage;
+    for (qint64 from = 0;; from += rowsPerPage) {
+        read.from = from;
+        auto selecting = remote->select(read);
+        const QJsonArray rows = co_await async::withTimeout(std::move(selecting), projectRowsLimit,
+                                                            QStringLiteral("Loading the projects' records timed out."));
+        for (const QJsonValue &row : rows) {
+            found.append(row.toObject());
+        }
+        if (rows.size() < rowsPerPage) {
+            break;
+        }
+    }
+    co_return found;
+}
+
+// The rows of `table` whose `projectColumn` is one of the projects, a hundred projects a read (all
+// reads under way at once), grouped by project in the order of `pageOrder`. None when the backend
+// has no such table or view.
 QCoro::Task<std::optional<QHash<QString, QList<QJsonObject>>>>
 rowsOfProjects(std::shared_ptr<ProjectDataRemote> remote, QString table, QString projectColumn, QStringList projectIds,
                QString pageOrder = QStringLiteral("id")) {
     QHash<QString, QList<QJsonObject>> grouped;
     try {
+        std::vector<QCoro::Task<QList<QJsonObject>>> reads;
         for (qsizetype start = 0; start < projectIds.size(); start += projectsPerRead) {
-            ProjectRowsRead read;
-            read.table = table;
-            read.filters = {RowFilter{projectColumn, RowFilter::Op::in,
-                                      QJsonArray::fromStringList(projectIds.mid(start, projectsPerRead))}};
-            read.newestFirstBy = pageOrder;
-            read.limit = rowsPerPage;
-            for (qint64 from = 0;; from += rowsPerPage) {
-                read.from = from;
-                auto selecting = remote->select(read);
-                const QJsonArray rows = co_await async::withTimeout(
-                    std::move(selecting), projectRowsLimit, QStringLiteral("Loading the projects' records timed out."));
-                for (const QJsonValue &row : rows) {
-                    const QJsonObject object = row.toObject();
-                    grouped[object.value(projectColumn).toString()].append(object);
-                }
-                if (rows.size() < rowsPerPage) {
-                    break;
-                }
+            reads.push_back(
+                rowsOfSomeProjects(remote, table, projectColumn, projectIds.mid(start, projectsPerRead), pageOrder));
+        }
+        for (QCoro::Task<QList<QJsonObject>> &read : reads) {
+            for (QJsonObject &row : co_await std::move(read)) {
+                grouped[row.value(projectColumn).toString()].append(std::move(row));
             }
         }
     } catch (const std::exception &error) {
@@ -145,8 +159,12 @@ public:
         }
         QMap<QString, QList<ProgrammeTask>> tasks;
         try {
+            std::vector<QCoro::Task<QMap<QString, QList<ProgrammeTask>>>> reads;
             for (qsizetype start = 0; start < projectIds.size(); start += projectsPerRead) {
-                tasks.insert(co_await m_tasks->listForProjects(projectIds.mid(start, projectsPerRead)));
+                reads.push_back(m_tasks->listForProjects(projectIds.mid(start, projectsPerRead)));
+            }
+            for (QCoro::Task<QMap<QString, QList<ProgrammeTask>>> &read : reads) {
+                tasks.insert(co_await std::move(read));
             }
         } catch (const std::exception &error) {
             if (!projectsdata::isMissingTable(error)) {

@@ -723,7 +723,17 @@ DashboardContentInputs DashboardPage::contentInputs() {
     inputs.workspaceId = m_snapshot.workspaceId();
     inputs.accountManagerNames = m_snapshot.accountManagerNames;
     const CommercialPortfolioSummary *commercial = m_snapshot.commercial.valuePtr();
-    inputs.commercial = commercial ? *commercial : dashboardcommercial::blankCommercialSummary(inputs.projects);
+    if (commercial) {
+        inputs.commercial = *commercial;
+    } else {
+        // Made again only for another list, so that the content sees the same summary until the
+        // provider answers.
+        if (!m_blankCommercialFor || !m_blankCommercialFor->isSharedWith(inputs.projects)) {
+            m_blankCommercialFor = inputs.projects;
+            m_blankCommercial = dashboardcommercial::blankCommercialSummary(inputs.projects);
+        }
+        inputs.commercial = m_blankCommercial;
+    }
     inputs.commercialLoading = m_snapshot.commercial.isLoading();
     inputs.commercialFailed = m_snapshot.commercial.hasError();
     const DashboardFeatureSummary *feature = m_snapshot.feature.valuePtr();

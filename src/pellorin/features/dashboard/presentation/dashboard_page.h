@@ -162,6 +162,9 @@ private:
 
     std::shared_ptr<DashboardPageData> m_data;
     DashboardPageSnapshot m_snapshot;
+    // The stand-in commercial summary while the provider has none, and the list it was made for.
+    std::optional<QList<Project>> m_blankCommercialFor;
+    CommercialPortfolioSummary m_blankCommercial;
     DashboardMemberFlags m_flags;
     QString m_breakdownQuery;
     dashboardpage::BreakdownSchedule m_breakdowns;

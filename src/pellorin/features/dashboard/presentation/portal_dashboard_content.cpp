@@ -15,6 +15,77 @@
 
 namespace pellorin {
 
+namespace {
+namespace portalcontent {
+
+// The same list when it is the same shared list (or both are empty): what a source that did not
+// answer again hands on.
+template<typename List>
+bool sameSharedList(const List &a, const List &b) {
+    return a.size() == b.size() && (a.isEmpty() || a.constData() == b.constData());
+}
+
+using Change = DashboardContentChange;
+
+constexpr DashboardContentChanges bits(std::initializer_list<Change> changes) {
+    DashboardContentChanges mask = 0;
+    for (Change change : changes) {
+        mask |= unsigned(change);
+    }
+    return mask;
+}
+
+// What the portfolio view is worked out from.
+constexpr DashboardContentChanges viewInputs =
+    bits({Change::projects, Change::commercial, Change::feature, Change::filters});
+
+// What each slot's panel reads, besides the view; the project portfolio reads everything.
+DashboardContentChanges slotInputs(DashboardPanelSlot slot) {
+    switch (slot) {
+    case DashboardPanelSlot::projectPortfolio: return unsigned(Change::all);
+    case DashboardPanelSlot::portfolioInsight: return viewInputs | bits({Change::loading});
+    case DashboardPanelSlot::financialPeriod: return viewInputs | bits({Change::access});
+    case DashboardPanelSlot::profitability: return viewInputs;
+    case DashboardPanelSlot::projectControls: break;
+    }
+    return viewInputs | bits({Change::loading});
+}
+
+} // namespace portalcontent
+} // namespace
+
+using namespace portalcontent;
+
+DashboardContentChanges dashboardContentChanges(const DashboardContentInputs &before,
+                                                const DashboardContentInputs &after) {
+    DashboardContentChanges changes = 0;
+    const auto mark = [&changes](bool changed, Change change) {
+        if (changed) {
+            changes |= unsigned(change);
+        }
+    };
+    mark(!sameSharedList(before.projects, after.projects), Change::projects);
+    mark(!sameSharedList(before.commercial.summaries, after.commercial.summaries), Change::commercial);
+    mark(!sameSharedList(before.feature.rows(), after.feature.rows()), Change::feature);
+    // Tenders and leads are made again by the page on every build: compared by value, which is
+    // quick while the lists are still shared.
+    mark(before.tenders != after.tenders, Change::tenders);
+    mark(before.openLeads != after.openLeads, Change::leads);
+    mark(before.accountManagerNames != after.accountManagerNames, Change::names);
+    mark(before.commercialLoading != after.commercialLoading || before.commercialFailed != after.commercialFailed ||
+             before.featureLoading != after.featureLoading || before.featureFailed != after.featureFailed ||
+             before.cachedFeatureTotals != after.cachedFeatureTotals,
+         Change::loading);
+    mark(before.workspaceId != after.workspaceId || before.mayManageProjects != after.mayManageProjects ||
+             before.maySeePreconstruction != after.maySeePreconstruction ||
+             before.isCompanyAdmin != after.isCompanyAdmin ||
+             bool(before.leadActionUpdate) != bool(after.leadActionUpdate) ||
+             bool(before.changeProjectStatus) != bool(after.changeProjectStatus) ||
+             bool(before.openProjectForm) != bool(after.openProjectForm),
+         Change::access);
+    return changes;
+}
+
 const DashboardPanelFactory &DashboardPanelFactories::of(DashboardPanelSlot slot) const {
     switch (slot) {
     case DashboardPanelSlot::projectPortfolio: return projectPortfolio;
@@ -114,23 +185,33 @@ PortalDashboardContent::PortalDashboardContent(DashboardContentParts parts, QWid
 
 void PortalDashboardContent::setInputs(DashboardContentInputs inputs) {
     // The stored period belongs to the workspace: read on creation and whenever the id changes.
+    const std::optional<DashboardReportingPeriod> period = m_period;
     if (!m_hasInputs || inputs.workspaceId != m_periodWorkspace) {
         m_periodWorkspace = inputs.workspaceId;
         m_period = savedDashboardFinancialPeriod(inputs.workspaceId);
     }
+    DashboardContentChanges changes = m_hasInputs ? dashboardContentChanges(m_inputs, inputs) : unsigned(Change::all);
+    const bool samePeriod = m_period.has_value() == period.has_value() &&
+                            (!period || (m_period->start == period->start && m_period->end == period->end));
+    if (!samePeriod) {
+        changes |= unsigned(Change::filters);
+    }
+    // The actions are the page's own and stay current even when nothing else changed.
     m_inputs = std::move(inputs);
     m_hasInputs = true;
-    rebuild();
+    if (changes != 0) {
+        rebuild(changes);
+    }
 }
 
 void PortalDashboardContent::setStatusFilter(std::optional<ProjectStatus> status) {
     m_status = status;
-    rebuild();
+    rebuild(unsigned(Change::filters));
 }
 
 void PortalDashboardContent::setFinancialPeriod(std::optional<DashboardReportingPeriod> period) {
     m_period = period;
-    rebuild();
+    rebuild(unsigned(Change::filters));
     storeDashboardFinancialPeriod(m_inputs.workspaceId, period);
 }
 
@@ -176,39 +257,50 @@ DashboardPanelInputs PortalDashboardContent::panelInputs() {
     return inputs;
 }
 
-void PortalDashboardContent::rebuild() {
-    m_view =
-        DashboardPortfolioView::build(m_inputs.projects, m_inputs.commercial, m_inputs.feature, m_period, m_status);
+void PortalDashboardContent::rebuild(DashboardContentChanges changes) {
+    const auto changed = [&changes](DashboardContentChanges of) { return (changes & of) != 0; };
+    // Who the member is decides which panels show: every panel is handed its inputs again.
+    if (changed(unsigned(Change::access))) {
+        changes = unsigned(Change::all);
+    }
+    if (changed(viewInputs)) {
+        m_view =
+            DashboardPortfolioView::build(m_inputs.projects, m_inputs.commercial, m_inputs.feature, m_period, m_status);
+    }
     const bool admin = m_inputs.isCompanyAdmin;
 
-    PortfolioHeroInputs hero;
-    hero.visibleProjects = m_view.visibleProjects;
-    hero.maySeePreconstruction = m_inputs.maySeePreconstruction;
-    hero.tenders = m_inputs.tenders;
-    hero.period = m_period;
-    hero.periodRows = m_view.periodRows;
-    hero.showFinancialOverview = !admin;
-    m_hero->setInputs(hero);
+    if (changed(viewInputs | bits({Change::tenders}))) {
+        PortfolioHeroInputs hero;
+        hero.visibleProjects = m_view.visibleProjects;
+        hero.maySeePreconstruction = m_inputs.maySeePreconstruction;
+        hero.tenders = m_inputs.tenders;
+        hero.period = m_period;
+        hero.periodRows = m_view.periodRows;
+        hero.showFinancialOverview = !admin;
+        m_hero->setInputs(hero);
+    }
     m_hero->show();
 
     const bool failed = m_inputs.commercialFailed || m_inputs.featureFailed;
-    m_banner->setFailures(m_inputs.commercialFailed, m_inputs.featureFailed);
+    if (changed(bits({Change::loading}))) {
+        m_banner->setFailures(m_inputs.commercialFailed, m_inputs.featureFailed);
+    }
     m_banner->setVisible(failed);
 
     DashboardSlotPanel *projects = m_slots.value(int(DashboardPanelSlot::projectPortfolio));
-    if (!projects) {
+    if (!projects && changed(viewInputs)) {
         m_statusBar->setChips(dashboardpage::statusChips(m_view.periodProjects, m_status, std::nullopt, false, {}),
                               dashboardpage::statusHeadline(m_status, std::nullopt),
                               [this](const DashboardStatusChipModel &chip) { setStatusFilter(chip.status); });
     }
     m_statusPanel->setVisible(!projects);
 
-    if (admin) {
+    if (admin && changed(viewInputs | bits({Change::tenders}))) {
         m_performance->setInputs(m_inputs.tenders, m_view.periodCommercial.summaries, m_period);
     }
     m_performance->setVisible(admin);
     const bool overview = !admin && m_inputs.maySeePreconstruction;
-    if (overview) {
+    if (overview && changed(bits({Change::tenders}))) {
         m_overview->setTenders(m_inputs.tenders);
     }
     m_overview->setVisible(overview);
@@ -220,7 +312,7 @@ void PortalDashboardContent::rebuild() {
         const bool forOthers =
             slot == DashboardPanelSlot::portfolioInsight || slot == DashboardPanelSlot::profitability;
         const bool shown = (!forAdmins || admin) && (!forOthers || !admin);
-        if (shown) {
+        if (shown && changed(slotInputs(slot))) {
             it.value()->setInputs(inputs);
         }
         it.value()->setVisible(shown);

@@ -75,8 +75,8 @@ struct DashboardPanelInputs {
     std::function<void()> clearPeriod;
 };
 
-// A panel of a later screen in the content's fixed order; built once and handed new inputs on every
-// rebuild, so its own state survives.
+// A panel of a later screen in the content's fixed order; built once and handed new inputs whenever
+// something it reads changed, so its own state survives.
 class DashboardSlotPanel : public QWidget {
     Q_OBJECT
 
@@ -108,8 +108,28 @@ struct DashboardContentParts {
         pickDate = showPellorinDatePicker;
 };
 
+// What changed between two sets of the content's inputs, told apart by identity where the page
+// hands on the same shared lists again (a source that did not answer keeps its list).
+enum class DashboardContentChange : unsigned {
+    none = 0,
+    projects = 1u << 0,
+    commercial = 1u << 1,
+    feature = 1u << 2,
+    tenders = 1u << 3,
+    leads = 1u << 4,
+    names = 1u << 5,
+    loading = 1u << 6, // the loading and failed states of the summaries
+    access = 1u << 7,  // what the member may do, and the workspace
+    filters = 1u << 8, // the reporting period or the status filter
+    all = (1u << 9) - 1,
+};
+using DashboardContentChanges = unsigned;
+DashboardContentChanges dashboardContentChanges(const DashboardContentInputs &before,
+                                                const DashboardContentInputs &after);
+
 // The body of the dashboard: owns the status filter and the reporting period, and lays the panels
-// out in their fixed order.
+// out in their fixed order. New inputs update only the panels that read what changed; inputs that
+// change nothing shown leave every panel as it is.
 class PortalDashboardContent : public QWidget {
     Q_OBJECT
 
@@ -135,7 +155,7 @@ public:
     QStringList shownPanels() const;
 
 private:
-    void rebuild();
+    void rebuild(DashboardContentChanges changes = unsigned(DashboardContentChange::all));
     DashboardPanelInputs panelInputs();
 
     DashboardContentInputs m_inputs;

@@ -9,6 +9,8 @@
 
 #include <QSet>
 
+#include <vector>
+
 namespace pellorin {
 
 namespace {
@@ -171,22 +173,35 @@ QCoro::Task<QHash<QString, QString>> CommercialStatementStorage::loadCommercialS
         co_return result;
     }
     try {
+        // Every chunk's read is under way before the first is awaited, and the copies are written
+        // together once the rows are in.
+        std::vector<QCoro::Task<CommercialStatementsRemote::Rows>> reads;
         for (qsizetype from = 0; from < wanted.size(); from += batchChunk) {
             const QStringList chunk = wanted.mid(from, batchChunk);
             QList<RowFilter> filters;
             filters.append(RowFilter{projectIdColumn, RowFilter::Op::in, QJsonArray::fromStringList(chunk)});
-            const CommercialStatementsRemote::Rows rows = co_await async::withTimeout(
+            reads.push_back(async::withTimeout(
                 m_remote->select(QString::fromUtf8("project_id,statement_json,updated_at"), filters, std::nullopt),
-                m_limits.display, QString::fromUtf8("The Financial Statements took too long to load."));
+                m_limits.display, QString::fromUtf8("The Financial Statements took too long to load.")));
+        }
+        std::vector<QCoro::Task<>> copies;
+        for (QCoro::Task<CommercialStatementsRemote::Rows> &read : reads) {
+            const CommercialStatementsRemote::Rows rows = co_await std::move(read);
             for (const CommercialStatementRow &row : rows) {
                 if (row.projectId.isEmpty()) {
                     continue;
                 }
                 if (const auto stamped = stampedText(row)) {
                     result.insert(row.projectId, *stamped);
-                    co_await cache(userId, row.projectId, *stamped);
+                    // A copy that already holds this revision is left as it is.
+                    if (readCached(userId, row.projectId) != *stamped || m_store.read(sharedCacheKey(row.projectId))) {
+                        copies.push_back(cache(userId, row.projectId, *stamped));
+                    }
                 }
             }
+        }
+        for (QCoro::Task<> &copy : copies) {
+            co_await std::move(copy);
         }
     } catch (...) {
         // What was read so far stays; the rest comes from the device's copies.

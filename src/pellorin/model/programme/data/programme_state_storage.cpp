@@ -17,6 +17,8 @@
 #include <QJsonObject>
 #include <QSet>
 
+#include <vector>
+
 namespace pellorin {
 
 namespace {
@@ -272,6 +274,8 @@ QCoro::Task<std::optional<QJsonArray>> ProgrammeStateStorage::queryProjects(QStr
 }
 
 QCoro::Task<> ProgrammeStateStorage::finishBulkLoad(QStringList ids, QMap<QString, QString> &result, bool answered) {
+    // Every removal is under way before the first is awaited: the store writes them in one go.
+    std::vector<QCoro::Task<>> removals;
     for (const QString &id : ids) {
         if (result.contains(id)) {
             continue;
@@ -279,14 +283,19 @@ QCoro::Task<> ProgrammeStateStorage::finishBulkLoad(QStringList ids, QMap<QStrin
         if (auto pending = pendingProgrammeStateValue(id)) {
             result.insert(id, *pending);
         } else if (answered) {
-            // The project has no usable row.
-            co_await removeAppSetting(cacheKey(id));
+            // The project has no usable row: a copy kept from an earlier answer goes.
+            if (readCachedProgrammeStateJson(id)) {
+                removals.push_back(removeAppSetting(cacheKey(id)));
+            }
         } else {
             const auto cached = readCachedProgrammeStateJson(id);
             if (cached && !cached->trimmed().isEmpty()) {
                 result.insert(id, *cached);
             }
         }
+    }
+    for (QCoro::Task<> &removal : removals) {
+        co_await std::move(removal);
     }
 }
 
@@ -298,6 +307,8 @@ QCoro::Task<QMap<QString, QString>> ProgrammeStateStorage::loadProgrammeStatesJs
         co_return result;
     }
     const std::optional<QJsonArray> rows = co_await queryProjects(QStringLiteral("project_id,state_json"), ids);
+    // The copies are written together, in one go of the store, and only where they changed.
+    std::vector<QCoro::Task<>> writes;
     try {
         for (const QJsonValue &entry : rows.value_or(QJsonArray())) {
             if (!entry.isObject()) {
@@ -311,7 +322,12 @@ QCoro::Task<QMap<QString, QString>> ProgrammeStateStorage::loadProgrammeStatesJs
             }
             const QString value = pendingProgrammeStateValue(id).value_or(jsonColumnText(state));
             result.insert(id, value);
-            co_await writeAppSetting(cacheKey(id), value);
+            if (readCachedProgrammeStateJson(id) != value) {
+                writes.push_back(writeAppSetting(cacheKey(id), value));
+            }
+        }
+        for (QCoro::Task<> &write : writes) {
+            co_await std::move(write);
         }
         co_await finishBulkLoad(ids, result, rows.has_value());
     } catch (...) {

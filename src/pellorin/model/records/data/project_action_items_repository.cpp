@@ -74,6 +74,32 @@ QCoro::Task<> limitedVoid(QCoro::Task<> task, std::chrono::milliseconds limit, c
     co_await async::withTimeout(std::move(task), limit, QString::fromLatin1(what));
 }
 
+// The summary rows of some projects, 500 a page in the order of the unique id, so that no row is
+// read twice or left out.
+QCoro::Task<QList<QJsonObject>> summaryRowsOf(std::shared_ptr<ActionRecordsRemote> remote, QString table,
+                                              QStringList projectIds, std::chrono::milliseconds limit) {
+    constexpr int rowsPerPage = 500;
+    ActionRowMatch match;
+    match.columns = actionsdata::summaryColumns();
+    match.in = std::pair{QStringLiteral("project_id"), projectIds};
+    match.newestFirstBy = QStringLiteral("id");
+    match.limit = rowsPerPage;
+    QList<QJsonObject> found;
+    for (qint64 from = 0;; from += rowsPerPage) {
+        match.from = from;
+        auto reading = remote->select(table, match);
+        const QJsonArray rows =
+            co_await withinLimit(std::move(reading), limit, "Loading the project records timed out.");
+        for (const QJsonValue &row : rows) {
+            found.append(row.toObject());
+        }
+        if (rows.size() < rowsPerPage) {
+            break;
+        }
+    }
+    co_return found;
+}
+
 int statusRank(const ProjectActionItem &item, const QDate &today) {
     if (item.isOverdue(today)) {
         return 0;
@@ -603,28 +629,16 @@ QCoro::Task<QHash<QString, QList<ProjectActionItem>>>
 ProjectActionItemsRepository::listSummariesForProjects(QStringList projectIds) {
     auto self = shared_from_this();
     constexpr qsizetype projectsPerRead = 100;
-    constexpr int rowsPerPage = 500;
     projectIds.removeDuplicates();
-    QHash<QString, QList<QJsonObject>> rowsByProject;
+    // A hundred projects a read, every read under way at once.
+    std::vector<QCoro::Task<QList<QJsonObject>>> reads;
     for (qsizetype start = 0; start < projectIds.size(); start += projectsPerRead) {
-        ActionRowMatch match;
-        match.columns = actionsdata::summaryColumns();
-        match.in = std::pair{QStringLiteral("project_id"), projectIds.mid(start, projectsPerRead)};
-        // Pages in the order of the unique id, so that no row is read twice or left out.
-        match.newestFirstBy = QStringLiteral("id");
-        match.limit = rowsPerPage;
-        for (qint64 from = 0;; from += rowsPerPage) {
-            match.from = from;
-            auto reading = m_remote->select(tableName(), match);
-            const QJsonArray rows =
-                co_await withinLimit(std::move(reading), readLimit, "Loading the project records timed out.");
-            for (const QJsonValue &row : rows) {
-                const QJsonObject object = row.toObject();
-                rowsByProject[object.value(QLatin1StringView("project_id")).toString()].append(object);
-            }
-            if (rows.size() < rowsPerPage) {
-                break;
-            }
+        reads.push_back(summaryRowsOf(m_remote, tableName(), projectIds.mid(start, projectsPerRead), readLimit));
+    }
+    QHash<QString, QList<QJsonObject>> rowsByProject;
+    for (QCoro::Task<QList<QJsonObject>> &read : reads) {
+        for (QJsonObject &row : co_await std::move(read)) {
+            rowsByProject[row.value(QLatin1StringView("project_id")).toString()].append(std::move(row));
         }
     }
     QHash<QString, QList<ProjectActionItem>> listed;
