@@ -491,6 +491,10 @@ namespace labourdetail {
 
 namespace {
 
+// Today only when asked for: reading the clock and the zone for each of thousands of weeks costs more
+// than the rest of the week's read.
+QDate labourDayOrToday(const std::optional<QDate> &day) { return day ? *day : QDate::currentDate(); }
+
 QJsonValue labourValueOf(const Member &member) { return member.text ? QJsonValue(*member.text) : member.value; }
 
 std::optional<QString> labourTrimmedOf(const Member &member) {
@@ -536,7 +540,7 @@ QString sourceKeyOf(const Member &item) { return textFormOf(item).value_or(QStri
 
 LabourWeekPlan weekFrom(const Member &weekStart, const Member &quantity, const std::optional<QList<int>> &workingDays) {
     LabourWeekPlan plan;
-    plan.weekStart = labourMondayOf(dateOf(weekStart).value_or(QDate::currentDate()));
+    plan.weekStart = labourMondayOf(labourDayOrToday(dateOf(weekStart)));
     plan.quantity = labourWhole(labourValueOf(quantity));
     if (!workingDays) {
         plan.workingDays = {1, 2, 3, 4, 5};
@@ -562,7 +566,7 @@ LabourActualEntry entryFrom(const EntryMembers &members) {
     const std::optional<QString> id = textFormOf(members.id);
     entry.id = id ? *id : newLabourEntryId();
     entry.statementId = textFormOf(members.statementId).value_or(QString());
-    entry.weekStart = labourMondayOf(dateOf(members.weekStart).value_or(QDate::currentDate()));
+    entry.weekStart = labourMondayOf(labourDayOrToday(dateOf(members.weekStart)));
     entry.tradeName = labourTrimmedOf(members.tradeName).value_or(QStringLiteral("Labour"));
     entry.operativeName = labourTrimmedOf(members.operativeName).value_or(QStringLiteral("Not recorded"));
     entry.hours = labourDecimalIn(labourValueOf(members.hours), 0, 1000);
