@@ -85,18 +85,31 @@ ProjectLabourModel benchModel() {
     return model;
 }
 
+// The store's path: the text written, then read straight into the records.
 void BM_LabourModelSaveAndReadBack(benchmark::State &state) {
     const ProjectLabourModel model = benchModel();
     qsizetype bytes = 0;
     for (auto _ : state) {
         const QByteArray text = model.toJsonText();
-        const ProjectLabourModel back = ProjectLabourModel::fromJson(QJsonDocument::fromJson(text).object());
+        const ProjectLabourModel back = ProjectLabourModel::fromJsonText(text);
         benchmark::DoNotOptimize(back.roles.size());
         bytes = text.size();
     }
     state.counters["bytes"] = double(bytes);
 }
 BENCHMARK(BM_LabourModelSaveAndReadBack)->Unit(benchmark::kMillisecond);
+
+// The same text read back through Qt's parse and a QJsonObject per record, as the store read before:
+// the comparison for the one above.
+void BM_LabourModelSaveAndReadBackThroughObjects(benchmark::State &state) {
+    const ProjectLabourModel model = benchModel();
+    for (auto _ : state) {
+        const QByteArray text = model.toJsonText();
+        const ProjectLabourModel back = ProjectLabourModel::fromJson(QJsonDocument::fromJson(text).object());
+        benchmark::DoNotOptimize(back.roles.size());
+    }
+}
+BENCHMARK(BM_LabourModelSaveAndReadBackThroughObjects)->Unit(benchmark::kMillisecond);
 
 void BM_LabourCommercialGrid(benchmark::State &state) {
     const ProjectLabourModel model = benchModel();

@@ -8,6 +8,7 @@
 
 #include "async/wait_for.h"
 #include "backend/backend_client.h"
+#include "backend/raw_columns.h"
 #include "backend_http.h"
 #include "live_backend.h"
 
@@ -67,7 +68,33 @@ QByteArray benchStoredRow() {
         .toUtf8();
 }
 
+// The store's path: the backend client cuts the three documents out of the answer as text, the
+// readers read them straight into records, and one week is picked.
 void BM_DecodeStateAndPickWeek(benchmark::State &state) {
+    const QByteArray wire = benchStoredRow();
+    const QString week = teamSheetWeekKey(benchFirstMonday.addDays(7 * 100));
+    const QStringList columns{QStringLiteral("assignments_json"), QStringLiteral("operatives_json"),
+                              QStringLiteral("hours_json")};
+    for (auto _ : state) {
+        const backend::BodyWithRawColumns body = backend::parseWithRawColumnsNow(wire, columns);
+        const backend::RawColumns &row = body.rows.first();
+        TeamSheetWorkspaceState sheet;
+        sheet.assignments = teamSheetAssignmentsFromJsonText(row.value(columns.at(0)));
+        sheet.operatives = teamSheetOperativesFromJsonText(row.value(columns.at(1)));
+        sheet.hours = teamSheetHoursFromJsonText(row.value(columns.at(2)));
+        qsizetype inWeek = 0;
+        for (const TeamSheetAssignment &assignment : std::as_const(sheet.assignments)) {
+            inWeek += teamSheetWeekKey(assignment.weekStart) == week ? 1 : 0;
+        }
+        benchmark::DoNotOptimize(inWeek);
+    }
+    state.SetLabel("target: under 40 ms");
+}
+BENCHMARK(BM_DecodeStateAndPickWeek)->Unit(benchmark::kMillisecond);
+
+// The same row parsed whole by Qt and read a QJsonObject per assignment, as the store read before:
+// the comparison for the one above.
+void BM_DecodeStateAndPickWeekThroughObjects(benchmark::State &state) {
     const QByteArray wire = benchStoredRow();
     const QString week = teamSheetWeekKey(benchFirstMonday.addDays(7 * 100));
     for (auto _ : state) {
@@ -82,9 +109,8 @@ void BM_DecodeStateAndPickWeek(benchmark::State &state) {
         }
         benchmark::DoNotOptimize(inWeek);
     }
-    state.SetLabel("target: under 40 ms");
 }
-BENCHMARK(BM_DecodeStateAndPickWeek)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DecodeStateAndPickWeekThroughObjects)->Unit(benchmark::kMillisecond);
 
 void BM_SaveWeekRoundTrip(benchmark::State &state) {
     if (!testing::TestBackend::running()) {

@@ -44,7 +44,8 @@ PostgrestError tooManyOrNone(qsizetype rows) {
 }
 
 // Runs a prepared call; everything it needs is held by value so the builder may be gone.
-QCoro::Task<RestResponse> runRest(std::shared_ptr<detail::ClientCore> core, HttpRequest request) {
+QCoro::Task<RestResponse> runRest(std::shared_ptr<detail::ClientCore> core, HttpRequest request,
+                                  QStringList rawColumns = QStringList()) {
     HttpResponse reply = co_await core->send(std::move(request));
     if (!reply.ok()) {
         throw postgrestErrorFromReply(reply.status, reply.body);
@@ -52,8 +53,14 @@ QCoro::Task<RestResponse> runRest(std::shared_ptr<detail::ClientCore> core, Http
     RestResponse response;
     response.status = reply.status;
     response.count = countFromContentRange(reply.header("Content-Range"));
-    QJsonValue data = co_await parseJsonBody(std::move(reply.body));
-    response.data = data;
+    if (rawColumns.isEmpty()) {
+        QJsonValue data = co_await parseJsonBody(std::move(reply.body));
+        response.data = data;
+        co_return response;
+    }
+    BodyWithRawColumns body = co_await parseWithRawColumns(std::move(reply.body), rawColumns);
+    response.data = body.data;
+    response.rawRows = std::move(body.rows);
     co_return response;
 }
 
@@ -472,7 +479,12 @@ HttpRequest RestQuery::request(bool singleObject) const {
     return request;
 }
 
-QCoro::Task<RestResponse> RestQuery::execute() const { return runRest(m_core, request()); }
+RestQuery &RestQuery::rawColumns(const QStringList &columns) {
+    m_rawColumns = columns;
+    return *this;
+}
+
+QCoro::Task<RestResponse> RestQuery::execute() const { return runRest(m_core, request(), m_rawColumns); }
 
 QCoro::Task<QJsonArray> RestQuery::rows() const { return runRows(m_core, request()); }
 

@@ -2,6 +2,7 @@
 
 #include "backend/errors.h"
 #include "backend/http.h"
+#include "backend/raw_columns.h"
 
 #include <QCoroTask>
 #include <QJsonArray>
@@ -46,6 +47,9 @@ struct RestResponse {
     QJsonValue data;
     std::optional<qint64> count;
     int status = 0;
+    // With rawColumns(): the JSON text of those columns, one entry per row of `data` (one for an
+    // object answer); `data` then holds them as null.
+    QList<RawColumns> rawRows;
 
     QJsonArray rows() const { return data.toArray(); }
 };
@@ -109,6 +113,10 @@ public:
     RestQuery &head(bool headOnly = true); // the count only, no rows
     RestQuery &timeout(std::chrono::milliseconds limit);
     RestQuery &schema(const QString &schemaName);
+    // Columns (or members of a procedure's object answer) handed back as their JSON text, not
+    // decoded, in RestResponse::rawRows: for a large stored document its reader reads itself. Only
+    // execute() keeps them; every query without this reads as before.
+    RestQuery &rawColumns(const QStringList &columns);
     // Turns this into a call of the remote procedure `relation` (built by BackendClient::rpc).
     RestQuery &procedureCall(const QJsonObject &params);
 
@@ -152,6 +160,7 @@ private:
     bool m_missingDefault = false;
     QString m_schema;
     std::optional<std::chrono::milliseconds> m_timeout;
+    QStringList m_rawColumns;
 };
 
 // A PostgrestError built from a refusal of the table interface (its JSON body, or its text).

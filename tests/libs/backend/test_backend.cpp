@@ -790,6 +790,68 @@ private Q_SLOTS:
         QCOMPARE(waitForTask(parseJsonBody(body)), expected);
     }
 
+    // A raw column comes back as the exact text the body held, and the rest of the answer as
+    // always with that column null; a body the quick cut leaves to Qt gives the same answer, and a
+    // body that is not JSON fails as it always has.
+    void rawColumnsComeBackAsTheirText_data() {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QByteArray>("data"); // compact text of RestResponse::data
+        QTest::addColumn<QStringList>("raw"); // per row: "column=text" joined by "|"
+        QTest::newRow("rows, spacing kept")
+            << QByteArray(R"([{"id":1,"doc":{ "a" : [1, 2] },"n":"x"},{"doc":null,"id":2},{"id":3}])")
+            << QByteArray(R"([{"doc":null,"id":1,"n":"x"},{"doc":null,"id":2},{"id":3}])")
+            << QStringList{R"(doc={ "a" : [1, 2] })", "doc=null", ""};
+        QTest::newRow("a procedure's object answer")
+            << QByteArray(R"({"commercial":true,"model_json":{"roles":[]}})")
+            << QByteArray(R"({"commercial":true,"model_json":null})") << QStringList{R"(model_json={"roles":[]})"};
+        QTest::newRow("an item that is no row")
+            << QByteArray(R"([3,{"doc":"t\u00e9"}])") << QByteArray(R"([3,{"doc":null}])")
+            << QStringList{"", R"(doc="t\u00e9")"};
+        QTest::newRow("left to Qt: texts written from its values")
+            << QByteArray(R"([{"doc":{"a":1.},"n":1.}])") << QByteArray(R"([{"doc":null,"n":1}])")
+            << QStringList{R"(doc={"a":1})"};
+        QTest::newRow("no rows") << QByteArray("[]") << QByteArray("[]") << QStringList();
+        QTest::newRow("empty body") << QByteArray("") << QByteArray("null") << QStringList();
+    }
+    void rawColumnsComeBackAsTheirText() {
+        QFETCH(QByteArray, body);
+        QFETCH(QByteArray, data);
+        QFETCH(QStringList, raw);
+        FakePeer peer([body](const PeerRequest &) { return PeerReply::raw(200, body); });
+        auto client = clientFor(peer.url());
+        RestQuery query = client->from("documents");
+        query.select("id,doc").rawColumns({"doc", "model_json"});
+        const RestResponse response = waitForTask(query.execute());
+        const QByteArray compact = QJsonDocument(QJsonArray{response.data}).toJson(QJsonDocument::Compact);
+        QCOMPARE(compact.mid(1, compact.size() - 2), data);
+        QStringList rows;
+        for (const RawColumns &row : response.rawRows) {
+            QStringList columns;
+            for (auto it = row.begin(); it != row.end(); ++it) {
+                columns << it.key() + '=' + QString::fromUtf8(it.value());
+            }
+            columns.sort();
+            rows << columns.join('|');
+        }
+        QCOMPARE(rows, raw);
+        // The same query without raw columns reads as it always did.
+        RestQuery plain = client->from("documents");
+        plain.select("id,doc");
+        QCOMPARE(waitForTask(plain.execute()).rawRows.size(), 0);
+    }
+
+    void rawColumnsOfABrokenBodyFailAsBefore() {
+        FakePeer peer([](const PeerRequest &) { return PeerReply::raw(200, R"([{"doc":{"a":1}])"); });
+        auto client = clientFor(peer.url());
+        RestQuery plain = client->from("documents");
+        plain.select("doc");
+        RestQuery raw = client->from("documents");
+        raw.select("doc").rawColumns({"doc"});
+        const QString failure = failureOf(plain.execute());
+        QVERIFY(failure.contains("not valid JSON"));
+        QCOMPARE(failureOf(raw.execute()), failure);
+    }
+
     void largeBodiesParseOnAWorker() {
         QByteArray big = "[";
         for (int i = 0; i < 20000; ++i) {

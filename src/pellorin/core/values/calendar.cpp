@@ -36,6 +36,24 @@ QString dateOnlyText(const QDate &date) {
     if (!date.isValid()) {
         return {};
     }
+    struct {
+        int year = 0, month = 0, day = 0;
+    } parts;
+    date.getDate(&parts.year, &parts.month, &parts.day);
+    if (parts.year >= 1 && parts.year <= 9999) {
+        // Written by hand: large documents write and key tens of thousands of these.
+        const char16_t text[10] = {char16_t(u'0' + parts.year / 1000),
+                                   char16_t(u'0' + parts.year / 100 % 10),
+                                   char16_t(u'0' + parts.year / 10 % 10),
+                                   char16_t(u'0' + parts.year % 10),
+                                   u'-',
+                                   char16_t(u'0' + parts.month / 10),
+                                   char16_t(u'0' + parts.month % 10),
+                                   u'-',
+                                   char16_t(u'0' + parts.day / 10),
+                                   char16_t(u'0' + parts.day % 10)};
+        return QString(reinterpret_cast<const QChar *>(text), 10);
+    }
     return QStringLiteral("%1-%2-%3")
         .arg(date.year(), 4, 10, QLatin1Char('0'))
         .arg(date.month(), 2, 10, QLatin1Char('0'))

@@ -5,6 +5,9 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QRegularExpression>
+
+#include <functional>
 
 #include "test_registry.h"
 
@@ -78,6 +81,17 @@ ProjectLabourModel labourSmallModel() {
     model.excludedTeamSheetSourceKeys = {QStringLiteral("ts|b"), QStringLiteral("ts|a")};
     model.updatedAt = labourStamp;
     return model;
+}
+
+// What a read gave, as its stored text, with generated ids made one mark so two reads compare; or
+// the message of the read's failure.
+QString labourReadOutcome(const std::function<ProjectLabourModel()> &read) {
+    try {
+        static const QRegularExpression generated(QStringLiteral("labour-(entry-)?\\d+-\\d+"));
+        return QString::fromUtf8(read().toJsonText(labourStamp)).replace(generated, QStringLiteral("<generated>"));
+    } catch (const LabourModelFormatError &error) {
+        return QStringLiteral("refused: ") + error.message();
+    }
 }
 
 class TestLabourModel : public QObject {
@@ -342,6 +356,76 @@ private Q_SLOTS:
         const ProjectLabourModel back = ProjectLabourModel::fromJson(document.object());
         // Written again at another time: the stored time is the model's own.
         QCOMPARE(back.toJsonText(Instant::fromUtcMicroseconds(0)), text);
+    }
+
+    // The stored text read straight into the records gives exactly what the parsed reader gives on
+    // Qt's parse of it: today's form, the odd forms peers and older copies wrote, and the same
+    // refusal for a document of the wrong shape.
+    void textReadsAsTheParse_data() {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<bool>("refused"); // what the parsed reader does, so each fixture is what it says
+        QTest::newRow("today's form") << labourSmallModel().toJsonText(labourStamp) << false;
+        ProjectLabourModel awkward = labourSmallModel();
+        awkward.roles.first().name = QString::fromUtf8("Pl\u00e2trier \U0001F528 \"lead\" \t/");
+        awkward.roles.first().costings.insert(QStringLiteral("tiny"), {0.1, 1e-7, 1e21});
+        awkward.actualEntries.first().operativeName = QString::fromUtf8("Zo\u00eb \u0106wik\u0142a");
+        awkward.commercialAllowanceStatementId = QString();
+        QTest::newRow("unicode names, awkward numbers") << awkward.toJsonText(labourStamp) << false;
+        QTest::newRow("empty object: the blank roles") << QByteArray("{}") << false;
+        QTest::newRow("missing ids, names, dates and days")
+            << QByteArray(R"({"roles":[{"weeks":[{"quantity":1}]}],"actual_entries":[{}],"forecast_overrides":[{}]})")
+            << false;
+        QTest::newRow("numbers as texts, texts as numbers")
+            << QByteArray(
+                   R"({"project_id":12,"updated_at":" 2024-03-05T10:07:10Z ","roles":[{"id":7,"name":" Joiner ",)"
+                   R"("weeks":[{"week_start":"2024-03-06T10:00:00Z","quantity":"3","working_days":["1"," 2",3.0,9,)"
+                   R"("x",null,[4],{"a":5},5,5,7.5]},{"week_start":20240311,"quantity":2.9,"working_days":"1"}],)"
+                   R"("costings":{"main":{"hourly_rate":"21.5","hours_per_day":"nan","client_paid_value":true}}}],)"
+                   R"("actual_entries":[{"id":12,"hours":"40","hourly_rate":"1e3","is_agency":"true",)"
+                   R"("week_start":" 2024-03-04 ","trade_name":" ","operative_name":{"a":1},"source_role_id":" r1 ",)"
+                   R"("notes":5,"agency_name":null}],"forecast_overrides":[{"quantity":"2","hours_per_person":1e9,)"
+                   R"("hourly_rate":-3,"statement_id":4.5}],"planning_weeks":["2024-03-06","2024-03-04",20240311,)"
+                   R"(null,"no"],"excluded_team_sheet_source_keys":["b",1,"",null,"b"]})")
+            << false;
+        QTest::newRow("extra keys and items skipped")
+            << QByteArray(
+                   R"({"future":{"deep":[[[{"x":1}]]]},"roles":[3,null,{"id":"r","name":"N","extra":[1,{"a":null}],)"
+                   R"("commercial_weeks":{"main":[{"week_start":"2024-03-04","quantity":1,"note":"x"},"w"],"bad":3},)"
+                   R"("commercial_extension_weeks":null,"costings":{"main":[1],"loi":{"hourly_rate":20}}}],)"
+                   R"("commercial_baseline_ends":null,"extension_reviews":{"k":"1:6"}})")
+            << false;
+        QTest::newRow("same Monday twice, escaped names")
+            << QByteArray(
+                   "{\"pro\\u006aect_id\":\"p\\u00e9\",\"roles\":[{\"id\":\"r\",\"name\":\"\\ud83d\\ude00 \\\"q\\\" "
+                   "\\\\ \\/\","
+                   R"("weeks":[{"week_start":"2024-03-04","quantity":1},{"week_start":"2024-03-10","quantity":4}]}]})")
+            << false;
+        QTest::newRow("a member named twice: the last counts")
+            << QByteArray(R"({"project_id":"a","project_id":"b","roles":[{"id":"r","weeks":[],)"
+                          R"("commercial_weeks":{"m":[{"quantity":1}],"m":3}}]})")
+            << false;
+        QTest::newRow("forms only Qt takes")
+            << QByteArray(
+                   "{\"project_id\":\"p\\ud800\",\"roles\":[{\"name\":\"A\x01\",\"weeks\":[{\"quantity\":1.}]}]}")
+            << false;
+        QTest::newRow("roles a map") << QByteArray(R"({"roles":{}})") << true;
+        QTest::newRow("baseline end a number") << QByteArray(R"({"commercial_baseline_ends":{"main":3}})") << true;
+        QTest::newRow("extension entry a map")
+            << QByteArray(R"({"roles":[{"name":"Joiner","commercial_extension_weeks":{"main":{}}}]})") << true;
+        QTest::newRow("two wrong shapes: the parsed reader's first")
+            << QByteArray(R"({"planning_weeks":"x","commercial_baseline_ends":[],"roles":[{"weeks":{}}]})") << true;
+        QTest::newRow("a wrong shape hidden by the later value") << QByteArray(R"({"roles":{},"roles":[]})") << false;
+        QTest::newRow("not an object") << QByteArray("[]") << false;
+        QTest::newRow("not JSON") << QByteArray("{\"roles\":[") << false;
+        QTest::newRow("text after the object") << QByteArray(R"({"project_id":"p"} x)") << false;
+    }
+    void textReadsAsTheParse() {
+        QFETCH(QByteArray, text);
+        QFETCH(bool, refused);
+        const QString parsed =
+            labourReadOutcome([&text] { return ProjectLabourModel::fromJson(QJsonDocument::fromJson(text).object()); });
+        QCOMPARE(parsed.startsWith(QStringLiteral("refused: ")), refused);
+        QCOMPARE(labourReadOutcome([&text] { return ProjectLabourModel::fromJsonText(text); }), parsed);
     }
 
     void laterWeekOfTheSameMondayKeepsItsPlace() {

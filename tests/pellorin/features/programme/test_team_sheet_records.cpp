@@ -52,6 +52,21 @@ QString describeRow(const std::optional<TeamSheetAssignment> &row) {
         .join('|');
 }
 
+// Qt's parse of a document's text (null for text that is not JSON), as the column reached the
+// readers before they read text.
+QJsonValue sheetParsedDocument(const QByteArray &text) {
+    const QJsonArray wrapped = QJsonDocument::fromJson("[" + text + "]").array();
+    return wrapped.size() == 1 ? wrapped.first() : QJsonValue(QJsonValue::Null);
+}
+
+QString describeRows(const QList<TeamSheetAssignment> &rows) {
+    QStringList lines;
+    for (const TeamSheetAssignment &row : rows) {
+        lines << describeRow(row);
+    }
+    return lines.join('\n');
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(TeamSheetAssignment)
@@ -271,6 +286,114 @@ private Q_SLOTS:
         QCOMPARE(teamSheetAssignmentsFromJson(QJsonObject{{"0", list.first()}}).size(), 0);
         QCOMPARE(teamSheetOperativesFromJson(QJsonValue("[]")).size(), 0);
         QCOMPARE(teamSheetAssignmentsJsonText({}), QStringLiteral("[]"));
+    }
+
+    // The stored documents read from their text give exactly what the parsed readers give: today's
+    // form, and the odd forms peers and older copies wrote or the parsed reader absorbs.
+    void assignmentsReadFromTextAsFromTheParse_data() {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<int>("rows"); // what the parsed reader keeps, so each fixture is what it says
+        TeamSheetAssignment written;
+        written.weekStart = QDate(2025, 3, 10);
+        written.projectId = QStringLiteral("p1");
+        written.operativeId = QStringLiteral("o1");
+        written.operativeName = QStringLiteral("Ann");
+        written.jobDescription = QStringLiteral("Joiner");
+        written.days = {1, 2, 3, 4, 5};
+        written.shift = QStringLiteral("night");
+        written.nightDays = {4, 5};
+        written.workingHours = QStringLiteral("18:00-06:00");
+        written.comments = QStringLiteral("Induction");
+        TeamSheetAssignment manager = written;
+        manager.operativeId = siteManagerScheduleId(QStringLiteral("p1"), QStringLiteral("Di"));
+        manager.days = {};
+        manager.comments.clear();
+        QTest::newRow("today's form") << teamSheetAssignmentsJsonText({written, manager}).toUtf8() << 2;
+        QTest::newRow("missing keys: night shift without night days, no job")
+            << QByteArray(R"([{"weekStart":"2025-03-10","projectId":"p","operativeId":"o","operativeName":"A",)"
+                          R"("days":[1,2],"shift":"night"}])")
+            << 1;
+        QTest::newRow("extra keys, nested")
+            << QByteArray(R"([{"weekStart":"2025-03-10","future":{"a":[1,{"b":null}]},"projectId":"p",)"
+                          R"("operativeId":"o","operativeName":"A","days":[3],"flag":true,"n":1.5e3}])")
+            << 1;
+        QTest::newRow("numbers and flags as texts, texts as numbers")
+            << QByteArray(R"([{"weekStart":"2025-03-12T08:00:00.000","projectId":42,"operativeId":7.5,)"
+                          R"("operativeName":true,"jobDescription":null,"days":["1"," 2 ",3.0,"x",8,null,[4],)"
+                          R"({"d":5},6,1e0,9007199254740993],"nightDays":"4","shift":" night ","workingHours":{},)"
+                          R"("comments":12}])")
+            << 1;
+        QTest::newRow("unicode names and escapes")
+            << QByteArray("[{\"weekStart\":\" 2025-03-10 \",\"projectId\":\"p\\/1\",\"operativeId\":\"o\",") +
+                   QByteArray("\"operativeName\":\"Zo\xc3\xab \\u0106wik\\u0142a \\ud83d\\ude00\",") +
+                   QByteArray("\"jobDescription\":\"Pl\xc3\xa2trier \\\"lead\\\"\",\"day\\u0073\":[1]}]")
+            << 1;
+        QTest::newRow("rows dropped and kept")
+            << QByteArray(
+                   R"([{"weekStart":"2025-02-30","projectId":"p","operativeId":"o","operativeName":"A","days":[1]},)"
+                   R"({"weekStart":"2025-03-10","projectId":" ","operativeId":"o","operativeName":"A","days":[1]},)"
+                   R"({"weekStart":"2025-03-10","projectId":"p","operativeId":"o","operativeName":"A","days":"1"},)"
+                   R"({"weekStart":"2025-03-10","projectId":"p","operativeId":"o","operativeName":"A","days":[]},)"
+                   R"({"weekStart":"2025-03-10","projectId":"p","operativeId":"o","operativeName":"A","days":[],)"
+                   R"("comments":"to place"},"text",4,null,[],)"
+                   R"({"weekStart":"2025-3-10","projectId":"p","operativeId":"o","operativeName":"A","days":[2]}])")
+            << 1;
+        QTest::newRow("a member named twice: the last counts")
+            << QByteArray(R"([{"weekStart":"2025-03-10","projectId":"a","projectId":"b","operativeId":"o",)"
+                          R"("operativeName":"A","days":[9],"days":[1]}])")
+            << 1;
+        QTest::newRow("forms only Qt takes")
+            << QByteArray("[{\"weekStart\":\"2025-03-10\",\"projectId\":\"p\",\"operativeId\":\"o\\ud800\",") +
+                   QByteArray("\"operativeName\":\"A\x01\",\"days\":[1.,2]}]")
+            << 1;
+        QTest::newRow("spread over lines")
+            << QByteArray(
+                   "[\n  {\n    \"weekStart\": \"2025-03-10\",\r\n\t\"projectId\" : \"p\", \"operativeId\": \"o\",") +
+                   QByteArray(" \"operativeName\": \"A\", \"days\": [ 1 , 2 ]\n  }\n]\n")
+            << 1;
+        QTest::newRow("not a list") << QByteArray(R"({"0":{"weekStart":"2025-03-10"}})") << 0;
+        QTest::newRow("null") << QByteArray("null") << 0;
+        QTest::newRow("not JSON") << QByteArray("[{\"weekStart\":") << 0;
+        QTest::newRow("empty text") << QByteArray() << 0;
+    }
+    void assignmentsReadFromTextAsFromTheParse() {
+        QFETCH(QByteArray, text);
+        QFETCH(int, rows);
+        const QList<TeamSheetAssignment> parsed = teamSheetAssignmentsFromJson(sheetParsedDocument(text));
+        QCOMPARE(parsed.size(), rows);
+        QCOMPARE(describeRows(teamSheetAssignmentsFromJsonText(text)), describeRows(parsed));
+    }
+
+    void operativesAndHoursReadFromTextAsFromTheParse_data() {
+        QTest::addColumn<QByteArray>("people");
+        QTest::addColumn<QByteArray>("hours");
+        TeamSheetOperative agency;
+        agency.id = QStringLiteral("op1");
+        agency.name = QStringLiteral("Bo");
+        agency.jobDescription = QStringLiteral("Labourer");
+        agency.resourceType = QStringLiteral("agency_labour");
+        agency.agencyName = QStringLiteral("Crew Ltd");
+        agency.contactPhone = QStringLiteral("0113");
+        QTest::newRow("today's form") << teamSheetOperativesJsonText({agency}).toUtf8()
+                                      << teamSheetHoursJsonText(TeamSheetHoursSettings()).toUtf8();
+        QTest::newRow("odd members")
+            << QByteArray(R"([{"id":5,"name":" Émile ","jobDescription":"Joiner","resourceType":" site_manager ",)"
+                          R"("contactPhone":"  ","contactEmail":3,"agencyName":{"a":1},"extra":[1]},)"
+                          R"({"id":"x","name":"Y"},7,{"id":"a","id":"b","name":"N","jobDescription":"J"}])")
+            << QByteArray(R"({"dayHours":" early ","nightHours":7,"dayHours":" "})");
+        QTest::newRow("not lists") << QByteArray(R"({"id":"a"})") << QByteArray("[]");
+        QTest::newRow("not JSON") << QByteArray("[{") << QByteArray("{\"dayHours\":");
+    }
+    void operativesAndHoursReadFromTextAsFromTheParse() {
+        QFETCH(QByteArray, people);
+        QFETCH(QByteArray, hours);
+        QCOMPARE(teamSheetOperativesJsonText(teamSheetOperativesFromJsonText(people)),
+                 teamSheetOperativesJsonText(teamSheetOperativesFromJson(sheetParsedDocument(people))));
+        const QJsonValue parsedHours = sheetParsedDocument(hours);
+        const TeamSheetHoursSettings expected = parsedHours.isObject()
+                                                    ? TeamSheetHoursSettings::fromJson(parsedHours.toObject())
+                                                    : TeamSheetHoursSettings();
+        QCOMPARE(teamSheetHoursJsonText(teamSheetHoursFromJsonText(hours)), teamSheetHoursJsonText(expected));
     }
 
     void weekRules_data() {

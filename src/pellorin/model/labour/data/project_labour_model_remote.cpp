@@ -3,6 +3,7 @@
 #include "backend/backend_client.h"
 #include "backend/realtime.h"
 
+#include <QJsonDocument>
 #include <QPointer>
 #include <QUuid>
 
@@ -49,6 +50,30 @@ QCoro::Task<QJsonObject> ClientProjectLabourModelRemote::read(QString projectId)
         m_client.rpc(QStringLiteral("project_labour_model"), QJsonObject{{QStringLiteral("p_project_id"), projectId}});
     const backend::RestResponse response = co_await query.execute();
     co_return response.data.toObject();
+}
+
+QCoro::Task<LabourModelAnswerText> ProjectLabourModelRemote::readText(QString projectId) {
+    const QJsonObject answer = co_await read(projectId);
+    LabourModelAnswerText text;
+    text.commercial = answer.value(QStringLiteral("commercial")).toBool(false);
+    const QJsonValue model = answer.value(QStringLiteral("model_json"));
+    if (model.isObject()) {
+        text.modelText = QJsonDocument(model.toObject()).toJson(QJsonDocument::Compact);
+    }
+    co_return text;
+}
+
+QCoro::Task<LabourModelAnswerText> ClientProjectLabourModelRemote::readText(QString projectId) {
+    backend::RestQuery query =
+        m_client.rpc(QStringLiteral("project_labour_model"), QJsonObject{{QStringLiteral("p_project_id"), projectId}});
+    query.rawColumns({QStringLiteral("model_json")});
+    const backend::RestResponse response = co_await query.execute();
+    LabourModelAnswerText text;
+    text.commercial = response.data.toObject().value(QStringLiteral("commercial")).toBool(false);
+    if (!response.rawRows.isEmpty()) {
+        text.modelText = response.rawRows.first().value(QStringLiteral("model_json"), text.modelText);
+    }
+    co_return text;
 }
 
 QCoro::Task<QJsonObject> ClientProjectLabourModelRemote::save(QString projectId, QJsonObject model) {

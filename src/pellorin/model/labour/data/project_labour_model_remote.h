@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QCoroTask>
 #include <QJsonObject>
 #include <QString>
@@ -19,6 +20,12 @@ public:
     virtual ~LabourModelChangesFeed() = default;
 };
 
+// `project_labour_model`'s answer with its document left as text: "null" when none is stored.
+struct LabourModelAnswerText {
+    QByteArray modelText = QByteArrayLiteral("null");
+    bool commercial = false;
+};
+
 // The backend calls of the labour model: its two procedures and the stream of its change row. The
 // app's backend client implements it; tests use a fake. Values are bound by the client, never
 // spliced into a query; time limits are the storage's.
@@ -28,6 +35,9 @@ public:
 
     // `project_labour_model`: {"model_json": object or null, "commercial": boolean}.
     virtual QCoro::Task<QJsonObject> read(QString projectId) = 0;
+    // The same answer with the document as its JSON text, for the text reader. By default read()'s
+    // answer with the document written back as compact text.
+    virtual QCoro::Task<LabourModelAnswerText> readText(QString projectId);
     // `save_project_labour_model`: {"updated_at", "commercial"}.
     virtual QCoro::Task<QJsonObject> save(QString projectId, QJsonObject model) = 0;
     // Calls `onChange` once the stream is open, for every change of the project's model and after
@@ -42,6 +52,8 @@ public:
     explicit ClientProjectLabourModelRemote(backend::BackendClient &client) : m_client(client) { }
 
     QCoro::Task<QJsonObject> read(QString projectId) override;
+    // The document comes through as the text the backend sent, never decoded by the client.
+    QCoro::Task<LabourModelAnswerText> readText(QString projectId) override;
     QCoro::Task<QJsonObject> save(QString projectId, QJsonObject model) override;
     std::unique_ptr<LabourModelChangesFeed> watch(QString projectId, std::function<void()> onChange,
                                                   std::function<void(const QString &)> onError) override;

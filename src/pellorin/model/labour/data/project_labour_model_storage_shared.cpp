@@ -5,9 +5,12 @@
 #include "core/platform/app_settings.h"
 #include "model/labour/data/labour_logging.h"
 
+#include <QCoroFuture>
+#include <QFuture>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonValue>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace pellorin {
 
@@ -27,6 +30,35 @@ QByteArray labourCopyText(const std::optional<QString> &userId, const QByteArray
     }
     return QByteArrayLiteral("{\"user\":") + user + QByteArrayLiteral(",\"model\":") + documentText +
            QByteArrayLiteral("}");
+}
+
+// Whether a document's JSON text is an object: only one is a stored model.
+bool labourTextIsObject(const QByteArray &text) {
+    for (const char c : text) {
+        if (c != ' ' && c != '\t' && c != '\n' && c != '\r') {
+            return c == '{';
+        }
+    }
+    return false;
+}
+
+// The stored model read from its text, and the text its local copy takes; or the message of a
+// document of the wrong shape (exceptions do not cross the worker as themselves).
+struct LabourDecoded {
+    ProjectLabourModel model;
+    QByteArray text;
+    std::optional<QString> formatError;
+};
+
+LabourDecoded labourDecoded(const QByteArray &modelText) {
+    LabourDecoded decoded;
+    try {
+        decoded.model = ProjectLabourModel::fromJsonText(modelText);
+        decoded.text = decoded.model.toJsonText();
+    } catch (const LabourModelFormatError &error) {
+        decoded.formatError = error.message();
+    }
+    return decoded;
 }
 
 } // namespace
@@ -84,23 +116,22 @@ QCoro::Task<LoadedProjectLabourModel> ProjectLabourModelStorage::loadProjectLabo
         if (!m_remote) {
             throw AppError(QString::fromUtf8(noBackendMessage));
         }
-        const QJsonObject answer = co_await async::withTimeout(
-            m_remote->read(projectId), m_limits.read, QStringLiteral("Loading the labour model took too long."));
-        loaded.commercial = answer.value(QStringLiteral("commercial")).toBool(false);
-        const QJsonValue stored = answer.value(QStringLiteral("model_json"));
-        if (!stored.isObject()) {
+        const LabourModelAnswerText answer = co_await async::withTimeout(
+            m_remote->readText(projectId), m_limits.read, QStringLiteral("Loading the labour model took too long."));
+        loaded.commercial = answer.commercial;
+        if (!labourTextIsObject(answer.modelText)) {
             serverRead = true;
         } else {
-            std::optional<ProjectLabourModel> model;
-            try {
-                model = ProjectLabourModel::fromJson(stored.toObject());
-            } catch (const LabourModelFormatError &error) {
+            // A large model takes a while to read and write out, so both happen off the caller's thread.
+            QFuture<LabourDecoded> decoding = QtConcurrent::run(labourDecoded, answer.modelText);
+            const LabourDecoded decoded = co_await decoding;
+            if (decoded.formatError) {
                 unreadable = true;
-                qCWarning(lcLabour) << "stored labour model of" << projectId << "is unreadable:" << error.message();
-            }
-            if (model) {
-                co_await writeCopy(projectId, model->toJsonText());
-                loaded.model = *model;
+                qCWarning(lcLabour) << "stored labour model of" << projectId
+                                    << "is unreadable:" << *decoded.formatError;
+            } else {
+                co_await writeCopy(projectId, decoded.text);
+                loaded.model = decoded.model;
                 loaded.source = LabourModelSource::Server;
                 co_return loaded;
             }

@@ -1,11 +1,13 @@
 #include "model/labour/domain/project_labour_model.h"
 
 #include "core/values/calendar.h"
+#include "core/values/date_key_text.h"
 #include "core/values/ids.h"
 #include "core/values/json_number.h"
 #include "core/values/json_value_text.h"
 #include "core/values/row_reader.h"
 #include "core/values/money.h"
+#include "model/labour/domain/project_labour_model_members.h"
 
 #include <QJsonArray>
 #include <QRegularExpression>
@@ -48,7 +50,16 @@ std::optional<QDate> labourDate(const QJsonValue &value) {
 }
 
 QString labourFormatMessage(const QString &key, const QString &shape) {
-    return QStringLiteral("The labour model could not be read: \"%1\" is not %2.").arg(key, shape);
+    return labourdetail::formatMessage(key, shape);
+}
+
+labourdetail::EntryMembers labourEntryMembers(const QJsonObject &map) {
+    const auto member = [&map](const char *key) { return labourdetail::Member::of(map.value(QLatin1String(key))); };
+    return {member("id"),          member("statement_id"),    member("week_start"),
+            member("trade_name"),  member("operative_name"),  member("hours"),
+            member("hourly_rate"), member("source_role_id"),  member("is_agency"),
+            member("agency_name"), member("notes"),           member("team_sheet_source_key"),
+            member("quantity"),    member("hours_per_person")};
 }
 
 // The items of a list key: an array, or nothing for null or a missing key; anything else fails.
@@ -204,23 +215,18 @@ QString newLabourEntryId() { return labourId(QStringLiteral("labour-entry-")); }
 LabourWeekPlan LabourWeekPlan::zero(const QDate &date) { return {labourMondayOf(date), 0, {1, 2, 3, 4, 5}}; }
 
 LabourWeekPlan LabourWeekPlan::fromJson(const QJsonObject &map) {
-    LabourWeekPlan plan;
-    plan.weekStart = labourMondayOf(labourDate(map.value(QStringLiteral("week_start"))).value_or(QDate::currentDate()));
-    plan.quantity = labourWhole(map.value(QStringLiteral("quantity")));
     const QJsonValue days = map.value(QStringLiteral("working_days"));
-    if (!days.isArray()) {
-        plan.workingDays = {1, 2, 3, 4, 5};
-        return plan;
-    }
-    for (const QJsonValue &item : days.toArray()) {
-        bool ok = false;
-        const int day = rows::textForm(item).value_or(QString()).trimmed().toInt(&ok);
-        if (ok && day >= 1 && day <= 7 && !plan.workingDays.contains(day)) {
-            plan.workingDays.append(day);
+    std::optional<QList<int>> workingDays;
+    if (days.isArray()) {
+        workingDays.emplace();
+        for (const QJsonValue &item : days.toArray()) {
+            if (const std::optional<int> day = labourdetail::workingDayOf(labourdetail::Member::of(item))) {
+                workingDays->append(*day);
+            }
         }
     }
-    std::sort(plan.workingDays.begin(), plan.workingDays.end());
-    return plan;
+    return labourdetail::weekFrom(labourdetail::Member::of(map.value(QStringLiteral("week_start"))),
+                                  labourdetail::Member::of(map.value(QStringLiteral("quantity"))), workingDays);
 }
 
 QJsonObject LabourWeekPlan::toJson() const {
@@ -245,43 +251,49 @@ QString LabourWeekPlan::fingerprint() const {
     return QString::number(quantity) + u':' + days.join(u',');
 }
 
+namespace {
+
+qint64 labourWeekIndexKey(const QDate &date) { return labourMondayOf(date).toJulianDay(); }
+
+} // namespace
+
 void LabourWeekMap::insert(const LabourWeekPlan &plan) {
-    const QString key = labourWeekKey(plan.weekStart);
-    LabourWeekPlan filed = plan;
-    filed.weekStart = labourMondayOf(plan.weekStart);
+    const qint64 key = labourWeekIndexKey(plan.weekStart);
     const auto at = m_index.constFind(key);
     if (at != m_index.cend()) {
-        m_plans[*at] = filed;
+        m_plans[*at] = plan;
+        m_plans[*at].weekStart = labourMondayOf(plan.weekStart);
         return;
     }
     m_index.insert(key, m_plans.size());
-    m_plans.append(filed);
+    m_plans.append(plan);
+    m_plans.last().weekStart = labourMondayOf(plan.weekStart);
 }
 
 bool LabourWeekMap::remove(const QDate &date) {
-    const auto at = m_index.constFind(labourWeekKey(date));
+    const auto at = m_index.constFind(labourWeekIndexKey(date));
     if (at == m_index.cend()) {
         return false;
     }
     m_plans.removeAt(*at);
     m_index.clear();
     for (qsizetype i = 0; i < m_plans.size(); ++i) {
-        m_index.insert(labourWeekKey(m_plans.at(i).weekStart), i);
+        m_index.insert(labourWeekIndexKey(m_plans.at(i).weekStart), i);
     }
     return true;
 }
 
 const LabourWeekPlan *LabourWeekMap::find(const QDate &date) const {
-    const auto at = m_index.constFind(labourWeekKey(date));
+    const auto at = m_index.constFind(labourWeekIndexKey(date));
     return at == m_index.cend() ? nullptr : &m_plans.at(*at);
 }
 
 // ---- costings and roles
 
 LabourRoleCosting LabourRoleCosting::fromJson(const QJsonObject &map) {
-    return {jsonReal(map.value(QStringLiteral("hourly_rate")), 0, NumberText::plain),
-            jsonReal(map.value(QStringLiteral("hours_per_day")), 8, NumberText::plain),
-            jsonReal(map.value(QStringLiteral("client_paid_value")), 0, NumberText::plain)};
+    return labourdetail::costingFrom(labourdetail::Member::of(map.value(QStringLiteral("hourly_rate"))),
+                                     labourdetail::Member::of(map.value(QStringLiteral("hours_per_day"))),
+                                     labourdetail::Member::of(map.value(QStringLiteral("client_paid_value"))));
 }
 
 QJsonObject LabourRoleCosting::toJson() const {
@@ -291,10 +303,8 @@ QJsonObject LabourRoleCosting::toJson() const {
 }
 
 LabourRolePlan LabourRolePlan::fromJson(const QJsonObject &map) {
-    LabourRolePlan role;
-    const std::optional<QString> id = rows::textForm(map.value(QStringLiteral("id")));
-    role.id = id ? *id : newLabourRoleId();
-    role.name = trimmedJsonText(map.value(QStringLiteral("name"))).value_or(QStringLiteral("Labour type"));
+    LabourRolePlan role = labourdetail::roleFrom(labourdetail::Member::of(map.value(QStringLiteral("id"))),
+                                                 labourdetail::Member::of(map.value(QStringLiteral("name"))));
     role.weeks = labourWeeksOf(labourList(map, QStringLiteral("weeks")));
 
     const QJsonValue extension = map.value(QStringLiteral("commercial_extension_weeks"));
@@ -429,23 +439,7 @@ double LabourRolePlan::weekBudget(const QString &statementId, const QDate &date)
 // ---- entries and overrides
 
 LabourActualEntry LabourActualEntry::fromJson(const QJsonObject &map) {
-    LabourActualEntry entry;
-    const std::optional<QString> id = rows::textForm(map.value(QStringLiteral("id")));
-    entry.id = id ? *id : newLabourEntryId();
-    entry.statementId = rows::textForm(map.value(QStringLiteral("statement_id"))).value_or(QString());
-    entry.weekStart =
-        labourMondayOf(labourDate(map.value(QStringLiteral("week_start"))).value_or(QDate::currentDate()));
-    entry.tradeName = trimmedJsonText(map.value(QStringLiteral("trade_name"))).value_or(QStringLiteral("Labour"));
-    entry.operativeName =
-        trimmedJsonText(map.value(QStringLiteral("operative_name"))).value_or(QStringLiteral("Not recorded"));
-    entry.hours = labourDecimalIn(map.value(QStringLiteral("hours")), 0, 1000);
-    entry.hourlyRate = labourDecimalIn(map.value(QStringLiteral("hourly_rate")), 0, 10000);
-    entry.sourceRoleId = trimmedJsonText(map.value(QStringLiteral("source_role_id")));
-    entry.isAgency = map.value(QStringLiteral("is_agency")).isBool() && map.value(QStringLiteral("is_agency")).toBool();
-    entry.agencyName = rows::textForm(map.value(QStringLiteral("agency_name"))).value_or(QString()).trimmed();
-    entry.notes = rows::textForm(map.value(QStringLiteral("notes"))).value_or(QString()).trimmed();
-    entry.teamSheetSourceKey = trimmedJsonText(map.value(QStringLiteral("team_sheet_source_key")));
-    return entry;
+    return labourdetail::entryFrom(labourEntryMembers(map));
 }
 
 QJsonObject LabourActualEntry::toJson() const {
@@ -471,20 +465,7 @@ QJsonObject LabourActualEntry::toJson() const {
 double LabourActualEntry::cost() const { return double(penceOf(hours * hourlyRate)) / 100; }
 
 LabourForecastOverride LabourForecastOverride::fromJson(const QJsonObject &map) {
-    const LabourActualEntry shared = LabourActualEntry::fromJson(map);
-    LabourForecastOverride item;
-    item.id = shared.id;
-    item.statementId = shared.statementId;
-    item.weekStart = shared.weekStart;
-    item.tradeName = shared.tradeName;
-    item.quantity = labourWhole(map.value(QStringLiteral("quantity")));
-    item.hoursPerPerson = labourDecimalIn(map.value(QStringLiteral("hours_per_person")), 0, 1000);
-    item.hourlyRate = shared.hourlyRate;
-    item.sourceRoleId = shared.sourceRoleId;
-    item.isAgency = shared.isAgency;
-    item.agencyName = shared.agencyName;
-    item.notes = shared.notes;
-    return item;
+    return labourdetail::overrideFrom(labourEntryMembers(map));
 }
 
 QJsonObject LabourForecastOverride::toJson() const {
@@ -503,6 +484,127 @@ QJsonObject LabourForecastOverride::toJson() const {
     }
     return out;
 }
+
+// ---- the member rules both readers share
+
+namespace labourdetail {
+
+namespace {
+
+// Today only when asked for: reading the clock and the zone for each of thousands of weeks costs more
+// than the rest of the week's read.
+QDate labourDayOrToday(const std::optional<QDate> &day) { return day ? *day : QDate::currentDate(); }
+
+QJsonValue labourValueOf(const Member &member) { return member.text ? QJsonValue(*member.text) : member.value; }
+
+std::optional<QString> labourTrimmedOf(const Member &member) {
+    if (!member.text) {
+        return trimmedJsonText(member.value);
+    }
+    QString text = member.text->trimmed();
+    return text.isEmpty() ? std::nullopt : std::optional<QString>(std::move(text));
+}
+
+} // namespace
+
+QString formatMessage(const QString &key, const QString &shape) {
+    return QStringLiteral("The labour model could not be read: \"%1\" is not %2.").arg(key, shape);
+}
+
+std::optional<QString> textFormOf(const Member &item) { return item.text ? item.text : rows::textForm(item.value); }
+
+std::optional<int> workingDayOf(const Member &item) {
+    // A whole number of 1..7 reads as its digits would.
+    if (!item.text && item.value.isDouble()) {
+        const double number = item.value.toDouble();
+        if (number >= 1 && number <= 7 && number == std::trunc(number)) {
+            return int(number);
+        }
+    }
+    bool ok = false;
+    const int day = textFormOf(item).value_or(QString()).trimmed().toInt(&ok);
+    return ok && day >= 1 && day <= 7 ? std::optional<int>(day) : std::nullopt;
+}
+
+std::optional<QDate> dateOf(const Member &item) {
+    if (item.text) {
+        if (const std::optional<QDate> day = dateOfDateKeyText(*item.text)) {
+            return day;
+        }
+        return parseDateOnly(item.text->trimmed());
+    }
+    return labourDate(item.value);
+}
+
+QString sourceKeyOf(const Member &item) { return textFormOf(item).value_or(QString()); }
+
+LabourWeekPlan weekFrom(const Member &weekStart, const Member &quantity, const std::optional<QList<int>> &workingDays) {
+    LabourWeekPlan plan;
+    plan.weekStart = labourMondayOf(labourDayOrToday(dateOf(weekStart)));
+    plan.quantity = labourWhole(labourValueOf(quantity));
+    if (!workingDays) {
+        plan.workingDays = {1, 2, 3, 4, 5};
+        return plan;
+    }
+    for (const int day : *workingDays) {
+        if (!plan.workingDays.contains(day)) {
+            plan.workingDays.append(day);
+        }
+    }
+    std::sort(plan.workingDays.begin(), plan.workingDays.end());
+    return plan;
+}
+
+LabourRoleCosting costingFrom(const Member &hourlyRate, const Member &hoursPerDay, const Member &clientPaidValue) {
+    return {jsonReal(labourValueOf(hourlyRate), 0, NumberText::plain),
+            jsonReal(labourValueOf(hoursPerDay), 8, NumberText::plain),
+            jsonReal(labourValueOf(clientPaidValue), 0, NumberText::plain)};
+}
+
+LabourActualEntry entryFrom(const EntryMembers &members) {
+    LabourActualEntry entry;
+    const std::optional<QString> id = textFormOf(members.id);
+    entry.id = id ? *id : newLabourEntryId();
+    entry.statementId = textFormOf(members.statementId).value_or(QString());
+    entry.weekStart = labourMondayOf(labourDayOrToday(dateOf(members.weekStart)));
+    entry.tradeName = labourTrimmedOf(members.tradeName).value_or(QStringLiteral("Labour"));
+    entry.operativeName = labourTrimmedOf(members.operativeName).value_or(QStringLiteral("Not recorded"));
+    entry.hours = labourDecimalIn(labourValueOf(members.hours), 0, 1000);
+    entry.hourlyRate = labourDecimalIn(labourValueOf(members.hourlyRate), 0, 10000);
+    entry.sourceRoleId = labourTrimmedOf(members.sourceRoleId);
+    entry.isAgency = !members.isAgency.text && members.isAgency.value.isBool() && members.isAgency.value.toBool();
+    entry.agencyName = textFormOf(members.agencyName).value_or(QString()).trimmed();
+    entry.notes = textFormOf(members.notes).value_or(QString()).trimmed();
+    entry.teamSheetSourceKey = labourTrimmedOf(members.teamSheetSourceKey);
+    return entry;
+}
+
+LabourForecastOverride overrideFrom(const EntryMembers &members) {
+    const LabourActualEntry shared = entryFrom(members);
+    LabourForecastOverride item;
+    item.id = shared.id;
+    item.statementId = shared.statementId;
+    item.weekStart = shared.weekStart;
+    item.tradeName = shared.tradeName;
+    item.quantity = labourWhole(labourValueOf(members.quantity));
+    item.hoursPerPerson = labourDecimalIn(labourValueOf(members.hoursPerPerson), 0, 1000);
+    item.hourlyRate = shared.hourlyRate;
+    item.sourceRoleId = shared.sourceRoleId;
+    item.isAgency = shared.isAgency;
+    item.agencyName = shared.agencyName;
+    item.notes = shared.notes;
+    return item;
+}
+
+LabourRolePlan roleFrom(const Member &id, const Member &name) {
+    LabourRolePlan role;
+    const std::optional<QString> text = textFormOf(id);
+    role.id = text ? *text : newLabourRoleId();
+    role.name = labourTrimmedOf(name).value_or(QStringLiteral("Labour type"));
+    return role;
+}
+
+} // namespace labourdetail
 
 // ---- the model
 
@@ -534,7 +636,7 @@ ProjectLabourModel ProjectLabourModel::fromJson(const QJsonObject &map) {
         model.roles = blank(model.projectId).roles;
     }
     for (const QJsonValue &item : labourList(map, QStringLiteral("planning_weeks"))) {
-        if (const std::optional<QDate> day = labourDate(item)) {
+        if (const std::optional<QDate> day = labourdetail::dateOf(labourdetail::Member::of(item))) {
             const QDate monday = labourMondayOf(*day);
             if (!model.planningWeeks.contains(monday)) {
                 model.planningWeeks.append(monday);
@@ -558,7 +660,7 @@ ProjectLabourModel ProjectLabourModel::fromJson(const QJsonObject &map) {
         }
     }
     for (const QJsonValue &item : labourList(map, QStringLiteral("excluded_team_sheet_source_keys"))) {
-        const QString key = rows::textForm(item).value_or(QString());
+        const QString key = labourdetail::sourceKeyOf(labourdetail::Member::of(item));
         if (!key.isEmpty()) {
             model.excludedTeamSheetSourceKeys.insert(key);
         }

@@ -4,6 +4,7 @@
 #include "core/values/instant.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QDate>
 #include <QHash>
 #include <QJsonObject>
@@ -72,7 +73,8 @@ public:
 
 private:
     QList<LabourWeekPlan> m_plans;
-    QHash<QString, qsizetype> m_index;
+    // By the Julian day of the week's Monday: one entry per week key, as by the key's text.
+    QHash<qint64, qsizetype> m_index;
 };
 
 // A role's pricing in one financial statement.
@@ -185,6 +187,10 @@ struct ProjectLabourModel {
     // Throws LabourModelFormatError on a list or map of the wrong shape; everything else is read
     // tolerantly (fallbacks, limits, skipped items).
     static ProjectLabourModel fromJson(const QJsonObject &map);
+    // The stored document's text read straight into the records: exactly what fromJson gives on Qt's
+    // parse of the text (text that is no JSON object reads as an empty one), the same error included,
+    // without building a QJsonObject per week or entry. Safe on any thread.
+    static ProjectLabourModel fromJsonText(QByteArrayView text);
     // `updated_at` is the model's time, or `now` when it has none. The object's keys come out in
     // key order and whole reals as integers; the stored text is toJsonText().
     QJsonObject toJson(const Instant &now = Instant::now()) const;

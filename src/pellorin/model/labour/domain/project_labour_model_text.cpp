@@ -42,6 +42,33 @@ public:
         appendJsonString(m_out, text);
         m_needComma = true;
     }
+    // The week key of the date's Monday, as string() would write labourWeekKey(date).
+    void weekKey(const QDate &date) {
+        const QDate monday = labourMondayOf(date);
+        struct {
+            int year = 0, month = 0, day = 0;
+        } parts;
+        monday.getDate(&parts.year, &parts.month, &parts.day);
+        if (!monday.isValid() || parts.year < 1 || parts.year > 9999) {
+            string(labourWeekKey(date));
+            return;
+        }
+        separate();
+        const char text[12] = {'"',
+                               char('0' + parts.year / 1000),
+                               char('0' + parts.year / 100 % 10),
+                               char('0' + parts.year / 10 % 10),
+                               char('0' + parts.year % 10),
+                               '-',
+                               char('0' + parts.month / 10),
+                               char('0' + parts.month % 10),
+                               '-',
+                               char('0' + parts.day / 10),
+                               char('0' + parts.day % 10),
+                               '"'};
+        m_out.append(text, sizeof text);
+        m_needComma = true;
+    }
     void integer(qint64 value) {
         separate();
         char digits[24];
@@ -85,7 +112,7 @@ private:
 void writeLabourWeek(LabourTextWriter &w, const LabourWeekPlan &plan) {
     w.beginObject();
     w.key(QLatin1StringView("week_start"));
-    w.string(labourWeekKey(plan.weekStart));
+    w.weekKey(plan.weekStart);
     w.key(QLatin1StringView("quantity"));
     w.integer(plan.quantity);
     w.key(QLatin1StringView("working_days"));
@@ -157,7 +184,7 @@ void writeLabourItemHead(LabourTextWriter &w, const Item &item) {
     w.key(QLatin1StringView("statement_id"));
     w.string(item.statementId);
     w.key(QLatin1StringView("week_start"));
-    w.string(labourWeekKey(item.weekStart));
+    w.weekKey(item.weekStart);
     w.key(QLatin1StringView("trade_name"));
     w.string(item.tradeName);
 }
@@ -279,7 +306,7 @@ QByteArray ProjectLabourModel::toJsonText(const Instant &now) const {
     w.key(QLatin1StringView("planning_weeks"));
     w.beginArray();
     for (const QDate &week : planningWeeks) {
-        w.string(labourWeekKey(week));
+        w.weekKey(week);
     }
     w.endArray();
     w.key(QLatin1StringView("actual_entries"));

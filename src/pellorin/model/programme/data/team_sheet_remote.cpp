@@ -3,6 +3,7 @@
 #include "backend/backend_client.h"
 #include "backend/realtime.h"
 
+#include <QJsonDocument>
 #include <QPointer>
 #include <QUuid>
 
@@ -55,6 +56,36 @@ QCoro::Task<std::optional<QJsonObject>> ClientTeamSheetRemote::selectState(QStri
     backend::RestQuery query = m_client.from(sheetTable);
     query.select(columns).eq(QStringLiteral("workspace_id"), workspaceId).limit(1);
     co_return co_await query.maybeSingle();
+}
+
+QCoro::Task<std::optional<QHash<QString, QByteArray>>> TeamSheetRemote::selectStateTexts(QString workspaceId,
+                                                                                         QStringList columns) {
+    const std::optional<QJsonObject> row = co_await selectState(workspaceId, columns.join(QLatin1Char(',')));
+    if (!row) {
+        co_return std::nullopt;
+    }
+    QHash<QString, QByteArray> texts;
+    for (const QString &column : columns) {
+        if (row->contains(column)) {
+            // ["<value>"] less its brackets: the value as compact JSON text.
+            const QByteArray list = QJsonDocument(QJsonArray{row->value(column)}).toJson(QJsonDocument::Compact);
+            texts.insert(column, list.mid(1, list.size() - 2));
+        }
+    }
+    co_return texts;
+}
+
+QCoro::Task<std::optional<QHash<QString, QByteArray>>> ClientTeamSheetRemote::selectStateTexts(QString workspaceId,
+                                                                                               QStringList columns) {
+    backend::RestQuery query = m_client.from(sheetTable);
+    query.select(columns.join(QLatin1Char(','))).eq(QStringLiteral("workspace_id"), workspaceId).limit(1);
+    query.rawColumns(columns);
+    const backend::RestResponse response = co_await query.execute();
+    // One entry per row (or for an object answer); no entry, no row.
+    if (response.rawRows.isEmpty()) {
+        co_return std::nullopt;
+    }
+    co_return response.rawRows.first();
 }
 
 QCoro::Task<QJsonValue> ClientTeamSheetRemote::saveWeek(QString workspaceId, QString weekKey, QJsonArray assignments) {

@@ -1,10 +1,13 @@
 #pragma once
 
+#include <QByteArray>
 #include <QCoroTask>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -32,6 +35,10 @@ public:
 
     // The `columns` of the workspace's row; none when there is no row the caller may see.
     virtual QCoro::Task<std::optional<QJsonObject>> selectState(QString workspaceId, QString columns) = 0;
+    // The same row's `columns` as their JSON text, for the documents' text readers; a column the row
+    // lacks is left out. By default selectState's row, each column written back as compact text.
+    virtual QCoro::Task<std::optional<QHash<QString, QByteArray>>> selectStateTexts(QString workspaceId,
+                                                                                    QStringList columns);
     // `save_team_sheet_week`: the week's rows replaced under a row lock; answers the stored list.
     virtual QCoro::Task<QJsonValue> saveWeek(QString workspaceId, QString weekKey, QJsonArray assignments) = 0;
     // Inserts the row or sets one column of it; the other columns stay as they are.
@@ -53,6 +60,9 @@ public:
     explicit ClientTeamSheetRemote(backend::BackendClient &client) : m_client(client) { }
 
     QCoro::Task<std::optional<QJsonObject>> selectState(QString workspaceId, QString columns) override;
+    // The documents come through as the text the backend sent, never decoded by the client.
+    QCoro::Task<std::optional<QHash<QString, QByteArray>>> selectStateTexts(QString workspaceId,
+                                                                            QStringList columns) override;
     QCoro::Task<QJsonValue> saveWeek(QString workspaceId, QString weekKey, QJsonArray assignments) override;
     QCoro::Task<> upsertColumn(QString workspaceId, QString column, QJsonValue value) override;
     std::unique_ptr<TeamSheetChangesFeed> watch(QString workspaceId, std::function<void()> onChange,

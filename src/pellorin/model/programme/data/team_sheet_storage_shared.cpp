@@ -5,8 +5,11 @@
 #include "core/platform/app_settings.h"
 #include "model/programme/data/programme_logging.h"
 
+#include <QCoroFuture>
+#include <QFuture>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace pellorin {
 
@@ -48,6 +51,27 @@ TeamSheetHoursSettings localSheetHours(const QString &workspaceId) {
                                             : TeamSheetHoursSettings();
 }
 
+// The row's documents read from their text, and the texts their local copies take. A missing
+// column reads as null: an empty list, the default hours.
+struct SheetDecoded {
+    TeamSheetWorkspaceState state;
+    QString assignmentsText;
+    QString operativesText;
+    QString hoursText;
+};
+
+SheetDecoded sheetDecoded(const QHash<QString, QByteArray> &row) {
+    const QByteArray null = QByteArrayLiteral("null");
+    SheetDecoded decoded;
+    decoded.state.assignments = teamSheetAssignmentsFromJsonText(row.value(assignmentsColumn, null));
+    decoded.state.operatives = teamSheetOperativesFromJsonText(row.value(operativesColumn, null));
+    decoded.state.hours = teamSheetHoursFromJsonText(row.value(hoursColumn, null));
+    decoded.assignmentsText = teamSheetAssignmentsJsonText(decoded.state.assignments);
+    decoded.operativesText = teamSheetOperativesJsonText(decoded.state.operatives);
+    decoded.hoursText = teamSheetHoursJsonText(decoded.state.hours);
+    return decoded;
+}
+
 QJsonArray sheetWireList(const QString &text) { return QJsonDocument::fromJson(text.toUtf8()).array(); }
 
 // A list's local copy: its text, or no key at all when the list is empty.
@@ -83,19 +107,21 @@ QCoro::Task<std::optional<QJsonObject>> TeamSheetStorage::readRow(QString worksp
 
 QCoro::Task<TeamSheetWorkspaceState> TeamSheetStorage::loadTeamSheetWorkspaceState(QString workspaceId) {
     try {
-        const std::optional<QJsonObject> row = co_await readRow(
-            workspaceId, assignmentsColumn + QLatin1Char(',') + operativesColumn + QLatin1Char(',') + hoursColumn);
+        if (!m_remote) {
+            throw AppError(QString::fromLatin1(noBackendMessage));
+        }
+        const QStringList columns{assignmentsColumn, operativesColumn, hoursColumn};
+        const std::optional<QHash<QString, QByteArray>> row =
+            co_await async::withTimeout(m_remote->selectStateTexts(workspaceId, columns), m_limits.load,
+                                        QStringLiteral("Loading the Team Plan took too long."));
         if (row) {
-            TeamSheetWorkspaceState state;
-            state.assignments = teamSheetAssignmentsFromJson(row->value(assignmentsColumn));
-            state.operatives = teamSheetOperativesFromJson(row->value(operativesColumn));
-            const QJsonValue hours = row->value(hoursColumn);
-            state.hours =
-                hours.isObject() ? TeamSheetHoursSettings::fromJson(hours.toObject()) : TeamSheetHoursSettings();
-            co_await writeAppSetting(assignmentsKey(workspaceId), teamSheetAssignmentsJsonText(state.assignments));
-            co_await writeAppSetting(operativesKey(workspaceId), teamSheetOperativesJsonText(state.operatives));
-            co_await writeAppSetting(hoursKey(workspaceId), teamSheetHoursJsonText(state.hours));
-            co_return state;
+            // Three years of rows take a while to read, so they are read off the caller's thread.
+            QFuture<SheetDecoded> decoding = QtConcurrent::run(sheetDecoded, *row);
+            const SheetDecoded decoded = co_await decoding;
+            co_await writeAppSetting(assignmentsKey(workspaceId), decoded.assignmentsText);
+            co_await writeAppSetting(operativesKey(workspaceId), decoded.operativesText);
+            co_await writeAppSetting(hoursKey(workspaceId), decoded.hoursText);
+            co_return decoded.state;
         }
     } catch (const std::exception &error) {
         qCInfo(lcProgramme) << "team sheet read from its local copies:" << failureMessage(error);

@@ -1,14 +1,20 @@
 #include "model/programme/domain/team_sheet_assignment.h"
 
+#include "core/values/calendar.h"
 #include "core/values/canonical_json.h"
+#include "core/values/date_key_text.h"
 #include "model/programme/domain/programme_calendar_days.h"
 #include "model/programme/domain/resource_cover_periods.h"
+
+#include "jsonread/json_pull_reader.h"
 
 #include <QCborArray>
 #include <QCborValue>
 #include <QJsonArray>
+#include <QJsonDocument>
 
 #include <bit>
+#include <iterator>
 #include <cmath>
 
 namespace pellorin {
@@ -31,11 +37,115 @@ QString sheetScalarText(const QJsonValue &value) {
     }
 }
 
-QString sheetTrimmed(const QJsonObject &json, QLatin1String key) { return sheetScalarText(json.value(key)).trimmed(); }
+// The texts an assignment is read from (sheetScalarText of each member) and its day lists (none
+// when the member is not a list): what a parsed object and the text reader both give, so that both
+// read a row by the same rules below.
+struct SheetAssignmentFields {
+    QString weekStart;
+    QString projectId;
+    QString operativeId;
+    QString operativeName;
+    QString jobDescription;
+    QString shift;
+    QString workingHours;
+    QString comments;
+    std::optional<TeamSheetDaySet> days;
+    std::optional<TeamSheetDaySet> nightDays;
+};
 
-std::optional<QString> sheetOptionalText(const QJsonObject &json, QLatin1String key) {
-    const QString text = sheetTrimmed(json, key);
-    return text.isEmpty() ? std::nullopt : std::optional<QString>(text);
+// "yyyy-MM-dd", the form every writer stores, read by hand; anything else by the stored-date rule.
+std::optional<QDate> sheetWeekStart(const QString &text) {
+    if (const std::optional<QDate> date = dateOfDateKeyText(text)) {
+        return date;
+    }
+    return coverCalendarDate(QJsonValue(text));
+}
+
+std::optional<TeamSheetAssignment> sheetAssignmentFrom(const SheetAssignmentFields &fields) {
+    const std::optional<QDate> weekStart = sheetWeekStart(fields.weekStart);
+    if (!weekStart) {
+        return std::nullopt;
+    }
+    TeamSheetAssignment row;
+    row.weekStart = *weekStart;
+    row.projectId = fields.projectId.trimmed();
+    row.operativeId = fields.operativeId.trimmed();
+    row.operativeName = fields.operativeName.trimmed();
+    if (row.projectId.isEmpty() || row.operativeId.isEmpty() || row.operativeName.isEmpty()) {
+        return std::nullopt;
+    }
+    row.jobDescription = fields.jobDescription.trimmed();
+    if (row.jobDescription.isEmpty()) {
+        row.jobDescription = QString::fromLatin1(teamsheet::defaultJobDescription);
+    }
+    if (!fields.days) {
+        return std::nullopt;
+    }
+    row.days = *fields.days;
+    row.comments = fields.comments.trimmed();
+    if (row.days.isEmpty() && !isSiteManagerSchedule(row) && row.comments.isEmpty()) {
+        return std::nullopt;
+    }
+    const QString &shift = fields.shift;
+    if (fields.nightDays) {
+        row.nightDays = fields.nightDays->intersected(row.days);
+    } else if (shift == QLatin1String("night")) {
+        row.nightDays = row.days;
+    }
+    if (shift == QLatin1String("night") || shift == QLatin1String("training") || shift == QLatin1String("sickLeave")) {
+        row.shift = shift;
+    }
+    row.workingHours = fields.workingHours.trimmed();
+    return row;
+}
+
+// A person's members, in the stored order, and the texts read from them.
+constexpr int sheetOperativeKeyCount = 11;
+constexpr QByteArrayView sheetOperativeKeys[sheetOperativeKeyCount] = {
+    "id",           "name",       "jobDescription",    "homeLocation", "resourceType", "contactPhone",
+    "contactEmail", "agencyName", "agencyContactName", "agencyPhone",  "agencyEmail"};
+struct SheetOperativeFields {
+    QString texts[sheetOperativeKeyCount];
+};
+
+std::optional<QString> sheetOptionalText(const QString &text) {
+    const QString trimmed = text.trimmed();
+    return trimmed.isEmpty() ? std::nullopt : std::optional<QString>(trimmed);
+}
+
+std::optional<TeamSheetOperative> sheetOperativeFrom(const SheetOperativeFields &fields) {
+    TeamSheetOperative person;
+    person.id = fields.texts[0].trimmed();
+    person.name = fields.texts[1].trimmed();
+    person.jobDescription = fields.texts[2].trimmed();
+    if (person.id.isEmpty() || person.name.isEmpty() || person.jobDescription.isEmpty()) {
+        return std::nullopt;
+    }
+    person.homeLocation = fields.texts[3].trimmed();
+    const QString type = fields.texts[4].trimmed();
+    if (type == QLatin1String("site_manager") || type == QLatin1String("agency_labour")) {
+        person.resourceType = type;
+    }
+    person.contactPhone = sheetOptionalText(fields.texts[5]);
+    person.contactEmail = sheetOptionalText(fields.texts[6]);
+    person.agencyName = sheetOptionalText(fields.texts[7]);
+    person.agencyContactName = sheetOptionalText(fields.texts[8]);
+    person.agencyPhone = sheetOptionalText(fields.texts[9]);
+    person.agencyEmail = sheetOptionalText(fields.texts[10]);
+    return person;
+}
+
+TeamSheetHoursSettings sheetHoursFrom(const QString &dayText, const QString &nightText) {
+    TeamSheetHoursSettings hours;
+    const QString day = dayText.trimmed();
+    const QString night = nightText.trimmed();
+    if (!day.isEmpty()) {
+        hours.dayHours = day;
+    }
+    if (!night.isEmpty()) {
+        hours.nightHours = night;
+    }
+    return hours;
 }
 
 // Elements that read as a whole number from 1 to 7; the rest are ignored.
@@ -72,6 +182,15 @@ QString sheetListText(const QList<Record> &records) {
     return QString::fromUtf8(kindedJsonText(array));
 }
 
+// The value a JSON text holds as Qt parses it; null when the text is not JSON.
+QJsonValue sheetParsedValue(QByteArrayView text) {
+    QByteArray wrapped;
+    wrapped.reserve(text.size() + 2);
+    wrapped.append('[').append(text).append(']');
+    const QJsonArray array = QJsonDocument::fromJson(wrapped).array();
+    return array.size() == 1 ? array.first() : QJsonValue(QJsonValue::Null);
+}
+
 } // namespace
 
 TeamSheetDaySet TeamSheetDaySet::fromList(const QList<int> &days) {
@@ -93,43 +212,24 @@ QList<int> TeamSheetDaySet::toList() const {
 }
 
 std::optional<TeamSheetAssignment> TeamSheetAssignment::fromJson(const QJsonObject &json) {
-    const std::optional<QDate> weekStart = coverCalendarDate(QJsonValue(sheetScalarText(json.value("weekStart"))));
-    if (!weekStart) {
-        return std::nullopt;
-    }
-    TeamSheetAssignment row;
-    row.weekStart = *weekStart;
-    row.projectId = sheetTrimmed(json, QLatin1String("projectId"));
-    row.operativeId = sheetTrimmed(json, QLatin1String("operativeId"));
-    row.operativeName = sheetTrimmed(json, QLatin1String("operativeName"));
-    if (row.projectId.isEmpty() || row.operativeId.isEmpty() || row.operativeName.isEmpty()) {
-        return std::nullopt;
-    }
-    row.jobDescription = sheetTrimmed(json, QLatin1String("jobDescription"));
-    if (row.jobDescription.isEmpty()) {
-        row.jobDescription = QString::fromLatin1(teamsheet::defaultJobDescription);
-    }
+    SheetAssignmentFields fields;
+    fields.weekStart = sheetScalarText(json.value(QLatin1String("weekStart")));
+    fields.projectId = sheetScalarText(json.value(QLatin1String("projectId")));
+    fields.operativeId = sheetScalarText(json.value(QLatin1String("operativeId")));
+    fields.operativeName = sheetScalarText(json.value(QLatin1String("operativeName")));
+    fields.jobDescription = sheetScalarText(json.value(QLatin1String("jobDescription")));
+    fields.shift = sheetScalarText(json.value(QLatin1String("shift")));
+    fields.workingHours = sheetScalarText(json.value(QLatin1String("workingHours")));
+    fields.comments = sheetScalarText(json.value(QLatin1String("comments")));
     const QJsonValue days = json.value(QLatin1String("days"));
-    if (!days.isArray()) {
-        return std::nullopt;
+    if (days.isArray()) {
+        fields.days = sheetDaysFrom(days.toArray());
     }
-    row.days = sheetDaysFrom(days.toArray());
-    row.comments = sheetTrimmed(json, QLatin1String("comments"));
-    if (row.days.isEmpty() && !isSiteManagerSchedule(row) && row.comments.isEmpty()) {
-        return std::nullopt;
-    }
-    const QString shift = sheetScalarText(json.value(QLatin1String("shift")));
     const QJsonValue nightDays = json.value(QLatin1String("nightDays"));
     if (nightDays.isArray()) {
-        row.nightDays = sheetDaysFrom(nightDays.toArray()).intersected(row.days);
-    } else if (shift == QLatin1String("night")) {
-        row.nightDays = row.days;
+        fields.nightDays = sheetDaysFrom(nightDays.toArray());
     }
-    if (shift == QLatin1String("night") || shift == QLatin1String("training") || shift == QLatin1String("sickLeave")) {
-        row.shift = shift;
-    }
-    row.workingHours = sheetTrimmed(json, QLatin1String("workingHours"));
-    return row;
+    return sheetAssignmentFrom(fields);
 }
 
 QCborMap TeamSheetAssignment::toJson() const {
@@ -168,25 +268,11 @@ TeamSheetAssignment TeamSheetAssignment::changed(const Changes &changes) const {
 }
 
 std::optional<TeamSheetOperative> TeamSheetOperative::fromJson(const QJsonObject &json) {
-    TeamSheetOperative person;
-    person.id = sheetTrimmed(json, QLatin1String("id"));
-    person.name = sheetTrimmed(json, QLatin1String("name"));
-    person.jobDescription = sheetTrimmed(json, QLatin1String("jobDescription"));
-    if (person.id.isEmpty() || person.name.isEmpty() || person.jobDescription.isEmpty()) {
-        return std::nullopt;
+    SheetOperativeFields fields;
+    for (int i = 0; i < sheetOperativeKeyCount; ++i) {
+        fields.texts[i] = sheetScalarText(json.value(QLatin1StringView(sheetOperativeKeys[i])));
     }
-    person.homeLocation = sheetTrimmed(json, QLatin1String("homeLocation"));
-    const QString type = sheetTrimmed(json, QLatin1String("resourceType"));
-    if (type == QLatin1String("site_manager") || type == QLatin1String("agency_labour")) {
-        person.resourceType = type;
-    }
-    person.contactPhone = sheetOptionalText(json, QLatin1String("contactPhone"));
-    person.contactEmail = sheetOptionalText(json, QLatin1String("contactEmail"));
-    person.agencyName = sheetOptionalText(json, QLatin1String("agencyName"));
-    person.agencyContactName = sheetOptionalText(json, QLatin1String("agencyContactName"));
-    person.agencyPhone = sheetOptionalText(json, QLatin1String("agencyPhone"));
-    person.agencyEmail = sheetOptionalText(json, QLatin1String("agencyEmail"));
-    return person;
+    return sheetOperativeFrom(fields);
 }
 
 QCborMap TeamSheetOperative::toJson() const {
@@ -206,16 +292,8 @@ QCborMap TeamSheetOperative::toJson() const {
 }
 
 TeamSheetHoursSettings TeamSheetHoursSettings::fromJson(const QJsonObject &json) {
-    TeamSheetHoursSettings hours;
-    const QString day = sheetTrimmed(json, QLatin1String("dayHours"));
-    const QString night = sheetTrimmed(json, QLatin1String("nightHours"));
-    if (!day.isEmpty()) {
-        hours.dayHours = day;
-    }
-    if (!night.isEmpty()) {
-        hours.nightHours = night;
-    }
-    return hours;
+    return sheetHoursFrom(sheetScalarText(json.value(QLatin1String("dayHours"))),
+                          sheetScalarText(json.value(QLatin1String("nightHours"))));
 }
 
 QCborMap TeamSheetHoursSettings::toJson() const {
@@ -249,6 +327,170 @@ QList<TeamSheetOperative> teamSheetOperativesFromJson(const QJsonValue &value) {
     return people;
 }
 
+namespace {
+
+using jsonread::JsonPullReader;
+
+// The member's text as sheetScalarText gives it: a string as it is, a number or flag in its text
+// form, anything else empty.
+QString sheetScalarTextOf(JsonPullReader &reader) {
+    switch (reader.peek()) {
+    case JsonPullReader::Kind::String: return reader.readString();
+    case JsonPullReader::Kind::Object:
+    case JsonPullReader::Kind::Array: reader.skipValue(); return {};
+    default: return sheetScalarText(reader.readValue());
+    }
+}
+
+// A day list, or none when the member is not a list.
+std::optional<TeamSheetDaySet> sheetDaysOf(JsonPullReader &reader) {
+    if (reader.peek() != JsonPullReader::Kind::Array) {
+        reader.skipValue();
+        return std::nullopt;
+    }
+    TeamSheetDaySet days;
+    reader.beginArray();
+    while (reader.nextElement()) {
+        if (reader.peek() == JsonPullReader::Kind::Number) {
+            const QJsonValue number = reader.readValue();
+            // Whole numbers of 1..7 are the stored form; others go through the text rule.
+            const qint64 whole = number.toInteger(-1);
+            if (whole >= 1 && whole <= 7) {
+                days.insert(int(whole));
+                continue;
+            }
+            bool ok = false;
+            const int day = sheetScalarText(number).trimmed().toInt(&ok);
+            if (ok) {
+                days.insert(day);
+            }
+            continue;
+        }
+        bool ok = false;
+        const int day = sheetScalarTextOf(reader).trimmed().toInt(&ok);
+        if (ok) {
+            days.insert(day);
+        }
+    }
+    return days;
+}
+
+// A member named twice: Qt keeps the last, so the whole text is read by Qt instead.
+void sheetMarkSeen(unsigned &seen, int bit) {
+    if (seen & (1u << bit)) {
+        throw jsonread::JsonReadError("a member named twice");
+    }
+    seen |= 1u << bit;
+}
+
+// An assignment's text members and where they go.
+struct SheetTextMember {
+    QByteArrayView name;
+    QString SheetAssignmentFields::*field;
+};
+constexpr SheetTextMember sheetAssignmentTexts[] = {
+    {"weekStart", &SheetAssignmentFields::weekStart},
+    {"projectId", &SheetAssignmentFields::projectId},
+    {"operativeId", &SheetAssignmentFields::operativeId},
+    {"operativeName", &SheetAssignmentFields::operativeName},
+    {"jobDescription", &SheetAssignmentFields::jobDescription},
+    {"shift", &SheetAssignmentFields::shift},
+    {"workingHours", &SheetAssignmentFields::workingHours},
+    {"comments", &SheetAssignmentFields::comments},
+};
+constexpr int sheetAssignmentTextCount = int(std::size(sheetAssignmentTexts));
+
+std::optional<TeamSheetAssignment> sheetAssignmentOf(JsonPullReader &reader) {
+    SheetAssignmentFields fields;
+    unsigned seen = 0;
+    reader.beginObject();
+    while (reader.nextKey()) {
+        const QByteArrayView key = reader.key();
+        if (key == "days") {
+            sheetMarkSeen(seen, sheetAssignmentTextCount);
+            fields.days = sheetDaysOf(reader);
+            continue;
+        }
+        if (key == "nightDays") {
+            sheetMarkSeen(seen, sheetAssignmentTextCount + 1);
+            fields.nightDays = sheetDaysOf(reader);
+            continue;
+        }
+        int index = 0;
+        while (index < sheetAssignmentTextCount && key != sheetAssignmentTexts[index].name) {
+            ++index;
+        }
+        if (index == sheetAssignmentTextCount) {
+            reader.skipValue();
+            continue;
+        }
+        sheetMarkSeen(seen, index);
+        fields.*(sheetAssignmentTexts[index].field) = sheetScalarTextOf(reader);
+    }
+    return sheetAssignmentFrom(fields);
+}
+
+std::optional<TeamSheetOperative> sheetOperativeOf(JsonPullReader &reader) {
+    SheetOperativeFields fields;
+    unsigned seen = 0;
+    reader.beginObject();
+    while (reader.nextKey()) {
+        const QByteArrayView key = reader.key();
+        int index = 0;
+        while (index < sheetOperativeKeyCount && key != sheetOperativeKeys[index]) {
+            ++index;
+        }
+        if (index == sheetOperativeKeyCount) {
+            reader.skipValue();
+            continue;
+        }
+        sheetMarkSeen(seen, index);
+        fields.texts[index] = sheetScalarTextOf(reader);
+    }
+    return sheetOperativeFrom(fields);
+}
+
+// The list's records: what the parsed reader gives for the same text. Anything the pull reader
+// does not take is parsed by Qt and read by it.
+template<typename Record, typename ReadOne, typename ReadParsed>
+QList<Record> sheetListFromText(QByteArrayView text, ReadOne readOne, ReadParsed readParsed) {
+    try {
+        JsonPullReader reader(text);
+        QList<Record> records;
+        if (reader.peek() != JsonPullReader::Kind::Array) {
+            reader.skipValue();
+        } else {
+            reader.beginArray();
+            while (reader.nextElement()) {
+                if (reader.peek() != JsonPullReader::Kind::Object) {
+                    reader.skipValue();
+                } else if (auto record = readOne(reader)) {
+                    records.append(std::move(*record));
+                }
+            }
+        }
+        reader.finish();
+        return records;
+    } catch (const jsonread::JsonReadError &) {
+        return readParsed(sheetParsedValue(text));
+    }
+}
+
+} // namespace
+
+QList<TeamSheetAssignment> teamSheetAssignmentsFromJsonText(QByteArrayView text) {
+    return sheetListFromText<TeamSheetAssignment>(text, sheetAssignmentOf, teamSheetAssignmentsFromJson);
+}
+
+QList<TeamSheetOperative> teamSheetOperativesFromJsonText(QByteArrayView text) {
+    return sheetListFromText<TeamSheetOperative>(text, sheetOperativeOf, teamSheetOperativesFromJson);
+}
+
+TeamSheetHoursSettings teamSheetHoursFromJsonText(QByteArrayView text) {
+    const QJsonValue value = sheetParsedValue(text);
+    return value.isObject() ? TeamSheetHoursSettings::fromJson(value.toObject()) : TeamSheetHoursSettings();
+}
+
 QString teamSheetAssignmentsJsonText(const QList<TeamSheetAssignment> &assignments) {
     return sheetListText(assignments);
 }
@@ -262,6 +504,9 @@ QString teamSheetHoursJsonText(const TeamSheetHoursSettings &hours) {
 QString teamSheetWeekKey(const QDate &date) {
     if (!date.isValid()) {
         return {};
+    }
+    if (date.year() >= 1 && date.year() <= 9999) {
+        return dateOnlyText(date); // the same text, without a format parser
     }
     return QString::asprintf("%04d-%02d-%02d", date.year(), date.month(), date.day());
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QCborMap>
 #include <QDate>
 #include <QJsonObject>
@@ -185,6 +186,12 @@ struct TeamSheetWorkspaceState {
 // text with every object's keys in the records' order.
 QList<TeamSheetAssignment> teamSheetAssignmentsFromJson(const QJsonValue &value);
 QList<TeamSheetOperative> teamSheetOperativesFromJson(const QJsonValue &value);
+// The same readers over a document's JSON text as stored (the text of one value; text that is not
+// JSON reads as null), giving exactly what they give on Qt's parse of it, without building a
+// QJsonObject per row. Safe on any thread.
+QList<TeamSheetAssignment> teamSheetAssignmentsFromJsonText(QByteArrayView text);
+QList<TeamSheetOperative> teamSheetOperativesFromJsonText(QByteArrayView text);
+TeamSheetHoursSettings teamSheetHoursFromJsonText(QByteArrayView text);
 QString teamSheetAssignmentsJsonText(const QList<TeamSheetAssignment> &assignments);
 QString teamSheetOperativesJsonText(const QList<TeamSheetOperative> &operatives);
 QString teamSheetHoursJsonText(const TeamSheetHoursSettings &hours);
