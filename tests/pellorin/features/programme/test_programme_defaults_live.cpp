@@ -51,6 +51,7 @@ class TestProgrammeDefaultsLive : public QObject {
     QByteArray admin, member, outsider;
     QString adminId, memberId, outsiderId, adminEmail, memberEmail;
     QString workspaceId, projectId;
+    QJsonValue globalDefaultsBefore = QJsonValue::Undefined; // the backend's own title defaults, if it had any
 
     Reply upsert(const QString &table, const QJsonObject &row, const QString &onConflict, const QByteArray &token) {
         return b.send("POST", "/rest/v1/" + table + "?on_conflict=" + onConflict, row, token,
@@ -80,14 +81,28 @@ private Q_SLOTS:
                                admin);
         QVERIFY2(p.status == 201, p.body.constData());
         projectId = p.rows().first()["id"].toString();
-        // A global row, as the service writes them.
+        // A global row, as the service writes them. Every company that has not saved its own title
+        // defaults reads it, so the one there before is put back when the test ends.
+        const Reply before = b.get("/rest/v1/app_settings?select=value&id=eq.programme_title_defaults", b.serviceKey);
+        QVERIFY2(before.status == 200, before.body.constData());
+        if (!before.rows().isEmpty())
+            globalDefaultsBefore = before.rows().first()["value"];
         QCOMPARE(upsert("app_settings",
                         {{"id", "programme_title_defaults"}, {"value", QJsonObject{{"companyName", "Global"}}}}, "id",
                         b.serviceKey)
                      .status,
                  201);
     }
-    void cleanupTestCase() { detail::resetAppPlatform({}); }
+    void cleanupTestCase() {
+        const Reply restored =
+            globalDefaultsBefore.isUndefined()
+                ? b.send("DELETE", "/rest/v1/app_settings?id=eq.programme_title_defaults", QJsonValue::Undefined,
+                         b.serviceKey)
+                : upsert("app_settings", {{"id", "programme_title_defaults"}, {"value", globalDefaultsBefore}}, "id",
+                         b.serviceKey);
+        detail::resetAppPlatform({});
+        QVERIFY2(restored.status < 300, restored.body.constData());
+    }
 
     void brandingRows_data() {
         QTest::addColumn<QString>("who");
