@@ -16,6 +16,8 @@
 #include "event_turns.h"
 
 #include <QAbstractButton>
+#include <QCborArray>
+#include <QCborMap>
 #include <QBuffer>
 #include <QImage>
 #include <QDialog>
@@ -290,6 +292,27 @@ private Q_SLOTS:
         QTRY_COMPARE(moved.closed, 1);
         QCOMPARE(moved.backend->saves.size(), 1);
         QCOMPARE(moved.backend->created.size(), 0);
+    }
+
+    // The programme update filed on back freezes each row's dates in the form the programme holds
+    // them: a plain date as local midnight, a local time as written, a zoned time in UTC.
+    void theFiledSnapshotKeepsEachDateInItsForm() {
+        ScreenHost host;
+        MobileProgrammeScreen *screen = host.open(R"({"tasks":[
+          {"id":"1","name":"Dig","startDate":"2026-03-02","endDate":"2026-03-06T16:30:00","actual":40},
+          {"id":"2","name":"Pour","startDate":"2026-03-09T07:00:00Z","endDate":"2026-03-13T18:00:00+01:00"}]})");
+        screen->card(QStringLiteral("1"))->slider()->setValue(60);
+        screen->topBar()->backButton()->click();
+        QTRY_COMPARE(host.closed, 1);
+        QCOMPARE(host.backend->created.size(), 1);
+        const QCborMap entry = host.backend->created.first().clientJournal.first();
+        QStringList dates;
+        for (const QCborValue &row : entry.value(QStringLiteral("tasks")).toArray()) {
+            dates << row.toMap().value(QStringLiteral("start_date")).toString()
+                  << row.toMap().value(QStringLiteral("end_date")).toString();
+        }
+        QCOMPARE(dates, (QStringList{"2026-03-02T00:00:00.000", "2026-03-06T16:30:00.000", "2026-03-09T07:00:00.000Z",
+                                     "2026-03-13T17:00:00.000Z"}));
     }
 
     // Two changes write once, 700 ms after the second; a failed autosave says so and keeps the

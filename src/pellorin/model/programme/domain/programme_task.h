@@ -17,11 +17,18 @@
 
 namespace pellorin {
 
+// The moments a row's dates were read from (a plain date is local midnight), so that a copy of the
+// row writes each date back in the form it was read in: a local time as written, a zoned one in UTC.
+// None for a date set by code. A moment is written only while it falls on its date's day.
+using ProgrammeDateReadFrom = std::optional<Instant>;
+
 // One dated bar of a split programme row.
 struct ProgrammeTaskSegment {
     QDate startDate;
     QDate endDate;
     std::optional<QString> label;
+    ProgrammeDateReadFrom startReadFrom;
+    ProgrammeDateReadFrom endReadFrom;
 
     // None when either date is absent or unreadable.
     static std::optional<ProgrammeTaskSegment> fromJson(const QJsonObject &json);
@@ -63,6 +70,10 @@ struct ProgrammeTask {
     std::optional<QDate> endDate;
     std::optional<QDate> baselineStartDate;
     std::optional<QDate> baselineEndDate;
+    ProgrammeDateReadFrom startReadFrom;
+    ProgrammeDateReadFrom endReadFrom;
+    ProgrammeDateReadFrom baselineStartReadFrom;
+    ProgrammeDateReadFrom baselineEndReadFrom;
     QList<ProgrammeTaskSegment> segments;
     QStringList predecessorIds;
     QList<ProgrammeTaskDependency> dependencies;
