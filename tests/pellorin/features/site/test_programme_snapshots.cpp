@@ -365,6 +365,68 @@ private Q_SLOTS:
         QCOMPARE(psMarker(source), found);
     }
 
+    // The date fallback compares local days: a report raised near midnight finds the update raised
+    // (or visited) on the same local day west and east of UTC, and not one of the same UTC day.
+    void theDateFallbackUsesLocalDays_data() {
+        QTest::addColumn<QByteArray>("zone");
+        QTest::addColumn<QString>("updateRaised");
+        QTest::addColumn<QString>("updateVisit"); // empty: none, the raising counts
+        QTest::addColumn<QString>("reportRaised");
+        QTest::addColumn<QString>("found");
+        // Los Angeles is eight hours behind UTC in January, Tokyo nine ahead.
+        QTest::newRow("west: the same evening, the next UTC day")
+            << QByteArray("America/Los_Angeles") << "2026-01-15T06:30:00Z"
+            << ""
+            << "2026-01-14T18:00:00Z"
+            << "that day";
+        QTest::newRow("west: the same UTC day, the next local day")
+            << QByteArray("America/Los_Angeles") << "2026-01-15T06:30:00Z"
+            << ""
+            << "2026-01-15T09:00:00Z"
+            << "earlier";
+        QTest::newRow("west: a visit in UTC") << QByteArray("America/Los_Angeles") << "2026-01-10T12:00:00Z"
+                                              << "2026-01-15T06:30:00.000Z"
+                                              << "2026-01-14T18:00:00Z"
+                                              << "that day";
+        QTest::newRow("east: just after local midnight, the previous UTC day")
+            << QByteArray("Asia/Tokyo") << "2026-01-14T15:30:00Z"
+            << ""
+            << "2026-01-15T03:00:00Z"
+            << "that day";
+        QTest::newRow("east: the same UTC day, the next local day")
+            << QByteArray("Asia/Tokyo") << "2026-01-14T14:30:00Z"
+            << ""
+            << "2026-01-14T15:30:00Z"
+            << "earlier";
+        QTest::newRow("east: raised in local time") << QByteArray("Asia/Tokyo") << "2026-01-15T00:10:00"
+                                                    << ""
+                                                    << "2026-01-14T16:00:00Z"
+                                                    << "that day";
+        QTest::newRow("UTC: late the same day") << QByteArray("UTC") << "2026-01-14T23:30:00Z"
+                                                << ""
+                                                << "2026-01-14T01:00:00Z"
+                                                << "that day";
+    }
+    void theDateFallbackUsesLocalDays() {
+        QFETCH(QByteArray, zone);
+        QFETCH(QString, updateRaised);
+        QFETCH(QString, updateVisit);
+        QFETCH(QString, reportRaised);
+        QFETCH(QString, found);
+        const testing::ScopedTimeZone inZone(zone.constData());
+        // "that day" was filed weeks later, so only its day can find it; "earlier" is what the
+        // search falls back to when the day does not match.
+        ProjectActionItem thatDay = psUpdate("u-day", "2026-02-01T09:00:00Z", psEntry("that day", {}, updateVisit));
+        thatDay.raisedAt = *Instant::parse(updateRaised);
+        ProjectActionItem earlier = psUpdate("u-earlier", "2026-01-01T09:00:00Z", psEntry("earlier"));
+        earlier.raisedAt = *Instant::parse(QStringLiteral("2025-12-01T12:00:00Z"));
+        ProjectActionItem report;
+        report.id = QStringLiteral("mobile-site-report-9");
+        report.title = QStringLiteral("Site visit");
+        report.raisedAt = *Instant::parse(reportRaised);
+        QCOMPARE(psMarker(programmeSnapshotSourceForReport(report, {thatDay, earlier})), found);
+    }
+
     // A report that holds its own snapshot is its own source; the linked copy writes in what is given.
     void reportSourceAndLinkedCopy() {
         ProjectActionItem report;

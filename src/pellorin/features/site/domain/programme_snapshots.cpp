@@ -269,7 +269,7 @@ std::optional<ProjectActionItem> programmeSnapshotSourceForMeta(const QList<Proj
     const QDateTime local = date.toLocalTime();
     for (const ProjectActionItem *candidate : std::as_const(candidates)) {
         const std::optional<QDateTime> visited = psVisitDate(latestProgrammeSnapshotEntry(*candidate));
-        const QDate day = visited ? visited->date() : candidate->raisedAt.calendarDate();
+        const QDate day = visited ? visited->date() : candidate->raisedAt.toDateTime().toLocalTime().date();
         if (day == local.date()) {
             return *candidate;
         }
