@@ -104,7 +104,7 @@ ProgrammeDateReadFrom ProgrammeStateValue::dayReadFrom() const {
     if (!day()) {
         return std::nullopt;
     }
-    return Instant::parse(jsonValueText(m_stored));
+    return programmeDateReadFrom(jsonValueText(m_stored));
 }
 
 std::optional<QDate> ProgrammeStateValue::writtenDay() const {

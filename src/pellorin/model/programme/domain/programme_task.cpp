@@ -87,13 +87,13 @@ std::optional<QDate> taskDate(const QJsonValue &value) {
     return parseDateOnly(*text);
 }
 
-// The moment a date's text names when taskDate reads a day from it.
+// The moment a date's text names beyond the day that taskDate reads from it.
 ProgrammeDateReadFrom taskDateReadFrom(const QJsonValue &value) {
     const auto text = rows::textForm(value);
     if (!text || value.isNull() || !parseDateOnly(*text)) {
         return std::nullopt;
     }
-    return Instant::parse(*text);
+    return programmeDateReadFrom(*text);
 }
 
 std::optional<Instant> taskInstant(const QJsonValue &value) {
@@ -115,6 +115,14 @@ std::optional<int> truncatedIndex(const QJsonObject &json, const QString &key) {
 }
 
 } // namespace
+
+ProgrammeDateReadFrom programmeDateReadFrom(const QString &text) {
+    const std::optional<Instant> read = Instant::parse(text);
+    if (!read || (!read->hadZone() && read->toDateTime().time() == QTime(0, 0))) {
+        return std::nullopt;
+    }
+    return read;
+}
 
 std::optional<ProgrammeTaskSegment> ProgrammeTaskSegment::fromJson(const QJsonObject &json) {
     const auto label = optionalText(json, QStringLiteral("label"));
