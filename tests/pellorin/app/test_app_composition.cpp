@@ -121,9 +121,8 @@ using pellorin::testing::uniqueEmail;
 
 namespace {
 
-// The ports whose implementation belongs to work still to come: reading one is an error, and the
-// screens that reach one on a user path say that it is not set up yet. Each entry goes when its
-// implementation is bound in the composition root; the list ends empty.
+// The ports whose implementation belongs to work still to come: reading one is an error. Each entry
+// goes when its implementation is bound in the composition root; the list ends empty.
 const QStringList stillToCome{};
 
 // The pages of the route table that work still to come registers: their routes show the not-found

@@ -40,10 +40,6 @@ private:
     QString m_port;
 };
 
-// What a screen says when a service it was built to call was not given to it (a screen made
-// outside the app's composition, as a test makes one).
-inline constexpr auto portNotSetUpMessage = "This is not set up yet.";
-
 template<typename T>
 using Port = state::Provider<T>;
 

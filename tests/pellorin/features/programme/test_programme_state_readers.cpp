@@ -433,14 +433,14 @@ abc|p-1|-|{"name":"Nested"}| Summary |-|cal|-|-|<Unallocated>|-|-|2026-03-16|202
                      "es\":[],\"end_date\":\"2026-03-03T00:00:00.000\",\"id\":\"3.6\",\"is_critical\":false,\"no"
                      "tes\":null,\"planned_progress_percentage\":100,\"predecessor_ids\":[],\"progress_percentag"
                      "e\":41,\"project_id\":\"p-1\",\"section_order\":null,\"segments\":[],\"start_date\":\"2026"
-                     "-03-03T00:00:00.000\",\"status\":\"behind\",\"summary_section\":null,\"task_name\":\"Unnam"
-                     "ed programme row\",\"task_type\":\"milestone\",\"trade\":\"\",\"updated_at\":null,\"worksp"
-                     "ace_id\":\"w-1\"},{\"bar_color\":null,\"bar_pattern\":null,\"baseline_end_date\":null,\"ba"
-                     "seline_start_date\":null,\"created_at\":null,\"dependencies\":[],\"end_date\":\"2026-03-18"
-                     "T00:00:00.000\",\"id\":\"abc\",\"is_critical\":false,\"notes\":null,\"planned_progress_per"
-                     "centage\":0,\"predecessor_ids\":[],\"progress_percentage\":0,\"project_id\":\"p-1\",\"sect"
-                     "ion_order\":null,\"segments\":[],\"start_date\":\"2026-03-16T00:00:00.000\",\"status\":\"o"
-                     "n_track\",\"summary_section\":\"Groundworks\",\"task_name\":\"{\\\"name\\\":\\\"Nested\\\""
+                     "-03-03T04:30:00.000Z\",\"status\":\"behind\",\"summary_section\":null,\"task_name\":\"Unna"
+                     "med programme row\",\"task_type\":\"milestone\",\"trade\":\"\",\"updated_at\":null,\"works"
+                     "pace_id\":\"w-1\"},{\"bar_color\":null,\"bar_pattern\":null,\"baseline_end_date\":null,\"b"
+                     "aseline_start_date\":null,\"created_at\":null,\"dependencies\":[],\"end_date\":\"2026-03-1"
+                     "8T00:00:00.000\",\"id\":\"abc\",\"is_critical\":false,\"notes\":null,\"planned_progress_pe"
+                     "rcentage\":0,\"predecessor_ids\":[],\"progress_percentage\":0,\"project_id\":\"p-1\",\"sec"
+                     "tion_order\":null,\"segments\":[],\"start_date\":\"2026-03-16T00:00:00.000\",\"status\":\""
+                     "on_track\",\"summary_section\":\"Groundworks\",\"task_name\":\"{\\\"name\\\":\\\"Nested\\\""
                      "}\",\"task_type\":\"task\",\"trade\":\"Unallocated\",\"updated_at\":null,\"workspace_id\":"
                      "\"w-1\"},{\"bar_color\":null,\"bar_pattern\":null,\"baseline_end_date\":null,\"baseline_st"
                      "art_date\":null,\"created_at\":null,\"dependencies\":[],\"end_date\":\"2026-03-20T00:00:00"
@@ -466,10 +466,10 @@ abc|p-1|-|{"name":"Nested"}| Summary |-|cal|-|-|<Unallocated>|-|-|2026-03-16|202
                      "l,\"dependencies\":[],\"end_date\":\"2026-03-04T00:00:00.000\",\"id\":\"0x1F\",\"is_critic"
                      "al\":false,\"notes\":null,\"planned_progress_percentage\":100,\"predecessor_ids\":[],\"pro"
                      "gress_percentage\":0,\"project_id\":\"p-1\",\"section_order\":3,\"segments\":[],\"start_da"
-                     "te\":\"2026-03-02T00:00:00.000\",\"status\":\"behind\",\"summary_section\":null,\"task_nam"
-                     "e\":\"Unnamed programme row\",\"task_type\":\"task\",\"trade\":\"electrical\",\"updated_at"
-                     "\":null,\"workspace_id\":\"w-1\"}],\"type\":\"programme_snapshot\",\"visit_date\":\"2026-0"
-                     "3-09T08:00:00.000\",\"week_number\":7}")},
+                     "te\":\"2026-03-02T22:30:00.000Z\",\"status\":\"behind\",\"summary_section\":null,\"task_na"
+                     "me\":\"Unnamed programme row\",\"task_type\":\"task\",\"trade\":\"electrical\",\"updated_a"
+                     "t\":null,\"workspace_id\":\"w-1\"}],\"type\":\"programme_snapshot\",\"visit_date\":\"2026-"
+                     "03-09T08:00:00.000\",\"week_number\":7}")},
                 {QStringLiteral("site snapshot"),
                  QStringLiteral(
                      R"(a|p-x|<w-1>|Walls|task|50|nocal|-|-|<Brickwork>|-|-|2026-03-01|-|-|-|[]|[]|[]|critical|40|behind|-

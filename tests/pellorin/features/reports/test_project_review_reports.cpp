@@ -106,7 +106,6 @@ struct ReviewCalls {
     QList<ProjectWeatherDay> weatherDays;
     QList<ReportExportLogEntry> logEntries;
     std::optional<QString> workflow;
-    bool evidenceBuilder = true;
     bool realEvidenceBuilder = false; // the app's own PDF builder
     QList<QByteArray> previewed;
 };
@@ -214,11 +213,9 @@ ProjectReportSources reviewSources(std::shared_ptr<ReviewCalls> calls) {
             return evidenceReviewed(calls, context, std::move(inputs));
         };
     }
-    if (calls->evidenceBuilder) {
-        sources.buildEvidenceReport = [calls](EvidenceReportInputs inputs) {
-            return evidenceBuilt(calls, std::move(inputs));
-        };
-    }
+    sources.buildEvidenceReport = [calls](EvidenceReportInputs inputs) {
+        return evidenceBuilt(calls, std::move(inputs));
+    };
     sources.previewPdf = [calls](QByteArray bytes) { return reviewPreviewed(calls, std::move(bytes)); };
     sources.recordPdfReportExport = [calls](PdfReportExport pdf) { return reviewRecorded(calls, std::move(pdf)); };
     return sources;
@@ -687,20 +684,6 @@ private Q_SLOTS:
                      qPrintable(pages[i]));
             QVERIFY(pages[i].contains(QStringLiteral("Page %1 of %2").arg(i + 1).arg(pages.size())));
         }
-    }
-
-    // Without the report's PDF builder the card says so and reads nothing.
-    void withoutTheBuilderTheCardSaysSo() {
-        ReviewHost reviews;
-        reviews.calls->evidenceBuilder = false;
-        ProjectReportsPage *page = reviews.open(QStringLiteral("commercial"));
-        QTRY_VERIFY(reviewPageShown(page));
-        reviewCardButton(page, QStringLiteral("evidenceReportCard"))->click();
-        QTRY_COMPARE(reviewMessage(page),
-                     QStringLiteral("Project Evidence Report could not open. This is not set up yet."));
-        testing::runQueuedWork(10);
-        QVERIFY(reviews.calls->reviews.isEmpty());
-        QVERIFY(!page->busyFlags().openingAdjudicationReport);
     }
 };
 

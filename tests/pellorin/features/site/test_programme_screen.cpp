@@ -10,12 +10,16 @@
 #include "programme_screen_fakes.h"
 
 #include "async/wait_for.h"
+#include "core/values/instant.h"
 #include "core/theme/site_palette.h"
 #include "shared/kit/transient_message.h"
 
 #include "event_turns.h"
+#include "scoped_time_zone.h"
 
 #include <QAbstractButton>
+#include <QCborArray>
+#include <QCborMap>
 #include <QBuffer>
 #include <QImage>
 #include <QDialog>
@@ -290,6 +294,55 @@ private Q_SLOTS:
         QTRY_COMPARE(moved.closed, 1);
         QCOMPARE(moved.backend->saves.size(), 1);
         QCOMPARE(moved.backend->created.size(), 0);
+    }
+
+    // The programme update filed on back freezes each row's dates in the form the programme holds
+    // them: a plain date as local midnight, a local time as written, a zoned time in UTC.
+    void theFiledSnapshotKeepsEachDateInItsForm() {
+        ScreenHost host;
+        MobileProgrammeScreen *screen = host.open(R"({"tasks":[
+          {"id":"1","name":"Dig","startDate":"2026-03-02","endDate":"2026-03-06T16:30:00","actual":40},
+          {"id":"2","name":"Pour","startDate":"2026-03-09T07:00:00Z","endDate":"2026-03-13T18:00:00+01:00"}]})");
+        screen->card(QStringLiteral("1"))->slider()->setValue(60);
+        screen->topBar()->backButton()->click();
+        QTRY_COMPARE(host.closed, 1);
+        QCOMPARE(host.backend->created.size(), 1);
+        const QCborMap entry = host.backend->created.first().clientJournal.first();
+        QStringList dates;
+        for (const QCborValue &row : entry.value(QStringLiteral("tasks")).toArray()) {
+            dates << row.toMap().value(QStringLiteral("start_date")).toString()
+                  << row.toMap().value(QStringLiteral("end_date")).toString();
+        }
+        QCOMPARE(dates, (QStringList{"2026-03-02T00:00:00.000", "2026-03-06T16:30:00.000", "2026-03-09T07:00:00.000Z",
+                                     "2026-03-13T17:00:00.000Z"}));
+    }
+
+    // The update filed on a summer afternoon links today's site report created last, one raised
+    // at 00:30 (stored in UTC as 23:30 the day before) included.
+    void theFiledUpdateLinksTodaysReportByTheLocalDay() {
+        const testing::ScopedTimeZone london("Europe/London");
+        ScreenHost host;
+        host.backend->now = QDateTime(QDate(2026, 6, 3), QTime(14, 5));
+        ProjectActionItem earlyToday;
+        earlyToday.id = QStringLiteral("early-today");
+        earlyToday.projectId = QStringLiteral("p1");
+        earlyToday.category = QStringLiteral("Site meeting report");
+        earlyToday.title = QStringLiteral("Site visit");
+        earlyToday.raisedAt = *Instant::parse(QStringLiteral("2026-06-02T23:30:00Z"));
+        earlyToday.createdAt = *Instant::parse(QStringLiteral("2026-06-03T10:00:00Z"));
+        ProjectActionItem morning = earlyToday;
+        morning.id = QStringLiteral("morning");
+        morning.raisedAt = *Instant::parse(QStringLiteral("2026-06-03T08:00:00Z"));
+        morning.createdAt = morning.raisedAt;
+        host.backend->records = {morning, earlyToday};
+        MobileProgrammeScreen *screen = host.open();
+        screen->card(QStringLiteral("1"))->slider()->setValue(60);
+        screen->topBar()->backButton()->click();
+        QTRY_COMPARE(host.closed, 1);
+        QCOMPARE(host.backend->created.size(), 1);
+        QCOMPARE(host.backend->created.first().tags.last(), QStringLiteral("site-report:early-today"));
+        const QCborMap entry = host.backend->created.first().clientJournal.first();
+        QCOMPARE(entry.value(QStringLiteral("site_report_id")).toString(), QStringLiteral("early-today"));
     }
 
     // Two changes write once, 700 ms after the second; a failed autosave says so and keeps the

@@ -159,6 +159,125 @@ private Q_SLOTS:
         QVERIFY(programmeTasksFromSnapshot(psProject(), std::nullopt).isEmpty());
     }
 
+    // Each date of a row is written the way the live state gave it: a plain date as local midnight
+    // without zone, a local date-time with its time, a zoned one in UTC with "Z". The row read back
+    // names the day the live row named (a zoned text: its UTC day, as everywhere else).
+    void datesKeepTheFormTheyWereReadIn_data() {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("written");
+        QTest::addColumn<QDate>("day");
+        QTest::newRow("plain date") << "2026-03-04"
+                                    << "2026-03-04T00:00:00.000" << QDate(2026, 3, 4);
+        QTest::newRow("the planner's midnight") << "2026-03-04T00:00:00.000"
+                                                << "2026-03-04T00:00:00.000" << QDate(2026, 3, 4);
+        QTest::newRow("local time kept") << "2026-03-04T14:30:00"
+                                         << "2026-03-04T14:30:00.000" << QDate(2026, 3, 4);
+        QTest::newRow("late local time kept") << "2026-03-04T23:45:10.250"
+                                              << "2026-03-04T23:45:10.250" << QDate(2026, 3, 4);
+        QTest::newRow("UTC kept") << "2026-03-04T23:30:00Z"
+                                  << "2026-03-04T23:30:00.000Z" << QDate(2026, 3, 4);
+        QTest::newRow("an offset becomes UTC") << "2026-03-05T01:00:00+02:00"
+                                               << "2026-03-04T23:00:00.000Z" << QDate(2026, 3, 4);
+    }
+    void datesKeepTheFormTheyWereReadIn() {
+        QFETCH(QString, stored);
+        QFETCH(QString, written);
+        QFETCH(QDate, day);
+        const QJsonArray tasks{QJsonObject{
+            {"id", "t1"},
+            {"name", "Slab"},
+            {"startDate", stored},
+            {"endDate", "2026-03-20"},
+            {"baselineStartDate", stored},
+            {"segments", QJsonArray{QJsonObject{{"startDate", stored}, {"endDate", "2026-03-10"}},
+                                    QJsonObject{{"start_date", stored}, {"end_date", "2026-03-20T08:00:00Z"}}}}}};
+        const QList<ProgrammeTask> live = programmeStateSnapshotTasks(psProject(), psState(tasks), QDate(2026, 3, 4));
+        QCOMPARE(live.size(), 1);
+        QCOMPARE(live.first().startDate, std::optional<QDate>(day));
+        const QCborMap entry = programmeSnapshotJournalEntry(QDateTime(QDate(2026, 3, 4), QTime(10, 0)), std::nullopt,
+                                                             live, std::nullopt, std::nullopt);
+        const QCborMap row = entry.value(QStringLiteral("tasks")).toArray().first().toMap();
+        QCOMPARE(row.value(QStringLiteral("start_date")).toString(), written);
+        QCOMPARE(row.value(QStringLiteral("baseline_start_date")).toString(), written);
+        QCOMPARE(row.value(QStringLiteral("end_date")).toString(), QStringLiteral("2026-03-20T00:00:00.000"));
+        QVERIFY(row.value(QStringLiteral("baseline_end_date")).isNull());
+        const QCborArray segments = row.value(QStringLiteral("segments")).toArray();
+        QCOMPARE(segments.size(), 2);
+        QCOMPARE(segments.at(0).toMap().value(QStringLiteral("start_date")).toString(), written);
+        QCOMPARE(segments.at(1).toMap().value(QStringLiteral("start_date")).toString(), written);
+        QCOMPARE(segments.at(1).toMap().value(QStringLiteral("end_date")).toString(),
+                 QStringLiteral("2026-03-20T08:00:00.000Z"));
+
+        ProjectActionItem record;
+        record.clientJournal = {entry};
+        const QList<ProgrammeTask> back = programmeTasksFromSnapshot(psProject(), record);
+        QCOMPARE(back.size(), 1);
+        QCOMPARE(back.first().startDate, std::optional<QDate>(day));
+        QCOMPARE(back.first().baselineStartDate, std::optional<QDate>(day));
+        QCOMPARE(back.first().segments.first().startDate, day);
+        // Written again, a row read back keeps the same form.
+        QCOMPARE(programmeTaskSnapshotJson(back.first())["start_date"].toString(), written);
+    }
+
+    // A date moved by code after it was read is written as local midnight of its new day, not at
+    // the moment it was read from.
+    void aMovedDateIsWrittenAtItsNewDay() {
+        QList<ProgrammeTask> live = programmeStateSnapshotTasks(
+            psProject(), psState({QJsonObject{{"id", "t1"}, {"startDate", "2026-03-04T14:30:00"}}}), QDate(2026, 3, 4));
+        live.first().startDate = QDate(2026, 3, 9);
+        QCOMPARE(programmeTaskSnapshotJson(live.first())["start_date"].toString(),
+                 QStringLiteral("2026-03-09T00:00:00.000"));
+    }
+
+    // Rows already stored wrote every date as local midnight; they read as the same days as rows
+    // in the form kept now, in any zone.
+    void storedFormsReadAsTheSameDays_data() {
+        QTest::addColumn<QByteArray>("zone");
+        QTest::addColumn<QString>("older");
+        QTest::addColumn<QString>("kept");
+        QTest::addColumn<QDate>("day");
+        for (const char *zone : {"America/Los_Angeles", "UTC", "Asia/Tokyo"}) {
+            QTest::addRow("%s, plain date", zone) << QByteArray(zone) << "2026-03-04T00:00:00.000"
+                                                  << "2026-03-04T00:00:00.000" << QDate(2026, 3, 4);
+            QTest::addRow("%s, local time", zone) << QByteArray(zone) << "2026-03-04T00:00:00.000"
+                                                  << "2026-03-04T23:30:00.000" << QDate(2026, 3, 4);
+            QTest::addRow("%s, late UTC", zone) << QByteArray(zone) << "2026-03-04T00:00:00.000"
+                                                << "2026-03-04T23:30:00.000Z" << QDate(2026, 3, 4);
+            QTest::addRow("%s, early UTC", zone) << QByteArray(zone) << "2026-03-05T00:00:00.000"
+                                                 << "2026-03-05T00:30:00.000Z" << QDate(2026, 3, 5);
+        }
+    }
+    void storedFormsReadAsTheSameDays() {
+        QFETCH(QByteArray, zone);
+        QFETCH(QString, older);
+        QFETCH(QString, kept);
+        QFETCH(QDate, day);
+        const testing::ScopedTimeZone inZone(zone.constData());
+        const auto stored = [](const QString &id, const QString &date) {
+            QCborMap row;
+            row.insert(QStringLiteral("id"), id);
+            row.insert(QStringLiteral("task_name"), id);
+            row.insert(QStringLiteral("start_date"), date);
+            row.insert(QStringLiteral("end_date"), date);
+            QCborMap segment;
+            segment.insert(QStringLiteral("start_date"), date);
+            segment.insert(QStringLiteral("end_date"), date);
+            row.insert(QStringLiteral("segments"), QCborArray{segment});
+            return row;
+        };
+        QCborMap entry = psEntry("both");
+        entry.insert(QStringLiteral("tasks"), QCborArray{stored("a-older", older), stored("b-kept", kept)});
+        ProjectActionItem record;
+        record.clientJournal = {entry};
+        const QList<ProgrammeTask> back = programmeTasksFromSnapshot(psProject(), record);
+        QCOMPARE(back.size(), 2);
+        for (const ProgrammeTask &task : back) {
+            QCOMPARE(task.startDate, std::optional<QDate>(day));
+            QCOMPARE(task.endDate, std::optional<QDate>(day));
+            QCOMPARE(task.segments.first().startDate, day);
+        }
+    }
+
     void latestEntryAndWeek_data() {
         QTest::addColumn<QCborValue>("week");
         QTest::addColumn<qint64>("read");
@@ -244,6 +363,68 @@ private Q_SLOTS:
                 ? programmeSnapshotSourceForDraftReport(records, date, reportId, weekNumber)
                 : programmeSnapshotSourceForMeta(records, date, reportId, weekNumber);
         QCOMPARE(psMarker(source), found);
+    }
+
+    // The date fallback compares local days: a report raised near midnight finds the update raised
+    // (or visited) on the same local day west and east of UTC, and not one of the same UTC day.
+    void theDateFallbackUsesLocalDays_data() {
+        QTest::addColumn<QByteArray>("zone");
+        QTest::addColumn<QString>("updateRaised");
+        QTest::addColumn<QString>("updateVisit"); // empty: none, the raising counts
+        QTest::addColumn<QString>("reportRaised");
+        QTest::addColumn<QString>("found");
+        // Los Angeles is eight hours behind UTC in January, Tokyo nine ahead.
+        QTest::newRow("west: the same evening, the next UTC day")
+            << QByteArray("America/Los_Angeles") << "2026-01-15T06:30:00Z"
+            << ""
+            << "2026-01-14T18:00:00Z"
+            << "that day";
+        QTest::newRow("west: the same UTC day, the next local day")
+            << QByteArray("America/Los_Angeles") << "2026-01-15T06:30:00Z"
+            << ""
+            << "2026-01-15T09:00:00Z"
+            << "earlier";
+        QTest::newRow("west: a visit in UTC") << QByteArray("America/Los_Angeles") << "2026-01-10T12:00:00Z"
+                                              << "2026-01-15T06:30:00.000Z"
+                                              << "2026-01-14T18:00:00Z"
+                                              << "that day";
+        QTest::newRow("east: just after local midnight, the previous UTC day")
+            << QByteArray("Asia/Tokyo") << "2026-01-14T15:30:00Z"
+            << ""
+            << "2026-01-15T03:00:00Z"
+            << "that day";
+        QTest::newRow("east: the same UTC day, the next local day")
+            << QByteArray("Asia/Tokyo") << "2026-01-14T14:30:00Z"
+            << ""
+            << "2026-01-14T15:30:00Z"
+            << "earlier";
+        QTest::newRow("east: raised in local time") << QByteArray("Asia/Tokyo") << "2026-01-15T00:10:00"
+                                                    << ""
+                                                    << "2026-01-14T16:00:00Z"
+                                                    << "that day";
+        QTest::newRow("UTC: late the same day") << QByteArray("UTC") << "2026-01-14T23:30:00Z"
+                                                << ""
+                                                << "2026-01-14T01:00:00Z"
+                                                << "that day";
+    }
+    void theDateFallbackUsesLocalDays() {
+        QFETCH(QByteArray, zone);
+        QFETCH(QString, updateRaised);
+        QFETCH(QString, updateVisit);
+        QFETCH(QString, reportRaised);
+        QFETCH(QString, found);
+        const testing::ScopedTimeZone inZone(zone.constData());
+        // "that day" was filed weeks later, so only its day can find it; "earlier" is what the
+        // search falls back to when the day does not match.
+        ProjectActionItem thatDay = psUpdate("u-day", "2026-02-01T09:00:00Z", psEntry("that day", {}, updateVisit));
+        thatDay.raisedAt = *Instant::parse(updateRaised);
+        ProjectActionItem earlier = psUpdate("u-earlier", "2026-01-01T09:00:00Z", psEntry("earlier"));
+        earlier.raisedAt = *Instant::parse(QStringLiteral("2025-12-01T12:00:00Z"));
+        ProjectActionItem report;
+        report.id = QStringLiteral("mobile-site-report-9");
+        report.title = QStringLiteral("Site visit");
+        report.raisedAt = *Instant::parse(reportRaised);
+        QCOMPARE(psMarker(programmeSnapshotSourceForReport(report, {thatDay, earlier})), found);
     }
 
     // A report that holds its own snapshot is its own source; the linked copy writes in what is given.

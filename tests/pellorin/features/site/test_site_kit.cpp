@@ -425,8 +425,8 @@ private Q_SLOTS:
         QCOMPARE(adds, 1);
     }
 
-    // The bell comes from the container the header is placed in; a tapped notification's team plan
-    // notice says it is not set up yet until the site programme data binds it.
+    // The bell comes from the container the header is placed in; a tapped notification opens the
+    // team plan notice of its week from the same container.
     void headerBellAndTeamPlanNoticeComeFromTheContainer() {
         std::function<void(QDate)> openTeamPlan;
         const auto bell = [&openTeamPlan](std::function<void(QDate)> open) -> QWidget * {
@@ -435,24 +435,6 @@ private Q_SLOTS:
             widget->setObjectName(QStringLiteral("fakeBell"));
             return widget;
         };
-        {
-            // A container whose notice is empty: a tapped notification says so.
-            testing::AppContainer container;
-            bindPort(container, siteNotificationsButtonPort, MobileDashboardHeader::NotificationsButton(bell));
-            bindPort(container, teamPlanNoticePort, MobileDashboardHeader::TeamPlanNotice());
-            QWidget window;
-            state::attachProviderContainer(&window, &container);
-            auto *layout = new QVBoxLayout(&window);
-            auto *header = new MobileDashboardHeader({}, 0, 0, 0, {});
-            layout->addWidget(header);
-            window.resize(390, 844);
-            window.show();
-            QTRY_VERIFY(header->findChild<QToolButton *>(QStringLiteral("fakeBell")));
-            QVERIFY(openTeamPlan);
-            openTeamPlan(QDate(2026, 3, 2));
-            QTRY_VERIFY(TransientMessage::current(header));
-            QCOMPARE(TransientMessage::current(header)->text(), QStringLiteral("This is not set up yet."));
-        }
         testing::AppContainer container;
         bindPort(container, siteNotificationsButtonPort, MobileDashboardHeader::NotificationsButton(bell));
         QList<QDate> noticed;

@@ -198,28 +198,6 @@ private Q_SLOTS:
                  QStringLiteral("Variation item 4"));
     }
 
-    // Until change control binds the pending variation step, a Variation is refused before anything
-    // is written or asked, and the sheet says the step is not set up yet.
-    void variationWithoutThePendingStepWritesNothing() {
-        NotesScreensFixture fixture;
-        fixture.port->appendPendingVariation = nullptr;
-        auto *sheet = fixture.show(new MobileCaptureSheet(fixture.port, siteNotesProject(), {}, QStringLiteral("r1")));
-        sheet->applySelectedCategory(QStringLiteral("Variation"));
-        typeInto(fieldNamed(sheet, "siteNoteTitle"), QStringLiteral("Extra kerb"));
-        bool saved = false;
-        connect(sheet, &MobileCaptureSheet::saved, sheet, [&saved] { saved = true; });
-        async::waitForTask(sheet->save());
-        QVERIFY(!saved);
-        QVERIFY(fixture.state->calls.isEmpty());
-        QCOMPARE(sheet->message(), QStringLiteral("This is not set up yet."));
-        QVERIFY(!sheet->saving());
-        // Any other category is saved as before.
-        sheet->applySelectedCategory(QStringLiteral("Action"));
-        async::waitForTask(sheet->save());
-        QVERIFY(saved);
-        QCOMPARE(fixture.state->calls, QStringList{"create"});
-    }
-
     void variationChooserCancelled() {
         NotesScreensFixture fixture;
         fixture.state->statements = {ProjectFinancialStatement{QStringLiteral("loi-works"), QStringLiteral("LOI")},

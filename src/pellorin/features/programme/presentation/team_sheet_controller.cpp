@@ -197,13 +197,7 @@ void TeamSheetController::bindStores(state::ProviderContainer &container) {
     }
     if (!stores.sharePdf) {
         stores.sharePdf = [scope](TeamSheetPdfDocument document) -> QCoro::Task<bool> {
-            TeamSheetPdfSharer share;
-            try {
-                share = requireContainer(scope).read(teamSheetPdfPort);
-            } catch (const UnboundPortError &) {
-                throw AppError(QString::fromLatin1(portNotSetUpMessage));
-            }
-            return share(std::move(document));
+            return requireContainer(scope).read(teamSheetPdfPort)(std::move(document));
         };
     }
     m_saveQueue = std::make_shared<TeamSheetSaveQueue>(stores.saveWeek);

@@ -231,9 +231,6 @@ QCoro::Task<> CompletionHandoverDocumentLog::read(quint64 generation, QString pr
     const ProjectReportSources::Read<std::optional<QString>> loadJson = m_sources.loadDefectsWorkflowJson;
     state::AsyncValue<DefectsWorkflowState> result;
     try {
-        if (!loadJson) {
-            throw AppError(QString::fromUtf8(portNotSetUpMessage));
-        }
         const std::optional<QString> text = co_await loadJson(projectId);
         result = state::AsyncValue<DefectsWorkflowState>::data(defectsWorkflowStateFromJson(text));
     } catch (const std::exception &error) {
@@ -285,9 +282,6 @@ QCoro::Task<> CompletionHandoverDocumentLog::upload() {
     bool failed = false;
     try {
         co_await loadedWorkflow();
-        if (!sources.uploadCorrespondencePdf || !sources.loadDefectsWorkflowJson || !sources.saveDefectsWorkflowJson) {
-            throw AppError(QString::fromUtf8(portNotSetUpMessage));
-        }
         storedPath = co_await sources.uploadCorrespondencePdf(
             selection->bytes, QString::fromLatin1(defectsworkflow::evidenceFolder), selection->fileName, projectId);
         ProjectCompletionEvidence document;
@@ -335,9 +329,6 @@ QCoro::Task<> CompletionHandoverDocumentLog::open(ProjectCompletionEvidence docu
     const QString projectId = m_projectId;
     bool failed = false;
     try {
-        if (!sources.downloadCorrespondencePdf || !sources.previewPdf) {
-            throw AppError(QString::fromUtf8(portNotSetUpMessage));
-        }
         const QByteArray bytes = co_await sources.downloadCorrespondencePdf(document.storagePath, projectId);
         co_await sources.previewPdf(bytes);
     } catch (const std::exception &error) {

@@ -30,9 +30,9 @@ gatherProgressReport(Page page, ProjectReportSources sources, Project given, std
         project = co_await page->latestProject(given);
     }
     ProgressReportSheetInputs inputs;
-    inputs.titleDefaults = co_await required(sources.loadTitleDefaults)();
+    inputs.titleDefaults = co_await sources.loadTitleDefaults();
     inputs.programmeTasks = co_await loadProgrammeTasksForReport(sources, project);
-    const std::optional<QString> state = co_await required(sources.loadProgrammeStateJson)(project.id);
+    const std::optional<QString> state = co_await sources.loadProgrammeStateJson(project.id);
     inputs.movements = programmeMovementsFromStateJson(state);
     inputs.workingCalendar = ProgrammeWorkingCalendar::fromStateJson(state);
     inputs.progressUpdates = co_await safeList(sources.progressUpdates, project.id);
@@ -41,11 +41,11 @@ gatherProgressReport(Page page, ProjectReportSources sources, Project given, std
     const std::optional<VariationFinancialSummary> registerSummary =
         co_await safeValue(sources.variationSummary, project.id);
     const QList<VariationLog> registerLogs = co_await safeList(sources.variationLogs, project.id);
-    const std::optional<QString> commercialText = co_await required(sources.loadCommercialStatementJson)(project.id);
+    const std::optional<QString> commercialText = co_await sources.loadCommercialStatementJson(project.id);
     const std::optional<StoredCommercialDocument> document = StoredCommercialDocument::read(commercialText);
     inputs.weatherDays = co_await safeList(sources.weatherDays, project.id);
     inputs.records = co_await safeList(sources.records, project.id);
-    const ProjectContractSettings settings = co_await required(sources.contractSettings)(project.id);
+    const ProjectContractSettings settings = co_await sources.contractSettings(project.id);
     if (!page) {
         co_return std::nullopt;
     }
@@ -71,9 +71,9 @@ QCoro::Task<std::optional<WeatherReportSheetInputs>> gatherWeatherReport(Page pa
         project = co_await page->latestProject(given);
     }
     WeatherReportSheetInputs inputs;
-    inputs.titleDefaults = co_await required(sources.loadTitleDefaults)();
-    const ProjectContractSettings settings = co_await required(sources.contractSettings)(project.id);
-    const std::optional<QString> state = co_await required(sources.loadProgrammeStateJson)(project.id);
+    inputs.titleDefaults = co_await sources.loadTitleDefaults();
+    const ProjectContractSettings settings = co_await sources.contractSettings(project.id);
+    const std::optional<QString> state = co_await sources.loadProgrammeStateJson(project.id);
     if (!page) {
         co_return std::nullopt;
     }
@@ -168,12 +168,12 @@ QCoro::Task<> ProjectReportsPage::reprintEarlyWarningNotice(Project project, Pro
     std::exception_ptr failure;
     try {
         const Project latest = co_await latestProject(std::move(project));
-        const ProgrammeTitleDefaults defaults = co_await required(sources.loadTitleDefaults)();
-        const QByteArray bytes = co_await required(sources.buildPotentialEventRecord)(defaults, record, latest);
+        const ProgrammeTitleDefaults defaults = co_await sources.loadTitleDefaults();
+        const QByteArray bytes = co_await sources.buildPotentialEventRecord(defaults, record, latest);
         // Logged before the preview: a failed upload is reported and the preview stays shut.
-        co_await required(sources.recordPdfReportExport)(
+        co_await sources.recordPdfReportExport(
             projectreports::potentialEventRecordExport(latest, record, defaults, bytes));
-        co_await required(sources.previewPdf)(bytes);
+        co_await sources.previewPdf(bytes);
         if (self) {
             self->refreshReportExportLog();
         }
@@ -199,11 +199,11 @@ QCoro::Task<> ProjectReportsPage::reprintFormalSubmission(Project project, Proje
     std::exception_ptr failure;
     try {
         const Project latest = co_await latestProject(std::move(project));
-        const ProgrammeTitleDefaults defaults = co_await required(sources.loadTitleDefaults)();
-        const QByteArray bytes = co_await required(sources.buildFormalSubmissionRecord)(defaults, latest, submission);
-        co_await required(sources.recordPdfReportExport)(
+        const ProgrammeTitleDefaults defaults = co_await sources.loadTitleDefaults();
+        const QByteArray bytes = co_await sources.buildFormalSubmissionRecord(defaults, latest, submission);
+        co_await sources.recordPdfReportExport(
             projectreports::formalSubmissionRecordExport(latest, submission, defaults, bytes));
-        co_await required(sources.previewPdf)(bytes);
+        co_await sources.previewPdf(bytes);
         if (self) {
             self->refreshReportExportLog();
         }

@@ -27,19 +27,9 @@ constexpr auto unavailableMessage =
     "The original PDF is not available from this device or secure storage and cannot be recreated "
     "automatically. Open its report section and create it again once.";
 
-template<typename F>
-const F &needed(const F &function) {
-    if (!function) {
-        throw AppError(QString::fromUtf8(portNotSetUpMessage));
-    }
-    return function;
-}
-
 QString failureText(std::exception_ptr failure) {
     try {
         std::rethrow_exception(failure);
-    } catch (const UnboundPortError &) {
-        return QString::fromUtf8(portNotSetUpMessage);
     } catch (const std::exception &error) {
         return failureMessage(error);
     } catch (...) {
@@ -62,24 +52,23 @@ QCoro::Task<QList<T>> listOrEmpty(ProjectReportSources::Read<QList<T>> read, QSt
 }
 
 QCoro::Task<QList<ProjectFormalSubmissionRecord>> submissionsOf(ProjectReportSources sources, QString projectId) {
-    const std::optional<QString> state = co_await needed(sources.loadDelayStateJson)(projectId);
+    const std::optional<QString> state = co_await sources.loadDelayStateJson(projectId);
     co_return projectreports::formalSubmissionsFromDelayState(state);
 }
 
 QCoro::Task<QByteArray> rebuilt(ProjectReportSources sources, projectreports::ReportRecreation recreation,
                                 ReportExportLogEntry entry, Project project, QList<ProjectActionItem> records) {
     using projectreports::RecreationKind;
-    const ProgrammeTitleDefaults defaults = co_await needed(sources.loadTitleDefaults)();
+    const ProgrammeTitleDefaults defaults = co_await sources.loadTitleDefaults();
     switch (recreation.kind) {
     case RecreationKind::potentialEvent:
-        co_return co_await needed(sources.buildPotentialEventRecord)(defaults, *recreation.record, project);
+        co_return co_await sources.buildPotentialEventRecord(defaults, *recreation.record, project);
     case RecreationKind::formalSubmission:
-        co_return co_await needed(sources.buildFormalSubmissionRecord)(defaults, project, *recreation.submission);
+        co_return co_await sources.buildFormalSubmissionRecord(defaults, project, *recreation.submission);
     case RecreationKind::siteSurvey:
-        co_return co_await needed(sources.buildSiteSurveyPdf)(recreation.drawings, project, recreation.surveys,
-                                                              entry.title);
+        co_return co_await sources.buildSiteSurveyPdf(recreation.drawings, project, recreation.surveys, entry.title);
     case RecreationKind::photoLog:
-        co_return co_await needed(sources.buildPhotoLogPdf)(records, defaults, project, recreation.photoRecords);
+        co_return co_await sources.buildPhotoLogPdf(records, defaults, project, recreation.photoRecords);
     case RecreationKind::none: break;
     }
     co_return QByteArray();
@@ -120,7 +109,7 @@ QCoro::Task<> ProjectReportsPage::reprintReportExport(Project project, ReportExp
     std::exception_ptr failure;
     std::optional<QString> notice;
     try {
-        std::optional<QByteArray> bytes = co_await needed(sources.loadPdfCopy)(entry);
+        std::optional<QByteArray> bytes = co_await sources.loadPdfCopy(entry);
         const bool fetched = bytes.has_value() && !bytes->isEmpty();
         if (!fetched && entry.hasIntegrityFingerprint()) {
             // A fingerprinted issue is never rebuilt: what opens is what was issued, or nothing.
@@ -133,9 +122,9 @@ QCoro::Task<> ProjectReportsPage::reprintReportExport(Project project, ReportExp
                 notice = QString::fromUtf8(unavailableMessage);
             } else {
                 if (!entry.hasPdfCopy()) {
-                    co_await needed(sources.savePdfCopy)(entry, *bytes);
+                    co_await sources.savePdfCopy(entry, *bytes);
                 }
-                co_await needed(sources.previewPdf)(*bytes);
+                co_await sources.previewPdf(*bytes);
                 if (self) {
                     self->refreshReportExportLog();
                 }
@@ -165,15 +154,15 @@ QCoro::Task<> ProjectReportsPage::exportIssueRegister(Project project) {
     std::exception_ptr failure;
     try {
         const Project latest = co_await latestProject(std::move(project));
-        const ProgrammeTitleDefaults defaults = co_await needed(sources.loadTitleDefaults)();
-        const QList<ReportExportLogEntry> log = co_await needed(sources.loadReportExportLog)(latest.id);
+        const ProgrammeTitleDefaults defaults = co_await sources.loadTitleDefaults();
+        const QList<ReportExportLogEntry> log = co_await sources.loadReportExportLog(latest.id);
         const QList<ReportExportLogEntry> entries = issueregister::registerEntries(log);
         const QByteArray bytes = co_await issueregister::buildClientIssueRegisterPdf(defaults, entries, latest);
-        co_await needed(sources.previewPdf)(bytes);
+        co_await sources.previewPdf(bytes);
         // Logged only once the preview has shown it: a register that never opened is not an issue.
         const PdfReportExport logged =
             issueregister::registerExport(latest, defaults, entries, bytes, QDateTime::currentDateTime());
-        co_await needed(sources.recordPdfReportExport)(logged);
+        co_await sources.recordPdfReportExport(logged);
         if (self) {
             self->refreshReportExportLog();
         }

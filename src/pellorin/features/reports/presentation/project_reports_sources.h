@@ -70,8 +70,7 @@ struct ProjectReportSources {
     // closed without choosing.
     std::function<QCoro::Task<std::optional<AdjudicationReportOptions>>(QWidget *context, EvidenceReviewInputs)>
         reviewEvidenceReport;
-    // The evidence report's PDF. A page without it says the report is not set up before anything
-    // is gathered.
+    // The evidence report's PDF.
     std::function<QCoro::Task<QByteArray>(EvidenceReportInputs)> buildEvidenceReport;
     // Shows the bytes in the PDF preview and completes when it closes.
     std::function<QCoro::Task<>(QByteArray)> previewPdf;

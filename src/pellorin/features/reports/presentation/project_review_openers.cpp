@@ -36,23 +36,23 @@ QCoro::Task<CloseOutGathered> gatherCloseOutReview(ReviewPage page, ProjectRepor
         gathered.project = co_await page->latestProject(given);
     }
     const Project &project = gathered.project;
-    gathered.defaults = co_await required(sources.loadTitleDefaults)();
+    gathered.defaults = co_await sources.loadTitleDefaults();
     LessonsLearnedInputs &inputs = gathered.inputs;
     inputs.programmeRows = co_await loadProgrammeTasksForReport(sources, project);
-    const std::optional<QString> state = co_await required(sources.loadProgrammeStateJson)(project.id);
+    const std::optional<QString> state = co_await sources.loadProgrammeStateJson(project.id);
     inputs.movements = programmeMovementsFromStateJson(state);
     inputs.progressUpdates = co_await safeList(sources.progressUpdates, project.id);
     inputs.siteVisits = co_await safeList(sources.siteVisits, project.id);
     inputs.delays = co_await safeList(sources.delayLogs, project.id);
     inputs.variations = co_await safeList(sources.variationLogs, project.id);
     inputs.records = co_await safeList(sources.records, project.id);
-    const std::optional<QString> commercialText = co_await required(sources.loadCommercialStatementJson)(project.id);
+    const std::optional<QString> commercialText = co_await sources.loadCommercialStatementJson(project.id);
     const QList<VariationLog> documentLogs =
         commercialVariationLogsOf(project, StoredCommercialDocument::read(commercialText));
     if (!documentLogs.isEmpty()) {
         inputs.variations = documentLogs;
     }
-    const ProjectLabourModel labour = co_await required(sources.loadProjectLabourModel)(project.id);
+    const ProjectLabourModel labour = co_await sources.loadProjectLabourModel(project.id);
     inputs.financialPosition = closeoutfigures::financialPosition(project, commercialText);
     inputs.labour = closeoutfigures::labourComparison(labour);
     co_return gathered;
@@ -68,9 +68,9 @@ QCoro::Task<std::optional<EvidenceReportInputs>> gatherEvidenceReport(ReviewPage
         project = co_await page->latestProject(given);
     }
     EvidenceReportInputs inputs;
-    inputs.titleDefaults = co_await required(sources.loadTitleDefaults)();
+    inputs.titleDefaults = co_await sources.loadTitleDefaults();
     inputs.programmeTasks = co_await loadProgrammeTasksForReport(sources, project);
-    const std::optional<QString> state = co_await required(sources.loadProgrammeStateJson)(project.id);
+    const std::optional<QString> state = co_await sources.loadProgrammeStateJson(project.id);
     inputs.programmeMovements = programmeMovementsFromStateJson(state);
     inputs.workingCalendar = ProgrammeWorkingCalendar::fromStateJson(state);
     inputs.progressUpdates = co_await safeList(sources.progressUpdates, project.id);
@@ -80,10 +80,10 @@ QCoro::Task<std::optional<EvidenceReportInputs>> gatherEvidenceReport(ReviewPage
     inputs.variationLogs = co_await safeList(sources.variationLogs, project.id);
     inputs.weatherDays = co_await safeList(sources.weatherDays, project.id);
     inputs.records = co_await safeList(sources.records, project.id);
-    inputs.reportExportLog = co_await required(sources.loadReportExportLog)(project.id);
-    const std::optional<QString> workflow = co_await required(sources.loadDefectsWorkflowJson)(project.id);
+    inputs.reportExportLog = co_await sources.loadReportExportLog(project.id);
+    const std::optional<QString> workflow = co_await sources.loadDefectsWorkflowJson(project.id);
     inputs.handoverDocuments = defectsWorkflowStateFromJson(workflow).handoverDocuments;
-    const std::optional<QString> commercialText = co_await required(sources.loadCommercialStatementJson)(project.id);
+    const std::optional<QString> commercialText = co_await sources.loadCommercialStatementJson(project.id);
     const std::optional<StoredCommercialDocument> document = StoredCommercialDocument::read(commercialText);
     const QList<VariationLog> documentLogs = commercialVariationLogsOf(project, document);
     if (!documentLogs.isEmpty()) {
@@ -94,7 +94,7 @@ QCoro::Task<std::optional<EvidenceReportInputs>> gatherEvidenceReport(ReviewPage
     }
     inputs.commercialIssueLog = adjudication::commercialIssueLogFromJson(commercialText);
     inputs.variationEvidence = adjudication::variationEvidenceFromJson(commercialText);
-    const ProjectContractSettings settings = co_await required(sources.contractSettings)(project.id);
+    const ProjectContractSettings settings = co_await sources.contractSettings(project.id);
     inputs.rainfallThresholdMm = settings.rainfallThresholdMm();
     inputs.windThresholdMph = settings.windThresholdMph();
     inputs.coldThresholdC = settings.coldThresholdC();
@@ -135,12 +135,12 @@ QCoro::Task<> ProjectReportsPage::openLessonsLearnedReport(Project project) {
     std::exception_ptr failure;
     try {
         CloseOutGathered gathered = co_await gatherCloseOutReview(self, sources, std::move(project));
-        const QByteArray bytes = co_await reportgathering::required(sources.buildCloseOutReview)(
-            gathered.inputs, gathered.defaults, gathered.project);
-        co_await reportgathering::required(sources.previewPdf)(bytes);
+        const QByteArray bytes =
+            co_await sources.buildCloseOutReview(gathered.inputs, gathered.defaults, gathered.project);
+        co_await sources.previewPdf(bytes);
         const PdfReportExport pdf = projectreports::closeOutReviewExport(gathered.project, gathered.defaults, bytes,
                                                                          QDateTime::currentDateTime());
-        co_await reportgathering::required(sources.recordPdfReportExport)(pdf);
+        co_await sources.recordPdfReportExport(pdf);
         if (self) {
             self->refreshReportExportLog();
         }
@@ -166,11 +166,6 @@ QCoro::Task<> ProjectReportsPage::openAdjudicationReport(Project project) {
         co_return;
     }
     const ProjectReportSources sources = m_sources;
-    // Until the report's PDF can be built, the card says so before anything is read.
-    if (!sources.buildEvidenceReport) {
-        report(failurePrefix, QString::fromUtf8(portNotSetUpMessage));
-        co_return;
-    }
     const ReviewPage self(this);
     setFlag(&ReportsBusyFlags::openingAdjudicationReport, true);
     std::exception_ptr failure;
@@ -181,16 +176,16 @@ QCoro::Task<> ProjectReportsPage::openAdjudicationReport(Project project) {
             // The modal sheet keeps the page from being used meanwhile: the flag is not held.
             self->setFlag(&ReportsBusyFlags::openingAdjudicationReport, false);
             const EvidenceReviewInputs review = reviewInputsOf(*inputs);
-            options = co_await reportgathering::required(sources.reviewEvidenceReport)(self.data(), review);
+            options = co_await sources.reviewEvidenceReport(self.data(), review);
         }
         if (options && self) {
             self->setFlag(&ReportsBusyFlags::openingAdjudicationReport, true);
             inputs->options = *options;
             const QByteArray bytes = co_await sources.buildEvidenceReport(*inputs);
-            co_await reportgathering::required(sources.previewPdf)(bytes);
+            co_await sources.previewPdf(bytes);
             const PdfReportExport pdf = projectreports::evidenceReportExport(inputs->project, inputs->titleDefaults,
                                                                              bytes, QDateTime::currentDateTime());
-            co_await reportgathering::required(sources.recordPdfReportExport)(pdf);
+            co_await sources.recordPdfReportExport(pdf);
             if (self) {
                 self->refreshReportExportLog();
             }

@@ -7,8 +7,6 @@ namespace pellorin::reportgathering {
 QString openerFailure(std::exception_ptr failure) {
     try {
         std::rethrow_exception(failure);
-    } catch (const UnboundPortError &) {
-        return QString::fromUtf8(portNotSetUpMessage);
     } catch (const std::exception &error) {
         return failureMessage(error);
     } catch (...) {
@@ -17,7 +15,7 @@ QString openerFailure(std::exception_ptr failure) {
 }
 
 QCoro::Task<QList<ProgrammeTask>> loadProgrammeTasksForReport(ProjectReportSources sources, Project project) {
-    const std::optional<QString> state = co_await required(sources.loadProgrammeStateJson)(project.id);
+    const std::optional<QString> state = co_await sources.loadProgrammeStateJson(project.id);
     QList<ProgrammeTask> tasks = reportprogramme::tasksFromSavedState(project, state);
     if (!tasks.isEmpty()) {
         co_return tasks;

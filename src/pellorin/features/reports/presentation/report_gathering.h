@@ -49,16 +49,7 @@ QCoro::Task<std::optional<T>> safeValue(ProjectReportSources::Read<std::optional
     co_return value;
 }
 
-// A source the report cannot go without; one that is not there fails as not set up.
-template<typename F>
-const F &required(const F &function) {
-    if (!function) {
-        throw AppError(QString::fromUtf8(portNotSetUpMessage));
-    }
-    return function;
-}
-
-// The text of a failure as the user reads it; a service the page was not given says so plainly.
+// The text of a failure as the user reads it.
 QString openerFailure(std::exception_ptr failure);
 
 // The report's programme rows: the saved programme's when it gives any, else the backend's.

@@ -29,19 +29,9 @@ namespace {
 
 using VisitPage = QPointer<ProjectReportsPage>;
 
-template<typename F>
-const F &visitSource(const F &function) {
-    if (!function) {
-        throw AppError(QString::fromUtf8(portNotSetUpMessage));
-    }
-    return function;
-}
-
 QString visitFailure(std::exception_ptr failure) {
     try {
         std::rethrow_exception(failure);
-    } catch (const UnboundPortError &) {
-        return QString::fromUtf8(portNotSetUpMessage);
     } catch (const std::exception &error) {
         return failureMessage(error);
     } catch (...) {
@@ -170,7 +160,7 @@ QCoro::Task<> ProjectReportsPage::openVisitReport(Project project, ProjectAction
     setFlag(&ReportsBusyFlags::openingVisitReport, true);
     std::exception_ptr failure;
     try {
-        const ProgrammeTitleDefaults defaults = co_await visitSource(sources.loadTitleDefaults)();
+        const ProgrammeTitleDefaults defaults = co_await sources.loadTitleDefaults();
         QByteArray bytes;
         if (type == sitevisits::VisitReportType::siteNotes) {
             bytes = co_await buildSharedSiteVisitNotesPdf(sitevisits::carriedForwardItems(records, visit), defaults,
@@ -179,10 +169,10 @@ QCoro::Task<> ProjectReportsPage::openVisitReport(Project project, ProjectAction
             const QList<DesktopPhotoLogEntry> entries =
                 sitevisits::photoEntriesForVisit(visit, desktopphotolog::entries(records), records);
             const sitevisits::VisitPhotoLogRecords photoLog = sitevisits::photoLogRecordsForVisit(visit, entries);
-            bytes = co_await visitSource(sources.buildPhotoLogPdf)(photoLog.all, defaults, latest, photoLog.printed);
+            bytes = co_await sources.buildPhotoLogPdf(photoLog.all, defaults, latest, photoLog.printed);
         }
-        co_await visitSource(sources.previewPdf)(bytes);
-        co_await visitSource(sources.recordPdfReportExport)(sitevisits::historyExport(bytes, latest, visit, type));
+        co_await sources.previewPdf(bytes);
+        co_await sources.recordPdfReportExport(sitevisits::historyExport(bytes, latest, visit, type));
         if (self) {
             self->refreshReportExportLog();
         }
@@ -209,17 +199,17 @@ QCoro::Task<> ProjectReportsPage::openVisitProgrammeReport(Project project, Proj
     std::exception_ptr failure;
     bool noRows = false;
     try {
-        const ProgrammeTitleDefaults defaults = co_await visitSource(sources.loadTitleDefaults)();
+        const ProgrammeTitleDefaults defaults = co_await sources.loadTitleDefaults();
         const QList<ProgrammeTask> rows =
             sitevisits::programmeTasksFromSnapshot(project, sitevisits::programmeSnapshotSource(visit, records));
         if (rows.isEmpty()) {
             noRows = true;
         } else {
-            const QByteArray bytes = co_await visitSource(sources.previewProgramme)(
-                sitevisits::visitProgrammeOptions(project, defaults, visit),
-                sitevisits::programmeOrientation(defaults.orientation),
-                sitevisits::programmePageSize(defaults.pageSize), project, rows);
-            co_await visitSource(sources.recordPdfReportExport)(
+            const QByteArray bytes =
+                co_await sources.previewProgramme(sitevisits::visitProgrammeOptions(project, defaults, visit),
+                                                  sitevisits::programmeOrientation(defaults.orientation),
+                                                  sitevisits::programmePageSize(defaults.pageSize), project, rows);
+            co_await sources.recordPdfReportExport(
                 sitevisits::historyExport(bytes, project, visit, sitevisits::VisitReportType::programme));
             if (self) {
                 self->refreshReportExportLog();
@@ -259,7 +249,7 @@ QCoro::Task<> ProjectReportsPage::deleteVisitReport(ProjectActionItem visit) {
     Q_EMIT stateChanged();
     std::exception_ptr failure;
     try {
-        co_await visitSource(sources.deleteRecordForProject)(id, projectId);
+        co_await sources.deleteRecordForProject(id, projectId);
     } catch (...) {
         failure = std::current_exception();
     }

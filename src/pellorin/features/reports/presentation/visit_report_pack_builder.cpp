@@ -27,8 +27,6 @@ namespace {
 QString packFailureText(std::exception_ptr failure) {
     try {
         std::rethrow_exception(failure);
-    } catch (const UnboundPortError &) {
-        return QString::fromUtf8(portNotSetUpMessage);
     } catch (const std::exception &error) {
         return failureMessage(error);
     } catch (...) {

@@ -126,6 +126,10 @@ QList<ProgrammeTask> programmeStateSnapshotTasks(const Project &project, const s
         task.endDate = row.endDate().day();
         task.baselineStartDate = row.baselineStartDate().day();
         task.baselineEndDate = row.baselineEndDate().day();
+        task.startReadFrom = row.startDate().dayReadFrom();
+        task.endReadFrom = row.endDate().dayReadFrom();
+        task.baselineStartReadFrom = row.baselineStartDate().dayReadFrom();
+        task.baselineEndReadFrom = row.baselineEndDate().dayReadFrom();
         task.segments = mobileProgrammeSegments(row.segments());
         task.dependencies = mobileProgrammeDependencies(row.dependencies());
         for (const ProgrammeTaskDependency &link : task.dependencies) {
@@ -265,7 +269,7 @@ std::optional<ProjectActionItem> programmeSnapshotSourceForMeta(const QList<Proj
     const QDateTime local = date.toLocalTime();
     for (const ProjectActionItem *candidate : std::as_const(candidates)) {
         const std::optional<QDateTime> visited = psVisitDate(latestProgrammeSnapshotEntry(*candidate));
-        const QDate day = visited ? visited->date() : candidate->raisedAt.calendarDate();
+        const QDate day = visited ? visited->date() : candidate->raisedAt.toDateTime().toLocalTime().date();
         if (day == local.date()) {
             return *candidate;
         }

@@ -47,7 +47,8 @@ void sortProgrammeSnapshotTasks(QList<ProgrammeTask> &tasks);
 // The programme update whose snapshot belongs to a report: of the updates holding one, newest
 // created first, the one tagged with the report or naming it; else the newest of the week (none
 // when the week matches none, unless `allowDateFallbackWithWeek`); else the newest whose snapshot
-// visit day (else raised day) is the day; else the newest not after the end of that day; else none.
+// visit (else raising) falls on the date's local day; else the newest not after the end of that day;
+// else none.
 std::optional<ProjectActionItem> programmeSnapshotSourceForMeta(const QList<ProjectActionItem> &records,
                                                                 const QDateTime &date, const QString &siteReportId,
                                                                 const std::optional<qint64> &weekNumber,

@@ -93,18 +93,15 @@ QStringList mobileProgrammePredecessorIds(const QList<ProgrammeStateLink> &links
 QList<ProgrammeTaskSegment> mobileProgrammeSegments(const QList<ProgrammeStateSegment> &stored) {
     QList<ProgrammeTaskSegment> segments;
     for (const ProgrammeStateSegment &segment : stored) {
-        std::optional<QDate> start = segment.startDate().day();
-        if (!start) {
-            start = segment.legacyStartDate().day();
-        }
-        std::optional<QDate> end = segment.endDate().day();
-        if (!end) {
-            end = segment.legacyEndDate().day();
-        }
+        const ProgrammeStateValue startText =
+            segment.startDate().day() ? segment.startDate() : segment.legacyStartDate();
+        const ProgrammeStateValue endText = segment.endDate().day() ? segment.endDate() : segment.legacyEndDate();
+        const std::optional<QDate> start = startText.day();
+        const std::optional<QDate> end = endText.day();
         if (!start || !end) {
             continue;
         }
-        segments.append({*start, *end, segment.label().text()});
+        segments.append({*start, *end, segment.label().text(), startText.dayReadFrom(), endText.dayReadFrom()});
     }
     return segments;
 }

@@ -260,12 +260,7 @@ QCoro::Task<> MobileVariationStatusScreen::openVariation(site::MobileVariationSt
     QPointer<MobileVariationStatusScreen> self(this);
     VariationStatusEditor open = m_services.openEditor;
     if (!open) {
-        try {
-            open = portOf(this, variationStatusEditorPort);
-        } catch (const UnboundPortError &) {
-            showTransientMessage(this, QString::fromUtf8(portNotSetUpMessage));
-            co_return;
-        }
+        open = portOf(this, variationStatusEditorPort);
     }
     bool changed = false;
     try {

@@ -542,9 +542,6 @@ QCoro::Task<> MobileProgrammeScreen::exportProgramme() {
     const Project project = m_context.project;
     bool failed = false;
     try {
-        if (!m_services.printProgramme) {
-            throw AppError(QString::fromUtf8(portNotSetUpMessage));
-        }
         {
             auto locker = co_await writes->lock();
             co_await site::updateProgrammeActuals(store, project.id, values, {});

@@ -37,18 +37,13 @@ namespace pellorin {
 
 namespace {
 
-// The team plan notice of a week from the header's container; says so when it is not set up yet.
+// The team plan notice of a week, from the header's container.
 void openTeamPlanNotice(QPointer<QWidget> header, QDate weekStart) {
-    state::ProviderContainer *container = header ? state::providerContainerOf(header) : nullptr;
-    if (!container) {
+    if (!header) {
         return;
     }
-    const std::optional<MobileDashboardHeader::TeamPlanNotice> notice = boundPort(*container, teamPlanNoticePort);
-    if (!notice || !*notice) {
-        showTransientMessage(header, QString::fromUtf8(portNotSetUpMessage));
-        return;
-    }
-    async::detach((*notice)(header, weekStart), QCoreApplication::instance(), lcSite);
+    const MobileDashboardHeader::TeamPlanNotice notice = portOf(header.data(), teamPlanNoticePort);
+    async::detach(notice(header, weekStart), QCoreApplication::instance(), lcSite);
 }
 
 QCoro::Task<> showMobileReceipt(QWidget *context, QString title, QString text) {

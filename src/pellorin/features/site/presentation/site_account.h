@@ -86,8 +86,8 @@ QCoro::Task<bool> askMobileQuestion(QWidget *context, QString title, QString tex
 // The site home's notification bell; it calls its argument with a tapped notification's week start.
 inline const Port<MobileDashboardHeader::NotificationsButton> siteNotificationsButtonPort =
     declarePort<MobileDashboardHeader::NotificationsButton>("siteNotificationsButtonPort");
-// The team plan notice of a week (owned by the site programme data); while unbound a tapped
-// notification says that it is not set up yet.
+// The team plan notice of a week (owned by the site programme data), opened for a tapped
+// notification.
 inline const Port<MobileDashboardHeader::TeamPlanNotice> teamPlanNoticePort =
     declarePort<MobileDashboardHeader::TeamPlanNotice>("teamPlanNoticePort");
 

@@ -338,11 +338,6 @@ QCoro::Task<> MobileCaptureSheet::save() {
     const std::shared_ptr<SiteNotesPort> port = m_port;
     std::optional<SiteVariationExtras> variation;
     if (current.category == QLatin1String("Variation")) {
-        // Without the pending variation step the note could only be written and withdrawn again.
-        if (!port->appendPendingVariation) {
-            setMessage(QString::fromUtf8(portNotSetUpMessage));
-            co_return;
-        }
         auto checking = port->hasNetworkRoute();
         const bool online = co_await std::move(checking);
         if (!self) {
@@ -396,11 +391,6 @@ QCoro::Task<> MobileCaptureSheet::save() {
         // A refusal of the database's variation rules says why; anything else stays general.
         failure =
             error.code() == QLatin1String("42501") ? error.message() : QString::fromUtf8(siteNoteSaveFailedMessage);
-    } catch (const UnboundPortError &error) {
-        if (error.port() != sitePendingVariationPort.name()) {
-            throw;
-        }
-        failure = QString::fromUtf8(portNotSetUpMessage);
     } catch (const std::exception &error) {
         qCWarning(lcSiteCapture) << "Mobile site note save failed:" << error.what();
         failure = QString::fromUtf8(siteNoteSaveFailedMessage);

@@ -12,8 +12,17 @@ namespace {
 
 const QLatin1StringView psrRowsKey("tasks");
 
-QJsonValue psrDay(const std::optional<QDate> &day) {
-    return day ? QJsonValue(programmeStateDateText(*day)) : QJsonValue(QJsonValue::Null);
+// A date in the form it was read in: a local time as written, a zoned one in UTC with "Z"; local
+// midnight for a plain date, one set by code, or one whose moment no longer falls on its day.
+QString psrDayText(const QDate &day, const ProgrammeDateReadFrom &readFrom) {
+    if (readFrom && readFrom->isValid() && readFrom->calendarDate() == day) {
+        return readFrom->toIsoText();
+    }
+    return programmeStateDateText(day);
+}
+
+QJsonValue psrDay(const std::optional<QDate> &day, const ProgrammeDateReadFrom &readFrom) {
+    return day ? QJsonValue(psrDayText(*day, readFrom)) : QJsonValue(QJsonValue::Null);
 }
 
 template<typename T>
@@ -26,8 +35,8 @@ QJsonValue psrOptional(const std::optional<T> &value) {
 QJsonObject programmeTaskSnapshotJson(const ProgrammeTask &task) {
     QJsonArray segments;
     for (const ProgrammeTaskSegment &segment : task.segments) {
-        segments.append(QJsonObject{{"start_date", programmeStateDateText(segment.startDate)},
-                                    {"end_date", programmeStateDateText(segment.endDate)},
+        segments.append(QJsonObject{{"start_date", psrDayText(segment.startDate, segment.startReadFrom)},
+                                    {"end_date", psrDayText(segment.endDate, segment.endReadFrom)},
                                     {"label", psrOptional(segment.label)}});
     }
     QJsonArray dependencies;
@@ -47,10 +56,10 @@ QJsonObject programmeTaskSnapshotJson(const ProgrammeTask &task) {
         {"trade", task.trade.value_or(QString())},
         {"bar_color", psrOptional(task.barColor)},
         {"bar_pattern", psrOptional(task.barPattern)},
-        {"start_date", psrDay(task.startDate)},
-        {"end_date", psrDay(task.endDate)},
-        {"baseline_start_date", psrDay(task.baselineStartDate)},
-        {"baseline_end_date", psrDay(task.baselineEndDate)},
+        {"start_date", psrDay(task.startDate, task.startReadFrom)},
+        {"end_date", psrDay(task.endDate, task.endReadFrom)},
+        {"baseline_start_date", psrDay(task.baselineStartDate, task.baselineStartReadFrom)},
+        {"baseline_end_date", psrDay(task.baselineEndDate, task.baselineEndReadFrom)},
         {"segments", segments},
         {"predecessor_ids", QJsonArray::fromStringList(task.predecessorIds)},
         {"dependencies", dependencies},

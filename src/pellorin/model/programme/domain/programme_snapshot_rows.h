@@ -17,7 +17,9 @@ namespace pellorin {
 // entry's other keys (its type, time, report, week and visit date) belong to the journal and are
 // read where the journal is.
 
-// One row with all 24 keys, null where the task has no value. Days are written as local midnight.
+// One row with all 24 keys, null where the task has no value. Each date is written in the form it
+// was read in: a plain date as local midnight without zone ("2026-03-04T00:00:00.000"), a local
+// date-time with its time, a zoned one in UTC with "Z"; a date set by code as local midnight.
 QJsonObject programmeTaskSnapshotJson(const ProgrammeTask &task);
 // The entry with the tasks that have an id as its rows, in the given order.
 void writeProgrammeSnapshotRows(QCborMap &entry, const QList<ProgrammeTask> &tasks);

@@ -100,6 +100,13 @@ std::optional<QDate> ProgrammeStateValue::day() const {
     return parseDateOnly(jsonValueText(m_stored));
 }
 
+ProgrammeDateReadFrom ProgrammeStateValue::dayReadFrom() const {
+    if (!day()) {
+        return std::nullopt;
+    }
+    return programmeDateReadFrom(jsonValueText(m_stored));
+}
+
 std::optional<QDate> ProgrammeStateValue::writtenDay() const {
     const QString text = m_stored.isString() ? m_stored.toString().trimmed() : QString();
     if (text.size() < 10) {

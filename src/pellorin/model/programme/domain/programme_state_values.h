@@ -68,6 +68,9 @@ public:
     // UTC day of a text with a zone, the day written of one without); none when absent or
     // unreadable.
     std::optional<QDate> day() const;
+    // The moment that text names beyond its day (programmeDateReadFrom), kept with the day so a
+    // copy writes the date in the same form; none when day() gives none.
+    ProgrammeDateReadFrom dayReadFrom() const;
     // The day written in the first ten characters of a string (trimmed) that parseDateOnly also
     // reads, whatever time or zone follows; none for any other value.
     std::optional<QDate> writtenDay() const;

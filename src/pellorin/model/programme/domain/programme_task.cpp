@@ -87,6 +87,15 @@ std::optional<QDate> taskDate(const QJsonValue &value) {
     return parseDateOnly(*text);
 }
 
+// The moment a date's text names beyond the day that taskDate reads from it.
+ProgrammeDateReadFrom taskDateReadFrom(const QJsonValue &value) {
+    const auto text = rows::textForm(value);
+    if (!text || value.isNull() || !parseDateOnly(*text)) {
+        return std::nullopt;
+    }
+    return programmeDateReadFrom(*text);
+}
+
 std::optional<Instant> taskInstant(const QJsonValue &value) {
     if (absentValue(value)) {
         return std::nullopt;
@@ -107,14 +116,24 @@ std::optional<int> truncatedIndex(const QJsonObject &json, const QString &key) {
 
 } // namespace
 
+ProgrammeDateReadFrom programmeDateReadFrom(const QString &text) {
+    const std::optional<Instant> read = Instant::parse(text);
+    if (!read || (!read->hadZone() && read->toDateTime().time() == QTime(0, 0))) {
+        return std::nullopt;
+    }
+    return read;
+}
+
 std::optional<ProgrammeTaskSegment> ProgrammeTaskSegment::fromJson(const QJsonObject &json) {
     const auto label = optionalText(json, QStringLiteral("label"));
-    const auto start = taskDate(json.value(QStringLiteral("start_date")));
-    const auto end = taskDate(json.value(QStringLiteral("end_date")));
+    const QJsonValue startText = json.value(QStringLiteral("start_date"));
+    const QJsonValue endText = json.value(QStringLiteral("end_date"));
+    const auto start = taskDate(startText);
+    const auto end = taskDate(endText);
     if (!start || !end) {
         return std::nullopt;
     }
-    return ProgrammeTaskSegment{*start, *end, label};
+    return ProgrammeTaskSegment{*start, *end, label, taskDateReadFrom(startText), taskDateReadFrom(endText)};
 }
 
 std::optional<ProgrammeTaskDependency> ProgrammeTaskDependency::fromJson(const QJsonObject &json) {
@@ -151,6 +170,10 @@ ProgrammeTask ProgrammeTask::fromJson(const QJsonObject &json) {
     task.endDate = taskDate(json.value(QStringLiteral("end_date")));
     task.baselineStartDate = taskDate(json.value(QStringLiteral("baseline_start_date")));
     task.baselineEndDate = taskDate(json.value(QStringLiteral("baseline_end_date")));
+    task.startReadFrom = taskDateReadFrom(json.value(QStringLiteral("start_date")));
+    task.endReadFrom = taskDateReadFrom(json.value(QStringLiteral("end_date")));
+    task.baselineStartReadFrom = taskDateReadFrom(json.value(QStringLiteral("baseline_start_date")));
+    task.baselineEndReadFrom = taskDateReadFrom(json.value(QStringLiteral("baseline_end_date")));
     for (const QJsonValue &entry : optionalList(json, QStringLiteral("segments")).value_or(QJsonArray())) {
         if (entry.isObject()) {
             if (auto segment = ProgrammeTaskSegment::fromJson(entry.toObject())) {
@@ -263,6 +286,8 @@ bool ProgrammeTask::operator==(const ProgrammeTask &other) const {
            sectionOrder == other.sectionOrder && trade == other.trade && barColor == other.barColor &&
            barPattern == other.barPattern && startDate == other.startDate && endDate == other.endDate &&
            baselineStartDate == other.baselineStartDate && baselineEndDate == other.baselineEndDate &&
+           startReadFrom == other.startReadFrom && endReadFrom == other.endReadFrom &&
+           baselineStartReadFrom == other.baselineStartReadFrom && baselineEndReadFrom == other.baselineEndReadFrom &&
            segments == other.segments && predecessorIds == other.predecessorIds && dependencies == other.dependencies &&
            isCritical == other.isCritical && progressPercentage == other.progressPercentage && status == other.status &&
            notes == other.notes && createdAt == other.createdAt && updatedAt == other.updatedAt;

@@ -17,11 +17,21 @@
 
 namespace pellorin {
 
+// The moment a row's date was read from when its text said more than the day (a time of day or a
+// zone), so that a copy of the row writes the date back in the form it was read in: a local time as
+// written, a zoned one in UTC. None for a plain date, local midnight or a date set by code, all
+// written as local midnight. A moment is written only while it falls on its date's day.
+using ProgrammeDateReadFrom = std::optional<Instant>;
+// That moment of a date text; none for a plain date, local midnight or unreadable text.
+ProgrammeDateReadFrom programmeDateReadFrom(const QString &text);
+
 // One dated bar of a split programme row.
 struct ProgrammeTaskSegment {
     QDate startDate;
     QDate endDate;
     std::optional<QString> label;
+    ProgrammeDateReadFrom startReadFrom = std::nullopt;
+    ProgrammeDateReadFrom endReadFrom = std::nullopt;
 
     // None when either date is absent or unreadable.
     static std::optional<ProgrammeTaskSegment> fromJson(const QJsonObject &json);
@@ -63,6 +73,10 @@ struct ProgrammeTask {
     std::optional<QDate> endDate;
     std::optional<QDate> baselineStartDate;
     std::optional<QDate> baselineEndDate;
+    ProgrammeDateReadFrom startReadFrom = std::nullopt;
+    ProgrammeDateReadFrom endReadFrom = std::nullopt;
+    ProgrammeDateReadFrom baselineStartReadFrom = std::nullopt;
+    ProgrammeDateReadFrom baselineEndReadFrom = std::nullopt;
     QList<ProgrammeTaskSegment> segments;
     QStringList predecessorIds;
     QList<ProgrammeTaskDependency> dependencies;
