@@ -10,6 +10,7 @@
 #include <QFont>
 #include <QHelpEvent>
 #include <QIcon>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
@@ -670,6 +671,21 @@ void styleCalendar(QCalendarWidget *calendar) {
     calendar->setHeaderTextFormat(header);
 }
 
+// A field given its text by the app (a stored line, a row read back) shows that text from its start,
+// as a label would: Qt leaves the cursor at the end, so a text longer than the field showed only its
+// tail ("…ervices allowance" for "Drainage & below-ground services allowance"). While the user types
+// in the field, the cursor stays where they put it.
+void showTextStart(QLineEdit *field) {
+    field->setProperty("showsTextStart", true);
+    const auto toStart = [field] {
+        if (!field->hasFocus()) {
+            field->setCursorPosition(0);
+        }
+    };
+    toStart();
+    QObject::connect(field, &QLineEdit::textChanged, field, toStart);
+}
+
 // Gives every new window the app's look before it is first styled; file dialogs keep the plain look
 // of the platform, so they stay unmarked and the sheet's rules never reach them.
 class WindowLook : public QObject {
@@ -687,6 +703,10 @@ public:
                 button->setProperty("menuButton", true);
                 button->style()->unpolish(button);
                 button->style()->polish(button);
+            }
+            if (auto *field = qobject_cast<QLineEdit *>(watched);
+                field && !field->property("showsTextStart").isValid()) {
+                showTextStart(field);
             }
             auto *widget = qobject_cast<QWidget *>(watched);
             if (widget && widget->isWindow() && !widget->parentWidget() &&
