@@ -274,9 +274,12 @@ CommercialGridRow::CommercialGridRow(CommercialSection section, qint64 lineId, C
     m_value = csgText(QString());
     m_value->setObjectName(QStringLiteral("calculatedValue"));
     valueRow->addWidget(m_value, 1, Qt::AlignTop);
+    // An icon button, as the row's other actions: a text "⋮" drew the menu's own arrow over itself.
     m_copy = new QToolButton;
     m_copy->setObjectName(QStringLiteral("copyCalculatedValue"));
-    m_copy->setText(QStringLiteral("\u22EE"));
+    setStyleRole(m_copy, "variant", QStringLiteral("icon"));
+    m_copy->setIcon(materialIcon(u"more_vert", QColor(PellorinTheme::accent), 16));
+    m_copy->setAccessibleName(QStringLiteral("Use calculated value"));
     m_copy->setPopupMode(QToolButton::InstantPopup);
     m_copy->setProperty(kTooltipDelayProperty, kTooltipDelay);
     auto *menu = new QMenu(m_copy);
