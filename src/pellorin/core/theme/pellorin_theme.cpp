@@ -318,6 +318,11 @@ QString lookSheet(const Tokens &t, const char *look) {
            QStringLiteral("border: 2px solid %1; padding: 11px 13px;").arg(accent));
     // One flat arrow inside the rounded field, never a bevelled button beside it.
     w.rule("QComboBox", "padding-right: 36px;");
+    // The dense fields of a register's grid, where a dozen share one row.
+    w.rule("QLineEdit[density=\"grid\"]", "padding: 8px 8px;");
+    w.rule("QLineEdit[density=\"grid\"]:focus", "padding: 7px 7px;");
+    w.rule("QComboBox[density=\"grid\"]", "padding: 8px 36px 8px 8px;");
+    w.rule("QComboBox[density=\"grid\"]:focus", "padding: 7px 35px 7px 7px;");
     w.rule("QComboBox:focus", "padding-right: 35px;");
     w.rule("QComboBox::drop-down", "subcontrol-origin: padding; subcontrol-position: center right; width: 30px; "
                                    "border: none; background: transparent;");
