@@ -682,8 +682,10 @@ void styleCalendar(QCalendarWidget *calendar) {
 // in the field, the cursor stays where they put it.
 void showTextStart(QLineEdit *field) {
     field->setProperty("showsTextStart", true);
+    // A text set by the app leaves the field unmodified; one typed (or inserted, as dictation does)
+    // marks it modified and keeps its cursor where the typing left it.
     const auto toStart = [field] {
-        if (!field->hasFocus()) {
+        if (!field->hasFocus() && !field->isModified()) {
             field->setCursorPosition(0);
         }
     };
