@@ -14,6 +14,8 @@
 #include <QHash>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
+#include <QStyleOptionFrame>
 #include <QMenu>
 #include <QStyle>
 #include <QStyleOptionComboBox>
@@ -183,6 +185,11 @@ bool insideQtDialog(const QWidget *w) {
     return false;
 }
 
+// Reads the style options a field paints with.
+struct FieldOptions : QLineEdit {
+    void options(QStyleOptionFrame *option) const { initStyleOption(option); }
+};
+
 class Inspector {
 public:
     Inspector(QWidget *root, QString where) : m_root(root), m_window(root->window()), m_where(std::move(where)) {
@@ -253,6 +260,8 @@ private:
                     checkPlace(w, tabs->tabText(i), tabs->font(), tabs->tabRect(i).adjusted(4, 4, -4, -4));
                 }
             }
+        } else if (auto *field = qobject_cast<QLineEdit *>(w)) {
+            checkFieldStart(field);
         } else if (auto *header = qobject_cast<QHeaderView *>(w)) {
             checkHeader(header);
         } else if (auto *view = qobject_cast<QAbstractItemView *>(w)) {
@@ -275,6 +284,28 @@ private:
         // A text written with "&&" and doubled again by the kit shows "&&".
         if (readsShortcut && text.contains(QStringLiteral("&&&&")) && !insideQtDialog(w)) {
             fail(w, text, QStringLiteral("shows a doubled \"&\" (its \"&\" was doubled twice)"));
+        }
+    }
+
+    // A field the user is not typing in shows its text from the start, as a label does: one that
+    // shows only the tail of a text too long for it reads as a cut word ("e & below-ground").
+    void checkFieldStart(QLineEdit *field) {
+        const QString text = field->displayText();
+        if (field->hasFocus() || text.isEmpty() || field->cursorPosition() == 0) {
+            return;
+        }
+        QStyleOptionFrame option;
+        static_cast<const FieldOptions *>(field)->options(&option);
+        const QRect room = field->style()->subElementRect(QStyle::SE_LineEditContents, &option, field);
+        const QMargins margins = field->textMargins();
+        const int shown = room.width() - margins.left() - margins.right();
+        const int beforeCursor = field->fontMetrics().horizontalAdvance(text.left(field->cursorPosition()));
+        if (beforeCursor > shown) {
+            fail(field, text,
+                 QStringLiteral("shows the end of its text and hides its start (%1 px of text before the "
+                                "cursor, %2 px shown)")
+                     .arg(beforeCursor)
+                     .arg(shown));
         }
     }
 

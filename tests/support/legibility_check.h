@@ -5,7 +5,8 @@
 //
 //  - contrast: the WCAG ratio between a text's ink and its background is at least 4.5:1, or 3:1 for
 //    large text (18 pt, or bold from 14 pt) and for symbols drawn from the icon font;
-//  - room: a label that does not wrap shows all of its text, or ends it with an ellipsis;
+//  - room: a label that does not wrap shows all of its text, or ends it with an ellipsis; a field
+//    the user is not typing in shows its text from its start (not the tail of a text too long for it);
 //  - mnemonics: a text shown by a button, tab, group box, menu action or a label with a buddy holds
 //    no single "&" (the app gives none of its texts a shortcut letter, so a single "&" came from data
 //    and would be drawn as an underline with the "&" lost), nor "&&&&" (a text written with "&&"

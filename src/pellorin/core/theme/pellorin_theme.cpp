@@ -10,6 +10,7 @@
 #include <QFont>
 #include <QHelpEvent>
 #include <QIcon>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
@@ -317,6 +318,11 @@ QString lookSheet(const Tokens &t, const char *look) {
            QStringLiteral("border: 2px solid %1; padding: 11px 13px;").arg(accent));
     // One flat arrow inside the rounded field, never a bevelled button beside it.
     w.rule("QComboBox", "padding-right: 36px;");
+    // The dense fields of a register's grid, where a dozen share one row.
+    w.rule("QLineEdit[density=\"grid\"]", "padding: 8px 8px;");
+    w.rule("QLineEdit[density=\"grid\"]:focus", "padding: 7px 7px;");
+    w.rule("QComboBox[density=\"grid\"]", "padding: 8px 36px 8px 8px;");
+    w.rule("QComboBox[density=\"grid\"]:focus", "padding: 7px 35px 7px 7px;");
     w.rule("QComboBox:focus", "padding-right: 35px;");
     w.rule("QComboBox::drop-down", "subcontrol-origin: padding; subcontrol-position: center right; width: 30px; "
                                    "border: none; background: transparent;");
@@ -670,6 +676,23 @@ void styleCalendar(QCalendarWidget *calendar) {
     calendar->setHeaderTextFormat(header);
 }
 
+// A field given its text by the app (a stored line, a row read back) shows that text from its start,
+// as a label would: Qt leaves the cursor at the end, so a text longer than the field showed only its
+// tail ("…ervices allowance" for "Drainage & below-ground services allowance"). While the user types
+// in the field, the cursor stays where they put it.
+void showTextStart(QLineEdit *field) {
+    field->setProperty("showsTextStart", true);
+    // A text set by the app leaves the field unmodified; one typed (or inserted, as dictation does)
+    // marks it modified and keeps its cursor where the typing left it.
+    const auto toStart = [field] {
+        if (!field->hasFocus() && !field->isModified()) {
+            field->setCursorPosition(0);
+        }
+    };
+    toStart();
+    QObject::connect(field, &QLineEdit::textChanged, field, toStart);
+}
+
 // Gives every new window the app's look before it is first styled; file dialogs keep the plain look
 // of the platform, so they stay unmarked and the sheet's rules never reach them.
 class WindowLook : public QObject {
@@ -687,6 +710,10 @@ public:
                 button->setProperty("menuButton", true);
                 button->style()->unpolish(button);
                 button->style()->polish(button);
+            }
+            if (auto *field = qobject_cast<QLineEdit *>(watched);
+                field && !field->property("showsTextStart").isValid()) {
+                showTextStart(field);
             }
             auto *widget = qobject_cast<QWidget *>(watched);
             if (widget && widget->isWindow() && !widget->parentWidget() &&

@@ -310,6 +310,32 @@ private Q_SLOTS:
         QCOMPARE(other->field("description")->text(), QStringLiteral("from elsewhere"));
     }
 
+    // The grid's columns share its width by their units, but a column whose share is less than its
+    // cells need takes what they need, and the others share the rest: worked by hand, with the
+    // rounding going to the last column.
+    void columnWidths_data() {
+        QTest::addColumn<QList<int>>("needs");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QList<int>>("widths");
+        QTest::newRow("every share enough: the units' proportions")
+            << QList<int>(12, 0) << 1100 << QList<int>{50, 220, 70, 60, 60, 80, 100, 80, 80, 170, 90, 40};
+        QTest::newRow("the status needs more than its 90: the rest share 960 by 101 units")
+            << QList<int>{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 140, 0} << 1100
+            << QList<int>{47, 209, 66, 57, 57, 76, 95, 76, 76, 161, 140, 40};
+        QTest::newRow("the value's need leaves the status short of its own")
+            << QList<int>{0, 0, 0, 0, 0, 0, 150, 0, 0, 0, 90, 0} << 1100
+            << QList<int>{47, 207, 66, 56, 56, 75, 150, 75, 75, 160, 90, 43};
+        QTest::newRow("narrower than the needs: each column its need")
+            << QList<int>{60, 100, 70, 60, 60, 90, 150, 90, 90, 160, 150, 50} << 1000
+            << QList<int>{60, 100, 70, 60, 60, 90, 150, 90, 90, 160, 150, 50};
+    }
+    void columnWidths() {
+        QFETCH(QList<int>, needs);
+        QFETCH(int, width);
+        QFETCH(QList<int>, widths);
+        QCOMPARE(commercialColumnWidths(needs, width), widths);
+    }
+
     // The register's grid in a page that scrolls only up and down, as the app's frame holds it: at
     // any width the header, data and totals rows share their columns and no cell is narrower than
     // what it shows needs; when the page is too narrow for that the grid scrolls across inside its

@@ -17,6 +17,7 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QJsonValue>
 #include <QLabel>
 #include <QMenu>
@@ -24,6 +25,8 @@
 #include <QScrollBar>
 #include <QSet>
 #include <QSignalBlocker>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -106,27 +109,80 @@ void csgSetText(QLabel *label, const QString &text) {
     }
 }
 
-// The grid's width at which every cell of `row` has the room it needs: the cells share the width by
-// their units, so the cell that needs most for its units sets the width of the whole row.
-int csgNeededWidth(const QWidget *row) {
-    const auto *cells = qobject_cast<const QBoxLayout *>(row ? row->layout() : nullptr);
-    if (!cells) {
-        return 0;
+// The cells of a grid row, each with the first column it covers and how many: a cell of the totals
+// row covers several columns (its units are theirs together).
+struct CsgCell {
+    QWidget *widget;
+    int first;
+    int count;
+};
+
+QList<CsgCell> csgCells(const QWidget *row) {
+    QList<CsgCell> cells;
+    const auto *layout = qobject_cast<const QBoxLayout *>(row ? row->layout() : nullptr);
+    if (!layout) {
+        return cells;
     }
-    double perUnit = 0;
-    int units = 0;
-    for (int i = 0; i < cells->count(); ++i) {
-        const QWidget *cell = cells->itemAt(i)->widget();
-        const int share = cells->stretch(i);
-        if (!cell || share <= 0) {
+    int column = 0;
+    for (int i = 0; i < layout->count() && column < 12; ++i) {
+        QWidget *cell = layout->itemAt(i)->widget();
+        int units = layout->stretch(i);
+        if (!cell || units <= 0) {
             continue;
         }
-        units += share;
-        // Two pixels over what the cell needs, for the rounding of the shares.
-        perUnit = std::max(perUnit, double(cell->minimumSizeHint().width() + 2) / share);
+        const int first = column;
+        while (units > 0 && column < 12) {
+            units -= kCommercialGridUnits[column++];
+        }
+        cells.append({cell, first, column - first});
     }
-    return int(std::ceil(perUnit * units));
+    return cells;
 }
+
+// Widens `needs` so that every cell of `row` has the room it needs: a cell over several columns that
+// needs more than they do together gives the difference to the widest of them.
+void csgAddNeeds(const QWidget *row, QList<int> &needs) {
+    for (const CsgCell &cell : csgCells(row)) {
+        const int needed = cell.widget->minimumSizeHint().width();
+        int together = 0;
+        int widest = cell.first;
+        for (int c = cell.first; c < cell.first + cell.count; ++c) {
+            together += needs[c];
+            if (kCommercialGridUnits[c] > kCommercialGridUnits[widest]) {
+                widest = c;
+            }
+        }
+        if (needed > together) {
+            needs[widest] += needed - together;
+        }
+    }
+}
+
+constexpr int kPickIconSize = 16;
+
+// A dense field of the grid whose least width is what it typically holds (`sample`: an amount to the
+// penny, a short reference) in the style's padding, and the room of an icon at its end when it has
+// one: the columns then give every field room for its usual text, and no more.
+class CsgField : public QLineEdit {
+public:
+    explicit CsgField(QString sample, int icon = 0) : m_sample(std::move(sample)), m_icon(icon) {
+        setStyleRole(this, "density", QStringLiteral("grid"));
+    }
+    QSize minimumSizeHint() const override {
+        const QSize base = QLineEdit::minimumSizeHint();
+        QStyleOptionFrame option;
+        initStyleOption(&option);
+        const QMargins margins = textMargins();
+        const int text = fontMetrics().horizontalAdvance(m_sample) + margins.left() + margins.right() +
+                         (m_icon > 0 ? m_icon + space::related : 0) + space::tight;
+        const QSize needed = style()->sizeFromContents(QStyle::CT_LineEdit, &option, QSize(text, base.height()), this);
+        return {std::max(base.width(), needed.width()), base.height()};
+    }
+
+private:
+    QString m_sample;
+    int m_icon;
+};
 
 // Holds the grid and scrolls it across when the panel is narrower than the grid's cells need; its
 // height follows the grid's, so only the page scrolls up and down.
@@ -178,6 +234,43 @@ void addCommercialGridCell(QHBoxLayout *row, QWidget *cell, int units) {
     row->addWidget(cell, units);
 }
 
+QList<int> commercialColumnWidths(const QList<int> &needs, int width) {
+    QList<bool> atNeed(12, false);
+    int left = width;
+    int units = 0;
+    // A column whose share falls short of its need takes its need; the others then share less, so
+    // look again until no share falls short.
+    for (bool changed = true; changed;) {
+        changed = false;
+        left = width;
+        units = 0;
+        for (int c = 0; c < 12; ++c) {
+            if (atNeed[c]) {
+                left -= needs.value(c);
+            } else {
+                units += kCommercialGridUnits[c];
+            }
+        }
+        for (int c = 0; c < 12; ++c) {
+            const double share = units > 0 ? double(std::max(left, 0)) * kCommercialGridUnits[c] / units : 0;
+            if (!atNeed[c] && share < needs.value(c)) {
+                atNeed[c] = true;
+                changed = true;
+            }
+        }
+    }
+    QList<int> widths(12, 0);
+    int total = 0;
+    for (int c = 0; c < 12; ++c) {
+        widths[c] = atNeed[c] ? needs.value(c) : int(double(left) * kCommercialGridUnits[c] / units);
+        total += widths[c];
+    }
+    if (total < width) {
+        widths[11] += width - total;
+    }
+    return widths;
+}
+
 // ---- CommercialGridRow ----
 
 CommercialGridRow::CommercialGridRow(CommercialSection section, qint64 lineId, CommercialRowCallbacks callbacks,
@@ -220,13 +313,14 @@ CommercialGridRow::CommercialGridRow(CommercialSection section, qint64 lineId, C
                                 [](CommercialLine &l, QString t) { l.requestedBy = std::move(t); }),
                            3);
     }
-    auto *date = new QLineEdit;
+    auto *date = new CsgField(QStringLiteral("00/00/00"), kPickIconSize);
     date->setObjectName(QStringLiteral("requestedDate"));
     date->setReadOnly(true);
     date->setPlaceholderText(QStringLiteral("Date"));
     date->setCursor(Qt::PointingHandCursor);
     // Icon only: the name goes to its tooltip, since the field shows no text of the action.
-    auto *pick = new QAction(materialIcon(u"calendar_today", QColor(PellorinTheme::accent), 16), QString(), date);
+    auto *pick =
+        new QAction(materialIcon(u"calendar_today", QColor(PellorinTheme::accent), kPickIconSize), QString(), date);
     pick->setToolTip(QStringLiteral("Pick date"));
     date->addAction(pick, QLineEdit::TrailingPosition);
     connect(pick, &QAction::triggered, this, [this] { async::detach(pickRequestedDate(), this, lcCommercial); });
@@ -274,9 +368,12 @@ CommercialGridRow::CommercialGridRow(CommercialSection section, qint64 lineId, C
     m_value = csgText(QString());
     m_value->setObjectName(QStringLiteral("calculatedValue"));
     valueRow->addWidget(m_value, 1, Qt::AlignTop);
+    // An icon button, as the row's other actions: a text "⋮" drew the menu's own arrow over itself.
     m_copy = new QToolButton;
     m_copy->setObjectName(QStringLiteral("copyCalculatedValue"));
-    m_copy->setText(QStringLiteral("\u22EE"));
+    setStyleRole(m_copy, "variant", QStringLiteral("icon"));
+    m_copy->setIcon(materialIcon(u"more_vert", QColor(PellorinTheme::accent), 16));
+    m_copy->setAccessibleName(QStringLiteral("Use calculated value"));
     m_copy->setPopupMode(QToolButton::InstantPopup);
     m_copy->setProperty(kTooltipDelayProperty, kTooltipDelay);
     auto *menu = new QMenu(m_copy);
@@ -313,6 +410,7 @@ CommercialGridRow::CommercialGridRow(CommercialSection section, qint64 lineId, C
     commentRow->addWidget(comment, 1);
     m_reply = outlinedButton(QStringLiteral("Add reply"));
     m_reply->setObjectName(QStringLiteral("addReply"));
+    setStyleRole(m_reply, "compact", QStringLiteral("true")); // the small type of a grid's button
     m_reply->setToolTip(QStringLiteral("Add this contractor reply to the timestamped journal."));
     m_reply->setProperty(kTooltipDelayProperty, kTooltipDelay);
     m_reply->setEnabled(false);
@@ -331,6 +429,7 @@ CommercialGridRow::CommercialGridRow(CommercialSection section, qint64 lineId, C
     // Status.
     m_status = new QComboBox;
     m_status->setObjectName(QStringLiteral("lineStatus"));
+    setStyleRole(m_status, "density", QStringLiteral("grid"));
     m_status->setFocusPolicy(Qt::StrongFocus);
     m_status->addItems(kCommercialStatuses);
     connect(m_status, &QComboBox::activated, this, [this](int index) {
@@ -397,7 +496,17 @@ bool CommercialGridRow::eventFilter(QObject *watched, QEvent *event) {
 
 QLineEdit *CommercialGridRow::edit(const QString &key, const QString &hint,
                                    std::function<void(CommercialLine &, QString)> apply) {
-    auto *field = new QLineEdit;
+    static const QHash<QString, QString> typical{{QStringLiteral("item"), QStringLiteral("V00")},
+                                                 {QStringLiteral("bqRef"), QStringLiteral("B/Q 00.00")},
+                                                 {QStringLiteral("quantity"), QStringLiteral("000")},
+                                                 {QStringLiteral("unit"), QStringLiteral("item")},
+                                                 {QStringLiteral("rate"), QStringLiteral("00000.00")},
+                                                 {QStringLiteral("omit"), QStringLiteral("00000.00")},
+                                                 {QStringLiteral("add"), QStringLiteral("00000.00")},
+                                                 {QStringLiteral("comments"), QStringLiteral("Contract")},
+                                                 {QStringLiteral("description"), QStringLiteral("Description")},
+                                                 {QStringLiteral("requestedBy"), QStringLiteral("Requested")}};
+    auto *field = new CsgField(typical.value(key, QStringLiteral("0000")));
     field->setObjectName(key);
     field->setPlaceholderText(hint);
     connect(field, &QLineEdit::textEdited, this,
@@ -710,6 +819,7 @@ CommercialSectionPanel::CommercialSectionPanel(CommercialSection section, Commer
     grid->addWidget(totals);
     m_totalsRow = totals;
     column->addWidget(new CsgSidewaysScroll(m_grid));
+    m_grid->installEventFilter(this);
     fitGridWidth();
 }
 
@@ -783,15 +893,50 @@ void CommercialSectionPanel::setLines(const QString &caption, const QList<Commer
     fitGridWidth();
 }
 
+// The grid is as narrow as its columns' needs together allow; a panel narrower than that scrolls it
+// across.
 void CommercialSectionPanel::fitGridWidth() {
-    int needed = std::max(csgNeededWidth(m_headerRow), csgNeededWidth(m_totalsRow));
+    QList<int> needs(12, 0);
+    csgAddNeeds(m_headerRow, needs);
     for (const Slot *slot : std::as_const(m_order)) {
         if (slot->row) {
-            needed = std::max(needed, csgNeededWidth(slot->row));
+            csgAddNeeds(slot->row, needs);
         }
+    }
+    csgAddNeeds(m_totalsRow, needs);
+    m_needs = needs;
+    int needed = 0;
+    for (const int need : std::as_const(m_needs)) {
+        needed += need;
     }
     if (m_grid->minimumWidth() != needed) {
         m_grid->setMinimumWidth(needed);
+    }
+    placeColumns();
+}
+
+void CommercialSectionPanel::placeColumns() {
+    if (m_needs.isEmpty()) {
+        return;
+    }
+    const QList<int> widths = commercialColumnWidths(m_needs, std::max(m_grid->width(), m_grid->minimumWidth()));
+    const auto place = [&widths](const QWidget *row) {
+        for (const CsgCell &cell : csgCells(row)) {
+            int width = 0;
+            for (int c = cell.first; c < cell.first + cell.count; ++c) {
+                width += widths[c];
+            }
+            if (cell.widget->minimumWidth() != width || cell.widget->maximumWidth() != width) {
+                cell.widget->setFixedWidth(width);
+            }
+        }
+    };
+    place(m_headerRow);
+    place(m_totalsRow);
+    for (const Slot *slot : std::as_const(m_order)) {
+        if (slot->row) {
+            place(slot->row);
+        }
     }
 }
 
@@ -820,8 +965,16 @@ void CommercialSectionPanel::buildRow(Slot &slot) {
     delete placeholder;
     slot.place = row;
     slot.row = row;
-    // A new row can only widen the grid; setLines() works the width out afresh.
-    m_grid->setMinimumWidth(std::max(m_grid->minimumWidth(), csgNeededWidth(row)));
+    // A new row can only widen the columns; setLines() works them out afresh.
+    const QList<int> before = m_needs;
+    if (!m_needs.isEmpty()) {
+        csgAddNeeds(row, m_needs);
+    }
+    if (m_needs != before) {
+        fitGridWidth();
+    } else {
+        placeColumns();
+    }
 }
 
 void CommercialSectionPanel::scheduleBuild() {
@@ -894,6 +1047,12 @@ void CommercialSectionPanel::watchAncestors() {
 }
 
 bool CommercialSectionPanel::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == m_grid) {
+        if (event->type() == QEvent::Resize) {
+            placeColumns();
+        }
+        return QWidget::eventFilter(watched, event);
+    }
     if (event->type() == QEvent::Move || event->type() == QEvent::Resize) {
         // A scroll moves the scrolled widget; a resize changes what is in view. Looked at once the
         // layouts have placed what moved.

@@ -34,6 +34,11 @@ inline constexpr int kCommercialGridUnits[12] = {5, 22, 7, 6, 6, 8, 10, 8, 8, 17
 // Puts `cell` into a grid row as `units` of the row's 110: header, data and totals rows all place their
 // cells through this, so their columns line up at every width.
 void addCommercialGridCell(QHBoxLayout *row, QWidget *cell, int units);
+// The twelve columns' widths in a grid `width` wide: each column takes its share of the width by its
+// units, except that a column whose share is less than it needs (`needs`, in pixels) takes what it
+// needs and the others share what is left, by their units. Below the sum of the needs, each column
+// takes its need. The widths add up to the width (the last column takes the rounding).
+QList<int> commercialColumnWidths(const QList<int> &needs, int width);
 
 // The status list of a line.
 inline const QStringList kCommercialStatuses{QStringLiteral("Pending"),  QStringLiteral("Client review"),
@@ -159,6 +164,8 @@ private:
     void watchAncestors();
     // Gives the grid the width its built rows need; narrower, the panel scrolls it across.
     void fitGridWidth();
+    // Gives every row's cells the widths of their columns at the grid's width.
+    void placeColumns();
 
     CommercialSection m_section;
     CommercialRowCallbacks m_callbacks;
@@ -175,6 +182,7 @@ private:
     QList<QPointer<QWidget>> m_watched;
     bool m_buildScheduled = false;
     QList<QLabel *> m_totals; // omit, add, net
+    QList<int> m_needs;       // the least width of each column, from the cells it holds
     QMap<QString, VariationResourceEstimate> m_estimates;
 };
 

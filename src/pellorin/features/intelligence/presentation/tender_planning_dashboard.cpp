@@ -1,5 +1,7 @@
 #include "features/intelligence/presentation/tender_planning_dashboard.h"
 
+#include "shared/portal/portal_panel.h"
+
 #include "core/ports/port.h"
 #include "core/theme/metrics.h"
 #include "model/records/data/design_providers.h"
@@ -82,14 +84,15 @@ TenderPlanningDashboard::TenderPlanningDashboard(TenderRecord tender, TenderDash
         connect(m_advance, &QPushButton::clicked, this, [this] { m_actions.advanceTender(m_tender); });
         headRow->addWidget(m_advance, 0, Qt::AlignVCenter);
     }
-    m_layout->addWidget(pipelineSurface(head));
+    // A card of its own: its heading and buttons keep the card's padding from its edge.
+    m_layout->addWidget(new PortalPanel(head, insets::card));
 
     // The procurement route card.
     const IntelligencePagePorts ports = offeredPagePorts(parent);
     if (ports.tenderDesignCard) {
         m_routeCard = ports.tenderDesignCard(m_tender.id, false);
         if (m_routeCard)
-            m_layout->addWidget(pipelineSurface(m_routeCard));
+            m_layout->addWidget(new PortalPanel(m_routeCard, insets::card));
     }
 
     auto *steps = new QWidget;

@@ -3,20 +3,26 @@
 #include "core/theme/contrast.h"
 #include "core/widgets/clear_layout.h"
 #include "features/programme/presentation/planner_look.h"
+#include "shared/kit/flow_layout.h"
 #include "shared/kit/panel_header.h"
 #include "shared/kit/text_labels.h"
 #include "shared/portal/portal_panel.h"
 #include "shared/portal/portal_theme.h"
 
 #include <QHBoxLayout>
+#include <QResizeEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QVBoxLayout>
 #include "core/theme/metrics.h"
 
+#include <algorithm>
+
 namespace pellorin {
 
 namespace {
+
+constexpr int kMetricWidth = 106;
 
 // A small tile: a dot, the label and the value, tinted in the metric's colour.
 class QuickMetric : public QWidget {
@@ -24,7 +30,7 @@ public:
     QuickMetric(const QString &label, const QString &value, QRgb colour, QWidget *parent = nullptr)
         : QWidget(parent), m_label(label), m_value(value), m_colour(QColor::fromRgba(colour)) {
         setObjectName(QStringLiteral("metric-") + label);
-        setFixedSize(106, 44);
+        setFixedSize(kMetricWidth, 44);
     }
     QString value() const { return m_value; }
     QColor colour() const { return m_colour; }
@@ -69,15 +75,14 @@ PlannerStatusStrip::PlannerStatusStrip(QWidget *parent) : QWidget(parent) {
     auto *row = new QHBoxLayout(body);
     row->addWidget(new IconTile(QStringLiteral("timeline"), QStringLiteral("accent"), 40));
     auto *titles = new QVBoxLayout;
-    m_name = roleLabel(QString(), QStringLiteral("title"), false);
-    m_asAt = roleLabel(QString(), QStringLiteral("muted"), false);
+    m_name = new ElidedLabel(QString(), QStringLiteral("title"));
+    m_asAt = new ElidedLabel(QString(), QStringLiteral("muted"));
     titles->addWidget(m_name);
     titles->addWidget(m_asAt);
     row->addLayout(titles, 1);
     m_metrics = new QWidget;
-    auto *metrics = new QHBoxLayout(m_metrics);
+    auto *metrics = new FlowLayout(m_metrics, space::related, Qt::AlignRight);
     metrics->setContentsMargins(insets::flush);
-    metrics->setSpacing(space::related);
     row->addWidget(m_metrics);
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(insets::flush);
@@ -86,8 +91,8 @@ PlannerStatusStrip::PlannerStatusStrip(QWidget *parent) : QWidget(parent) {
 
 void PlannerStatusStrip::show(const QString &projectName, const QDate &today, const QString &revision,
                               const PlannerStatusFigures &figures) {
-    m_name->setText(projectName);
-    m_asAt->setText(QStringLiteral("As at ") + plannerDateText(today) + QStringLiteral(" | ") + revision);
+    m_name->setFullText(projectName);
+    m_asAt->setFullText(QStringLiteral("As at ") + plannerDateText(today) + QStringLiteral(" | ") + revision);
     QLayout *metrics = m_metrics->layout();
     clearLayout(metrics);
     const QRgb varianceColour = figures.variance < -0.05  ? plannerlook::criticalRed
@@ -103,6 +108,26 @@ void PlannerStatusStrip::show(const QString &projectName, const QDate &today, co
         new QuickMetric(QStringLiteral("Activities"), QString::number(figures.activityCount), plannerlook::sky));
     metrics->addWidget(
         new QuickMetric(QStringLiteral("Due / 7d"), QString::number(figures.dueCount), plannerlook::warning));
+}
+
+void PlannerStatusStrip::resizeEvent(QResizeEvent *event) {
+    QWidget::resizeEvent(event);
+    fitMetrics();
+}
+
+// As many tiles across as the strip has room for beside its icon and name (three at least, so a
+// narrow strip shows two rows of them rather than a column), the rest on the next row.
+void PlannerStatusStrip::fitMetrics() {
+    constexpr int count = 5;
+    constexpr int tileHeight = 44;
+    constexpr int nameRoom = 300; // the icon, a name of some 25 letters and the panel's padding
+    const int step = kMetricWidth + space::related;
+    const int across = std::clamp((width() - nameRoom + space::related) / step, 3, count);
+    const int rows = (count + across - 1) / across;
+    const QSize size(across * step - space::related, rows * (tileHeight + space::related) - space::related);
+    if (m_metrics->size() != size || m_metrics->minimumSize() != size) {
+        m_metrics->setFixedSize(size);
+    }
 }
 
 QString PlannerStatusStrip::metricText(const QString &label) const {

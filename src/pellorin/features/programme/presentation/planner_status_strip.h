@@ -10,8 +10,12 @@ class QLabel;
 
 namespace pellorin {
 
+class ElidedLabel;
+
 // The strip at the top of the planner: project name, "As at" date and revision, and five quick
-// metrics (planned, actual, variance, activities, due within a week).
+// metrics (planned, actual, variance, activities, due within a week). A long name ends in an
+// ellipsis and the metrics wrap onto a second row beside it, so the strip never makes the page
+// wider than a narrow window.
 class PlannerStatusStrip : public QWidget {
     Q_OBJECT
 
@@ -23,9 +27,13 @@ public:
     QString metricText(const QString &label) const;
     QColor metricColour(const QString &label) const;
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
-    QLabel *m_name;
-    QLabel *m_asAt;
+    void fitMetrics();
+    ElidedLabel *m_name;
+    ElidedLabel *m_asAt;
     QWidget *m_metrics;
 };
 

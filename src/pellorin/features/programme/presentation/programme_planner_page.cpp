@@ -268,13 +268,10 @@ void ProgrammePlannerPage::render() {
         m_siteFocus = new SiteFocusPanel;
         m_tradePanel = new PlannerTradePanel(this);
         m_gantt = new PlannerGanttPanel(this);
-        column->addWidget(m_statusStrip);
-        // The ribbon and its folded bar keep to the visible width (see eventFilter), from the left edge.
-        for (QWidget *part : QList<QWidget *>{m_toolbar, m_toolsBar}) {
+        // All but the chart keep to the visible width (see eventFilter), from the left edge: the
+        // strip's figures, the ribbon and the panels then show without scrolling across.
+        for (QWidget *part : aboveChart()) {
             column->addWidget(part, 0, Qt::AlignLeft);
-        }
-        for (QWidget *part : QList<QWidget *>{m_siteFocus, m_tradePanel}) {
-            column->addWidget(part);
         }
         column->addWidget(m_gantt, 1);
         // The grid keeps its columns' minimum widths, so a narrow window scrolls the page sideways.
@@ -305,13 +302,17 @@ void ProgrammePlannerPage::render() {
     Q_EMIT rendered();
 }
 
-// In a window narrower than the grid the page scrolls sideways; a ribbon as wide as the grid would put
-// its right-hand controls out of view and lay out fewer, longer rows than the window shows. The ribbon
-// takes the width that is seen instead.
+QList<QWidget *> ProgrammePlannerPage::aboveChart() const {
+    return {m_statusStrip, m_toolbar, m_toolsBar, m_siteFocus, m_tradePanel};
+}
+
+// In a window narrower than the grid the page scrolls sideways; a ribbon or strip as wide as the grid
+// would put its right-hand controls and figures out of view and lay out fewer, longer rows than the
+// window shows. Everything above the chart takes the width that is seen instead.
 bool ProgrammePlannerPage::eventFilter(QObject *watched, QEvent *event) {
     if (m_scroll && watched == m_scroll->viewport() && event->type() == QEvent::Resize) {
         const int seen = m_scroll->viewport()->width();
-        for (QWidget *part : QList<QWidget *>{m_toolbar, m_toolsBar}) {
+        for (QWidget *part : aboveChart()) {
             part->setFixedWidth(seen);
         }
         const bool narrow = seen < PlannerToolbar::compactWidth;

@@ -177,6 +177,10 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
+private:
+    // The parts of the page above the chart, top to bottom.
+    QList<QWidget *> aboveChart() const;
+
 public:
     // PlannerHost.
     void programmeChanged() override;
