@@ -1430,9 +1430,10 @@ QStringList lookAlikeChoices(QWidget *root) {
     const QImage shown = root->grab().toImage().convertToFormat(QImage::Format_RGB32);
     QHash<const QWidget *, QList<QAbstractButton *>> groups;
     for (QAbstractButton *button : root->findChildren<QAbstractButton *>()) {
+        // A button scrolled mostly out of sight shows too little of its face to judge.
         if (button->isCheckable() && button->isVisibleTo(root) && button->isEnabled() &&
-            !button->visibleRegion().isEmpty() && !qobject_cast<QCheckBox *>(button) &&
-            !qobject_cast<QRadioButton *>(button)) {
+            button->visibleRegion().boundingRect().height() * 2 >= button->height() &&
+            !qobject_cast<QCheckBox *>(button) && !qobject_cast<QRadioButton *>(button)) {
             groups[button->parentWidget()] << button;
         }
     }
@@ -1448,6 +1449,108 @@ QStringList lookAlikeChoices(QWidget *root) {
                 faceColour(shown, QRect(other->mapTo(root, QPoint()), other->size())) == chosenFace) {
                 problems << QStringLiteral("%1 is chosen and %2 is not, but both are drawn %3")
                                 .arg(describeWidget(*chosen), describeWidget(other), QColor(chosenFace).name());
+            }
+        }
+    }
+    return problems;
+}
+
+// A rule between rows (a line frame) is quieter than the text it separates: one drawn at 3:1 or more
+// against the ground beside it is drawn in a text's ink, a bright line across the page.
+QStringList loudRules(QWidget *root) {
+    const QImage shown = root->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QStringList problems;
+    for (const QFrame *frame : root->findChildren<QFrame *>()) {
+        const bool across = frame->frameShape() == QFrame::HLine;
+        if ((!across && frame->frameShape() != QFrame::VLine) || !frame->isVisibleTo(root) ||
+            frame->visibleRegion().isEmpty()) {
+            continue;
+        }
+        const QRect box(frame->mapTo(root, QPoint()), frame->size());
+        // The ground just outside the frame, before it (above a rule across, left of one down).
+        const QPoint beside =
+            across ? QPoint(box.center().x(), box.top() - 2) : QPoint(box.left() - 2, box.center().y());
+        if (!shown.rect().contains(beside) || !shown.rect().contains(box.center())) {
+            continue;
+        }
+        const QRgb ground = shown.pixel(beside);
+        double loudest = 1;
+        QRgb ink = ground;
+        const int length = across ? box.height() : box.width();
+        for (int i = 0; i < length; ++i) {
+            const QPoint at =
+                across ? QPoint(box.center().x(), box.top() + i) : QPoint(box.left() + i, box.center().y());
+            const double ratio = testing::contrastRatio(shown.pixel(at), ground);
+            if (ratio > loudest) {
+                loudest = ratio;
+                ink = shown.pixel(at);
+            }
+        }
+        if (loudest >= 3) {
+            problems << QStringLiteral("the rule %1 is drawn %2 on %3 (%4:1), as loud as text")
+                            .arg(describeWidget(frame), QColor(ink).name(), QColor(ground).name())
+                            .arg(loudest, 0, 'f', 1);
+        }
+    }
+    return problems;
+}
+
+// The rows of a list (three or more widgets of one class and width side by side in one parent) put
+// each part they share at one place: a part a row names once (by its object name) whose start stands
+// a pixel or three from where the other rows put it, its end too, is a column that does not line up
+// (a part set to the right lines up by its end).
+QStringList unevenColumns(QWidget *root) {
+    QStringList problems;
+    QList<QWidget *> parents{root};
+    parents += root->findChildren<QWidget *>();
+    for (const QWidget *parent : std::as_const(parents)) {
+        if (!parent->isVisibleTo(root) || opaque(parent)) {
+            continue;
+        }
+        QHash<QString, QList<const QWidget *>> rows;
+        for (const QObject *object : parent->children()) {
+            const auto *child = qobject_cast<const QWidget *>(object);
+            if (child && !child->isWindow() && child->isVisibleTo(root)) {
+                rows[QString::fromLatin1(child->metaObject()->className()) + QLatin1Char('/') +
+                     QString::number(child->width())]
+                    << child;
+            }
+        }
+        for (auto group = rows.cbegin(); group != rows.cend(); ++group) {
+            if (group.value().size() < 3) {
+                continue;
+            }
+            QHash<QString, QList<int>> places; // a part's start in each row that names it once
+            QHash<QString, QList<int>> ends;   // and its end
+            for (const QWidget *row : group.value()) {
+                QHash<QString, QList<const QWidget *>> named;
+                for (const QWidget *part : row->findChildren<QWidget *>()) {
+                    if (!part->objectName().isEmpty() && !part->objectName().startsWith(QLatin1String("qt_")) &&
+                        part->isVisibleTo(row)) {
+                        named[part->objectName()] << part;
+                    }
+                }
+                for (auto it = named.cbegin(); it != named.cend(); ++it) {
+                    if (it.value().size() == 1) {
+                        const QWidget *part = it.value().first();
+                        places[it.key()] << part->mapTo(row, QPoint()).x();
+                        ends[it.key()] << part->mapTo(row, QPoint()).x() + part->width();
+                    }
+                }
+            }
+            for (auto it = places.cbegin(); it != places.cend(); ++it) {
+                if (it.value().size() < 3) {
+                    continue;
+                }
+                const auto [least, most] = std::minmax_element(it.value().cbegin(), it.value().cend());
+                const QList<int> &end = ends.value(it.key());
+                const auto [firstEnd, lastEnd] = std::minmax_element(end.cbegin(), end.cend());
+                if (*most != *least && *most - *least <= 3 && *lastEnd != *firstEnd) {
+                    problems << QStringLiteral("the rows %1 in %2 put \"%3\" at x %4 to %5")
+                                    .arg(group.key(), describeWidget(parent), it.key())
+                                    .arg(*least)
+                                    .arg(*most);
+                }
             }
         }
     }
@@ -1471,6 +1574,10 @@ const QList<KnownFault> &knownFaults() {
         {QRegularExpression(QStringLiteral(R"(^TeamAccessPage \(empty\) at 900x640)")),
          QStringLiteral("the rendering over data shows the texts of the empty one")},
         // records, design, site, pipeline and report pages
+        // a client review card's reference block is as wide as its reference ("RFI-001", "AC-002"),
+        // and the record's title after it moves with it by a pixel or two
+        {QRegularExpression("^ProjectActionsClientReviewPage(: action review)? at "),
+         "put \"client-record-title\" at x"},
         // the overview's figures are painted, not labels: at the smallest size the texts the window
         // offers are those of the empty review
         {QRegularExpression("^PortfolioPerformancePage \\(empty\\) at 900x640:"),
@@ -1796,9 +1903,9 @@ private Q_SLOTS:
             }
             QTest::qWait(20);
         }
-        problems = unexcused(placed(where, problems + lookAlikeChoices(&window)) + late +
-                             testing::legibilityProblems(&window, where) +
-                             dataShownProblems(state, page, withData, &window, where));
+        problems = unexcused(
+            placed(where, problems + lookAlikeChoices(&window) + loudRules(&window) + unevenColumns(&window)) + late +
+            testing::legibilityProblems(&window, where) + dataShownProblems(state, page, withData, &window, where));
         QVERIFY2(problems.isEmpty(), qPrintable(reported(problems)));
     }
 
@@ -1851,8 +1958,32 @@ private Q_SLOTS:
                                 .arg(size(dialog->size()));
             }
         }
+        // A framed dialog shows its title at its top, once (the window's title bar is not always
+        // there to show it), and opens centred over its window as far as the screen allows.
+        if (const auto *frame = qobject_cast<const DialogFrame *>(dialog.data())) {
+            const QString title = frame->windowTitle().simplified();
+            qsizetype shown = 0;
+            for (const QLabel *label : frame->findChildren<QLabel *>()) {
+                shown += label->isVisible() && !label->visibleRegion().isEmpty() && label->text().simplified() == title;
+            }
+            if (!title.isEmpty() && shown != 1) {
+                problems << QStringLiteral("the dialog shows its title \"%1\" %2 times").arg(title).arg(shown);
+            }
+            const QRect over = window.frameGeometry();
+            const QRect screen = dialog->screen()->availableGeometry();
+            const int height = dialog->frameGeometry().height();
+            const int centred = std::clamp(over.center().y() - height / 2, screen.top(),
+                                           std::max(screen.top(), screen.bottom() + 1 - height));
+            if (std::abs(dialog->frameGeometry().top() - centred) > 2) {
+                problems << QStringLiteral(
+                                "the dialog (%1) opens at y %2 where centred over its window it stands at %3")
+                                .arg(size(dialog->size()))
+                                .arg(dialog->frameGeometry().top())
+                                .arg(centred);
+            }
+        }
         inspect(dialog, problems);
-        problems << lookAlikeChoices(dialog);
+        problems << lookAlikeChoices(dialog) << loudRules(dialog) << unevenColumns(dialog);
         problems = unexcused(placed(where, problems) + late + testing::legibilityProblems(dialog, where));
         dialog->reject();
         QVERIFY2(problems.isEmpty(), qPrintable(reported(problems)));

@@ -282,6 +282,11 @@ QString lookSheet(const Tokens &t, const char *look) {
     w.rule("QWidget[surface=\"procurementMetric\"][alert=\"true\"] QLabel[textRole=\"metricValue\"]",
            "color: #BE123C;");
     w.rule("QWidget[surface=\"divider\"]", QStringLiteral("background: %1; border: none;").arg(a(t.divider)));
+    // A line frame (a rule between rows) is drawn in its foreground, which is the text's colour unless
+    // told otherwise: a rule is the divider, never as loud as the text it separates.
+    w.rule("QFrame[frameShape=\"4\"], QFrame[frameShape=\"5\"], QFrame[frameShape=\"HLine\"], "
+           "QFrame[frameShape=\"VLine\"]",
+           QStringLiteral("color: %1;").arg(a(t.divider)));
     w.rule("QAbstractScrollArea[surface=\"clear\"], QAbstractScrollArea[surface=\"clear\"] > QWidget, "
            "QAbstractScrollArea[surface=\"clear\"] > QWidget > QWidget",
            "background: transparent; border: none;");
@@ -293,6 +298,9 @@ QString lookSheet(const Tokens &t, const char *look) {
            QStringLiteral("color: %1; font-size: 12px; font-weight: 600;").arg(a(t.caption)));
     w.rule("QDialog QLabel[textRole=\"note\"]", QStringLiteral("color: %1; font-size: 12px;").arg(a(t.muted)));
     w.rule("QDialog QLabel[textRole=\"title\"]", QStringLiteral("color: %1; font-weight: 800;").arg(a(t.dialogTitle)));
+    // A dialog's own title at the top of its frame.
+    w.rule("QLabel[textRole=\"dialogTitle\"]",
+           QStringLiteral("color: %1; font-size: 22px; font-weight: 900;").arg(a(t.dialogTitle)));
     w.rule("QDialog QCheckBox, QDialog QRadioButton", QStringLiteral("color: %1;").arg(a(t.dialogText)));
     w.rule("QMenu",
            QStringLiteral("background: %1; color: %2; border: 1px solid %3; border-radius: 12px; padding: 6px;")

@@ -1,10 +1,14 @@
 #include "shared/kit/dialog_frame.h"
 
 #include "core/theme/pellorin_theme.h"
+#include "shared/kit/text_labels.h"
 #include "shared/kit/typed_input_guard.h"
+
+#include <algorithm>
 
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QLabel>
 
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -19,6 +23,12 @@ namespace pellorin {
 namespace {
 constexpr int kButtonGap = 20;  // between the content and the buttons
 constexpr int kWindowRoom = 48; // kept free of the window the dialog opens over
+const QLatin1String kTitleName("dialogFrameTitle");
+constexpr const char *kPlaced = "dialogFramePlaced"; // set once QDialog has placed the shown dialog
+
+QLabel *frameTitle(const QDialog *dialog) {
+    return dialog->findChild<QLabel *>(kTitleName, Qt::FindDirectChildrenOnly);
+}
 
 // The app's window under the dialog: a dialog opened from another dialog is sized against the window
 // they both open over, not against the dialog that opened it (which may be far shorter).
@@ -38,6 +48,11 @@ DialogFrame::DialogFrame(QWidget *parent, const QString &title, int width)
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(space::none, space::none, space::none, margin);
     outer->setSpacing(kButtonGap);
+    auto *heading = roleLabel(title, QStringLiteral("dialogTitle"));
+    heading->setObjectName(kTitleName);
+    heading->setContentsMargins(margin, margin, margin, space::none);
+    heading->setVisible(!title.isEmpty());
+    outer->addWidget(heading);
     m_scroll = new QScrollArea;
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
@@ -45,7 +60,7 @@ DialogFrame::DialogFrame(QWidget *parent, const QString &title, int width)
     setStyleRole(m_scroll, "surface", QStringLiteral("clear"));
     m_body = new QWidget;
     m_content = new QVBoxLayout(m_body);
-    m_content->setContentsMargins(margin, margin, margin, space::none);
+    m_content->setContentsMargins(margin, title.isEmpty() ? margin : space::none, margin, space::none);
     m_content->setSpacing(space::items);
     m_scroll->setWidget(m_body);
     outer->addWidget(m_scroll, 1);
@@ -127,7 +142,9 @@ void DialogFrame::fitToContent() {
     m_body->ensurePolished();
     const int contentHeight =
         m_content->hasHeightForWidth() ? m_content->totalHeightForWidth(inner) : m_content->totalSizeHint().height();
-    const int chrome = kButtonGap + margin + m_buttons->totalSizeHint().height();
+    const QLabel *heading = frameTitle(this);
+    const int titleHeight = heading->isVisibleTo(this) ? heading->heightForWidth(m_width) + kButtonGap : 0;
+    const int chrome = kButtonGap + margin + m_buttons->totalSizeHint().height() + titleHeight;
     int room = QWIDGETSIZE_MAX;
     if (const QWidget *over = appWindowUnder(this)) {
         room = over->height() - kWindowRoom;
@@ -136,14 +153,45 @@ void DialogFrame::fitToContent() {
         room = qMin(room, screen->availableGeometry().height() - kWindowRoom);
     }
     const int height = qMax(qMin(contentHeight + chrome, room), chrome + 80);
+    const int before = this->height();
     setFixedHeight(height);
+    // A dialog placed already that grows or shrinks keeps its middle where it was, within the screen
+    // (while it is being shown, QDialog places it by the height fitted here).
+    if (isVisible() && property(kPlaced).toBool() && height != before) {
+        int top = y() + (before - height) / 2;
+        if (const QScreen *screen = this->screen()) {
+            const QRect free = screen->availableGeometry();
+            const int frame = frameGeometry().height() - height;
+            top = std::clamp(top, free.top(), std::max(free.top(), free.bottom() + 1 - height - frame));
+        }
+        move(x(), top);
+    }
     m_scroll->setVerticalScrollBarPolicy(contentHeight + chrome > height ? Qt::ScrollBarAsNeeded
                                                                          : Qt::ScrollBarAlwaysOff);
 }
 
 void DialogFrame::showEvent(QShowEvent *event) {
+    // The title once: above the content, unless the content shows it in a header of its own.
+    QLabel *heading = frameTitle(this);
+    const QString title = windowTitle();
+    heading->setText(title);
+    const QList<QLabel *> labels = findChildren<QLabel *>();
+    const bool shownByContent = std::any_of(labels.cbegin(), labels.cend(), [&](const QLabel *l) {
+        return l != heading && !l->isHidden() && l->text().simplified() == title.simplified();
+    });
+    const bool shown = !title.isEmpty() && !shownByContent;
+    heading->setVisible(shown);
+    QMargins margins = m_content->contentsMargins();
+    margins.setTop(shown ? space::none : margin);
+    m_content->setContentsMargins(margins);
+    // Made with the frame, before the dialog took the look it opens in: styled again in that look.
+    heading->style()->unpolish(heading);
+    heading->style()->polish(heading);
+
+    setProperty(kPlaced, false);
     fitToContent();
     QDialog::showEvent(event);
+    setProperty(kPlaced, true);
 }
 
 } // namespace pellorin

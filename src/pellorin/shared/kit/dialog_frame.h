@@ -15,10 +15,12 @@ namespace pellorin {
 
 class TypedInputGuard;
 
-// The frame of every dialog of the app: its title in the window's title bar (not repeated inside),
+// The frame of every dialog of the app: its title at the top (22, heavy; also the window's title),
 // 24 of margin around a content column and, at the foot, the buttons right-aligned with the
-// secondary ones before the primary one. The width is fixed; the height is what the content needs
-// at that width, and the content scrolls when that is more than the window it opens over allows.
+// secondary ones before the primary one. A content that shows the title itself (a header of its own
+// with the same text) keeps it there, and the frame shows it once; an empty title shows none. The
+// width is fixed; the height is what the content needs at that width, and the content scrolls when
+// that is more than the window it opens over allows. It opens centred over that window.
 // The user closing it over what they entered by hand and did not save (Escape, the window's close
 // button, the frame's reject buttons, or closeByUser() from a button of the dialog's own) is asked
 // "Discard changes?" first; accept(), reject() and done() close it as code does, without asking.

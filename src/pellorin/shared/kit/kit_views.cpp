@@ -219,6 +219,34 @@ PellorinLoadingState::PellorinLoadingState(QString title, std::optional<QString>
 
 // ---- workflow row ----
 
+namespace {
+// A step's two-digit number, as wide as the widest two digits in its font: the digits of the font
+// differ in width, and the title column and detail after it would stand a pixel or two apart from
+// one step to the next.
+class WorkflowStepNumberLabel : public QLabel {
+public:
+    using QLabel::QLabel;
+
+    QSize sizeHint() const override { return steady(QLabel::sizeHint()); }
+    QSize minimumSizeHint() const override { return steady(QLabel::minimumSizeHint()); }
+
+private:
+    QSize steady(QSize size) const {
+        // The room a label wants for a text is its ink's box as well as its advance: both, for the
+        // widest digits, whatever this step's digits are.
+        int widest = 0;
+        for (char digit = '0'; digit <= '9'; ++digit) {
+            const QString digits(2, QLatin1Char(digit));
+            widest =
+                std::max({widest, fontMetrics().horizontalAdvance(digits), fontMetrics().boundingRect(digits).width()});
+        }
+        const QMargins margins = contentsMargins();
+        size.setWidth(widest + 1 + margins.left() + margins.right() + 2 * margin());
+        return size;
+    }
+};
+} // namespace
+
 PreconstructionWorkflowRow::PreconstructionWorkflowRow(Options options, QWidget *parent)
     : QWidget(parent), m_options(std::move(options)) {
     if (m_options.onTap) {
@@ -284,7 +312,10 @@ void PreconstructionWorkflowRow::rebuild(bool wide) {
         row->setSpacing(space::items);
         row->addWidget(m_options.ready ? new IconTile(QStringLiteral("check"), QStringLiteral("success"), 38)
                                        : new IconTile(m_options.icon, QStringLiteral("accent"), 38));
-        row->addWidget(roleLabel(numberText(), QStringLiteral("note"), false));
+        auto *number = new WorkflowStepNumberLabel(numberText());
+        number->setObjectName(QStringLiteral("workflowNumber"));
+        setStyleRole(number, "textRole", QStringLiteral("note"));
+        row->addWidget(number);
         // Title and detail each on one line, ending in an ellipsis where the column or row cuts them.
         auto *title = new ElidedLabel(m_options.title, QStringLiteral("title"));
         title->setObjectName(QStringLiteral("workflowTitle"));

@@ -76,6 +76,8 @@ MobileBottomSheetShell::MobileBottomSheetShell(QWidget *context, QString symbol,
     m_scroll->setObjectName(QStringLiteral("mobileSheetScroll"));
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
+    // The sheet's own ground shows through, edge to edge, under what scrolls.
+    setStyleRole(m_scroll, "surface", QStringLiteral("clear"));
     m_scroll->setWidget(scrolled);
     outer->addWidget(m_scroll, 1);
     if (footer) {
@@ -150,23 +152,31 @@ void MobileBottomSheetShell::showEvent(QShowEvent *event) {
     }
 }
 
-void MobileBottomSheetShell::paintEvent(QPaintEvent *) {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
+QPainterPath MobileBottomSheetShell::outline() const {
     const QRectF box = rect();
     QPainterPath path;
     if (m_wide) {
         path.addRoundedRect(box, 20, 20);
-    } else {
-        // Only the top corners are rounded: the sheet stands on the window's bottom edge.
-        path.addRoundedRect(box.adjusted(0, 0, 0, 30), 30, 30);
-        path = path.intersected([&] {
-            QPainterPath clip;
-            clip.addRect(box);
-            return clip;
-        }());
+        return path;
     }
-    painter.fillPath(path, QColor::fromRgba(siteRole::sheet));
+    // Only the top corners are rounded: the sheet stands on the window's bottom edge.
+    path.addRoundedRect(box.adjusted(0, 0, 0, 30), 30, 30);
+    QPainterPath clip;
+    clip.addRect(box);
+    return path.intersected(clip);
+}
+
+void MobileBottomSheetShell::paintEvent(QPaintEvent *) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.fillPath(outline(), QColor::fromRgba(siteRole::sheet));
+}
+
+void MobileBottomSheetShell::resizeEvent(QResizeEvent *event) {
+    QDialog::resizeEvent(event);
+    // Outside its rounded corners the sheet is not there at all: where the windowing system does not
+    // blend a see-through window over what lies under it, the corners would show black.
+    setMask(QRegion(outline().toFillPolygon().toPolygon()));
 }
 
 QCoro::Task<int> openMobileSheet(MobileBottomSheetShell *sheet) {

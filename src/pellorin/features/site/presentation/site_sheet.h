@@ -3,6 +3,7 @@
 #include <QCoroTask>
 #include <QColor>
 #include <QDialog>
+#include <QPainterPath>
 
 #include "shared/kit/typed_input_watch.h"
 
@@ -52,8 +53,12 @@ protected:
     static QCoro::Task<> askToDiscard(MobileBottomSheetShell *sheet);
     void showEvent(QShowEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
+    // The sheet's rounded outline in its own coordinates.
+    QPainterPath outline() const;
+
     QPointer<QWidget> m_context;
     QWidget *m_footer;
     QLabel *m_title = nullptr;

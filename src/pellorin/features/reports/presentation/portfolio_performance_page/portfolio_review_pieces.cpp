@@ -229,6 +229,23 @@ void EmptyReportState::paintEvent(QPaintEvent *) {
 ReportTableCanvas::ReportTableCanvas(QStringList headings, QList<QStringList> rows, QWidget *parent)
     : QWidget(parent), m_headings(std::move(headings)), m_rows(std::move(rows)) {
     setObjectName(QStringLiteral("reportTable"));
+    measure();
+    setFixedHeight(tableHeight());
+}
+
+void ReportTableCanvas::changeEvent(QEvent *event) {
+    QWidget::changeEvent(event);
+    // The cells are drawn in the font the widget ends up with (the sheet's, once it is polished in
+    // its page), so their widths are measured again in it.
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
+        measure();
+        updateGeometry();
+        update();
+    }
+}
+
+void ReportTableCanvas::measure() {
+    m_natural.clear();
     const QFontMetrics heading(fontOf(font(), 8, QFont::Bold));
     const QFontMetrics first(fontOf(font(), 10, QFont::DemiBold));
     const QFontMetrics other(fontOf(font(), 10, QFont::Normal));
@@ -240,7 +257,6 @@ ReportTableCanvas::ReportTableCanvas(QStringList headings, QList<QStringList> ro
         wanted += 2 * cellPadding;
         m_natural << (c == 0 ? std::clamp(wanted, firstMin, firstMax) : std::clamp(wanted, otherMin, otherMax));
     }
-    setFixedHeight(tableHeight());
 }
 
 int ReportTableCanvas::naturalWidth() const {

@@ -114,8 +114,10 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
+    void measure();
     QList<int> columnWidths() const;
 
     QStringList m_headings;
