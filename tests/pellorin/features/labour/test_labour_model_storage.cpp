@@ -35,6 +35,7 @@ public:
     bool refuseSave = false;
     bool hangSave = false;
     QList<QJsonObject> saved;
+    QList<QByteArray> savedTexts; // the documents as the storage sent them
     QStringList *journal = nullptr;
 
     QCoro::Task<QJsonObject> read(QString) override {
@@ -59,6 +60,10 @@ public:
         journal->append(QStringLiteral("server"));
         co_return QJsonObject{{QStringLiteral("updated_at"), QStringLiteral("2026-12-18T13:00:00.5+00:00")},
                               {QStringLiteral("commercial"), commercial}};
+    }
+    QCoro::Task<QJsonObject> saveText(QString projectId, QByteArray modelText) override {
+        savedTexts.append(modelText);
+        co_return co_await ProjectLabourModelRemote::saveText(std::move(projectId), std::move(modelText));
     }
     std::unique_ptr<LabourModelChangesFeed> watch(QString, std::function<void()>,
                                                   std::function<void(const QString &)>) override {
@@ -288,6 +293,14 @@ private Q_SLOTS:
             // The document sent carries the time of saving.
             const auto stamped = Instant::parse(remote->saved.last().value(QStringLiteral("updated_at")).toString());
             QVERIFY(stamped && !(*stamped < before));
+            // It went as its stored text, the text the local copy keeps.
+            QCOMPARE(remote->savedTexts.size(), remote->saved.size());
+            const QByteArray sent = remote->savedTexts.last();
+            QCOMPARE(ProjectLabourModel::fromJsonText(sent).toJsonText(), sent);
+            if (copyWritten) {
+                QVERIFY(copies.values.value(ProjectLabourModelStorage::localKey(storeProject))
+                            .contains(QString::fromUtf8(sent)));
+            }
         }
     }
 

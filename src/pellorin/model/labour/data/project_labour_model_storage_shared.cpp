@@ -85,9 +85,11 @@ QCoro::Task<SavedProjectLabourModel> ProjectLabourModelStorage::saveProjectLabou
         throw AppError(QString::fromUtf8(noBackendMessage));
     }
     model.updatedAt = Instant::now();
-    const QByteArray text = model.toJsonText();
-    const QJsonObject document = QJsonDocument::fromJson(text).object();
-    const QJsonObject answer = co_await async::withTimeout(m_remote->save(model.projectId, document), m_limits.save,
+    // A large model takes a while to write out, so that happens off the caller's thread; the text
+    // goes to the server as it stands, never parsed back into objects here.
+    QFuture<QByteArray> writing = QtConcurrent::run([model] { return model.toJsonText(); });
+    const QByteArray text = co_await writing;
+    const QJsonObject answer = co_await async::withTimeout(m_remote->saveText(model.projectId, text), m_limits.save,
                                                            QStringLiteral("Saving the labour model took too long."));
     co_await writeCopy(model.projectId, text);
     m_changes.notifyChanged(model.projectId);
