@@ -304,6 +304,26 @@ private Q_SLOTS:
         }
     }
 
+    // A model large enough to be written on a worker goes out and into the copy as the same text,
+    // the model's own with the time of saving.
+    void aLargeModelIsSavedAsItsText() {
+        ProjectLabourModel model = storeModel(storeProject, QStringLiteral("Large"));
+        for (int w = 0; w < 2100; ++w) {
+            model.roles[0].weeks.insert(labourWeek(QDate(2026, 3, 2).addDays(7 * w), 1 + w % 3));
+        }
+        const auto storage = storageOf(QStringLiteral("u1"));
+        async::waitForTask(storage->saveProjectLabourModel(model));
+        QCOMPARE(remote->savedTexts.size(), 1);
+        const QByteArray sent = remote->savedTexts.first();
+        const ProjectLabourModel back = ProjectLabourModel::fromJsonText(sent);
+        QVERIFY(back.updatedAt);
+        model.updatedAt = back.updatedAt;
+        QCOMPARE(sent, model.toJsonText());
+        QVERIFY(
+            copies.values.value(ProjectLabourModelStorage::localKey(storeProject)).contains(QString::fromUtf8(sent)));
+        QCOMPARE(storage->readCachedProjectLabourModel(storeProject)->roles.first().weeks.size(), 2100);
+    }
+
     void noBackend() {
         const auto storage =
             std::make_shared<ProjectLabourModelStorage>(nullptr, QStringLiteral("u1"), LabourCvrSync{}, copies.store());
