@@ -312,6 +312,17 @@ RestQuery &RestQuery::procedureCall(const QJsonObject &params) {
     return *this;
 }
 
+RestQuery &RestQuery::rawArgument(const QString &name, QByteArray jsonText) {
+    for (auto &argument : m_rawArguments) {
+        if (argument.first == name) {
+            argument.second = std::move(jsonText);
+            return *this;
+        }
+    }
+    m_rawArguments.append({name, std::move(jsonText)});
+    return *this;
+}
+
 RestQuery &RestQuery::addFilter(const QString &column, const QString &op, const QString &encodedValue) {
     m_params.append({column, op + '.' + encodedValue});
     return *this;
@@ -436,9 +447,12 @@ HttpRequest RestQuery::request(bool singleObject) const {
     QUrl url = m_core->serviceUrl("/rest/v1/" + m_relation);
     QList<QPair<QString, QString>> params = m_params;
     if (m_relation.startsWith("rpc/") && request.method == "HEAD" && m_body.isObject()) {
-        const QJsonObject args = m_body.toObject();
+        const QJsonObject args = bodyWithoutRawArguments();
         for (auto it = args.begin(); it != args.end(); ++it) {
             params.append({it.key(), formatValue(it.value())});
+        }
+        for (const auto &[name, text] : m_rawArguments) {
+            params.append({name, QString::fromUtf8(text)}); // an object's text, as formatValue writes one
         }
     }
     const QByteArray query = encodeQuery(params);
@@ -474,9 +488,47 @@ HttpRequest RestQuery::request(bool singleObject) const {
     }
     if (request.method != "HEAD" && !m_body.isUndefined()) {
         request.setHeader("Content-Type", "application/json");
-        request.body = m_body.isObject() || m_body.isArray() ? compactJson(m_body).toUtf8() : QByteArray("null");
+        if (m_body.isObject() && !m_rawArguments.isEmpty()) {
+            request.body = bodyWithRawArguments();
+        } else {
+            request.body = m_body.isObject() || m_body.isArray() ? compactJson(m_body).toUtf8() : QByteArray("null");
+        }
     }
     return request;
+}
+
+QJsonObject RestQuery::bodyWithoutRawArguments() const {
+    QJsonObject args = m_body.toObject();
+    for (const auto &argument : m_rawArguments) {
+        args.remove(argument.first);
+    }
+    return args;
+}
+
+QByteArray RestQuery::bodyWithRawArguments() const {
+    // The other arguments as compact text, then each raw one put in before the closing brace.
+    QByteArray body = QJsonDocument(bodyWithoutRawArguments()).toJson(QJsonDocument::Compact);
+    qsizetype extra = 0;
+    for (const auto &argument : m_rawArguments) {
+        extra += argument.first.size() * 6 + argument.second.size() + 4;
+    }
+    body.reserve(body.size() + extra);
+    body.chop(1);
+    bool first = body.size() == 1;
+    for (const auto &[name, text] : m_rawArguments) {
+        if (!first) {
+            body.append(',');
+        }
+        first = false;
+        // The name written by the JSON writer, so it is escaped as every other key: ["name"] less
+        // its brackets.
+        const QByteArray quoted = QJsonDocument(QJsonArray{name}).toJson(QJsonDocument::Compact);
+        body.append(quoted.constData() + 1, quoted.size() - 2);
+        body.append(':');
+        body.append(text);
+    }
+    body.append('}');
+    return body;
 }
 
 RestQuery &RestQuery::rawColumns(const QStringList &columns) {

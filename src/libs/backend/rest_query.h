@@ -119,6 +119,11 @@ public:
     RestQuery &rawColumns(const QStringList &columns);
     // Turns this into a call of the remote procedure `relation` (built by BackendClient::rpc).
     RestQuery &procedureCall(const QJsonObject &params);
+    // A procedure's argument given as the JSON text it is sent as, for a large document the caller
+    // has already written: the body is the other arguments with this text put in unchanged, so it is
+    // neither parsed nor written again. The text must be one JSON value (it is not checked); an
+    // argument of the same name in the parameters is replaced. Every call without it is unchanged.
+    RestQuery &rawArgument(const QString &name, QByteArray jsonText);
 
     QCoro::Task<RestResponse> execute() const;
     QCoro::Task<QJsonArray> rows() const;
@@ -147,6 +152,8 @@ private:
     QString encodeOperand(const QString &op, const QJsonValue &value) const;
     void setParam(const QString &key, const QString &value);
     QString param(const QString &key) const;
+    QJsonObject bodyWithoutRawArguments() const;
+    QByteArray bodyWithRawArguments() const;
 
     std::shared_ptr<detail::ClientCore> m_core;
     QString m_relation;
@@ -161,6 +168,7 @@ private:
     QString m_schema;
     std::optional<std::chrono::milliseconds> m_timeout;
     QStringList m_rawColumns;
+    QList<QPair<QString, QByteArray>> m_rawArguments;
 };
 
 // A PostgrestError built from a refusal of the table interface (its JSON body, or its text).

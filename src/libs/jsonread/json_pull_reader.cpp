@@ -14,8 +14,6 @@ namespace {
 
 constexpr int maximumDepth = 512;
 
-bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 int hexValue(char c) {
@@ -96,7 +94,7 @@ void JsonPullReader::skipSpace() {
     m_pos = i;
 }
 
-char JsonPullReader::next() {
+char JsonPullReader::nextAfterSpace() {
     skipSpace();
     if (m_pos >= m_text.size()) {
         fail("unexpected end of text");
@@ -326,6 +324,47 @@ QString JsonPullReader::readString() {
     bool ascii = true;
     const QByteArrayView text = readStringSpan(m_scratch, ascii);
     return ascii ? QString::fromLatin1(text) : QString::fromUtf8(text);
+}
+
+QByteArrayView JsonPullReader::readStringUtf8() {
+    if (next() != '"') {
+        fail("expected a string");
+    }
+    ++m_pos;
+    bool ascii = true;
+    return readStringSpan(m_scratch, ascii);
+}
+
+std::optional<qint64> JsonPullReader::readInteger() {
+    const char first = next();
+    if (first != '-' && !isDigit(first)) {
+        return std::nullopt;
+    }
+    const char *data = m_text.data();
+    const qsizetype size = m_text.size();
+    qsizetype i = m_pos + (first == '-' ? 1 : 0);
+    if (i >= size || !isDigit(data[i])) {
+        return std::nullopt;
+    }
+    if (data[i] == '0') {
+        ++i;
+    } else {
+        while (i < size && isDigit(data[i])) {
+            ++i;
+        }
+    }
+    // A fraction, an exponent or a digit after a leading zero: readNumber() settles it.
+    if (i < size && (data[i] == '.' || data[i] == 'e' || data[i] == 'E' || isDigit(data[i]))) {
+        return std::nullopt;
+    }
+    qint64 integer = 0;
+    const auto [end, error] = std::from_chars(data + m_pos, data + i, integer);
+    if (error != std::errc() || end != data + i) {
+        return std::nullopt;
+    }
+    m_pos = i;
+    m_expectComma = true;
+    return integer;
 }
 
 QJsonValue JsonPullReader::readNumber() {

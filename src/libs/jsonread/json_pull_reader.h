@@ -5,6 +5,7 @@
 #include <QJsonValue>
 #include <QString>
 
+#include <optional>
 #include <stdexcept>
 
 namespace pellorin::jsonread {
@@ -57,6 +58,13 @@ public:
 
     // Scalars of the named kind; anything else throws.
     QString readString();
+    // A string's text as UTF-8 (escapes decoded), valid until the next call: readString() without
+    // a QString, for a text the caller reads by itself (a fixed-width date, a name it compares).
+    QByteArrayView readStringUtf8();
+    // The next value when it is a number written as a plain integer (an optional minus and digits,
+    // no fraction or exponent) that fits a qint64: read, as readValue() would give it. Otherwise
+    // none, and nothing is read.
+    std::optional<qint64> readInteger();
     // Any value as Qt's parser gives it, containers included (parsed by Qt from their text).
     QJsonValue readValue();
     // Skips one value of any kind, checking its syntax.
@@ -67,8 +75,17 @@ public:
     void finish();
 
 private:
+    static bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
     void skipSpace();
-    char next();
+    // The next byte after white space, not consumed; throws at the end of the text. Compact text
+    // has no white space between tokens, so that case is checked here first.
+    char next() {
+        if (m_pos < m_text.size() && !isSpace(m_text.data()[m_pos])) {
+            return m_text.data()[m_pos];
+        }
+        return nextAfterSpace();
+    }
+    char nextAfterSpace();
     void expect(char c);
     [[noreturn]] void fail(const char *what) const;
     void enter();

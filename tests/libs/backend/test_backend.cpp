@@ -840,6 +840,48 @@ private Q_SLOTS:
         QCOMPARE(waitForTask(plain.execute()).rawRows.size(), 0);
     }
 
+    // A procedure's argument given as text goes into the body exactly as it stands (spacing, number
+    // forms and all), beside the other arguments, and reaches the peer so.
+    void rawArgumentsGoInTheBodyAsTheyStand_data() {
+        QTest::addColumn<QJsonObject>("params");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QByteArray>("body");
+        QTest::newRow("beside the other arguments")
+            << QJsonObject{{"p_project_id", "p1"}} << "p_model_json" << QByteArray(R"({ "b" : [1, 2.50] })")
+            << QByteArray(R"({"p_project_id":"p1","p_model_json":{ "b" : [1, 2.50] }})");
+        QTest::newRow("the only argument")
+            << QJsonObject() << "p_model_json" << QByteArray("[]") << QByteArray(R"({"p_model_json":[]})");
+        QTest::newRow("a parameter of the same name replaced")
+            << QJsonObject{{"p_model_json", QJsonObject{{"x", 1}}}, {"p_a", 2}} << "p_model_json"
+            << QByteArray(R"({"y":2.0})") << QByteArray(R"({"p_a":2,"p_model_json":{"y":2.0}})");
+        QTest::newRow("a name escaped as a key")
+            << QJsonObject() << "p \"q\"" << QByteArray("null") << QByteArray("{\"p \\\"q\\\"\":null}");
+    }
+    void rawArgumentsGoInTheBodyAsTheyStand() {
+        QFETCH(QJsonObject, params);
+        QFETCH(QString, name);
+        QFETCH(QByteArray, text);
+        QFETCH(QByteArray, body);
+        QByteArray received;
+        FakePeer peer([&received](const PeerRequest &request) {
+            received = request.body;
+            return PeerReply::raw(200, R"({"ok":true})");
+        });
+        auto client = clientFor(peer.url());
+        RestQuery call = client->rpc("save_document", params);
+        call.rawArgument(name, text);
+        const HttpRequest request = call.request();
+        QCOMPARE(request.method, QByteArray("POST"));
+        QCOMPARE(request.header("Content-Type"), QByteArray("application/json"));
+        QCOMPARE(request.body, body);
+        QCOMPARE(waitForTask(call.execute()).data.toObject().value("ok"), QJsonValue(true));
+        QCOMPARE(received, body);
+        // The same call without it writes its parameters as always.
+        QCOMPARE(client->rpc("save_document", params).request().body,
+                 QJsonDocument(params).toJson(QJsonDocument::Compact));
+    }
+
     void rawColumnsOfABrokenBodyFailAsBefore() {
         FakePeer peer([](const PeerRequest &) { return PeerReply::raw(200, R"([{"doc":{"a":1}])"); });
         auto client = clientFor(peer.url());

@@ -88,9 +88,40 @@ private Q_SLOTS:
         }());
     }
 
+    // A plain integer is read as readValue() reads it; anything else is left unread for readValue().
+    void integersReadWhenPlain_data() {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<bool>("read");
+        QTest::newRow("integer") << QByteArray("12") << true;
+        QTest::newRow("negative") << QByteArray("-7") << true;
+        QTest::newRow("zero") << QByteArray("0") << true;
+        QTest::newRow("negative zero") << QByteArray("-0") << true;
+        QTest::newRow("largest") << QByteArray("9223372036854775807") << true;
+        QTest::newRow("smallest") << QByteArray("-9223372036854775808") << true;
+        QTest::newRow("past the largest") << QByteArray("9223372036854775808.5") << false;
+        QTest::newRow("whole real") << QByteArray("12.0") << false;
+        QTest::newRow("exponent") << QByteArray("1e2") << false;
+        QTest::newRow("a text of digits") << QByteArray("\"3\"") << false;
+        QTest::newRow("a flag") << QByteArray("true") << false;
+        QTest::newRow("a list") << QByteArray("[1]") << false;
+    }
+    void integersReadWhenPlain() {
+        QFETCH(QByteArray, text);
+        QFETCH(bool, read);
+        JsonPullReader reader(text);
+        const std::optional<qint64> integer = reader.readInteger();
+        QCOMPARE(integer.has_value(), read);
+        if (integer) {
+            QCOMPARE(QJsonValue(*integer), qtValue(text));
+        } else {
+            QCOMPARE(reader.readValue(), qtValue(text));
+        }
+        reader.finish();
+    }
+
     void walkingObjectsAndArrays() {
         const QByteArray text =
-            R"({"n\u0061me" : "x", "list":[ 1 , "two" ], "doc" : { "a" : [ 1, 2 ] } , "last":null})";
+            R"({"n\u0061me" : "x", "list":[ 1 , "t\u0077o", "three" ], "doc" : { "a" : [ 1, 2 ] } , "last":null})";
         JsonPullReader reader(text);
         QCOMPARE(reader.peek(), JsonPullReader::Kind::Object);
         reader.beginObject();
@@ -104,7 +135,9 @@ private Q_SLOTS:
         QCOMPARE(reader.peek(), JsonPullReader::Kind::Number);
         QCOMPARE(reader.readValue(), QJsonValue(1));
         QVERIFY(reader.nextElement());
-        QCOMPARE(reader.readString(), QStringLiteral("two"));
+        QCOMPARE(reader.readStringUtf8().toByteArray(), QByteArray("two")); // escapes decoded here too
+        QVERIFY(reader.nextElement());
+        QCOMPARE(reader.readString(), QStringLiteral("three"));
         QVERIFY(!reader.nextElement());
         QVERIFY(reader.nextKey());
         // A value's text exactly as the document holds it, inner spacing and all.

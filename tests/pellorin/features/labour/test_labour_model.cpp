@@ -3,11 +3,17 @@
 
 #include "model/labour/domain/project_labour_model.h"
 
+#include "core/values/canonical_json.h"
+#include "core/values/json_text_writer.h"
+
+#include <QCborValue>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QRegularExpression>
 
+#include <cmath>
 #include <functional>
+#include <limits>
 
 #include "test_registry.h"
 
@@ -358,6 +364,70 @@ private Q_SLOTS:
         QCOMPARE(back.toJsonText(Instant::fromUtcMicroseconds(0)), text);
     }
 
+    // Every real the stored text holds is written as the kinded writer writes it: the amounts a model
+    // usually holds (pence, half hours) by the writer's own short path, the rest through the kinded
+    // writer, with no difference at the edge between the two.
+    void realsWrittenAsTheKindedWriter_data() {
+        QTest::addColumn<double>("value");
+        const double values[] = {0.0,
+                                 -0.0,
+                                 8,
+                                 -1200,
+                                 21.25,
+                                 18.5,
+                                 2500.75,
+                                 0.05,
+                                 0.07,
+                                 0.1,
+                                 -0.5,
+                                 -3.75,
+                                 0.125,
+                                 1.0 / 3,
+                                 1e-7,
+                                 123456789012.34,
+                                 9999999999999.99,
+                                 1e13,
+                                 -1e13,
+                                 4503599627370496.5,
+                                 1e21,
+                                 1e300,
+                                 std::numeric_limits<double>::denorm_min(),
+                                 std::numeric_limits<double>::quiet_NaN(),
+                                 std::numeric_limits<double>::infinity()};
+        int row = 0;
+        for (const double value : values) {
+            QTest::addRow("%d: %s", row++, kindedJsonText(QCborValue(value)).constData()) << value;
+        }
+    }
+    void realsWrittenAsTheKindedWriter() {
+        QFETCH(double, value);
+        const QByteArray kinded = kindedJsonText(QCborValue(value));
+        QCOMPARE(LabourRoleCosting({value, value, value}).toJsonText(), "{\"hourly_rate\":" + kinded +
+                                                                            ",\"hours_per_day\":" + kinded +
+                                                                            ",\"client_paid_value\":" + kinded + "}");
+    }
+
+    // Names are written as the app writes every JSON text, plain ASCII and escapes alike.
+    void textsWrittenAsTheAppWritesThem_data() {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("plain") << QStringLiteral("Joiner 2");
+        QTest::newRow("empty") << QString();
+        QTest::newRow("quote and backslash") << QStringLiteral("Sam \"Chips\" \\ Lee");
+        QTest::newRow("control characters") << QStringLiteral("a\tb\nc") + QChar(0x01) + QChar(0x7f);
+        QTest::newRow("accents and a pair") << QString::fromUtf8("Pl\u00e2trier \U0001F528");
+        QTest::newRow("a lone surrogate") << QStringLiteral("x") + QChar(0xd800) + QStringLiteral("y");
+    }
+    void textsWrittenAsTheAppWritesThem() {
+        QFETCH(QString, name);
+        LabourRolePlan role;
+        role.id = name;
+        role.name = name;
+        QByteArray quoted;
+        appendJsonString(quoted, name);
+        const QByteArray text = role.toJsonText();
+        QVERIFY2(text.startsWith("{\"id\":" + quoted + ",\"name\":" + quoted + ",\"weeks\":[]"), text.constData());
+    }
+
     // The stored text read straight into the records gives exactly what the parsed reader gives on
     // Qt's parse of it: today's form, the odd forms peers and older copies wrote, and the same
     // refusal for a document of the wrong shape.
@@ -399,6 +469,15 @@ private Q_SLOTS:
                    "{\"pro\\u006aect_id\":\"p\\u00e9\",\"roles\":[{\"id\":\"r\",\"name\":\"\\ud83d\\ude00 \\\"q\\\" "
                    "\\\\ \\/\","
                    R"("weeks":[{"week_start":"2024-03-04","quantity":1},{"week_start":"2024-03-10","quantity":4}]}]})")
+            << false;
+        QTest::newRow("days and quantities as integers at their edges")
+            << QByteArray(
+                   R"({"roles":[{"id":"r","weeks":[{"week_start":"2024-03-04","quantity":-0,)"
+                   R"("working_days":[-1,0,1,7,8,9223372036854775807,9223372036854775808,-0,2e0,6.0,4,4]},)"
+                   R"({"week_start":"2024-03-11","quantity":9223372036854775808,"working_days":[5,1]},)"
+                   R"({"week_start":"2024-03-18","quantity":1000,"working_days":[]},)"
+                   R"({"week_start":"2024-02-30","quantity":1},{"week_start":"2024-3-25","quantity":2},)"
+                   R"({"week_start":"\u0032024-04-01","quantity":3},{"week_start":" 2024-04-08","quantity":4}]}]})")
             << false;
         QTest::newRow("a member named twice: the last counts")
             << QByteArray(R"({"project_id":"a","project_id":"b","roles":[{"id":"r","weeks":[],)"

@@ -35,6 +35,7 @@ public:
     bool refuseSave = false;
     bool hangSave = false;
     QList<QJsonObject> saved;
+    QList<QByteArray> savedTexts; // the documents as the storage sent them
     QStringList *journal = nullptr;
 
     QCoro::Task<QJsonObject> read(QString) override {
@@ -59,6 +60,10 @@ public:
         journal->append(QStringLiteral("server"));
         co_return QJsonObject{{QStringLiteral("updated_at"), QStringLiteral("2026-12-18T13:00:00.5+00:00")},
                               {QStringLiteral("commercial"), commercial}};
+    }
+    QCoro::Task<QJsonObject> saveText(QString projectId, QByteArray modelText) override {
+        savedTexts.append(modelText);
+        co_return co_await ProjectLabourModelRemote::saveText(std::move(projectId), std::move(modelText));
     }
     std::unique_ptr<LabourModelChangesFeed> watch(QString, std::function<void()>,
                                                   std::function<void(const QString &)>) override {
@@ -288,7 +293,35 @@ private Q_SLOTS:
             // The document sent carries the time of saving.
             const auto stamped = Instant::parse(remote->saved.last().value(QStringLiteral("updated_at")).toString());
             QVERIFY(stamped && !(*stamped < before));
+            // It went as its stored text, the text the local copy keeps.
+            QCOMPARE(remote->savedTexts.size(), remote->saved.size());
+            const QByteArray sent = remote->savedTexts.last();
+            QCOMPARE(ProjectLabourModel::fromJsonText(sent).toJsonText(), sent);
+            if (copyWritten) {
+                QVERIFY(copies.values.value(ProjectLabourModelStorage::localKey(storeProject))
+                            .contains(QString::fromUtf8(sent)));
+            }
         }
+    }
+
+    // A model large enough to be written on a worker goes out and into the copy as the same text,
+    // the model's own with the time of saving.
+    void aLargeModelIsSavedAsItsText() {
+        ProjectLabourModel model = storeModel(storeProject, QStringLiteral("Large"));
+        for (int w = 0; w < 2100; ++w) {
+            model.roles[0].weeks.insert(labourWeek(QDate(2026, 3, 2).addDays(7 * w), 1 + w % 3));
+        }
+        const auto storage = storageOf(QStringLiteral("u1"));
+        async::waitForTask(storage->saveProjectLabourModel(model));
+        QCOMPARE(remote->savedTexts.size(), 1);
+        const QByteArray sent = remote->savedTexts.first();
+        const ProjectLabourModel back = ProjectLabourModel::fromJsonText(sent);
+        QVERIFY(back.updatedAt);
+        model.updatedAt = back.updatedAt;
+        QCOMPARE(sent, model.toJsonText());
+        QVERIFY(
+            copies.values.value(ProjectLabourModelStorage::localKey(storeProject)).contains(QString::fromUtf8(sent)));
+        QCOMPARE(storage->readCachedProjectLabourModel(storeProject)->roles.first().weeks.size(), 2100);
     }
 
     void noBackend() {

@@ -84,6 +84,18 @@ QCoro::Task<QJsonObject> ClientProjectLabourModelRemote::save(QString projectId,
     co_return response.data.toObject();
 }
 
+QCoro::Task<QJsonObject> ProjectLabourModelRemote::saveText(QString projectId, QByteArray modelText) {
+    co_return co_await save(std::move(projectId), QJsonDocument::fromJson(modelText).object());
+}
+
+QCoro::Task<QJsonObject> ClientProjectLabourModelRemote::saveText(QString projectId, QByteArray modelText) {
+    backend::RestQuery query = m_client.rpc(QStringLiteral("save_project_labour_model"),
+                                            QJsonObject{{QStringLiteral("p_project_id"), projectId}});
+    query.rawArgument(QStringLiteral("p_model_json"), std::move(modelText));
+    const backend::RestResponse response = co_await query.execute();
+    co_return response.data.toObject();
+}
+
 std::unique_ptr<LabourModelChangesFeed>
 ClientProjectLabourModelRemote::watch(QString projectId, std::function<void()> onChange,
                                       std::function<void(const QString &)> onError) {

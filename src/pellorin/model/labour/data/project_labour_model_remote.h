@@ -40,6 +40,9 @@ public:
     virtual QCoro::Task<LabourModelAnswerText> readText(QString projectId);
     // `save_project_labour_model`: {"updated_at", "commercial"}.
     virtual QCoro::Task<QJsonObject> save(QString projectId, QJsonObject model) = 0;
+    // The same call with the document as its stored text (a JSON object), for the storage, which
+    // has just written it. By default the text is parsed and handed to save().
+    virtual QCoro::Task<QJsonObject> saveText(QString projectId, QByteArray modelText);
     // Calls `onChange` once the stream is open, for every change of the project's model and after
     // every rejoin that may have missed one; `onError` when the channel fails.
     virtual std::unique_ptr<LabourModelChangesFeed> watch(QString projectId, std::function<void()> onChange,
@@ -55,6 +58,8 @@ public:
     // The document comes through as the text the backend sent, never decoded by the client.
     QCoro::Task<LabourModelAnswerText> readText(QString projectId) override;
     QCoro::Task<QJsonObject> save(QString projectId, QJsonObject model) override;
+    // The text goes into the call's body as it stands, never parsed or written again by the client.
+    QCoro::Task<QJsonObject> saveText(QString projectId, QByteArray modelText) override;
     std::unique_ptr<LabourModelChangesFeed> watch(QString projectId, std::function<void()> onChange,
                                                   std::function<void(const QString &)> onError) override;
 

@@ -42,6 +42,24 @@ bool labourTextIsObject(const QByteArray &text) {
     return false;
 }
 
+// Whether writing the model's text takes long enough to be worth a worker: past a few thousand
+// weeks and entries (a few milliseconds).
+bool labourModelIsLarge(const ProjectLabourModel &model) {
+    constexpr qsizetype largeRecords = 2000;
+    qsizetype records =
+        model.actualEntries.size() + model.archivedActualEntries.size() + model.forecastOverrides.size();
+    for (const LabourRolePlan &role : model.roles) {
+        records += role.weeks.size();
+        for (const LabourWeekMap &plan : role.commercialWeeks) {
+            records += plan.size();
+        }
+        for (const LabourWeekMap &plan : role.commercialExtensionWeeks) {
+            records += plan.size();
+        }
+    }
+    return records > largeRecords;
+}
+
 // The stored model read from its text, and the text its local copy takes; or the message of a
 // document of the wrong shape (exceptions do not cross the worker as themselves).
 struct LabourDecoded {
@@ -85,9 +103,17 @@ QCoro::Task<SavedProjectLabourModel> ProjectLabourModelStorage::saveProjectLabou
         throw AppError(QString::fromUtf8(noBackendMessage));
     }
     model.updatedAt = Instant::now();
-    const QByteArray text = model.toJsonText();
-    const QJsonObject document = QJsonDocument::fromJson(text).object();
-    const QJsonObject answer = co_await async::withTimeout(m_remote->save(model.projectId, document), m_limits.save,
+    // A large model takes a while to write out, so that happens off the caller's thread (a small one
+    // is written at once: the hop would cost more). The text goes to the server as it stands, never
+    // parsed back into objects here.
+    QByteArray text;
+    if (labourModelIsLarge(model)) {
+        QFuture<QByteArray> writing = QtConcurrent::run([model] { return model.toJsonText(); });
+        text = co_await writing;
+    } else {
+        text = model.toJsonText();
+    }
+    const QJsonObject answer = co_await async::withTimeout(m_remote->saveText(model.projectId, text), m_limits.save,
                                                            QStringLiteral("Saving the labour model took too long."));
     co_await writeCopy(model.projectId, text);
     m_changes.notifyChanged(model.projectId);

@@ -13,6 +13,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cmath>
 
@@ -216,12 +217,12 @@ LabourWeekPlan LabourWeekPlan::zero(const QDate &date) { return {labourMondayOf(
 
 LabourWeekPlan LabourWeekPlan::fromJson(const QJsonObject &map) {
     const QJsonValue days = map.value(QStringLiteral("working_days"));
-    std::optional<QList<int>> workingDays;
+    std::optional<labourdetail::LabourDaySet> workingDays;
     if (days.isArray()) {
-        workingDays.emplace();
+        workingDays.emplace(0);
         for (const QJsonValue &item : days.toArray()) {
             if (const std::optional<int> day = labourdetail::workingDayOf(labourdetail::Member::of(item))) {
-                workingDays->append(*day);
+                workingDays = labourdetail::labourDaySetWith(*workingDays, *day);
             }
         }
     }
@@ -495,6 +496,27 @@ namespace {
 // than the rest of the week's read.
 QDate labourDayOrToday(const std::optional<QDate> &day) { return day ? *day : QDate::currentDate(); }
 
+// Monday to Friday: the days of a week whose plan names none.
+constexpr LabourDaySet labourWeekdays = 0b111110;
+
+// The ascending weekday list of a set. Nearly every week of a model has one of a few sets, so each
+// set's list is made once and shared: a week read costs no list of its own (a plan that changes its
+// days copies the list then).
+QList<int> labourDayList(LabourDaySet days) {
+    static const std::array<QList<int>, 256> lists = [] {
+        std::array<QList<int>, 256> out;
+        for (unsigned set = 0; set < out.size(); ++set) {
+            for (int day = 1; day <= 7; ++day) {
+                if (set & (1u << day)) {
+                    out[set].append(day);
+                }
+            }
+        }
+        return out;
+    }();
+    return lists[days & 0xFF];
+}
+
 QJsonValue labourValueOf(const Member &member) { return member.text ? QJsonValue(*member.text) : member.value; }
 
 std::optional<QString> labourTrimmedOf(const Member &member) {
@@ -538,20 +560,16 @@ std::optional<QDate> dateOf(const Member &item) {
 
 QString sourceKeyOf(const Member &item) { return textFormOf(item).value_or(QString()); }
 
-LabourWeekPlan weekFrom(const Member &weekStart, const Member &quantity, const std::optional<QList<int>> &workingDays) {
+LabourWeekPlan weekFrom(const Member &weekStart, const Member &quantity, std::optional<LabourDaySet> workingDays) {
+    return weekFrom(dateOf(weekStart), quantity, workingDays);
+}
+
+LabourWeekPlan weekFrom(const std::optional<QDate> &weekStart, const Member &quantity,
+                        std::optional<LabourDaySet> workingDays) {
     LabourWeekPlan plan;
-    plan.weekStart = labourMondayOf(labourDayOrToday(dateOf(weekStart)));
+    plan.weekStart = labourMondayOf(labourDayOrToday(weekStart));
     plan.quantity = labourWhole(labourValueOf(quantity));
-    if (!workingDays) {
-        plan.workingDays = {1, 2, 3, 4, 5};
-        return plan;
-    }
-    for (const int day : *workingDays) {
-        if (!plan.workingDays.contains(day)) {
-            plan.workingDays.append(day);
-        }
-    }
-    std::sort(plan.workingDays.begin(), plan.workingDays.end());
+    plan.workingDays = labourDayList(workingDays.value_or(labourWeekdays));
     return plan;
 }
 

@@ -33,8 +33,16 @@ QString sourceKeyOf(const Member &item);
 // The model's own scalars: its text form, or none.
 std::optional<QString> textFormOf(const Member &item);
 
-// `workingDays` is none when the member is not a list, else its items' weekdays in list order.
-LabourWeekPlan weekFrom(const Member &weekStart, const Member &quantity, const std::optional<QList<int>> &workingDays);
+// The weekdays a "working_days" list names, as a set: bit d for weekday d (1..7). The plan keeps
+// each weekday once in ascending order, so the list's order and repeats do not count.
+using LabourDaySet = unsigned;
+inline LabourDaySet labourDaySetWith(LabourDaySet days, int day) { return days | (1u << day); }
+
+// `workingDays` is none when the member is not a list, else the weekdays its items name.
+LabourWeekPlan weekFrom(const Member &weekStart, const Member &quantity, std::optional<LabourDaySet> workingDays);
+// The same with the week's day already read from its member (none: the member named no day).
+LabourWeekPlan weekFrom(const std::optional<QDate> &weekStart, const Member &quantity,
+                        std::optional<LabourDaySet> workingDays);
 LabourRoleCosting costingFrom(const Member &hourlyRate, const Member &hoursPerDay, const Member &clientPaidValue);
 
 struct EntryMembers {

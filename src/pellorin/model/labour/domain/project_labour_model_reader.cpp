@@ -6,6 +6,7 @@
 #include "model/labour/domain/project_labour_model.h"
 #include "model/labour/domain/project_labour_model_members.h"
 
+#include "core/values/date_key_text.h"
 #include "jsonread/json_pull_reader.h"
 
 #include <QJsonDocument>
@@ -55,31 +56,56 @@ bool labourBeginList(JsonPullReader &reader) {
     }
 }
 
+// A week's day: its fixed-width key read from the bytes, any other value by the shared rule.
+std::optional<QDate> labourReadWeekStart(JsonPullReader &reader) {
+    if (reader.peek() != LabourKind::String) {
+        return labourdetail::dateOf(labourReadMember(reader));
+    }
+    const QByteArrayView text = reader.readStringUtf8();
+    if (const std::optional<QDate> day = dateOfDateKeyText(text)) {
+        return day;
+    }
+    return labourdetail::dateOf(Member::ofText(QString::fromUtf8(text)));
+}
+
+// A number member: a plain integer read as it stands, anything else as a member.
+Member labourReadNumberMember(JsonPullReader &reader) {
+    if (const std::optional<qint64> number = reader.readInteger()) {
+        return Member::of(QJsonValue(*number));
+    }
+    return labourReadMember(reader);
+}
+
 LabourWeekPlan labourReadWeek(JsonPullReader &reader) {
-    Member weekStart;
+    std::optional<QDate> weekStart;
     Member quantity;
-    std::optional<QList<int>> workingDays;
+    std::optional<labourdetail::LabourDaySet> workingDays;
     unsigned seen = 0;
     reader.beginObject();
     while (reader.nextKey()) {
         const QByteArrayView key = reader.key();
         if (key == "week_start") {
             labourMarkSeen(seen, 0);
-            weekStart = labourReadMember(reader);
+            weekStart = labourReadWeekStart(reader);
         } else if (key == "quantity") {
             labourMarkSeen(seen, 1);
-            quantity = labourReadMember(reader);
+            quantity = labourReadNumberMember(reader);
         } else if (key == "working_days") {
             labourMarkSeen(seen, 2);
             if (reader.peek() != LabourKind::Array) {
                 reader.skipValue();
                 continue;
             }
-            workingDays.emplace();
+            workingDays.emplace(0);
             reader.beginArray();
             while (reader.nextElement()) {
-                if (const std::optional<int> day = labourdetail::workingDayOf(labourReadMember(reader))) {
-                    workingDays->append(*day);
+                // A weekday written as its number, as every writer writes it; else the shared rule.
+                if (const std::optional<qint64> number = reader.readInteger()) {
+                    if (*number >= 1 && *number <= 7) {
+                        workingDays = labourdetail::labourDaySetWith(*workingDays, int(*number));
+                    }
+                } else if (const std::optional<int> day = labourdetail::workingDayOf(labourReadMember(reader))) {
+                    workingDays = labourdetail::labourDaySetWith(*workingDays, *day);
                 }
             }
         } else {

@@ -11,13 +11,48 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
+#include <cstring>
+#include <optional>
 
 namespace pellorin {
 
 namespace {
 
-// Compact JSON text written member by member. Strings escape as everywhere else in the app
-// (appendJsonString); reals go through the kinded writer, so a whole real keeps its ".0".
+// A real as kindedJsonText() writes it, without its allocations, for the amounts a model holds:
+// a whole or two-place value under 10^13 (pence, half hours). Such a value's shortest digits are its
+// decimal's, as only it lies within a rounding step of the double; so the text is the integer part
+// and the places without trailing zeros, or ".0". None for any other value.
+std::optional<qsizetype> labourPlainReal(char *out, double value) {
+    if (!(std::fabs(value) < 1e13) || value == 0) {
+        return std::nullopt;
+    }
+    const auto cents = std::llround(value * 100);
+    if (double(cents) / 100 != value) {
+        return std::nullopt;
+    }
+    char *at = out;
+    if (value < 0) {
+        *at++ = '-';
+    }
+    const unsigned long long magnitude = cents < 0 ? 0ULL - static_cast<unsigned long long>(cents) : cents;
+    at = std::to_chars(at, at + 24, magnitude / 100).ptr;
+    const unsigned places = unsigned(magnitude % 100);
+    *at++ = '.';
+    if (places == 0) {
+        *at++ = '0';
+    } else {
+        *at++ = char('0' + places / 10);
+        if (places % 10 != 0) {
+            *at++ = char('0' + places % 10);
+        }
+    }
+    return at - out;
+}
+
+// Compact JSON text written member by member into one buffer grown by doubling. Strings escape as
+// everywhere else in the app (appendJsonString; plain ASCII is copied as it is); reals as the kinded
+// writer writes them, so a whole real keeps its ".0".
 class LabourTextWriter {
 public:
     void beginObject() { open('{'); }
@@ -25,21 +60,26 @@ public:
     void beginArray() { open('['); }
     void endArray() { close(']'); }
     void key(QLatin1StringView name) {
-        separate();
-        m_out.append('"');
-        m_out.append(name.data(), name.size());
-        m_out.append("\":", 2);
+        char *at = room(name.size() + 4);
+        if (m_needComma) {
+            *at++ = ',';
+        }
+        *at++ = '"';
+        std::memcpy(at, name.data(), size_t(name.size()));
+        at += name.size();
+        *at++ = '"';
+        *at++ = ':';
+        m_at = at;
         m_needComma = false;
     }
     void key(QStringView name) {
-        separate();
-        appendJsonString(m_out, name);
-        m_out.append(':');
+        quoted(name);
+        *room(1) = ':';
+        ++m_at;
         m_needComma = false;
     }
     void string(QStringView text) {
-        separate();
-        appendJsonString(m_out, text);
+        quoted(text);
         m_needComma = true;
     }
     // The week key of the date's Monday, as string() would write labourWeekKey(date).
@@ -53,7 +93,10 @@ public:
             string(labourWeekKey(date));
             return;
         }
-        separate();
+        char *at = room(13);
+        if (m_needComma) {
+            *at++ = ',';
+        }
         const char text[12] = {'"',
                                char('0' + parts.year / 1000),
                                char('0' + parts.year / 100 % 10),
@@ -66,46 +109,106 @@ public:
                                char('0' + parts.day / 10),
                                char('0' + parts.day % 10),
                                '"'};
-        m_out.append(text, sizeof text);
+        std::memcpy(at, text, sizeof text);
+        m_at = at + sizeof text;
         m_needComma = true;
     }
     void integer(qint64 value) {
-        separate();
-        char digits[24];
-        const auto written = std::to_chars(digits, digits + sizeof digits, value);
-        m_out.append(digits, written.ptr - digits);
+        char *at = room(25);
+        if (m_needComma) {
+            *at++ = ',';
+        }
+        m_at = std::to_chars(at, at + 24, value).ptr;
         m_needComma = true;
     }
     void boolean(bool value) {
-        separate();
-        m_out.append(value ? "true" : "false");
+        char *at = room(6);
+        if (m_needComma) {
+            *at++ = ',';
+        }
+        const QByteArrayView word = value ? QByteArrayView("true") : QByteArrayView("false");
+        std::memcpy(at, word.data(), size_t(word.size()));
+        m_at = at + word.size();
         m_needComma = true;
     }
     void kindedReal(double value) {
-        separate();
-        m_out.append(kindedJsonText(QCborValue(value)));
+        char *at = room(48);
+        if (m_needComma) {
+            *at++ = ',';
+        }
+        if (const std::optional<qsizetype> written = labourPlainReal(at, value)) {
+            m_at = at + *written;
+        } else {
+            m_at = at;
+            bytes(kindedJsonText(QCborValue(value)));
+        }
         m_needComma = true;
     }
-    void reserve(qsizetype bytes) { m_out.reserve(bytes); }
-    QByteArray take() { return std::move(m_out); }
+    void reserve(qsizetype bytes) { room(bytes); }
+    QByteArray take() {
+        m_buffer.resize(m_at ? m_at - m_buffer.data() : 0);
+        m_at = m_end = nullptr;
+        return std::move(m_buffer);
+    }
 
 private:
+    // Room for `bytes` more at m_at (which a caller moves past what it writes).
+    char *room(qsizetype bytes) {
+        if (m_end - m_at < bytes) {
+            const qsizetype used = m_at ? m_at - m_buffer.data() : 0;
+            m_buffer.resize(std::max({used + bytes, 2 * m_buffer.size(), qsizetype(256)}));
+            m_at = m_buffer.data() + used;
+            m_end = m_buffer.data() + m_buffer.size();
+        }
+        return m_at;
+    }
+    void bytes(QByteArrayView text) {
+        std::memcpy(room(text.size()), text.data(), size_t(text.size()));
+        m_at += text.size();
+    }
     void separate() {
         if (m_needComma) {
-            m_out.append(',');
+            *room(1) = ',';
+            ++m_at;
         }
     }
-    void open(char bracket) {
+    void quoted(QStringView text) {
         separate();
-        m_out.append(bracket);
+        char *at = room(text.size() + 2);
+        *at++ = '"';
+        const char16_t *units = text.utf16();
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const char16_t unit = units[i];
+            if (unit < 0x20 || unit >= 0x80 || unit == u'"' || unit == u'\\') {
+                // Anything to escape or encode: the app's writer writes the whole text.
+                QByteArray escaped;
+                appendJsonString(escaped, text);
+                bytes(escaped);
+                return;
+            }
+            *at++ = char(unit);
+        }
+        *at++ = '"';
+        m_at = at;
+    }
+    void open(char bracket) {
+        char *at = room(2);
+        if (m_needComma) {
+            *at++ = ',';
+        }
+        *at++ = bracket;
+        m_at = at;
         m_needComma = false;
     }
     void close(char bracket) {
-        m_out.append(bracket);
+        *room(1) = bracket;
+        ++m_at;
         m_needComma = true;
     }
 
-    QByteArray m_out;
+    QByteArray m_buffer;
+    char *m_at = nullptr;
+    char *m_end = nullptr;
     bool m_needComma = false;
 };
 
@@ -287,7 +390,18 @@ QByteArray LabourForecastOverride::toJsonText() const {
 QByteArray ProjectLabourModel::toJsonText(const Instant &now) const {
     LabourTextWriter w;
     // Roughly what a large model takes, so the text is not copied over and over while it grows.
-    w.reserve(4096 + 220 * (actualEntries.size() + archivedActualEntries.size() + forecastOverrides.size()));
+    qsizetype weeks = planningWeeks.size();
+    for (const LabourRolePlan &role : roles) {
+        weeks += role.weeks.size();
+        for (const LabourWeekMap &plan : role.commercialWeeks) {
+            weeks += plan.size();
+        }
+        for (const LabourWeekMap &plan : role.commercialExtensionWeeks) {
+            weeks += plan.size();
+        }
+    }
+    w.reserve(4096 + 70 * weeks +
+              260 * (actualEntries.size() + archivedActualEntries.size() + forecastOverrides.size()));
     w.beginObject();
     w.key(QLatin1StringView("commercial_baseline_ends"));
     writeLabourTextMap(w, commercialBaselineEnds);
