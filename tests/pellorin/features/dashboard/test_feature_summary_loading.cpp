@@ -341,7 +341,7 @@ private Q_SLOTS:
         QCOMPARE(fixture.sources->reads.count(QStringLiteral("defects:p-1,p-2")), 2);
 
         // An answered read is not kept: a later run reads again.
-        fixture.container.invalidate(projectsProvider);
+        fixture.container.invalidate(dashboardFeatureSummaryProvider);
         waitForTask(fixture.container.future(dashboardFeatureSummaryProvider));
         QCOMPARE(fixture.sources->reads.count(QStringLiteral("records:p-1,p-2")), 2);
     }
