@@ -307,6 +307,45 @@ private Q_SLOTS:
         QCOMPARE(rowIds(fixture.container.read(dashboardFeatureSummaryProvider).value()), QStringList{"p-9"});
     }
 
+    void overlappingRunsShareTheReadsUnderWay_data() {
+        QTest::addColumn<QString>("failing");
+        QTest::addColumn<int>("delays");
+        QTest::newRow("every read answers") << QString() << 1;
+        QTest::newRow("a shared read fails for both runs") << QStringLiteral("delays") << 0;
+    }
+
+    // The register answering again while a run reads (as at start-up) starts a second run for the
+    // same projects: it waits for the reads under way instead of asking again, all but the defects
+    // workflows, which a write to them runs the summary again to read anew.
+    void overlappingRunsShareTheReadsUnderWay() {
+        QFETCH(QString, failing);
+        QFETCH(int, delays);
+        LoadingFixture fixture(folder());
+        fixture.projects = {loadingProject("p-1"), loadingProject("p-2")};
+        fixture.sources->failing = {failing};
+        fixture.sources->held = std::chrono::milliseconds(40);
+        auto listening = fixture.container.listen(dashboardFeatureSummaryProvider, [](const auto &) {});
+        QTRY_VERIFY(!fixture.sources->reads.isEmpty());
+        fixture.container.invalidate(projectsProvider);
+        const DashboardFeatureSummary summary = waitForTask(fixture.container.future(dashboardFeatureSummaryProvider));
+        QCOMPARE(rowIds(summary), (QStringList{"p-1", "p-2"}));
+        QCOMPARE(summary.rows().first().delays.size(), delays);
+        QCOMPARE(summary.rows().first().tasks.size(), 1);
+        QCOMPARE(summary.rows().first().visits.size(), 2);
+        QCOMPARE(summary.rows().first().defectsWorkflow.stage, DefectsWorkflowStage::meetingScheduled);
+        const QStringList shared{"programme", "commercial", "tasks",      "records", "delays",
+                                 "progress",  "visits",     "variations", "reports"};
+        for (const QString &kind : shared) {
+            QCOMPARE(fixture.sources->reads.count(kind + QStringLiteral(":p-1,p-2")), 1);
+        }
+        QCOMPARE(fixture.sources->reads.count(QStringLiteral("defects:p-1,p-2")), 2);
+
+        // An answered read is not kept: a later run reads again.
+        fixture.container.invalidate(dashboardFeatureSummaryProvider);
+        waitForTask(fixture.container.future(dashboardFeatureSummaryProvider));
+        QCOMPARE(fixture.sources->reads.count(QStringLiteral("records:p-1,p-2")), 2);
+    }
+
     void commercialDocumentGivesVariationTotals() {
         LoadingFixture fixture(folder());
         fixture.projects = {loadingProject("p-1"), loadingProject("p-2"), loadingProject("p-3")};

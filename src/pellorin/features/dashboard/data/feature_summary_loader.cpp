@@ -269,6 +269,102 @@ QCoro::Task<T> orNothing(QCoro::Task<T> read, const char *what) {
     co_return T();
 }
 
+// The reads that are joined while under way. The defects workflows are not: a write to them runs
+// the feature summary again, and that run must not take the answer of a read begun before the write.
+enum class ReadKind {
+    programmeStates,
+    commercialDocuments,
+    programmeTasks,
+    records,
+    delays,
+    progress,
+    visits,
+    variations,
+    reports,
+};
+
+// One read under way and the callers waiting for its answer.
+struct JoinedReadBase {
+    virtual ~JoinedReadBase() = default;
+    const DashboardProjectSources *sources = nullptr;
+    ReadKind kind{};
+    QStringList projectIds;
+    bool done = false;
+    std::exception_ptr failure;
+    std::vector<std::coroutine_handle<>> waiters;
+};
+
+template<typename T>
+struct JoinedRead : JoinedReadBase {
+    T value;
+
+    T answer() const {
+        if (failure) {
+            std::rethrow_exception(failure);
+        }
+        return value;
+    }
+};
+
+// Waits for a joined read's answer. Holds the read by pointer: the awaiter may be copied.
+template<typename T>
+struct JoinedReadAnswer {
+    std::shared_ptr<JoinedRead<T>> read;
+
+    bool await_ready() const noexcept { return read->done; }
+    void await_suspend(std::coroutine_handle<> waiter) { read->waiters.push_back(waiter); }
+    T await_resume() const { return read->answer(); }
+};
+
+} // namespace
+
+namespace dashboardloading {
+
+class JoinedDocumentReads {
+public:
+    std::vector<std::shared_ptr<JoinedReadBase>> running;
+};
+
+} // namespace dashboardloading
+
+namespace {
+
+template<typename T>
+using SourceRead = QCoro::Task<T> (DashboardProjectSources::*)(QStringList);
+
+// The answer of `read` for `projectIds`: that of the same read of the same sources already under
+// way when there is one, else of a read started here (which later callers may join). Nothing is
+// kept once a read has answered.
+template<typename T>
+QCoro::Task<T> joinedRead(std::shared_ptr<dashboardloading::JoinedDocumentReads> joined,
+                          std::shared_ptr<DashboardProjectSources> sources, ReadKind kind, SourceRead<T> read,
+                          QStringList projectIds) {
+    for (const std::shared_ptr<JoinedReadBase> &running : joined->running) {
+        if (running->sources == sources.get() && running->kind == kind && running->projectIds == projectIds) {
+            if (auto same = std::dynamic_pointer_cast<JoinedRead<T>>(running)) {
+                JoinedReadAnswer<T> answer{std::move(same)};
+                co_return co_await answer;
+            }
+        }
+    }
+    auto running = std::make_shared<JoinedRead<T>>();
+    running->sources = sources.get();
+    running->kind = kind;
+    running->projectIds = projectIds;
+    joined->running.push_back(running);
+    try {
+        running->value = co_await (sources.get()->*read)(std::move(projectIds));
+    } catch (...) {
+        running->failure = std::current_exception();
+    }
+    running->done = true;
+    std::erase(joined->running, std::shared_ptr<JoinedReadBase>(running));
+    for (std::coroutine_handle<> waiter : std::exchange(running->waiters, {})) {
+        waiter.resume();
+    }
+    co_return running->answer();
+}
+
 // Every project's lists, each kind read once for all of them and every read under way at once.
 struct ProjectLists {
     QHash<QString, QList<ProgrammeTask>> tasks; // from the programme document, else the table
@@ -285,16 +381,23 @@ struct ProjectLists {
 QCoro::Task<ProjectLists> readProjectLists(std::shared_ptr<DashboardProjectSources> sources,
                                            std::shared_ptr<dashboardloading::JoinedDocumentReads> joined,
                                            QList<Project> projects) {
+    using Sources = DashboardProjectSources;
     const QStringList ids = projectIdsOf(projects);
-    auto statesRead = sources->programmeStates(ids);
-    auto documentsRead = dashboardloading::commercialDocuments(std::move(joined), sources, ids);
+    auto statesRead = joinedRead(joined, sources, ReadKind::programmeStates, &Sources::programmeStates, ids);
+    auto documentsRead = dashboardloading::commercialDocuments(joined, sources, ids);
     auto defectsRead = sources->defectsWorkflows(ids);
-    auto recordsRead = orNothing(sources->recordSummaries(ids), "the records");
-    auto delaysRead = orNothing(sources->delayLogs(ids), "the delay logs");
-    auto progressRead = orNothing(sources->progressUpdates(ids), "the progress updates");
-    auto visitsRead = orNothing(sources->siteVisits(ids), "the site visits");
-    auto variationsRead = orNothing(sources->variationSummaries(ids), "the variation totals");
-    auto reportsRead = orNothing(sources->reportExports(ids), "the report log");
+    auto recordsRead =
+        orNothing(joinedRead(joined, sources, ReadKind::records, &Sources::recordSummaries, ids), "the records");
+    auto delaysRead =
+        orNothing(joinedRead(joined, sources, ReadKind::delays, &Sources::delayLogs, ids), "the delay logs");
+    auto progressRead = orNothing(joinedRead(joined, sources, ReadKind::progress, &Sources::progressUpdates, ids),
+                                  "the progress updates");
+    auto visitsRead =
+        orNothing(joinedRead(joined, sources, ReadKind::visits, &Sources::siteVisits, ids), "the site visits");
+    auto variationsRead = orNothing(
+        joinedRead(joined, sources, ReadKind::variations, &Sources::variationSummaries, ids), "the variation totals");
+    auto reportsRead =
+        orNothing(joinedRead(joined, sources, ReadKind::reports, &Sources::reportExports, ids), "the report log");
     ProjectLists lists;
     const QMap<QString, QString> states = co_await std::move(statesRead);
     // A project's programme document gives its rows; only projects without one read the table's.
@@ -307,7 +410,9 @@ QCoro::Task<ProjectLists> readProjectLists(std::shared_ptr<DashboardProjectSourc
             lists.tasks.insert(project.id, std::move(fromState));
         }
     }
-    auto tasksRead = orNothing(sources->programmeTasks(withoutState), "the programme rows");
+    auto tasksRead =
+        orNothing(joinedRead(joined, sources, ReadKind::programmeTasks, &Sources::programmeTasks, withoutState),
+                  "the programme rows");
     lists.documents = co_await std::move(documentsRead);
     lists.records = co_await std::move(recordsRead);
     lists.delays = co_await std::move(delaysRead);
@@ -354,67 +459,17 @@ QCoro::Task<> storeFeatureTotals(QString key, QString text) {
     }
 }
 
-// One read under way and the callers waiting for its answer.
-struct JoinedRead {
-    const DashboardProjectSources *sources = nullptr;
-    QStringList projectIds;
-    bool done = false;
-    QHash<QString, QString> documents;
-    std::exception_ptr failure;
-    std::vector<std::coroutine_handle<>> waiters;
-
-    QHash<QString, QString> answer() const {
-        if (failure) {
-            std::rethrow_exception(failure);
-        }
-        return documents;
-    }
-};
-
-// Waits for a joined read's answer. Holds the read by pointer: the awaiter may be copied.
-struct JoinedReadAnswer {
-    std::shared_ptr<JoinedRead> read;
-
-    bool await_ready() const noexcept { return read->done; }
-    void await_suspend(std::coroutine_handle<> waiter) { read->waiters.push_back(waiter); }
-    QHash<QString, QString> await_resume() const { return read->answer(); }
-};
-
 } // namespace
 
 namespace dashboardloading {
-
-class JoinedDocumentReads {
-public:
-    std::vector<std::shared_ptr<JoinedRead>> running;
-};
 
 std::shared_ptr<JoinedDocumentReads> joinedDocumentReads() { return std::make_shared<JoinedDocumentReads>(); }
 
 QCoro::Task<QHash<QString, QString>> commercialDocuments(std::shared_ptr<JoinedDocumentReads> joined,
                                                          std::shared_ptr<DashboardProjectSources> sources,
                                                          QStringList projectIds) {
-    for (const std::shared_ptr<JoinedRead> &read : joined->running) {
-        if (read->sources == sources.get() && read->projectIds == projectIds) {
-            JoinedReadAnswer answer{read};
-            co_return co_await answer;
-        }
-    }
-    auto read = std::make_shared<JoinedRead>();
-    read->sources = sources.get();
-    read->projectIds = projectIds;
-    joined->running.push_back(read);
-    try {
-        read->documents = co_await sources->commercialDocuments(std::move(projectIds));
-    } catch (...) {
-        read->failure = std::current_exception();
-    }
-    read->done = true;
-    std::erase(joined->running, read);
-    for (std::coroutine_handle<> waiter : std::exchange(read->waiters, {})) {
-        waiter.resume();
-    }
-    co_return read->answer();
+    return joinedRead(std::move(joined), std::move(sources), ReadKind::commercialDocuments,
+                      &DashboardProjectSources::commercialDocuments, std::move(projectIds));
 }
 
 std::shared_ptr<DashboardProjectSources> storageProjectSources(state::Ref &ref) {

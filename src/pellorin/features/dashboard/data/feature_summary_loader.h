@@ -43,9 +43,11 @@ namespace dashboardloading {
 
 std::shared_ptr<DashboardProjectSources> storageProjectSources(state::Ref &ref);
 
-// Joins the two summaries' reads of the commercial documents: a caller asking the same sources for
-// the same projects while such a read is under way waits for that read's answer instead of
-// reading again. Nothing is kept once a read has answered.
+// Joins the summaries' batch reads (the commercial documents, which both summaries read, and each
+// kind of the feature summary's lists but the defects workflows): a caller asking the same sources
+// for the same kind and projects while such a read is under way waits for that read's answer
+// instead of reading again, so runs of a summary that overlap at start-up read each kind once.
+// Nothing is kept once a read has answered.
 class JoinedDocumentReads;
 std::shared_ptr<JoinedDocumentReads> joinedDocumentReads();
 QCoro::Task<QHash<QString, QString>> commercialDocuments(std::shared_ptr<JoinedDocumentReads> joined,
