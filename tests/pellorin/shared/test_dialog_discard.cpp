@@ -211,8 +211,9 @@ private Q_SLOTS:
         QTRY_VERIFY(question());
         QDialog *asked = question();
         QCOMPARE(asked->windowTitle(), QStringLiteral("Discard changes?"));
-        QVERIFY(asked->findChild<QLabel *>()->text().contains(
-            QStringLiteral("What you entered has not been saved. Discard it and close?")));
+        QVERIFY(asked->findChild<QLabel *>(QStringLiteral("dialogText"))
+                    ->text()
+                    .contains(QStringLiteral("What you entered has not been saved. Discard it and close?")));
         // A second close while asking asks nothing more.
         form.close(way);
         runQueuedWork();

@@ -194,13 +194,28 @@ QCoro::Task<bool> confirmDeleteProjectRecords(QWidget *context, int recordCount,
 
 QCoro::Task<bool> confirmAction(QWidget *context, QString title, QString message, QString confirmLabel,
                                 bool destructive) {
-    auto *dialog = new DialogFrame(context, title, 440);
-    dialog->setObjectName(QStringLiteral("confirmActionDialog"));
+    ConfirmQuestion question;
+    question.title = std::move(title);
+    question.message = std::move(message);
+    question.confirmLabel = std::move(confirmLabel);
+    question.destructive = destructive;
+    return askToConfirm(context, std::move(question));
+}
+
+QCoro::Task<bool> askToConfirm(QWidget *context, ConfirmQuestion question) {
+    auto *dialog = new DialogFrame(context, question.title, 440);
+    dialog->setObjectName(question.dialogName);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->content()->addWidget(wrappedLabel(message));
-    dialog->addRejectButton(QStringLiteral("Cancel"));
-    dialog->addAcceptButton(destructive ? PellorinButton::Kind::destructive : PellorinButton::Kind::primary,
-                            confirmLabel);
+    QLabel *message = wrappedLabel(question.message);
+    message->setObjectName(QStringLiteral("dialogText"));
+    dialog->content()->addWidget(message);
+    dialog->addRejectButton(question.cancelLabel);
+    PellorinButton *confirm = dialog->addAcceptButton(question.destructive ? PellorinButton::Kind::destructive
+                                                                           : PellorinButton::Kind::primary,
+                                                      question.confirmLabel);
+    if (!question.confirmName.isEmpty()) {
+        confirm->setObjectName(question.confirmName);
+    }
     DialogResult finished(dialog);
     dialog->open();
     const int result = co_await finished;

@@ -53,6 +53,18 @@ QCoro::Task<bool> confirmDeleteProjectRecords(QWidget *context, int recordCount,
 QCoro::Task<bool> confirmAction(QWidget *context, QString title, QString message, QString confirmLabel,
                                 bool destructive = false);
 
+// The same question with its own cancel text, and names a test or the layout check finds it by.
+struct ConfirmQuestion {
+    QString title;
+    QString message;
+    QString confirmLabel;
+    QString cancelLabel = QStringLiteral("Cancel");
+    bool destructive = false;
+    QString dialogName = QStringLiteral("confirmActionDialog");
+    QString confirmName;
+};
+QCoro::Task<bool> askToConfirm(QWidget *context, ConfirmQuestion question);
+
 // The one question before a form or sheet closes over what the user entered and did not save:
 // "Discard changes?", "Cancel" (keeps it open with what was entered) and a red "Discard". True only
 // for "Discard".

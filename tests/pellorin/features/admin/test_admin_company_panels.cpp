@@ -335,7 +335,9 @@ private Q_SLOTS:
         DialogFrame *confirm = nullptr;
         QTRY_VERIFY((confirm = portal.dialog<DialogFrame>("confirmActionDialog")));
         QCOMPARE(confirm->windowTitle(), QStringLiteral("Delete company?"));
-        QVERIFY(confirm->findChildren<QLabel *>().first()->text().startsWith("This will remove Company 01 and its"));
+        QVERIFY(confirm->findChild<QLabel *>(QStringLiteral("dialogText"))
+                    ->text()
+                    .startsWith("This will remove Company 01 and its"));
         if (answer == QLatin1String("dismiss")) {
             confirm->reject();
         } else {
@@ -510,7 +512,9 @@ private Q_SLOTS:
         DialogFrame *confirm = nullptr;
         QTRY_VERIFY((confirm = portal.dialog<DialogFrame>("confirmActionDialog")));
         QCOMPARE(confirm->windowTitle(), QStringLiteral("Confirm deletion completed"));
-        QVERIFY(confirm->findChildren<QLabel *>().first()->text().startsWith("Only mark this completed after"));
+        QVERIFY(confirm->findChild<QLabel *>(QStringLiteral("dialogText"))
+                    ->text()
+                    .startsWith("Only mark this completed after"));
         const int reads = readsOf(*portal.remote, "account_deletion_requests");
         buttonIn(confirm, "Confirm")->click();
         async::waitForTask(std::move(change));
@@ -527,7 +531,7 @@ private Q_SLOTS:
         auto refused = panel->changeStatus(panel->rows().first()->request(), "scheduled");
         QTRY_VERIFY((confirm = portal.dialog<DialogFrame>("confirmActionDialog")));
         QCOMPARE(confirm->windowTitle(), QStringLiteral("Update request"));
-        QCOMPARE(confirm->findChildren<QLabel *>().first()->text(),
+        QCOMPARE(confirm->findChild<QLabel *>(QStringLiteral("dialogText"))->text(),
                  QStringLiteral("Change this request to Scheduled for deletion?"));
         buttonIn(confirm, "Confirm")->click();
         async::waitForTask(std::move(refused));

@@ -19,6 +19,7 @@
 #include "model/projects/data/projects_repository.h"
 #include "model/records/data/commercial_breakdown_attachments.h"
 #include "pdf_readback.h"
+#include "shared/kit/transient_message.h"
 #include "state/provider_scope.h"
 
 #include <QAbstractButton>
@@ -45,6 +46,16 @@ QCoro::Task<ExternalReviewLinkShareResult> keepSharedReviewText(std::shared_ptr<
     co_return ExternalReviewLinkShareResult{};
 }
 
+using ReviewPdfStore = std::function<QCoro::Task<>(QString, std::optional<QString>, QByteArray)>;
+
+QCoro::Task<> storeOrRefuse(std::shared_ptr<bool> refuses, ReviewPdfStore store, QString project,
+                            std::optional<QString> statement, QByteArray pdf) {
+    if (*refuses) {
+        throw AppError(QStringLiteral("The file store is not answering."));
+    }
+    co_await store(std::move(project), std::move(statement), std::move(pdf));
+}
+
 // The token of a shared message's link.
 QString sharedToken(const QString &text) {
     return QUrlQuery(QUrl(text.section(QLatin1Char('\n'), 1)).query()).queryItemValue(QStringLiteral("token"));
@@ -55,6 +66,8 @@ struct ReviewLinkScreen {
     QWidget window;
     QPointer<CommercialPage> page;
     std::shared_ptr<QStringList> shared = std::make_shared<QStringList>();
+    // While set, the file store refuses the client's PDF.
+    std::shared_ptr<bool> storeRefuses = std::make_shared<bool>(false);
 
     ReviewLinkScreen(state::ProviderContainer &container, const QString &projectId,
                      QUrl webApp = QUrl(QStringLiteral("https://app.example"))) {
@@ -63,9 +76,14 @@ struct ReviewLinkScreen {
         options.projectId = projectId;
         CommercialPage::Services services;
         auto shared = this->shared;
-        services.ports = [shared, webApp](state::ProviderContainer &scope, const QString &route) {
+        auto refuses = storeRefuses;
+        services.ports = [shared, refuses, webApp](state::ProviderContainer &scope, const QString &route) {
             CommercialPagePorts ports = commercialPagePorts(scope, route);
             ports.shareReviewLink = [shared](QString, QString text) { return keepSharedReviewText(shared, text); };
+            ports.storeReviewPdf = [refuses, store = ports.storeReviewPdf](
+                                       QString project, std::optional<QString> statement, QByteArray pdf) {
+                return storeOrRefuse(refuses, store, std::move(project), std::move(statement), std::move(pdf));
+            };
             ports.webAppAddress = webApp;
             return ports;
         };
@@ -84,6 +102,13 @@ struct ReviewLinkScreen {
     bool loaded() const {
         return page && page->pageState() && !page->pageState()->isLoading() && page->pageState()->project() &&
                button(QStringLiteral("commercialLiveReviewLink"));
+    }
+    QStringList messages() const {
+        QStringList texts;
+        for (const TransientMessage *message : window.findChildren<TransientMessage *>()) {
+            texts << message->text();
+        }
+        return texts;
     }
     QDialog *dialog(const QString &name) const {
         for (QDialog *shown : window.findChildren<QDialog *>(name)) {
@@ -357,6 +382,51 @@ private Q_SLOTS:
         QFile out(file);
         QVERIFY(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
         out.write(QJsonDocument(share).toJson());
+    }
+
+    // A link whose PDF the file store refuses is neither shared nor logged as sent, and the user is
+    // told; a new link has ended the old one by then, as the question warned. The next try shares.
+    void aLinkWhosePdfIsRefusedIsNotShared_data() {
+        QTest::addColumn<bool>("newLink");
+        QTest::newRow("live review link") << false;
+        QTest::newRow("new review link") << true;
+    }
+    void aLinkWhosePdfIsRefusedIsNotShared() {
+        QFETCH(bool, newLink);
+        ReviewLinkScreen screen(*container, projectId);
+        QTRY_VERIFY_WITH_TIMEOUT(screen.loaded(), 20000);
+        screen.button(QStringLiteral("commercialLiveReviewLink"))->click();
+        QTRY_COMPARE_WITH_TIMEOUT(screen.shared->size(), 1, 20000);
+        const QString before = sharedToken(screen.shared->first());
+        const qsizetype logged = screen.page->pageState()->statement().financialIssueLog.size();
+
+        *screen.storeRefuses = true;
+        if (newLink) {
+            screen.button(QStringLiteral("commercialNewReviewLink"))->click();
+            QDialog *ask = nullptr;
+            QTRY_VERIFY_WITH_TIMEOUT((ask = screen.dialog(QStringLiteral("confirmNewReviewLink"))), 10000);
+            ask->findChild<QAbstractButton *>(QStringLiteral("confirmNewReviewLinkAccept"))->click();
+        } else {
+            screen.button(QStringLiteral("commercialLiveReviewLink"))->click();
+        }
+        const QString told = newLink ? QStringLiteral("The new review link was made, but the client's statement PDF "
+                                                      "could not be stored, so the link was not shared")
+                                     : QStringLiteral("The client's statement PDF could not be stored, so the review "
+                                                      "link was not shared");
+        QTRY_VERIFY_WITH_TIMEOUT(!screen.messages().filter(told).isEmpty(), 20000);
+        QVERIFY2(!screen.messages().filter(QStringLiteral("The file store is not answering.")).isEmpty(),
+                 qPrintable(screen.messages().join(QLatin1Char('|'))));
+        QCOMPARE(screen.shared->size(), 1);
+        QCOMPARE(screen.page->pageState()->statement().financialIssueLog.size(), logged);
+        QCOMPARE(opensReview(projectId, before), !newLink);
+
+        *screen.storeRefuses = false;
+        screen.button(QStringLiteral("commercialLiveReviewLink"))->click();
+        QTRY_COMPARE_WITH_TIMEOUT(screen.shared->size(), 2, 20000);
+        const QString token = sharedToken(screen.shared->last());
+        QCOMPARE(token == before, !newLink);
+        QVERIFY(pdfPathFor(projectId, token, "main-works").isString());
+        QTRY_COMPARE_WITH_TIMEOUT(screen.page->pageState()->statement().financialIssueLog.size(), logged + 1, 10000);
     }
 
     // A member who sees the project but not its commercial figures is never offered a new link.

@@ -342,7 +342,7 @@ private Q_SLOTS:
         auto deleting = editor->deleteEntry();
         QTRY_VERIFY(openDialog(QStringLiteral("dailyDiaryDeleteConfirm")));
         QVERIFY(openDialog(QStringLiteral("dailyDiaryDeleteConfirm"))
-                    ->findChild<QLabel *>()
+                    ->findChild<QLabel *>(QStringLiteral("dialogText"))
                     ->text()
                     .contains(QStringLiteral("This removes DSD-004 from the report.")));
         QVERIFY(pressDialogButton(openDialog(QStringLiteral("dailyDiaryDeleteConfirm")), QStringLiteral("Delete")));

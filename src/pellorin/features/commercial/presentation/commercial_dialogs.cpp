@@ -6,6 +6,7 @@
 #include "core/theme/pellorin_theme.h"
 #include "core/values/ids.h"
 #include "shared/kit/dialog_frame.h"
+#include "shared/kit/dialogs.h"
 #include "shared/kit/transient_message.h"
 
 #include <QLabel>
@@ -190,40 +191,26 @@ QCoro::Task<std::optional<QString>> showMarkNotRequiredDialog(QWidget *parent, P
 }
 
 QCoro::Task<bool> confirmReloadLatestStatement(QWidget *parent) {
-    QPointer<DialogFrame> dialog = new DialogFrame(parent, QStringLiteral("Reload the latest version?"), 440);
-    dialog->setObjectName(QStringLiteral("confirmReloadStatement"));
-    dialog->content()->addWidget(cdText(QStringLiteral(
-        "Your unsaved edits on this computer will be replaced by the latest saved Financial Statement.")));
-    dialog->addRejectButton(QStringLiteral("Cancel"));
-    dialog->addAcceptButton(PellorinButton::Kind::primary, QStringLiteral("Reload"))
-        ->setObjectName(QStringLiteral("confirmReload"));
-    dialog->setWindowModality(Qt::WindowModal);
-    dialog->open();
-    DialogResult finished(dialog);
-    const int result = co_await finished;
-    if (dialog) {
-        dialog->deleteLater();
-    }
-    co_return result == QDialog::Accepted;
+    ConfirmQuestion question;
+    question.title = QStringLiteral("Reload the latest version?");
+    question.message =
+        QStringLiteral("Your unsaved edits on this computer will be replaced by the latest saved Financial Statement.");
+    question.confirmLabel = QStringLiteral("Reload");
+    question.dialogName = QStringLiteral("confirmReloadStatement");
+    question.confirmName = QStringLiteral("confirmReload");
+    return askToConfirm(parent, std::move(question));
 }
 
 QCoro::Task<bool> confirmNewClientReviewLink(QWidget *parent) {
-    QPointer<DialogFrame> dialog = new DialogFrame(parent, QStringLiteral("Make a new review link?"), 440);
-    dialog->setObjectName(QStringLiteral("confirmNewReviewLink"));
-    dialog->content()->addWidget(cdText(QStringLiteral(
-        "The link you shared before will stop working at once. Send the client the new link to keep their "
-        "review open.")));
-    dialog->addRejectButton(QStringLiteral("Keep current link"));
-    dialog->addAcceptButton(PellorinButton::Kind::primary, QStringLiteral("Make new link"))
-        ->setObjectName(QStringLiteral("confirmNewReviewLinkAccept"));
-    dialog->setWindowModality(Qt::WindowModal);
-    dialog->open();
-    DialogResult finished(dialog);
-    const int result = co_await finished;
-    if (dialog) {
-        dialog->deleteLater();
-    }
-    co_return result == QDialog::Accepted;
+    ConfirmQuestion question;
+    question.title = QStringLiteral("Make a new review link?");
+    question.message = QStringLiteral("The link you shared before will stop working at once. Send the client the new "
+                                      "link to keep their review open.");
+    question.confirmLabel = QStringLiteral("Make new link");
+    question.cancelLabel = QStringLiteral("Keep current link");
+    question.dialogName = QStringLiteral("confirmNewReviewLink");
+    question.confirmName = QStringLiteral("confirmNewReviewLinkAccept");
+    return askToConfirm(parent, std::move(question));
 }
 
 } // namespace pellorin

@@ -145,7 +145,7 @@ QCoro::Task<> CommercialPageState::copyClientReviewLink() {
                            QStringLiteral("The client review link could not be created. Save the statement and try "
                                           "again."));
         }
-        co_await shareClientReviewLink(project, *token);
+        co_await shareClientReviewLink(project, *token, false);
     } catch (const std::exception &error) {
         if (guard) {
             showExportError(error);
@@ -169,7 +169,7 @@ QCoro::Task<> CommercialPageState::newClientReviewLink() {
         if (!guard) {
             co_return;
         }
-        co_await shareClientReviewLink(project, token);
+        co_await shareClientReviewLink(project, token, true);
     } catch (const std::exception &error) {
         if (guard) {
             showExportError(error);
@@ -177,20 +177,35 @@ QCoro::Task<> CommercialPageState::newClientReviewLink() {
     }
 }
 
-QCoro::Task<> CommercialPageState::shareClientReviewLink(Project project, QString token) {
+QCoro::Task<> CommercialPageState::shareClientReviewLink(Project project, QString token, bool newLink) {
     QPointer<CommercialPageState> guard(this);
     const auto share = m_ports.shareReviewLink;
     const std::optional<QString> statementId = m_selectedStatementId;
     const CommercialDocument view = statementForSelectedFinancialStatement();
     const QString link = commercial::clientReviewLink(m_ports.webAppAddress, project.id, token, statementId);
     const QString label = commercial::clientReviewLinkLabel(project, QDate::currentDate());
-    recordCommercialReviewLinkIssued(project, label);
-    co_await saveNow();
+    // The PDF goes before the link: a client who opens it at once finds the PDF, and a link whose PDF
+    // could not be stored is neither handed out nor logged as sent.
+    try {
+        co_await storeClientReviewPdf(project, statementId, view);
+    } catch (...) {
+        const QString reason = failureMessage(std::current_exception());
+        qCWarning(lcCommercial) << "Storing the review link's PDF failed:" << reason;
+        if (guard && !m_closed) {
+            Q_EMIT transientMessage(
+                (newLink ? QStringLiteral("The new review link was made, but the client's statement PDF could not be "
+                                          "stored, so the link was not shared: ")
+                         : QStringLiteral("The client's statement PDF could not be stored, so the review link was not "
+                                          "shared: ")) +
+                reason + QStringLiteral(" Press \"Live review link\" to try again."));
+        }
+        co_return;
+    }
     if (!guard || m_closed) {
         co_return;
     }
-    // Before the link goes out, so that a client who opens it at once finds the PDF.
-    co_await storeClientReviewPdf(project, statementId, view);
+    recordCommercialReviewLinkIssued(project, label);
+    co_await saveNow();
     if (!guard || m_closed) {
         co_return;
     }
@@ -203,36 +218,29 @@ QCoro::Task<> CommercialPageState::shareClientReviewLink(Project project, QStrin
                                          : QStringLiteral(" is ready to send.")));
 }
 
-QCoro::Task<bool> CommercialPageState::storeClientReviewPdf(Project project,
-                                                            std::optional<QString> financialStatementId,
-                                                            CommercialDocument view) {
+QCoro::Task<> CommercialPageState::storeClientReviewPdf(Project project, std::optional<QString> financialStatementId,
+                                                        CommercialDocument view) {
     const auto store = m_ports.storeReviewPdf;
     const auto loadDefaults = m_ports.loadDefaultsJson;
     if (!store) {
-        co_return false;
+        co_return;
     }
-    try {
-        // The document the client review page gives: its own title defaults (else the workspace's),
-        // only the priced provisional sums in the register.
-        CommercialStatementPdfRequest request;
-        if (view.documentDefaults) {
-            request.defaults = *view.documentDefaults;
-        } else if (loadDefaults) {
-            const std::optional<QString> text = co_await loadDefaults(project.workspaceId);
-            request.defaults = ProgrammeTitleDefaults::fromStoredText(text);
-        }
-        request.forClientReview = false;
-        request.hideUnpricedProvisionalSums = true;
-        request.project = project;
-        request.statement = std::move(view);
-        request.now = QDateTime::currentDateTime();
-        const QByteArray bytes = co_await buildCommercialStatementPdf(std::move(request));
-        co_await store(project.id, financialStatementId, bytes);
-    } catch (...) {
-        qCWarning(lcCommercial) << "Storing the review link's PDF failed:" << failureMessage(std::current_exception());
-        co_return false;
+    // The document the client review page gives: its own title defaults (else the workspace's),
+    // only the priced provisional sums in the register.
+    CommercialStatementPdfRequest request;
+    if (view.documentDefaults) {
+        request.defaults = *view.documentDefaults;
+    } else if (loadDefaults) {
+        const std::optional<QString> text = co_await loadDefaults(project.workspaceId);
+        request.defaults = ProgrammeTitleDefaults::fromStoredText(text);
     }
-    co_return true;
+    request.forClientReview = false;
+    request.hideUnpricedProvisionalSums = true;
+    request.project = project;
+    request.statement = std::move(view);
+    request.now = QDateTime::currentDateTime();
+    const QByteArray bytes = co_await buildCommercialStatementPdf(std::move(request));
+    co_await store(project.id, financialStatementId, bytes);
 }
 
 } // namespace pellorin

@@ -261,13 +261,15 @@ Q_SIGNALS:
 
 private:
     QCoro::Task<ProgrammeTitleDefaults> loadCommercialDefaults();
-    // Records the link of `token` in the issue log, saves, stores the client's PDF of the shown
-    // statement and shares the link; throws what the caller shows.
-    QCoro::Task<> shareClientReviewLink(Project project, QString token);
-    // Builds the PDF the client review page gives for `view` and stores it with the link; a failure
-    // is logged (the link works without it) and answered false.
-    QCoro::Task<bool> storeClientReviewPdf(Project project, std::optional<QString> financialStatementId,
-                                           CommercialDocument view);
+    // Stores the client's PDF of the shown statement with the link of `token`, then records the link
+    // in the issue log, saves and shares it. When the PDF cannot be stored the user is told and
+    // nothing is logged or shared (`newLink`: the token was just made, so the message says the old
+    // link has ended); other failures are thrown for the caller to show.
+    QCoro::Task<> shareClientReviewLink(Project project, QString token, bool newLink);
+    // Builds the PDF the client review page gives for `view` and stores it with the link; throws
+    // what failed. Without a store there is nothing to keep.
+    QCoro::Task<> storeClientReviewPdf(Project project, std::optional<QString> financialStatementId,
+                                       CommercialDocument view);
     void showExportError(const std::exception &error);
     // Indices of the working copy's lines that the view of `statementId` holds, in order.
     QList<qsizetype> viewIndices(const QList<CommercialLine> &lines, const QString &statementId) const;

@@ -109,11 +109,11 @@ QCoro::Task<> chooseDiaryDay(QPointer<QWidget> at, QPointer<QLabel> label, std::
 
 namespace sitecapture {
 
-// A page of the screen: the scrolling content in the page frame, and the bottom button under it.
 QCoro::Task<bool> confirmCaptureDelete(QWidget *context, QString title, QString text, QString objectName) {
     QPointer<DialogFrame> dialog = new DialogFrame(context, title, 400);
     dialog->setObjectName(objectName);
     auto *label = new QLabel(text);
+    label->setObjectName(QStringLiteral("dialogText"));
     label->setWordWrap(true);
     dialog->content()->addWidget(label);
     dialog->addRejectButton(QStringLiteral("Cancel"));
