@@ -13,6 +13,8 @@
 #include "site_notes_fake.h"
 #include "site_record_fixtures.h"
 
+#include <algorithm>
+
 #include <QCborMap>
 #include <QLabel>
 #include <QSignalSpy>
@@ -341,10 +343,11 @@ private Q_SLOTS:
         QSignalSpy finished(editor, &MobileDailyDiaryEditorSheet::finished);
         auto deleting = editor->deleteEntry();
         QTRY_VERIFY(openDialog(QStringLiteral("dailyDiaryDeleteConfirm")));
-        QVERIFY(openDialog(QStringLiteral("dailyDiaryDeleteConfirm"))
-                    ->findChild<QLabel *>()
-                    ->text()
-                    .contains(QStringLiteral("This removes DSD-004 from the report.")));
+        // The question's words, under its title.
+        const QList<QLabel *> words = openDialog(QStringLiteral("dailyDiaryDeleteConfirm"))->findChildren<QLabel *>();
+        QVERIFY(std::any_of(words.cbegin(), words.cend(), [](const QLabel *label) {
+            return label->text().contains(QStringLiteral("This removes DSD-004 from the report."));
+        }));
         QVERIFY(pressDialogButton(openDialog(QStringLiteral("dailyDiaryDeleteConfirm")), QStringLiteral("Delete")));
         async::waitForTask(std::move(deleting));
         QCOMPARE(finished.size(), fails ? 0 : 1);
