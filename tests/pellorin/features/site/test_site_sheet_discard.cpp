@@ -19,6 +19,8 @@
 #include "site_record_fixtures.h"
 #include "snag_fixtures.h"
 
+#include <algorithm>
+
 #include <QComboBox>
 #include <QToolButton>
 
@@ -169,6 +171,9 @@ private Q_SLOTS:
                                                       << "date" << way;
             QTest::newRow(QByteArray("choice, ") + way) << "site note"
                                                         << "choice" << way;
+            // The snag editor makes its date box again once a date is chosen.
+            QTest::newRow(QByteArray("snag due date, ") + way) << "snag editor"
+                                                               << "date" << way;
         }
     }
     void closingAsksOverAnyKindOfField() {
@@ -193,7 +198,13 @@ private Q_SLOTS:
             date->setPicker(
                 [chosen](QWidget *, QDate, QDate, QDate) -> QCoro::Task<std::optional<QDate>> { co_return chosen; });
             QTest::mouseClick(date, Qt::LeftButton);
-            QTRY_COMPARE(date->date(), std::optional<QDate>(chosen));
+            const auto shows = [sheet, chosen] {
+                const QList<DateSelect *> boxes = sheet->findChildren<DateSelect *>();
+                return std::any_of(boxes.cbegin(), boxes.cend(), [chosen](const DateSelect *box) {
+                    return box->date() == std::optional<QDate>(chosen);
+                });
+            };
+            QTRY_VERIFY(shows());
         } else {
             QComboBox *choice = sheet->findChild<Dropdown *>(QStringLiteral("siteNotePriority"))->box();
             const QString before = choice->currentText();
