@@ -168,6 +168,7 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPushButton>
@@ -185,6 +186,7 @@
 #include "../features/intelligence/pipeline_fixtures.h"
 #include "layout_sample.h"
 #include "legibility_check.h"
+#include "text_recorder.h"
 #include "test_registry.h"
 #include "picture_data.h"
 
@@ -281,7 +283,8 @@ struct DialogCase {
 template<typename Task>
 QDialog *started(QWidget *window, Task &&task, const QString &name) {
     Q_UNUSED(task); // runs on; it ends when the dialog is closed
-    return window->findChild<QDialog *>(name);
+    // Parented to the view or to the window around it.
+    return window->window()->findChild<QDialog *>(name);
 }
 
 // Two cost lines of a live CVR, for its dialogs.
@@ -897,7 +900,7 @@ QMap<QString, DialogCase> dialogCases() {
                  }});
     cases.insert("Find on this screen", {[](QWidget *window, Sample &) {
                      showFindOnScreenDialog(window, {});
-                     return window->findChild<QDialog *>("findOnScreenDialog");
+                     return window->window()->findChild<QDialog *>("findOnScreenDialog");
                  }});
     cases.insert("Help", {[](QWidget *window, Sample &) {
                      auto *scope = new DesktopCommandsScope(nullptr, window);
@@ -912,7 +915,7 @@ QMap<QString, DialogCase> dialogCases() {
                  {[](QWidget *window, Sample &) -> QDialog * { return new DesktopUpdateDialog(window); }});
     cases.insert("Notifications", {[](QWidget *window, Sample &) {
                      showAppNotificationsInbox(window);
-                     return window->findChild<QDialog *>("notificationsInbox");
+                     return window->window()->findChild<QDialog *>("notificationsInbox");
                  }});
     cases.insert("Email secure review link", {[](QWidget *window, Sample &) {
                      return started(window,
@@ -1573,36 +1576,6 @@ const QList<KnownFault> &knownFaults() {
         // so the page opens the same with or without members ("TeamAccessPage: member list" shows it)
         {QRegularExpression(QStringLiteral(R"(^TeamAccessPage \(empty\) at 900x640)")),
          QStringLiteral("the rendering over data shows the texts of the empty one")},
-        // records, design, site, pipeline and report pages
-        // a client review card's reference block is as wide as its reference ("RFI-001", "AC-002"),
-        // and the record's title after it moves with it by a pixel or two
-        {QRegularExpression("^ProjectActionsClientReviewPage(: action review)? at "),
-         "put \"client-record-title\" at x"},
-        // the overview's figures are painted, not labels: at the smallest size the texts the window
-        // offers are those of the empty review
-        {QRegularExpression("^PortfolioPerformancePage \\(empty\\) at 900x640:"),
-         "the rendering over data shows the texts of the empty one"},
-        // the site hub's workflow cards paint their titles themselves (legible, white on the dark
-        // card), where the check reads the button's own text, which is not drawn (held with its "&"
-        // doubled, as every button text)
-        {QRegularExpression("^MobileSiteAppPage(: programme)? at (1280x800|1600x1000|900x640):"),
-         "pellorin::MobileWorkflowCard#tablet-workflow-Initial Site Survey \"Initial Site Survey\" has contrast"},
-        {QRegularExpression("^MobileSiteAppPage(: programme)? at (1280x800|1600x1000|900x640):"),
-         "pellorin::MobileWorkflowCard#tablet-workflow-Programme & Resources \"Programme && Resources\" has contrast"},
-        {QRegularExpression("^MobileSiteAppPage(: programme)? at (1280x800|1600x1000|900x640):"),
-         "pellorin::MobileWorkflowCard#tablet-workflow-Daily Site Diary \"Daily Site Diary\" has contrast"},
-        {QRegularExpression("^MobileSiteAppPage(: programme)? at (1280x800|1600x1000|900x640):"),
-         "pellorin::MobileWorkflowCard#tablet-workflow-Site Meeting Notes \"Site Meeting Notes\" has contrast"},
-        {QRegularExpression("^MobileSiteAppPage(: programme)? at (1280x800|1600x1000|900x640):"),
-         "pellorin::MobileWorkflowCard#tablet-workflow-Snag List \"Snag List\" has contrast"},
-        {QRegularExpression("^MobileSiteAppPage(: programme)? at (1280x800|1600x1000):"),
-         "pellorin::MobileWorkflowCard#tablet-workflow-Photo Log \"Photo Log\" has contrast"},
-        {QRegularExpression("^MobileSiteAppPage(: programme)? at 1600x1000:"),
-         "pellorin::MobileWorkflowCard#tablet-workflow-Change Control \"Change Control\" has contrast"},
-        {QRegularExpression("^MobileSiteAppPage(: programme)? at 1600x1000:"),
-         "pellorin::MobileWorkflowCard#tablet-workflow-Progress Reports \"Progress Reports\" has contrast"},
-        {QRegularExpression("^MobileSiteAppPage(: programme)? at 1600x1000:"),
-         "QAbstractButton#mobileFloorPlansCard \"Project Floor Plans\" has contrast"},
     };
     return faults;
 }
@@ -1681,8 +1654,9 @@ const QSet<QString> &pagesAwaitingData() {
 }
 
 // The texts a user reads in the window: those of the visible labels, buttons, drop-downs, tabs,
-// group boxes, headers and the item views' visible cells (what the legibility check reads). Text a
-// widget paints itself is not among them yet; this is the one place that collects them.
+// group boxes, headers and the item views' visible cells (what the legibility check reads), and every
+// text a widget paints itself (figures and tables drawn in a paintEvent, delegates' cells) where it
+// shows; this is the one place that collects them.
 QStringList readableTexts(QWidget *window) {
     QStringList texts;
     const auto add = [&texts](const QString &text) {
@@ -1731,6 +1705,22 @@ QStringList readableTexts(QWidget *window) {
                     }
                 }
             }
+        }
+    }
+    // What is painted counts where it lands in the part of its widget that shows (not scrolled out
+    // of sight, not cut away by the painter's clip).
+    for (const testing::PaintedText &painted : testing::recordPaintedTexts(window)) {
+        const QWidget *w = painted.widget;
+        if (!w || !w->isVisible()) {
+            continue;
+        }
+        QRectF box = painted.rect;
+        if (!painted.clip.isNull()) {
+            box &= painted.clip;
+        }
+        const QRect local = box.toAlignedRect().translated(-w->mapTo(window, QPoint()));
+        if (w->visibleRegion().intersects(local)) {
+            add(painted.text);
         }
     }
     return texts;
@@ -1924,12 +1914,18 @@ private Q_SLOTS:
         QFETCH(QSize, windowSize);
         Sample sample;
         sample.install();
-        QWidget window;
+        // Opened over the host's window, as a user meets it: under the window's menu bar.
+        host::HostWindow window(static_cast<channels::BinaryMessenger *>(nullptr));
         state::attachProviderContainer(&window, &sample.container);
+        auto *view = new QWidget;
+        window.setAppView(view);
         window.resize(windowSize);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        QPointer<QDialog> dialog = dialogCases().value(name).open(&window, sample);
+        // The menus are put in once the window shows.
+        QTRY_VERIFY(window.menuBar()->isVisible() && !window.menuBar()->actions().isEmpty());
+        const QRect content(view->mapToGlobal(QPoint()), view->size());
+        QPointer<QDialog> dialog = dialogCases().value(name).open(view, sample);
         QVERIFY(dialog);
         if (!dialog->isVisible()) {
             dialog->open();
@@ -1942,24 +1938,30 @@ private Q_SLOTS:
         const QStringList late = testing::lateStyleProblems(dialog, first, where);
         QStringList problems;
         saveShot(dialog, "dialog " + name + "@" + size(windowSize));
-        if (dialog->height() > windowSize.height() || dialog->width() > windowSize.width()) {
-            problems << QStringLiteral("the dialog (%1) is larger than the window").arg(size(dialog->size()));
+        // A framed dialog fits the window's content under its menu bar; a viewer over the whole window
+        // (a PDF, photos) fits the window.
+        const QSize fits = qobject_cast<const DialogFrame *>(dialog.data()) ? content.size() : windowSize;
+        if (dialog->height() > fits.height() || dialog->width() > fits.width()) {
+            problems << QStringLiteral("the dialog (%1) is larger than the room it opens in (%2)")
+                            .arg(size(dialog->size()), size(fits));
         }
         // A framed dialog takes the height its content needs while the window (and the screen) has
-        // it: its content scrolls only when they are too short, less the frame's free edge (48). A
+        // it: its content scrolls only when they are too short, less the frame's free edge (48). The
+        // window's room is what it has under its menu bar. A
         // panel over a share of the window is sized by the window instead (a size grip, or a height
         // that is not fixed, tells it).
         if (const auto *frame = qobject_cast<const DialogFrame *>(dialog.data());
             frame && !frame->isSizeGripEnabled() && frame->minimumHeight() == frame->maximumHeight() &&
             frame->scrollArea()->verticalScrollBar()->maximum() > 0) {
-            const int room = qMin(windowSize.height(), dialog->screen()->availableGeometry().height()) - 48;
+            const int room = qMin(content.height(), dialog->screen()->availableGeometry().height()) - 48;
             if (frame->height() < room - 2) {
                 problems << QStringLiteral("the dialog (%1) scrolls its content though the window has room for it")
                                 .arg(size(dialog->size()));
             }
         }
         // A framed dialog shows its title at its top, once (the window's title bar is not always
-        // there to show it), and opens centred over its window as far as the screen allows.
+        // there to show it), and opens centred over its window as far as the screen allows, never over
+        // the window's menu bar (its top at or below the top of the window's content).
         if (const auto *frame = qobject_cast<const DialogFrame *>(dialog.data())) {
             const QString title = frame->windowTitle().simplified();
             qsizetype shown = 0;
@@ -1980,6 +1982,13 @@ private Q_SLOTS:
                                 .arg(size(dialog->size()))
                                 .arg(dialog->frameGeometry().top())
                                 .arg(centred);
+            }
+            if (dialog->frameGeometry().top() < content.top()) {
+                problems << QStringLiteral("the dialog (%1) opens at y %2, over the window's menu bar (its content "
+                                           "starts at y %3)")
+                                .arg(size(dialog->size()))
+                                .arg(dialog->frameGeometry().top())
+                                .arg(content.top());
             }
         }
         inspect(dialog, problems);

@@ -6,7 +6,6 @@
 #include "shared/kit/dialogs.h"
 #include "shared/kit/form_fields.h"
 #include "shared/kit/typed_input_guard.h"
-#include "shared/kit/typed_input_watch.h"
 
 #include "event_turns.h"
 
@@ -24,6 +23,7 @@
 #include <QSpontaneKeyEvent>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <memory>
 
 #include "test_registry.h"
@@ -63,7 +63,7 @@ struct Form {
         TypedInputGuard::markAsField(date);
         QObject::connect(date, &QPushButton::clicked, date, [this] { date->setText(QStringLiteral("4 Mar 2026")); });
         filter = new QLineEdit;
-        TypedInputWatch::exclude(filter);
+        TypedInputGuard::exclude(filter);
         for (QWidget *field : std::initializer_list<QWidget *>{line, notes, count, due, kind, title, date, filter}) {
             dialog->content()->addWidget(field);
         }

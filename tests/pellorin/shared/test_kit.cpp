@@ -6,6 +6,7 @@
 #include "core/theme/pellorin_theme.h"
 #include "shared/kit/badges.h"
 #include "shared/kit/date_range_picker.h"
+#include "shared/kit/dialog_frame.h"
 #include "shared/kit/dialogs.h"
 #include "shared/kit/flow_layout.h"
 #include "shared/kit/form_fields.h"
@@ -37,6 +38,7 @@
 #include <QTimer>
 #include <QImage>
 #include <QLabel>
+#include <QMainWindow>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -1276,6 +1278,53 @@ private Q_SLOTS:
         button->click();
         QCOMPARE(pressed, 1);
         QVERIFY(button->ink() != ink);
+    }
+
+    // A framed dialog opens centred over its window and never over the window's menu bar: its height
+    // is what the window has under the bar (less the free edge), and its top stays under the bar
+    // however tall the bar is.
+    void dialogFrameOpensUnderTheMenuBar_data() {
+        QTest::addColumn<int>("menuHeight");
+        QTest::addColumn<int>("contentHeight");
+        QTest::newRow("short dialog, host's bar") << 22 << 200;
+        QTest::newRow("tall dialog, host's bar") << 22 << 2000;
+        QTest::newRow("tall dialog, tall bar") << 120 << 2000;
+    }
+    void dialogFrameOpensUnderTheMenuBar() {
+        QFETCH(int, menuHeight);
+        QFETCH(int, contentHeight);
+        QMainWindow window;
+        auto *bar = new QWidget;
+        bar->setFixedHeight(menuHeight);
+        window.setMenuWidget(bar);
+        auto *view = new QWidget;
+        window.setCentralWidget(view);
+        window.resize(900, 640);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const QRect content(view->mapToGlobal(QPoint()), view->size());
+        QCOMPARE(content.top(), window.mapToGlobal(QPoint()).y() + menuHeight);
+
+        auto *dialog = new DialogFrame(view, QStringLiteral("Add external tender"), 560);
+        auto *filler = new QWidget;
+        filler->setFixedHeight(contentHeight);
+        dialog->content()->addWidget(filler);
+        dialog->show();
+        QVERIFY(QTest::qWaitForWindowExposed(dialog));
+        const QRect placed = dialog->frameGeometry();
+        QVERIFY2(placed.top() >= content.top(),
+                 qPrintable(QStringLiteral("top %1, content from %2").arg(placed.top()).arg(content.top())));
+        QVERIFY2(
+            dialog->height() <= content.height() - 48,
+            qPrintable(
+                QStringLiteral("height %1 under a window content of %2").arg(dialog->height()).arg(content.height())));
+        QVERIFY(std::abs(placed.center().x() - window.frameGeometry().center().x()) <= 2);
+        // Where the bar leaves room, it stands centred over the whole window.
+        const int centred = window.frameGeometry().center().y() - placed.height() / 2;
+        if (centred >= content.top()) {
+            QVERIFY(std::abs(placed.top() - centred) <= 2);
+        }
+        delete dialog;
     }
 };
 

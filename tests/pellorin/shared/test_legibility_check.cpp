@@ -5,6 +5,7 @@
 #include "test_registry.h"
 #include "text_recorder.h"
 
+#include <QAbstractButton>
 #include <QAbstractTextDocumentLayout>
 #include <QComboBox>
 #include <QGraphicsDropShadowEffect>
@@ -73,6 +74,33 @@ public:
                           index.data(Qt::UserRole).toString());
         painter->restore();
     }
+};
+
+// A card that is one button and paints its title itself (a tile of a grid), in the ink given on a
+// dark card. Keeping its title as the button's text as well, it holds a text it never draws.
+class PaintedTitleCard : public QAbstractButton {
+public:
+    PaintedTitleCard(QString title, QColor ink, bool keepsText) : m_title(std::move(title)), m_ink(std::move(ink)) {
+        if (keepsText) {
+            setText(m_title);
+        }
+        setAccessibleName(m_title);
+        setFixedSize(240, 110);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter painter(this);
+        painter.fillRect(rect(), QColor(0x1f, 0x29, 0x37));
+        painter.setFont(pixelFont(20, QFont::Black));
+        painter.setPen(m_ink);
+        painter.drawText(rect().adjusted(16, 16, -16, -16), Qt::AlignLeft | Qt::AlignBottom | Qt::TextWordWrap,
+                         m_title);
+    }
+
+private:
+    QString m_title;
+    QColor m_ink;
 };
 
 QLineEdit *placeholderField(const QColor &placeholder) {
@@ -166,6 +194,15 @@ QWidget *surfaceNamed(const QString &surface) {
         palette.setColor(QPalette::HighlightedText, Qt::white);
         field->setPalette(palette);
         return field;
+    }
+    if (surface == "card painting a white title") {
+        return new PaintedTitleCard(QStringLiteral("Daily Site Diary"), Qt::white, false);
+    }
+    if (surface == "card painting a faint title") {
+        return new PaintedTitleCard(QStringLiteral("Daily Site Diary"), QColor(0x4b, 0x55, 0x63), false);
+    }
+    if (surface == "card keeping a text it does not draw") {
+        return new PaintedTitleCard(QStringLiteral("Daily Site Diary"), Qt::white, true);
     }
     if (surface == "faint placeholder") {
         return placeholderField(QColor(0x99, 0x99, 0x99)); // 2.85:1 on white
@@ -366,6 +403,15 @@ private Q_SLOTS:
                                                                 "sign-off\"";
         QTest::newRow("a line edit's selected text") << "line edit with its text selected"
                                                      << "";
+        // A card that paints its title is judged on the title it draws, in the colours it draws it.
+        QTest::newRow("a card button's painted title, white") << "card painting a white title"
+                                                              << "";
+        QTest::newRow("a card button's painted title, faint")
+            << "card painting a faint title"
+            << "paints #4b5563 on #1f2937: \"Daily Site Diary\" has contrast";
+        // A button text that is never drawn changes no pixel when taken away: read as invisible.
+        QTest::newRow("a card button's text it never draws") << "card keeping a text it does not draw"
+                                                             << "\"Daily Site Diary\" has contrast 1.00:1";
         QTest::newRow("a placeholder in its faint colour") << "faint placeholder"
                                                            << "paints #999999 on #ffffff: \"Search projects by name";
         QTest::newRow("a placeholder in a readable colour") << "readable placeholder"

@@ -9,6 +9,7 @@
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMainWindow>
 
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -38,6 +39,18 @@ const QWidget *appWindowUnder(const QWidget *dialog) {
         over = over->parentWidget()->window();
     }
     return over;
+}
+
+// Where the window shows its content, on the screen: all of it, less the menu bar of a main window
+// (the desktop host's), which a dialog never covers.
+QRect contentArea(const QWidget *window) {
+    int top = 0;
+    if (const auto *main = qobject_cast<const QMainWindow *>(window)) {
+        if (const QWidget *menu = main->menuWidget(); menu && menu->isVisible()) {
+            top = menu->geometry().bottom() + 1;
+        }
+    }
+    return QRect(window->mapToGlobal(QPoint(0, top)), QSize(window->width(), window->height() - top));
 }
 } // namespace
 
@@ -126,7 +139,7 @@ void DialogFrame::fitToContent() {
     if (m_share) {
         int over = QWIDGETSIZE_MAX;
         if (const QWidget *window = appWindowUnder(this)) {
-            over = window->height();
+            over = contentArea(window).height();
         }
         if (const QScreen *screen = this->screen()) {
             over = qMin(over, screen->availableGeometry().height());
@@ -147,7 +160,7 @@ void DialogFrame::fitToContent() {
     const int chrome = kButtonGap + margin + m_buttons->totalSizeHint().height() + titleHeight;
     int room = QWIDGETSIZE_MAX;
     if (const QWidget *over = appWindowUnder(this)) {
-        room = over->height() - kWindowRoom;
+        room = contentArea(over).height() - kWindowRoom;
     }
     if (const QScreen *screen = this->screen()) {
         room = qMin(room, screen->availableGeometry().height() - kWindowRoom);
@@ -165,6 +178,7 @@ void DialogFrame::fitToContent() {
             top = std::clamp(top, free.top(), std::max(free.top(), free.bottom() + 1 - height - frame));
         }
         move(x(), top);
+        keepBelowMenuBar();
     }
     m_scroll->setVerticalScrollBarPolicy(contentHeight + chrome > height ? Qt::ScrollBarAsNeeded
                                                                          : Qt::ScrollBarAlwaysOff);
@@ -190,8 +204,22 @@ void DialogFrame::showEvent(QShowEvent *event) {
 
     setProperty(kPlaced, false);
     fitToContent();
+    // QDialog centres it over its window here.
     QDialog::showEvent(event);
+    keepBelowMenuBar();
     setProperty(kPlaced, true);
+}
+
+void DialogFrame::keepBelowMenuBar() {
+    const QWidget *over = appWindowUnder(this);
+    if (!over) {
+        return;
+    }
+    const int top = contentArea(over).top();
+    const int frameTop = frameGeometry().top();
+    if (frameTop < top) {
+        move(x(), y() + top - frameTop);
+    }
 }
 
 } // namespace pellorin

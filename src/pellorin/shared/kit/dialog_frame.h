@@ -20,7 +20,8 @@ class TypedInputGuard;
 // secondary ones before the primary one. A content that shows the title itself (a header of its own
 // with the same text) keeps it there, and the frame shows it once; an empty title shows none. The
 // width is fixed; the height is what the content needs at that width, and the content scrolls when
-// that is more than the window it opens over allows. It opens centred over that window.
+// that is more than the window it opens over allows (its content, less a menu bar). It opens centred
+// over that window, and never over the window's menu bar.
 // The user closing it over what they entered by hand and did not save (Escape, the window's close
 // button, the frame's reject buttons, or closeByUser() from a button of the dialog's own) is asked
 // "Discard changes?" first; accept(), reject() and done() close it as code does, without asking.
@@ -64,6 +65,8 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    // Moves the dialog down where it would cover the menu bar of the window it opens over.
+    void keepBelowMenuBar();
     struct HeightShare {
         double opening = 1;
         double least = 1;

@@ -4,7 +4,6 @@
 #include "core/errors/app_logging.h"
 #include "shared/kit/dialogs.h"
 #include "shared/kit/form_fields.h"
-#include "shared/kit/typed_input_watch.h"
 
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
@@ -25,6 +24,7 @@ namespace pellorin {
 namespace typedinputguard {
 
 constexpr auto kField = "pellorinFormField";
+constexpr auto kExcluded = "pellorinNotFormInput";
 
 // What an entry field holds, as text; none for a widget that is no field the user enters into.
 std::optional<QString> enteredValue(const QWidget *widget) {
@@ -88,6 +88,10 @@ TypedInputGuard::~TypedInputGuard() { listen(false); }
 
 void TypedInputGuard::markAsField(QWidget *field) { field->setProperty(kField, true); }
 
+void TypedInputGuard::exclude(QWidget *field) { field->setProperty(kExcluded, true); }
+
+bool TypedInputGuard::excluded(const QWidget *field) { return field->property(kExcluded).toBool(); }
+
 void TypedInputGuard::listen(bool on) {
     if (on == m_listening || !QCoreApplication::instance()) {
         return;
@@ -127,7 +131,7 @@ void TypedInputGuard::noteHandInput(QObject *receiver) {
     const QWidget *field = nullptr;
     auto *widget = qobject_cast<QWidget *>(receiver);
     for (; widget && widget != m_dialog; widget = widget->parentWidget()) {
-        if (qobject_cast<QDialog *>(widget) || TypedInputWatch::excluded(widget)) {
+        if (qobject_cast<QDialog *>(widget) || excluded(widget)) {
             return;
         }
         if (enteredValue(widget)) {

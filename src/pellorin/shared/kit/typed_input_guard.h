@@ -17,7 +17,10 @@ namespace pellorin {
 // each entry field the user works in by hand (keys, mouse, wheel) with the value it held just before:
 // line, text and plain-text edits, number, date and time boxes, drop-downs, the kit's text and date
 // boxes, and buttons marked as fields (a date button that opens a picker). The dialog holds unsaved
-// input while one of those fields differs from that value, or while its own test says so.
+// input while one of those fields differs from that value, or while its own test says so. A field
+// left out (exclude: a search or a filter) holds no entry of the form, nor does anything inside it.
+// Every dialog and sheet of the app that takes input is guarded by one of these, so all of them ask
+// the same question over the same kinds of field.
 //
 // closeByUser() is the user's way out, for the dialog's "Cancel" and "Close" buttons: with unsaved
 // input it asks "Discard changes?" first (confirmDiscardChanges: "Cancel" keeps the dialog and what
@@ -47,6 +50,9 @@ public:
     // A button whose text shows a field's value (a date chosen in a picker it opens), or a widget
     // whose buttons together do (a date button with its clear button).
     static void markAsField(QWidget *field);
+    // Leaves `field` out: what it holds is no entry of the form (a search, a filter).
+    static void exclude(QWidget *field);
+    static bool excluded(const QWidget *field);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -13,6 +13,8 @@
 #include "site_notes_fake.h"
 #include "site_record_fixtures.h"
 
+#include <algorithm>
+
 #include <QCborMap>
 #include <QLabel>
 #include <QSignalSpy>

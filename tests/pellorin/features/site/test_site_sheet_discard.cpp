@@ -1,11 +1,13 @@
-// Closing a site sheet never throws away what the user typed without asking: with typed input its
-// close button asks "Discard changes?" ("Cancel" keeps the sheet and the text, "Discard" closes);
-// untouched, or holding only what it opened with, it closes at once.
+// Closing a site sheet never throws away what the user entered without asking: with input its close
+// button (or Escape) asks "Discard changes?" ("Cancel" keeps the sheet and the input, "Discard"
+// closes), whatever kind of field took it (text, number, date, choice); untouched, or holding only
+// what it opened with, it closes at once.
 
 #include "async/detach.h"
 #include "features/site/data/site_logging.h"
 #include "features/site/presentation/site_daily_diary.h"
 #include "features/site/presentation/site_note_capture.h"
+#include "features/site/presentation/site_notes_screens.h"
 #include "features/site/presentation/site_sheet.h"
 #include "features/site/presentation/snag_editor.h"
 #include "shared/kit/form_fields.h"
@@ -17,6 +19,9 @@
 #include "site_record_fixtures.h"
 #include "snag_fixtures.h"
 
+#include <algorithm>
+
+#include <QComboBox>
 #include <QToolButton>
 
 #include "test_registry.h"
@@ -46,6 +51,9 @@ QCoro::Task<> openSheet(const QString &kind, QWidget *context, std::shared_ptr<S
     if (kind == QLatin1String("site note")) {
         return showSiteMeetingNotesSheet(context, port, sitefixtures::siteNotesProject(), {}, QStringLiteral("r1"));
     }
+    if (kind == QLatin1String("report setup")) {
+        return showSiteReportSetupSheet(context, port, sitefixtures::siteNotesProject(), {});
+    }
     const site::MobileDailyDiaryReportPreset preset{QStringLiteral("Daily Site Diary"), QDate(2026, 3, 3)};
     return showMobileDailyDiaryEditor(context, completedCaptureServices({}), port, sitefixtures::siteNotesProject(), {},
                                       preset);
@@ -59,6 +67,14 @@ QWidget *typedField(const QString &kind, QWidget *sheet) {
         return sheet->findChild<TextField *>(QStringLiteral("siteNoteTitle"));
     }
     return sheet->findChild<MobileDailyDiaryEditorSheet *>()->answerField(QStringLiteral("work_carried_out"));
+}
+
+// Types into a kit text box as the user does: at the end of what it holds.
+void typeInto(QWidget *field, const QString &text) {
+    QWidget *editor = static_cast<TextField *>(field)->editor();
+    editor->setFocus();
+    QTest::keyClick(editor, Qt::Key_End);
+    QTest::keyClicks(editor, text);
 }
 
 MobileBottomSheetShell *shownSheet(QWidget *window) {
@@ -111,7 +127,7 @@ private Q_SLOTS:
         QVERIFY(field);
         const QString text = QStringLiteral("Cracked tile by the lift");
         if (typed) {
-            static_cast<TextField *>(field)->setText(text);
+            typeInto(field, text);
         }
 
         sheet->closeButton()->click();
@@ -141,6 +157,101 @@ private Q_SLOTS:
         QVERIFY(state->created.isEmpty());
     }
 
+    // Every kind of field a sheet holds counts, not only text: a sheet whose only change is a number,
+    // a date chosen in its picker or a choice from a drop-down asks as a typed one does, closed by
+    // its close button or by Escape.
+    void closingAsksOverAnyKindOfField_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("way");
+        for (const char *way : {"close button", "Escape"}) {
+            QTest::newRow(QByteArray("number, ") + way) << "report setup"
+                                                        << "number" << way;
+            QTest::newRow(QByteArray("date, ") + way) << "report setup"
+                                                      << "date" << way;
+            QTest::newRow(QByteArray("choice, ") + way) << "site note"
+                                                        << "choice" << way;
+            // The snag editor makes its date box again once a date is chosen.
+            QTest::newRow(QByteArray("snag due date, ") + way) << "snag editor"
+                                                               << "date" << way;
+        }
+    }
+    void closingAsksOverAnyKindOfField() {
+        QFETCH(QString, kind);
+        QFETCH(QString, field);
+        QFETCH(QString, way);
+        ComposedAppView app;
+        auto state = std::make_shared<SiteNotesFakeState>();
+        QWidget *screen = app.show(new QWidget);
+        auto closed = std::make_shared<bool>(false);
+        async::detach(runSheetUntilClosed(openSheet(kind, screen, fakeSiteNotesPort(state), std::nullopt), closed),
+                      screen, lcSite);
+        QTRY_VERIFY(shownSheet(app.window()));
+        MobileBottomSheetShell *sheet = shownSheet(app.window());
+        QVERIFY(!sheet->hasUnsavedInput());
+        if (field == QLatin1String("number")) {
+            typeInto(sheet->findChild<TextField *>(QStringLiteral("siteSetupWeek")), QStringLiteral("12"));
+        } else if (field == QLatin1String("date")) {
+            auto *date = sheet->findChild<DateSelect *>();
+            QVERIFY(date);
+            const QDate chosen = date->date().value_or(QDate::currentDate()).addDays(-3);
+            date->setPicker(
+                [chosen](QWidget *, QDate, QDate, QDate) -> QCoro::Task<std::optional<QDate>> { co_return chosen; });
+            QTest::mouseClick(date, Qt::LeftButton);
+            const auto shows = [sheet, chosen] {
+                const QList<DateSelect *> boxes = sheet->findChildren<DateSelect *>();
+                return std::any_of(boxes.cbegin(), boxes.cend(), [chosen](const DateSelect *box) {
+                    return box->date() == std::optional<QDate>(chosen);
+                });
+            };
+            QTRY_VERIFY(shows());
+        } else {
+            QComboBox *choice = sheet->findChild<Dropdown *>(QStringLiteral("siteNotePriority"))->box();
+            const QString before = choice->currentText();
+            choice->setFocus();
+            QTest::keyClick(choice, Qt::Key_Down);
+            QVERIFY(choice->currentText() != before);
+        }
+        QVERIFY(sheet->hasUnsavedInput());
+
+        if (way == QLatin1String("Escape")) {
+            QTest::keyClick(sheet, Qt::Key_Escape);
+        } else {
+            sheet->closeButton()->click();
+        }
+        QTRY_VERIFY(openDialog(QStringLiteral("confirmActionDialog")));
+        QDialog *asked = openDialog(QStringLiteral("confirmActionDialog"));
+        QCOMPARE(asked->windowTitle(), QStringLiteral("Discard changes?"));
+        QVERIFY(pressDialogButton(asked, QStringLiteral("Cancel")));
+        runQueuedWork();
+        QVERIFY(!*closed);
+        QVERIFY(sheet->isVisible());
+        sheet->closeButton()->click();
+        QTRY_VERIFY(openDialog(QStringLiteral("confirmActionDialog")));
+        QVERIFY(pressDialogButton(openDialog(QStringLiteral("confirmActionDialog")), QStringLiteral("Discard")));
+        QTRY_VERIFY(*closed);
+        QVERIFY(state->created.isEmpty());
+    }
+
+    // Code closing a sheet (after a save, on a route change) is never held up by the question.
+    void codeClosingNeverAsks() {
+        ComposedAppView app;
+        auto state = std::make_shared<SiteNotesFakeState>();
+        QWidget *screen = app.show(new QWidget);
+        auto closed = std::make_shared<bool>(false);
+        async::detach(
+            runSheetUntilClosed(openSheet(QStringLiteral("site note"), screen, fakeSiteNotesPort(state), std::nullopt),
+                                closed),
+            screen, lcSite);
+        QTRY_VERIFY(shownSheet(app.window()));
+        MobileBottomSheetShell *sheet = shownSheet(app.window());
+        typeInto(typedField(QStringLiteral("site note"), sheet), QStringLiteral("Scaffold tie missing"));
+        QVERIFY(sheet->hasUnsavedInput());
+        sheet->reject();
+        QTRY_VERIFY(*closed);
+        QVERIFY(!openDialog(QStringLiteral("confirmActionDialog")));
+    }
+
     void whatTheSheetOpenedWithIsNoChange() {
         // An existing snag opens with its title and note filled in: closing it untouched asks nothing,
         // and editing back to what it opened with is no change either.
@@ -157,9 +268,13 @@ private Q_SLOTS:
         auto *editor = sheet->findChild<MobileSnagEditorSheet *>();
         QVERIFY(!editor->titleField()->text().isEmpty());
         const QString opened = editor->titleField()->text();
-        editor->titleField()->setText(opened + QStringLiteral(" (moved)"));
+        const QString moved = QStringLiteral(" (moved)");
+        typeInto(editor->titleField(), moved);
         QVERIFY(sheet->hasUnsavedInput());
-        editor->titleField()->setText(opened);
+        for (qsizetype i = 0; i < moved.size(); ++i) {
+            QTest::keyClick(editor->titleField()->editor(), Qt::Key_Backspace);
+        }
+        QCOMPARE(editor->titleField()->text(), opened);
         QVERIFY(!sheet->hasUnsavedInput());
         sheet->closeButton()->click();
         QTRY_VERIFY(*closed);

@@ -1,5 +1,5 @@
 #include "core/theme/pellorin_theme.h"
-#include "shared/kit/typed_input_watch.h"
+#include "shared/kit/typed_input_guard.h"
 #include <QCoreApplication>
 #include "model/programme/data/programme_logging.h"
 #include "async/detach.h"
@@ -175,7 +175,7 @@ QCoro::Task<std::optional<TradePickerChoice>> showSearchableTradePicker(QWidget 
     dialog->setObjectName(QStringLiteral("tradePicker"));
     auto *search = new QLineEdit;
     search->setObjectName(QStringLiteral("tradeSearch"));
-    TypedInputWatch::exclude(search);
+    TypedInputGuard::exclude(search);
     search->setPlaceholderText(QStringLiteral("Search trades"));
     dialog->content()->addWidget(search);
     dialog->content()->addWidget(

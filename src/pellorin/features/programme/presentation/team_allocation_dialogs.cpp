@@ -1,5 +1,4 @@
 #include "features/programme/presentation/team_allocation_dialogs.h"
-#include "shared/kit/typed_input_watch.h"
 #include "shared/kit/typed_input_guard.h"
 
 #include "async/detach.h"
@@ -118,7 +117,7 @@ StaffEditorDialog::StaffEditorDialog(QString projectName, ProjectStaffRole role,
     column->addWidget(roleLabel(projectName, QStringLiteral("muted")));
     m_search = new QLineEdit;
     m_search->setObjectName(QStringLiteral("staffEditorSearch"));
-    TypedInputWatch::exclude(m_search); // finds a person; no entry of its own
+    TypedInputGuard::exclude(m_search); // finds a person; no entry of its own
     m_search->setPlaceholderText(QStringLiteral("Type a team member’s name"));
     column->addWidget(
         captionedControl(QStringLiteral("Search ") + projectStaffRoleLabel(role) + QStringLiteral("s"), m_search));

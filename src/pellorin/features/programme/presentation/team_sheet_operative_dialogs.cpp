@@ -1,5 +1,5 @@
 #include "features/programme/presentation/team_sheet_operative_dialogs.h"
-#include "shared/kit/typed_input_watch.h"
+#include "shared/kit/typed_input_guard.h"
 
 #include "core/theme/pellorin_theme.h"
 #include "async/detach.h"
@@ -50,7 +50,7 @@ ManageOperativesDialog::ManageOperativesDialog(QList<TeamSheetOperative> operati
         "contact details so office teams can arrange project backfill.")));
     m_search = new QLineEdit;
     m_search->setObjectName(QStringLiteral("operativeSearch"));
-    TypedInputWatch::exclude(m_search);
+    TypedInputGuard::exclude(m_search);
     m_search->setPlaceholderText(QStringLiteral("Search person, trade, agency, location, phone or email"));
     m_search->setClearButtonEnabled(true);
     column->addWidget(m_search);

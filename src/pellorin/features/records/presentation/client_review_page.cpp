@@ -659,6 +659,7 @@ QWidget *ProjectActionsClientReviewPage::buildReview() {
     m_submit = submit;
     updateSubmitButton();
     column->addWidget(submit);
+    alignClientRefBlocks(review);
     return review;
 }
 

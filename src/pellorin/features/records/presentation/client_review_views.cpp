@@ -876,4 +876,15 @@ QWidget *clientRefBlock(const ProjectActionItem &record, const QString &label, s
     return block;
 }
 
+void alignClientRefBlocks(QWidget *list) {
+    const QList<QWidget *> blocks = list->findChildren<QWidget *>(QStringLiteral("client-ref-block"));
+    int widest = 0;
+    for (const QWidget *block : blocks) {
+        widest = std::max(widest, block->sizeHint().width());
+    }
+    for (QWidget *block : blocks) {
+        block->setFixedWidth(std::max(widest, block->minimumWidth()));
+    }
+}
+
 } // namespace pellorin

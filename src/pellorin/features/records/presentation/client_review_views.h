@@ -224,5 +224,9 @@ QWidget *clientNote(const QString &label, const QString &text);
 QWidget *clientMetaChip(const QString &icon, const QString &label, const QString &value);
 // The category icon over the label, tinted with the colour (the category's when none).
 QWidget *clientRefBlock(const ProjectActionItem &record, const QString &label, std::optional<QColor> colour);
+// Gives every reference block under `list` one width, the widest one's (at least its least width),
+// so that the titles after them start at one place from card to card, whatever each reference's
+// own width ("RFI-001", "AC-002", "12").
+void alignClientRefBlocks(QWidget *list);
 
 } // namespace pellorin

@@ -55,7 +55,8 @@ class HubFloorPlansCard : public QAbstractButton {
 public:
     HubFloorPlansCard(bool compact, QColor accent, std::function<void()> onTap) : m_accent(std::move(accent)) {
         setCursor(Qt::PointingHandCursor);
-        setText(QStringLiteral("Project Floor Plans"));
+        // The title is the label inside; the button keeps no text of its own, which it would never
+        // draw and a reader of its text would take for what the card shows.
         setAccessibleName(QStringLiteral("Project Floor Plans. Floor plans for marking locations"));
         auto *row = new QHBoxLayout(this);
         const int pad = compact ? space::items : space::groups;
@@ -66,7 +67,8 @@ public:
         row->addWidget(badge, 0, Qt::AlignVCenter);
         auto *texts = new QVBoxLayout;
         texts->setSpacing(space::hairline);
-        auto *title = sizedLabel(text(), compact ? 14 : 16, QFont::Black, QStringLiteral("primary"), false);
+        auto *title = sizedLabel(QStringLiteral("Project Floor Plans"), compact ? 14 : 16, QFont::Black,
+                                 QStringLiteral("primary"), false);
         title->setObjectName(QStringLiteral("mobileFloorPlansTitle"));
         texts->addWidget(title);
         auto *line = sizedLabel(QStringLiteral("Floor plans for marking locations"), compact ? 12 : 13, QFont::Medium,
@@ -127,7 +129,8 @@ MobileWorkflowCard::MobileWorkflowCard(site::SiteWorkflowCard card, site::Workfl
                                                         : QStringLiteral("mobile-workflow-")) +
                   m_card.title);
     setCursor(Qt::PointingHandCursor);
-    setText(literalText(m_card.title));
+    // The card paints its title itself (paintEvent); the button keeps no text of its own, which it
+    // would never draw. What it is called is its accessible name.
     setAccessibleName(m_card.title + QStringLiteral(". ") + m_card.subtitle);
     setToolTip(m_card.subtitle);
 }

@@ -22,7 +22,8 @@ namespace pellorin {
 // The application's font scale: the site app's text and the sizes that follow it grow with it.
 double mobileTextScale();
 
-// One large card of the site workflow grid.
+// One large card of the site workflow grid. It paints its symbol and title itself and keeps no
+// button text (which it would not draw); its accessible name is its title and line.
 class MobileWorkflowCard : public QAbstractButton {
     Q_OBJECT
 

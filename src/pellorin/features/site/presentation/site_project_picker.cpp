@@ -1,5 +1,5 @@
 #include "features/site/presentation/site_project_picker.h"
-#include "shared/kit/typed_input_watch.h"
+#include "shared/kit/typed_input_guard.h"
 #include <QCoreApplication>
 #include "features/site/data/site_logging.h"
 #include "async/detach.h"
@@ -197,7 +197,7 @@ MobileProjectPicker::MobileProjectPicker(QList<Project> projects, std::function<
     m_search = new QLineEdit;
     m_search->setObjectName(QStringLiteral("mobileProjectSearch"));
     // A search, not an entry: closing the picker after typing one asks nothing.
-    TypedInputWatch::exclude(m_search);
+    TypedInputGuard::exclude(m_search);
     m_search->setPlaceholderText(QStringLiteral("Search projects"));
     m_search->setMinimumHeight(48);
     m_search->addAction(materialIcon(QStringLiteral("search"), siteColour(siteRole::fieldIcon), 20),

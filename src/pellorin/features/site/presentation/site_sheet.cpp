@@ -8,14 +8,14 @@
 #include "features/site/presentation/site_status_views.h"
 #include "shared/kit/buttons.h"
 #include "core/platform/dialog_result.h"
-#include "async/detach.h"
-#include "features/site/data/site_logging.h"
-#include "shared/kit/dialogs.h"
+#include "shared/kit/typed_input_guard.h"
 #include "state/provider_scope.h"
 
 #include <algorithm>
 #include <QFrame>
+#include <QCloseEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
@@ -30,7 +30,8 @@ namespace pellorin {
 MobileBottomSheetShell::MobileBottomSheetShell(QWidget *context, QString symbol, QColor accent, QString title,
                                                QWidget *content, QWidget *footer, int maxWidth)
     : QDialog(context ? context->window() : nullptr, Qt::FramelessWindowHint), m_context(context), m_footer(footer),
-      m_maxWidth(std::min(maxWidth, site::sheetMaximumWidth)) {
+      m_maxWidth(std::min(maxWidth, site::sheetMaximumWidth)),
+      m_guard(new TypedInputGuard(this, TypedInputGuard::UserCloses::leftToDialog)) {
     setObjectName(QStringLiteral("mobileBottomSheet"));
     // Parented to the window, which sits above the app's provider container: the sheet keeps the
     // container of the screen it opens over, so what runs inside it reads the app's ports.
@@ -54,7 +55,7 @@ MobileBottomSheetShell::MobileBottomSheetShell(QWidget *context, QString symbol,
     headerRow->addWidget(m_title, 1);
     m_close = symbolButton(QStringLiteral("close"), QStringLiteral("Close"));
     m_close->setObjectName(QStringLiteral("mobileSheetClose"));
-    connect(m_close, &QToolButton::clicked, this, &QDialog::reject);
+    connect(m_close, &QToolButton::clicked, this, &MobileBottomSheetShell::closeByUser);
     headerRow->addWidget(m_close, 0, Qt::AlignTop);
 
     auto *outer = new QVBoxLayout(this);
@@ -113,43 +114,45 @@ void MobileBottomSheetShell::place() {
     }
 }
 
-void MobileBottomSheetShell::markSaved() { m_typed.take(this); }
+void MobileBottomSheetShell::markSaved() { m_guard->markSaved(); }
 
-bool MobileBottomSheetShell::hasUnsavedInput() const { return m_typed.changed(this); }
+bool MobileBottomSheetShell::hasUnsavedInput() const { return m_guard->hasUnsavedInput(); }
 
 void MobileBottomSheetShell::reject() {
-    if (m_askingDiscard || (m_mayClose && !m_mayClose())) {
+    if (m_mayClose && !m_mayClose()) {
         return;
     }
-    if (!hasUnsavedInput()) {
-        QDialog::reject();
-        return;
-    }
-    async::detach(askToDiscard(this), this, lcSite);
+    QDialog::reject();
 }
 
-QCoro::Task<> MobileBottomSheetShell::askToDiscard(MobileBottomSheetShell *sheet) {
-    QPointer<MobileBottomSheetShell> self(sheet);
-    sheet->m_askingDiscard = true;
-    auto asking = confirmDiscardChanges(sheet);
-    const bool discard = co_await std::move(asking);
-    if (!self) {
-        co_return;
+void MobileBottomSheetShell::closeByUser() {
+    if (m_mayClose && !m_mayClose()) {
+        return;
     }
-    self->m_askingDiscard = false;
-    if (discard) {
-        self->QDialog::reject();
+    m_guard->closeByUser();
+}
+
+void MobileBottomSheetShell::keyPressEvent(QKeyEvent *event) {
+    if (event->matches(QKeySequence::Cancel)) {
+        closeByUser();
+        return;
     }
+    QDialog::keyPressEvent(event);
+}
+
+void MobileBottomSheetShell::closeEvent(QCloseEvent *event) {
+    // The window's close button; a close() of code's own is a reject() as ever.
+    if (event->spontaneous() && isVisible()) {
+        event->ignore();
+        closeByUser();
+        return;
+    }
+    QDialog::closeEvent(event);
 }
 
 void MobileBottomSheetShell::showEvent(QShowEvent *event) {
     place();
     QDialog::showEvent(event);
-    // What the sheet opened with is the unchanged state; only typing afterwards is at stake.
-    if (!event->spontaneous() && !m_shownOnce) {
-        m_shownOnce = true;
-        m_typed.take(this);
-    }
 }
 
 QPainterPath MobileBottomSheetShell::outline() const {

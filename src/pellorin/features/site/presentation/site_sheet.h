@@ -5,8 +5,6 @@
 #include <QDialog>
 #include <QPainterPath>
 
-#include "shared/kit/typed_input_watch.h"
-
 #include <functional>
 #include <optional>
 #include <QPointer>
@@ -16,6 +14,8 @@ class QScrollArea;
 class QToolButton;
 
 namespace pellorin {
+
+class TypedInputGuard;
 
 // The frame of every site-app sheet: a modal panel inside the window, at most 780 wide. Narrow, it
 // sits on the window's bottom edge with rounded top corners; wide, it is centred with every corner
@@ -38,20 +38,25 @@ public:
     void place();
     // Caps the sheet's height at this share of its window's height (none: only the window's edge).
     void setMaximumHeightShare(double share) { m_heightShare = share; }
-    // Asked before the sheet closes without a result (its close button, Escape); a false answer
-    // keeps it open.
+    // Asked before the sheet closes without a result, whoever closes it; a false answer keeps it
+    // open (a save under way).
     void setCloseGuard(std::function<bool()> mayClose) { m_mayClose = std::move(mayClose); }
-    // Closing without a result while a text field holds what the user typed since the sheet opened
-    // (or since markSaved) asks "Discard changes?" first; "Cancel" keeps the sheet and the text.
     void reject() override;
+    // The user's way out (the close button, Escape, the window's close button): while a field holds
+    // what the user entered by hand since the sheet opened (or since markSaved) and did not save, it
+    // asks "Discard changes?" first, as every dialog does (TypedInputGuard); "Cancel" keeps the sheet
+    // and what was entered. Code closing the sheet (reject(), done(), accept()) is never asked.
+    void closeByUser();
     // What the fields hold now is saved: closing drops nothing.
     void markSaved();
-    // Whether a text field holds typed input that was not saved.
+    // Whether a field holds input the user entered by hand and did not save.
     bool hasUnsavedInput() const;
+    TypedInputGuard *inputGuard() const { return m_guard; }
 
 protected:
-    static QCoro::Task<> askToDiscard(MobileBottomSheetShell *sheet);
     void showEvent(QShowEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
@@ -68,9 +73,7 @@ private:
     bool m_wide = false;
     std::optional<double> m_heightShare;
     std::function<bool()> m_mayClose;
-    TypedInputWatch m_typed;
-    bool m_askingDiscard = false;
-    bool m_shownOnce = false;
+    TypedInputGuard *m_guard;
 };
 
 // Opens the sheet without blocking and completes with its result code when it closes (Rejected when

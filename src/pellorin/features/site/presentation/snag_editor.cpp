@@ -1,4 +1,5 @@
 #include "features/site/presentation/snag_editor.h"
+#include "shared/kit/typed_input_guard.h"
 #include "core/theme/pellorin_theme.h"
 #include <QCoreApplication>
 #include "async/detach.h"
@@ -725,6 +726,16 @@ QCoro::Task<> showMobileSnagEditor(QWidget *context, SiteSnagServices services, 
                                              existing ? QStringLiteral("Update Snag") : QStringLiteral("Add Snag"),
                                              form, form->saveButton());
     sheet->setObjectName(QStringLiteral("mobileSnagEditor"));
+    // The due date, drawing, pin, photos and completion live in the form, shown by controls it makes
+    // again as they change (out of the guard's sight once remade): what the form holds is compared
+    // with what it opened with.
+    const QPointer<MobileSnagEditorSheet> editing(form);
+    const auto held = [](const MobileSnagEditorSheet *snag) {
+        return std::make_tuple(snag->dueDate(), snag->contractorComplete(), snag->photos(), snag->selectedDrawingId(),
+                               snag->location());
+    };
+    sheet->inputGuard()->setUnsavedTest(
+        [editing, held, opened = held(form)] { return editing && held(editing) != opened; });
     form->saveButton()->show();
     QObject::connect(form, &MobileSnagEditorSheet::finished, sheet, [sheet] { sheet->accept(); });
     co_await openMobileSheet(sheet); // its saves tell the project's record lists
