@@ -80,6 +80,17 @@ void writePrivateFile(const QString &path, const QByteArray &data) {
     ::close(fd);
 }
 
+bool appendToFile(const QString &path, const QByteArray &data) {
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) {
+        return false;
+    }
+    // A short write or a failed flush (a full disk) both leave the file without its end.
+    const bool whole = file.write(data) == data.size() && file.flush();
+    file.close();
+    return whole && file.error() == QFileDevice::NoError;
+}
+
 bool makePrivatePath(const QString &root, const QString &path) {
     const QString base = QDir::cleanPath(root);
     const QString target = QDir::cleanPath(path);
@@ -177,21 +188,33 @@ void Cluster::ensureCreated() {
     if (!QDir(pgData()).isEmpty()) {
         fatal(QStringLiteral("localbase: %1 is not empty and holds no database cluster").arg(pgData()));
     }
+    // The cluster is made and configured aside and moved into place whole: a cluster left half-made
+    // (initdb or the settings write failed, or the process died between them) would otherwise be
+    // found next time and started on PostgreSQL's defaults, a TCP listener among them.
+    const QString fresh = pgData() + ".new";
+    if (QFileInfo::exists(fresh) && !QDir(fresh).removeRecursively()) {
+        fatal(QStringLiteral("localbase: cannot remove the half-made database cluster %1").arg(fresh));
+    }
+    QDir().mkpath(fresh);
+    chownToPostgres(fresh);
+    ::chmod(QFile::encodeName(fresh).constData(), 0700);
     QString out;
-    const int rc = runTool(
-        "initdb", {"-D", pgData(), "-U", "postgres", "-E", "UTF8", "--locale=C", "--auth=trust", "--no-instructions"},
-        &out);
+    const int rc =
+        runTool("initdb",
+                {"-D", fresh, "-U", "postgres", "-E", "UTF8", "--locale=C", "--auth=trust", "--no-instructions"}, &out);
     if (rc != 0) {
         fatal(QStringLiteral("localbase: initdb failed:\n%1").arg(out.trimmed()));
     }
     // Unix socket only, in our own folder; no TCP port at all.
-    QFile conf(pgData() + "/postgresql.conf");
-    if (!conf.open(QIODevice::Append)) {
+    if (!appendToFile(fresh + "/postgresql.conf",
+                      "\n# localbase\nlisten_addresses = ''\nunix_socket_directories = " + confQuote(socketDir()) +
+                          "\nunix_socket_permissions = 0700\nport = 5432\nmax_connections = 100\n"
+                          "shared_buffers = 64MB\ntimezone = 'UTC'\n")) {
         fatal("localbase: cannot configure the database cluster");
     }
-    conf.write("\n# localbase\nlisten_addresses = ''\nunix_socket_directories = " + confQuote(socketDir()) +
-               "\nunix_socket_permissions = 0700\nport = 5432\nmax_connections = 100\n"
-               "shared_buffers = 64MB\ntimezone = 'UTC'\n");
+    if (::rename(QFile::encodeName(fresh).constData(), QFile::encodeName(pgData()).constData()) != 0) {
+        fatal(QStringLiteral("localbase: cannot move the new database cluster to %1").arg(pgData()));
+    }
 }
 
 bool Cluster::isRunning() const { return runTool("pg_ctl", {"status", "-D", pgData()}) == 0; }

@@ -30,6 +30,8 @@ private:
 
 // Writes a file only its owner can read, never leaving a moment where others could.
 void writePrivateFile(const QString &path, const QByteArray &data);
+// Appends `data` to the file at `path`; true only when all of it reached the file.
+bool appendToFile(const QString &path, const QByteArray &data);
 // Creates `path` and any missing parents below `root` as folders only their owner can open (0700);
 // false when one cannot be made. `root` itself must exist.
 bool makePrivatePath(const QString &root, const QString &path);

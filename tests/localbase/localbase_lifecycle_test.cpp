@@ -3,7 +3,9 @@
 #include "cluster.h"
 #include "localbase_common.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QProcess>
 #include <QTcpServer>
@@ -32,6 +34,13 @@ private Q_SLOTS:
         QFile::setPermissions(tmp.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
                                               QFileDevice::ExeGroup | QFileDevice::ExeOther);
         const QString dir = tmp.path() + "/data";
+        // A cluster an earlier start left half-made (it died between initdb and the settings) is
+        // made again, never moved into use.
+        QVERIFY(QDir().mkpath(dir + "/pgdata.new"));
+        QFile leftover(dir + "/pgdata.new/postgresql.conf");
+        QVERIFY(leftover.open(QIODevice::WriteOnly));
+        leftover.write("listen_addresses = '*'\n");
+        leftover.close();
         auto startServe = [&](QProcess &p) {
             p.start(program, {"serve", "--data", dir, "--port", "0", "--confirm-email", "--statement-timeout", "300",
                               "--extra-migrations", QStringLiteral(LOCALBASE_TEST_SCHEMA_DIR)});
@@ -46,6 +55,12 @@ private Q_SLOTS:
         };
         QProcess serve;
         QVERIFY2(startServe(serve), serve.readAllStandardError().constData());
+        QVERIFY(!QFileInfo::exists(dir + "/pgdata.new"));
+        QFile settings(dir + "/pgdata/postgresql.conf");
+        QVERIFY(settings.open(QIODevice::ReadOnly));
+        const QByteArray settingsText = settings.readAll();
+        QVERIFY(settingsText.contains("\nlisten_addresses = ''\n"));
+        QVERIFY(!settingsText.contains("listen_addresses = '*'"));
         TestClient priv;
         QFile env(dir + "/env");
         QVERIFY(env.open(QIODevice::ReadOnly));
@@ -133,6 +148,32 @@ private Q_SLOTS:
         third.terminate();
         QVERIFY(third.waitForFinished(30000));
         QCOMPARE(third.exitCode(), 0);
+    }
+
+    // The settings a new cluster is given reach its file whole, or the write says it failed.
+    void appendToFileIsWholeOrFails_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<bool>("written");
+        QTest::newRow("a file") << QStringLiteral("settings.conf") << true;
+        QTest::newRow("a full disk") << QStringLiteral("/dev/full") << false;
+        QTest::newRow("a missing folder") << QStringLiteral("missing/settings.conf") << false;
+    }
+    void appendToFileIsWholeOrFails() {
+        QFETCH(QString, path);
+        QFETCH(bool, written);
+        QTemporaryDir tmp;
+        const QString file = path.startsWith('/') ? path : tmp.filePath(path);
+        if (written) {
+            QFile before(file);
+            QVERIFY(before.open(QIODevice::WriteOnly));
+            before.write("port = 1\n");
+        }
+        QCOMPARE(localbase::appendToFile(file, "listen_addresses = ''\n"), written);
+        if (written) {
+            QFile after(file);
+            QVERIFY(after.open(QIODevice::ReadOnly));
+            QCOMPARE(after.readAll(), QByteArray("port = 1\nlisten_addresses = ''\n"));
+        }
     }
 
     // A port still in use at start (a crashed instance's clients retrying, another program) is tried

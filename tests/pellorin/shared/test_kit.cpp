@@ -1,3 +1,4 @@
+#include "shared/kit/file_contents_picker.h"
 #include "async/timeout.h"
 #include "async/wait_for.h"
 #include "core/theme/density.h"
@@ -22,6 +23,9 @@
 #include "shared/portal/portal_theme.h"
 #include "state/provider_scope.h"
 
+#include <QFile>
+#include <QDir>
+#include <QTemporaryDir>
 #include <QApplication>
 #include <QClipboard>
 #include <QCalendarWidget>
@@ -1325,6 +1329,46 @@ private Q_SLOTS:
             QVERIFY(std::abs(placed.top() - centred) <= 2);
         }
         delete dialog;
+    }
+
+    // A picked file is handed over whole, left unread when over its picker's limit, and one that
+    // cannot be opened is told apart from an empty one, never passed on as a file holding nothing.
+    void pickedFileIsReadWholeOrSaysWhy_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<qint64>("limit");
+        QTest::addColumn<bool>("readable");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("a file") << "logo.png" << QByteArray("\x89PNG data") << noFileSizeLimit << true
+                                << QByteArray("\x89PNG data");
+        QTest::newRow("an empty file") << "empty.pdf" << QByteArray() << noFileSizeLimit << true << QByteArray();
+        QTest::newRow("at its limit") << "four.xlsx" << QByteArray("PK34") << qint64(4) << true << QByteArray("PK34");
+        QTest::newRow("over its limit") << "five.xlsx" << QByteArray("PK345") << qint64(4) << true << QByteArray();
+        QTest::newRow("gone") << "missing.pdf" << QByteArray() << noFileSizeLimit << false << QByteArray();
+        QTest::newRow("a folder") << "folder.xlsx" << QByteArray() << noFileSizeLimit << false << QByteArray();
+    }
+    void pickedFileIsReadWholeOrSaysWhy() {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, content);
+        QFETCH(qint64, limit);
+        QFETCH(bool, readable);
+        QFETCH(QByteArray, bytes);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(name);
+        if (name.startsWith(QLatin1String("folder"))) {
+            QVERIFY(QDir().mkpath(path));
+        } else if (!name.startsWith(QLatin1String("missing"))) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(content);
+        }
+        const PickedFile picked = readPickedFile(path, limit);
+        QCOMPARE(picked.name, name);
+        QCOMPARE(picked.readable, readable);
+        QCOMPARE(picked.bytes, bytes);
+        if (readable) {
+            QCOMPARE(picked.size, qint64(content.size()));
+        }
     }
 };
 

@@ -6,6 +6,7 @@
 #include "model/commercial/domain/commercial_journal.h"
 #include "model/commercial/domain/statement_selection.h"
 #include "features/commercial/presentation/commercial_page_state.h"
+#include "features/commercial/presentation/commercial_workbook_dialogs.h"
 
 #include "core/errors/app_error.h"
 
@@ -99,7 +100,10 @@ QCoro::Task<> CommercialPageState::importClientExcel() {
         if (!guard || !file) {
             co_return;
         }
-        if (file->bytes.isEmpty()) {
+        if (file->size > clientWorkbookSizeLimit) {
+            throw AppError(QStringLiteral("The selected Excel file is larger than 64 MB, more than an import reads."));
+        }
+        if (!file->readable || file->bytes.isEmpty()) {
             throw AppError(QStringLiteral("The selected Excel file could not be read."));
         }
         const CommercialFinancialXlsxImport workbook = parseCommercialFinancialStatementXlsx(file->bytes);

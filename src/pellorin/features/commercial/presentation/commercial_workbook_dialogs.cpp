@@ -10,11 +10,9 @@
 #include "shared/kit/buttons.h"
 #include "shared/kit/dialog_frame.h"
 #include "shared/kit/dialogs.h"
-#include "shared/kit/file_open_dialog.h"
+#include "shared/kit/file_contents_picker.h"
 #include "shared/kit/text_labels.h"
 
-#include <QFile>
-#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
@@ -271,18 +269,8 @@ showImportDecisionTimeDialog(QWidget *parent, QString statementName, int matched
 }
 
 QCoro::Task<std::optional<PickedFile>> pickClientWorkbook() {
-    const std::optional<QString> path = co_await chooseFileToOpen(QStringLiteral("Import client Excel"), QString(),
-                                                                  QStringLiteral("Excel workbook (*.xlsx)"));
-    if (!path) {
-        co_return std::nullopt;
-    }
-    PickedFile file;
-    file.name = QFileInfo(*path).fileName();
-    QFile source(*path);
-    if (source.open(QIODevice::ReadOnly)) {
-        file.bytes = source.read(64 * 1024 * 1024);
-    }
-    co_return file;
+    co_return co_await pickFileWithContents(QStringLiteral("Import client Excel"), QString(),
+                                            QStringLiteral("Excel workbook (*.xlsx)"), clientWorkbookSizeLimit);
 }
 
 } // namespace pellorin

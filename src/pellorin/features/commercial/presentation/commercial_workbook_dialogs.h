@@ -27,8 +27,10 @@ showChooseFinancialStatementForImportDialog(QWidget *parent, QList<ProjectFinanc
 QCoro::Task<std::optional<CommercialExcelImportTiming>>
 showImportDecisionTimeDialog(QWidget *parent, QString statementName, int matched, int changed);
 
+// The largest client workbook an import reads.
+inline constexpr qint64 clientWorkbookSizeLimit = 64 * 1024 * 1024;
 // The platform's file picker for one ".xlsx" workbook, with its name and bytes; none when cancelled.
-// A file that cannot be read comes back empty (the import says so).
+// A file that cannot be read, or is larger than the limit, comes back empty (the import says so).
 QCoro::Task<std::optional<PickedFile>> pickClientWorkbook();
 
 } // namespace pellorin

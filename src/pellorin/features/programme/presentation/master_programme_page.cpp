@@ -930,11 +930,19 @@ QCoro::Task<> MasterProgrammePage::previewMasterProgrammePdf() {
         try {
             auto readLeave = masterProgrammeScope(container).future(companyResourceLeaveProvider);
             leave = co_await std::move(readLeave);
-        } catch (const std::exception &) { }
+        } catch (const std::exception &error) {
+            qCWarning(lcProgramme) << "The master programme PDF counts no leave: reading it failed:" << error.what();
+        }
         try {
             auto readResources = masterProgrammeScope(container).future(masterProgrammeResourceDataProvider);
             resources = co_await std::move(readResources);
-        } catch (const std::exception &) { }
+        } catch (const std::exception &error) {
+            qCWarning(lcProgramme) << "The master programme PDF has no custom columns: reading them failed:"
+                                   << error.what();
+        }
+        if (!self) {
+            co_return;
+        }
         auto loadDefaults = state::notifierOf(masterProgrammeScope(container), programmeTitleDefaultsProvider).load();
         co_await std::move(loadDefaults);
         if (!self) {

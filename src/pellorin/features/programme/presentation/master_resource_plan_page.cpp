@@ -351,11 +351,18 @@ QCoro::Task<> MasterResourcePlanPage::previewResourcePlanPdf() {
         try {
             auto readStaff = resourcePlanScope(container).future(companyStaffMembersProvider);
             staff = co_await std::move(readStaff);
-        } catch (const std::exception &) { }
+        } catch (const std::exception &error) {
+            qCWarning(lcProgramme) << "The resource PDF counts no staff: reading them failed:" << error.what();
+        }
         try {
             auto readLeave = resourcePlanScope(container).future(companyResourceLeaveProvider);
             leave = co_await std::move(readLeave);
-        } catch (const std::exception &) { }
+        } catch (const std::exception &error) {
+            qCWarning(lcProgramme) << "The resource PDF counts no leave: reading it failed:" << error.what();
+        }
+        if (!self) {
+            co_return;
+        }
         auto loadDefaults = state::notifierOf(resourcePlanScope(container), programmeTitleDefaultsProvider).load();
         co_await std::move(loadDefaults);
         if (!self) {

@@ -1,11 +1,9 @@
 #include "features/programme/presentation/programme_pdf_picker.h"
 
 #include "features/programme/data/programme_pdf_import.h"
-#include "shared/kit/file_open_dialog.h"
+#include "shared/kit/file_contents_picker.h"
 
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QStandardPaths>
 
 namespace pellorin {
@@ -21,22 +19,17 @@ QString programmePdfStartFolder() {
 } // namespace
 
 QCoro::Task<std::optional<PickedProgrammePdf>> pickProgrammePdf() {
-    const std::optional<QString> chosen = co_await chooseFileToOpen(
-        QStringLiteral("Choose programme PDF"), programmePdfStartFolder(), QStringLiteral("PDF files (*.pdf *.PDF)"));
+    // Only a file the import will read is loaded into memory.
+    const std::optional<PickedFile> chosen =
+        co_await pickFileWithContents(QStringLiteral("Choose programme PDF"), programmePdfStartFolder(),
+                                      QStringLiteral("PDF files (*.pdf *.PDF)"), programmePdfSizeLimit);
     if (!chosen) {
         co_return std::nullopt;
     }
-    const QFileInfo info(*chosen);
     PickedProgrammePdf picked;
-    picked.name = info.fileName();
-    picked.size = info.size();
-    // Only a file the import will read is loaded into memory.
-    if (picked.size <= programmePdfSizeLimit) {
-        QFile file(info.filePath());
-        if (file.open(QIODevice::ReadOnly)) {
-            picked.bytes = file.readAll();
-        }
-    }
+    picked.name = chosen->name;
+    picked.size = chosen->size;
+    picked.bytes = chosen->bytes;
     co_return picked;
 }
 

@@ -1,10 +1,10 @@
 #include "features/report_options/data/logo_file_picker_native.h"
 
+#include "shared/kit/file_contents_picker.h"
 #include "shared/kit/file_open_dialog.h"
 
 #include <QDir>
 #include <QStandardPaths>
-#include <QFile>
 #include <QFileInfo>
 
 namespace pellorin {
@@ -35,11 +35,11 @@ QCoro::Task<std::optional<PickedLogoFile>> openLogoFileDialog(QStringList extens
     if (!chosen) {
         co_return std::nullopt;
     }
+    const PickedFile file = readPickedFile(*chosen);
     PickedLogoFile picked;
     picked.name = *chosen;
-    QFile file(picked.name);
-    if (file.open(QIODevice::ReadOnly)) {
-        picked.content = file.readAll();
+    if (file.readable) {
+        picked.content = file.bytes;
     }
     co_return picked;
 }
