@@ -1,29 +1,17 @@
 #!/usr/bin/env bash
+# shellcheck source-path=SCRIPTDIR
 # The database's server killed outright (kill -9 of the postmaster) while 200 signed-in members use
 # the application's mix of reads and writes: whether the gateway keeps running and answering
 # (503 while the database is away), and how soon after the cluster is back it serves again.
 # Usage: bench/localbase/outage.sh PATH/TO/localbase [SECONDS_BEFORE_KILL] [SECONDS_AWAY]
 set -euo pipefail
-program=$(realpath "$1")
 before=${2:-5}
 away=${3:-5}
 clients=200
 here=$(cd "$(dirname "$0")" && pwd)
-dir=$(mktemp -d /tmp/localbase-outage.XXXXXX)
-chmod 711 "$dir"
-log="$dir.log"
-cleanup() {
-  "$program" stop --data "$dir/data" >/dev/null 2>&1 || true
-  rm -rf "$dir" "$log"
-}
-trap cleanup EXIT
-
-"$program" serve --data "$dir/data" --port 0 --extra-migrations "$here/schema" >"$log" 2>&1 &
-gateway=$!
-for _ in $(seq 1 600); do [[ -s "$dir/data/env" ]] && break; sleep 0.1; done
-[[ -s "$dir/data/env" ]] || { cat "$log" >&2; exit 1; }
-# shellcheck disable=SC1091
-. "$dir/data/env"
+# shellcheck source=instance.sh
+. "$here/instance.sh"
+start_instance "$1" localbase-outage
 # shellcheck source=tokens.sh
 . "$here/tokens.sh"
 mint_tokens "$dir/tokens" "$clients" "$dir/data"
@@ -50,7 +38,7 @@ kill -9 "$postmaster"
 killed=$(now)
 echo "postmaster $postmaster killed under $clients clients"
 sleep 1
-echo "while away: gateway $(kill -0 $gateway 2>/dev/null && echo running || echo GONE), a signed-in read answers $(read_status)"
+echo "while away: gateway $(kill -0 "$gateway_pid" 2>/dev/null && echo running || echo GONE), a signed-in read answers $(read_status)"
 sleep $((away - 1))
 # The killed server's backends end on their own; the cluster starts once they have.
 for _ in $(seq 1 40); do
@@ -70,7 +58,7 @@ while [[ $(awk -v a="$back" -v b="$(now)" 'BEGIN { print (b - a < 30) }') == 1 ]
 done
 wait "$load" || true
 echo "serving again: ${serving:-NOT within 30} s after the cluster's return"
-echo "gateway after the run: $(kill -0 $gateway 2>/dev/null && echo running || echo GONE)"
+echo "gateway after the run: $(kill -0 "$gateway_pid" 2>/dev/null && echo running || echo GONE)"
 awk '/requests in/ {print "load: " $1 " requests in " $4} /Non-2xx/ {print "load: " $0} /Socket errors/ {print "load: " $0}' \
   "$dir/wrk.out"
-kill -0 $gateway 2>/dev/null && [[ -n $serving ]]
+kill -0 "$gateway_pid" 2>/dev/null && [[ -n $serving ]]

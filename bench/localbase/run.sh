@@ -1,30 +1,18 @@
 #!/usr/bin/env bash
+# shellcheck source-path=SCRIPTDIR
 # Gateway against PostgreSQL itself on the same database in the same run: a one-row read by key
 # and a 100-row read, under concurrent load on loopback, each bounded in time; then the
 # application's own mix of reads and writes on its RLS tables by 200 signed-in members.
 # Usage: bench/localbase/run.sh PATH/TO/localbase [SECONDS] [CONNECTIONS]
 # (measure an optimised build: cmake --preset release && cmake --build --preset release --target localbase)
 set -euo pipefail
-program=$(realpath "$1")
 seconds=${2:-10}
 conns=${3:-32}
 mixed_clients=200
 here=$(cd "$(dirname "$0")" && pwd)
-dir=$(mktemp -d /tmp/localbase-bench.XXXXXX)
-chmod 711 "$dir"
-log="$dir.log"
-cleanup() {
-  "$program" stop --data "$dir/data" >/dev/null 2>&1 || true
-  rm -rf "$dir" "$log"
-}
-trap cleanup EXIT
-
-"$program" serve --data "$dir/data" --port 0 --extra-migrations "$here/schema" >"$log" 2>&1 &
-gateway_pid=$!
-for _ in $(seq 1 600); do [[ -s "$dir/data/env" ]] && break; sleep 0.1; done
-[[ -s "$dir/data/env" ]] || { cat "$log" >&2; exit 1; }
-# shellcheck disable=SC1091
-. "$dir/data/env"
+# shellcheck source=instance.sh
+. "$here/instance.sh"
+start_instance "$1" localbase-bench
 
 pg=(pgbench)
 [[ $(id -u) -eq 0 ]] && pg=(runuser -u postgres -- pgbench)

@@ -1,7 +1,8 @@
 // The report export log of a busy project: 2,000 issues recorded on this computer, each with a
 // 300 KB PDF in the local store, merged with 2,000 backend rows (an in-memory backend answering at
 // once). Targets: loading the log under 150 ms and under 50 MB more memory than before the load;
-// recording a 5 MB PDF on this computer (revision, PDF store, entry list) under 60 ms. The memory
+// recording a 5 MB PDF on this computer (revision, PDF store, entry list) under 60 ms, the PDF
+// written once, to a file beside the store's database. The memory
 // figure is the resident size while the loaded log is held, less the resident size before the
 // load (after malloc_trim). Run with QT_QPA_PLATFORM=offscreen (the default here).
 

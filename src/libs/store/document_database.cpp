@@ -1,10 +1,13 @@
 #include "store/document_database.h"
 
+#include "store/kept_files.h"
 #include "store/sqlite_file.h"
 #include "store/store_error.h"
 
 #include <QDir>
+#include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -13,7 +16,13 @@ namespace pellorin::store {
 
 namespace {
 
-enum Kind { JsonRecord = 0, BytesRecord = 1 };
+// A record's value: JSON text, bytes in the record (every size, as older copies wrote them), or a
+// KeptFile naming the file that holds the bytes.
+enum Kind { JsonRecord = 0, BytesRecord = 1, FileRecord = 2 };
+
+// A file written here but not yet named by a committed record counts as under way for this long;
+// an opening sweeps only older ones, so that it never takes the file of another connection's write.
+constexpr qint64 keptFileGraceSeconds = 3600;
 
 // A JSON value of any kind (also a bare string or number) survives the round trip inside an array.
 QByteArray encodeJson(const QJsonValue &value) {
@@ -44,12 +53,34 @@ void DocumentStore::put(const QString &key, const QJsonValue &value) {
 }
 
 void DocumentStore::putBytes(const QString &key, const QByteArray &bytes) {
+    const bool inFile = bytes.size() >= bytesKeptInFileFrom;
+    QByteArray value = bytes;
+    if (inFile) {
+        // The file first: a record never names a file that is not whole on the disk.
+        const KeptFile kept = KeptFiles(m_database->keptFilesFolder()).write(bytes);
+        value = kept.toValue();
+        m_database->releaseAtEnd(kept); // dropped again if its record is not committed
+    }
     m_database->write([&] {
+        if (const std::optional<KeptFile> earlier = keptFileOf(key)) {
+            m_database->releaseAtEnd(*earlier);
+        }
         m_database->file().exec(QStringLiteral("INSERT INTO records (store, key, kind, value) VALUES (?, ?, ?, ?) "
                                                "ON CONFLICT(store, key) DO UPDATE SET kind = excluded.kind, "
                                                "value = excluded.value"),
-                                {m_name, key, int(BytesRecord), bytes}, QStringLiteral("save a record"));
+                                {m_name, key, int(inFile ? FileRecord : BytesRecord), value},
+                                QStringLiteral("save a record"));
     });
+}
+
+std::optional<KeptFile> DocumentStore::keptFileOf(const QString &key) const {
+    auto query =
+        m_database->file().exec(QStringLiteral("SELECT value FROM records WHERE store = ? AND key = ? AND kind = ?"),
+                                {m_name, key, int(FileRecord)}, QStringLiteral("read a record"));
+    if (!query.next()) {
+        return std::nullopt;
+    }
+    return KeptFile::fromValue(query.value(0).toByteArray());
 }
 
 std::optional<QJsonValue> DocumentStore::get(const QString &key) const {
@@ -64,7 +95,19 @@ std::optional<QJsonValue> DocumentStore::get(const QString &key) const {
 std::optional<QByteArray> DocumentStore::getBytes(const QString &key) const {
     auto query = m_database->file().exec(QStringLiteral("SELECT kind, value FROM records WHERE store = ? AND key = ?"),
                                          {m_name, key}, QStringLiteral("read a record"));
-    if (!query.next() || query.value(0).toInt() != BytesRecord) {
+    if (!query.next()) {
+        return std::nullopt;
+    }
+    const int kind = query.value(0).toInt();
+    if (kind == FileRecord) {
+        const std::optional<KeptFile> kept = KeptFile::fromValue(query.value(1).toByteArray());
+        if (!kept) {
+            throw StoreError(QStringLiteral("The record %1 of %2 names no readable file").arg(key, m_name));
+        }
+        query.finish();
+        return KeptFiles(m_database->keptFilesFolder()).read(*kept);
+    }
+    if (kind != BytesRecord) {
         return std::nullopt;
     }
     QByteArray bytes = query.value(1).toByteArray();
@@ -77,6 +120,9 @@ std::optional<QByteArray> DocumentStore::getBytes(const QString &key) const {
 bool DocumentStore::remove(const QString &key) {
     bool removed = false;
     m_database->write([&] {
+        if (const std::optional<KeptFile> kept = keptFileOf(key)) {
+            m_database->releaseAtEnd(*kept);
+        }
         auto query = m_database->file().exec(QStringLiteral("DELETE FROM records WHERE store = ? AND key = ?"),
                                              {m_name, key}, QStringLiteral("remove a record"));
         removed = query.numRowsAffected() > 0;
@@ -119,6 +165,14 @@ int DocumentStore::count() const {
 
 void DocumentStore::clear() {
     m_database->write([&] {
+        auto kept = m_database->file().exec(QStringLiteral("SELECT value FROM records WHERE store = ? AND kind = ?"),
+                                            {m_name, int(FileRecord)}, QStringLiteral("list the records"));
+        while (kept.next()) {
+            if (const std::optional<KeptFile> file = KeptFile::fromValue(kept.value(0).toByteArray())) {
+                m_database->releaseAtEnd(*file);
+            }
+        }
+        kept.finish();
         m_database->file().exec(QStringLiteral("DELETE FROM records WHERE store = ?"), {m_name},
                                 QStringLiteral("clear a store"));
     });
@@ -132,6 +186,8 @@ DocumentDatabase::DocumentDatabase(std::unique_ptr<SqliteFile> file, QString nam
 DocumentDatabase::~DocumentDatabase() = default;
 
 QString DocumentDatabase::filePath() const { return m_file->filePath(); }
+
+QString DocumentDatabase::keptFilesFolder() const { return m_file->filePath() + QStringLiteral(".files"); }
 
 QStringList DocumentDatabase::storeNames() const {
     auto query = m_file->exec(QStringLiteral("SELECT DISTINCT store FROM records ORDER BY store"), {},
@@ -157,7 +213,12 @@ void DocumentDatabase::transaction(const std::function<void()> &work) {
         work();
         return;
     }
-    m_file->begin();
+    try {
+        m_file->begin();
+    } catch (...) {
+        dropReleasedFiles();
+        throw;
+    }
     ++m_transactionDepth;
     try {
         work();
@@ -166,7 +227,48 @@ void DocumentDatabase::transaction(const std::function<void()> &work) {
     } catch (...) {
         m_transactionDepth = 0;
         m_file->rollback();
+        dropReleasedFiles();
         throw;
+    }
+    dropReleasedFiles();
+}
+
+void DocumentDatabase::releaseAtEnd(const KeptFile &file) { m_released.insert(file.name, file.toValue()); }
+
+void DocumentDatabase::dropReleasedFiles() noexcept {
+    const QHash<QString, QByteArray> released = std::exchange(m_released, {});
+    const KeptFiles files(keptFilesFolder());
+    for (auto file = released.cbegin(); file != released.cend(); ++file) {
+        try {
+            // A rolled-back change leaves the earlier record naming its file, and that file stays.
+            auto query = m_file->exec(QStringLiteral("SELECT 1 FROM records WHERE kind = ? AND value = ? LIMIT 1"),
+                                      {int(FileRecord), file.value()}, QStringLiteral("look for a file's record"));
+            if (!query.next()) {
+                files.remove(file.key());
+            }
+        } catch (...) {
+            // Left for the sweep of a later opening.
+        }
+    }
+}
+
+void DocumentDatabase::sweepKeptFiles() noexcept {
+    const KeptFiles files(keptFilesFolder());
+    if (!QFileInfo::exists(files.folder())) {
+        return;
+    }
+    try {
+        QSet<QString> named;
+        auto query = m_file->exec(QStringLiteral("SELECT value FROM records WHERE kind = ?"), {int(FileRecord)},
+                                  QStringLiteral("list the kept files"));
+        while (query.next()) {
+            if (const std::optional<KeptFile> file = KeptFile::fromValue(query.value(0).toByteArray())) {
+                named.insert(file->name);
+            }
+        }
+        files.sweep(named, QDateTime::currentDateTimeUtc().addSecs(-keptFileGraceSeconds));
+    } catch (...) {
+        // Tried again at the next opening.
     }
 }
 
@@ -189,6 +291,10 @@ void DatabaseFactory::remove(const QString &name) {
         if (QFile::exists(path + suffix) && !QFile::remove(path + suffix)) {
             throw StoreError(QStringLiteral("Could not delete the database %1").arg(name));
         }
+    }
+    QDir files(path + QStringLiteral(".files"));
+    if (files.exists() && !files.removeRecursively()) {
+        throw StoreError(QStringLiteral("Could not delete the files of the database %1").arg(name));
     }
 }
 
@@ -225,6 +331,7 @@ std::shared_ptr<DocumentDatabase> DatabaseFactory::open(const QString &name, int
         }
     });
     database->m_version = version;
+    database->sweepKeptFiles();
     return database;
 }
 

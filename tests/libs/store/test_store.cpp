@@ -1,17 +1,62 @@
 #include "async/wait_for.h"
+#include "file_size_limit.h"
 #include "store/document_database.h"
+#include "store/kept_files.h"
 #include "store/settings_store.h"
 #include "store/store_error.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 
 #include "test_registry.h"
 
 using namespace pellorin::store;
 using pellorin::async::waitForTask;
+using pellorin::testing::FileSizeLimit;
+
+namespace {
+
+// Bytes large enough for a file of their own, different for each `seed`.
+QByteArray largeBytes(char seed, qsizetype size = bytesKeptInFileFrom * 4) {
+    QByteArray bytes(size, seed);
+    bytes[0] = '%';
+    return bytes;
+}
+
+// The files beside the database, by name.
+QStringList keptFiles(const DocumentDatabase &db) {
+    return QDir(db.keptFilesFolder()).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+}
+
+// Writes a record the way copies of the store before kept files did: the bytes, however large, in
+// the record itself.
+void writeRecordInOldForm(const QString &path, const QString &store, const QString &key, const QByteArray &bytes) {
+    const QString connection = QStringLiteral("old-form");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+        db.setDatabaseName(path);
+        QVERIFY(db.open());
+        QSqlQuery query(db);
+        QVERIFY(query.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS records (store TEXT NOT NULL, key TEXT NOT NULL, "
+                                          "kind INTEGER NOT NULL, value BLOB, PRIMARY KEY (store, key))")));
+        QVERIFY(query.exec(QStringLiteral("PRAGMA user_version = 1")));
+        QVERIFY(query.prepare(QStringLiteral("INSERT INTO records (store, key, kind, value) VALUES (?, ?, 1, ?)")));
+        query.addBindValue(store);
+        query.addBindValue(key);
+        query.addBindValue(bytes);
+        QVERIFY(query.exec());
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(connection);
+}
+
+} // namespace
 
 class TestStore : public QObject {
     Q_OBJECT
@@ -142,6 +187,202 @@ private Q_SLOTS:
         queue.clear();
         QCOMPARE(queue.count(), 0);
         QCOMPARE(db->store("pdfs").count(), 2);
+    }
+
+    // Large bytes go to a file of their own beside the database and come back from it after a
+    // reopening; small ones stay in the record; bytes an older copy kept in the record, however
+    // large, still read, and move to a file when written again.
+    void largeBytesAreKeptInAFileAndOlderRecordsStillRead() {
+        QTemporaryDir dir;
+        DatabaseFactory factory(dir.path());
+        const QByteArray large = largeBytes('a');
+        const QByteArray older = largeBytes('o');
+        writeRecordInOldForm(dir.filePath("pdfs-db"), "pdfs", "old", older);
+        {
+            auto db = factory.open("pdfs-db");
+            QCOMPARE(db->store("pdfs").getBytes("old"), std::optional<QByteArray>(older));
+            const auto onDisk = [&db] {
+                return QFileInfo(db->filePath()).size() + QFileInfo(db->filePath() + "-wal").size();
+            };
+            const qint64 before = onDisk();
+            db->store("pdfs").putBytes("large", large);
+            QVERIFY(onDisk() - before < large.size() / 4); // only its name went through the pages
+            db->store("pdfs").putBytes("small", "%PDF-small");
+            QCOMPARE(keptFiles(*db).size(), 1);
+        }
+        auto db = factory.open("pdfs-db");
+        QCOMPARE(db->store("pdfs").getBytes("large"), std::optional<QByteArray>(large));
+        QCOMPARE(db->store("pdfs").getBytes("small"), std::optional<QByteArray>("%PDF-small"));
+        QCOMPARE(db->store("pdfs").getBytes("old"), std::optional<QByteArray>(older));
+        QCOMPARE(db->store("pdfs").keys(), QStringList({"large", "old", "small"}));
+        QCOMPARE(db->store("pdfs").get("large"), std::nullopt); // bytes, not JSON
+
+        db->store("pdfs").putBytes("old", older);
+        QCOMPARE(keptFiles(*db).size(), 2);
+        QCOMPARE(db->store("pdfs").getBytes("old"), std::optional<QByteArray>(older));
+    }
+
+    // A write that fails, at its file or at its record, throws and leaves the store as it was:
+    // the earlier bytes read back and no file is left over for the bytes that were not kept.
+    void aFailedBytesWriteLeavesTheStoreAsItWas_data() {
+        QTest::addColumn<bool>("fileFails");
+        QTest::newRow("the file cannot be written") << true;
+        QTest::newRow("the record is not committed") << false;
+    }
+    void aFailedBytesWriteLeavesTheStoreAsItWas() {
+        QFETCH(bool, fileFails);
+        QTemporaryDir dir;
+        DatabaseFactory factory(dir.path());
+        auto db = factory.open("pdfs-db");
+        const QByteArray earlier = largeBytes('e');
+        const QByteArray refused = largeBytes('r', 4 * 1024 * 1024);
+        db->store("pdfs").putBytes("p1", earlier);
+        const QStringList filesBefore = keptFiles(*db);
+        if (fileFails) {
+            const FileSizeLimit disk(1024 * 1024); // full before the new file is
+            QVERIFY_THROWS_EXCEPTION(StoreError, db->store("pdfs").putBytes("p1", refused));
+            QVERIFY_THROWS_EXCEPTION(StoreError, db->store("pdfs").putBytes("p2", refused));
+        } else {
+            QVERIFY_THROWS_EXCEPTION(std::runtime_error, db->transaction([&] {
+                db->store("pdfs").putBytes("p1", refused);
+                db->store("pdfs").putBytes("p2", refused);
+                throw std::runtime_error("stopped before the commit");
+            }));
+        }
+        QCOMPARE(db->store("pdfs").getBytes("p1"), std::optional<QByteArray>(earlier));
+        QCOMPARE(db->store("pdfs").keys(), QStringList{"p1"});
+        QCOMPARE(keptFiles(*db), filesBefore);
+        QCOMPARE(int(filesBefore.size()), 1);
+    }
+
+    // Whatever ends a record's hold on its file removes the file; the files of other records stay.
+    void bytesRemovedTakeTheirFileWithThem_data() {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("removed") << "remove";
+        QTest::newRow("replaced by other large bytes") << "large";
+        QTest::newRow("replaced by small bytes") << "small";
+        QTest::newRow("store cleared") << "clear";
+    }
+    void bytesRemovedTakeTheirFileWithThem() {
+        QFETCH(QString, change);
+        QTemporaryDir dir;
+        DatabaseFactory factory(dir.path());
+        auto db = factory.open("pdfs-db");
+        DocumentStore pdfs = db->store("pdfs");
+        const QByteArray same = largeBytes('s');
+        pdfs.putBytes("a", largeBytes('o'));
+        pdfs.putBytes("b", same);
+        db->store("other").putBytes("c", same); // the same bytes under a record of another store
+        QCOMPARE(keptFiles(*db).size(), 3);
+        if (change == "remove") {
+            QVERIFY(pdfs.remove("a"));
+            QVERIFY(pdfs.remove("b"));
+        } else if (change == "large") {
+            pdfs.putBytes("a", largeBytes('n'));
+            pdfs.putBytes("b", largeBytes('m'));
+        } else if (change == "small") {
+            pdfs.putBytes("a", "%PDF-small");
+            pdfs.putBytes("b", "%PDF-small");
+        } else {
+            pdfs.clear();
+        }
+        QCOMPARE(int(keptFiles(*db).size()), change == "large" ? 3 : 1);
+        QCOMPARE(db->store("other").getBytes("c"), std::optional<QByteArray>(same));
+        if (change == "large") {
+            QCOMPARE(pdfs.getBytes("a"), std::optional<QByteArray>(largeBytes('n')));
+            QCOMPARE(pdfs.getBytes("b"), std::optional<QByteArray>(largeBytes('m')));
+        }
+    }
+
+    // A file that went missing or changed under its record is an error, never other bytes.
+    void aMissingOrChangedFileIsAnError_data() {
+        QTest::addColumn<int>("damage");
+        QTest::newRow("deleted") << 0;
+        QTest::newRow("cut short") << 1;
+        QTest::newRow("changed in place") << 2;
+    }
+    void aMissingOrChangedFileIsAnError() {
+        QFETCH(int, damage);
+        QTemporaryDir dir;
+        DatabaseFactory factory(dir.path());
+        auto db = factory.open("pdfs-db");
+        const QByteArray bytes = largeBytes('d');
+        db->store("pdfs").putBytes("p1", bytes);
+        QFile file(QDir(db->keptFilesFolder()).filePath(keptFiles(*db).value(0)));
+        if (damage == 0) {
+            QVERIFY(file.remove());
+        } else {
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            QVERIFY(damage == 1 ? file.resize(bytes.size() / 2) : file.write("X") == 1);
+            file.close();
+        }
+        QVERIFY_THROWS_EXCEPTION(StoreError, db->store("pdfs").getBytes("p1"));
+    }
+
+    // The checksum tells a file from its own bytes cut, changed in one bit or moved by one word.
+    void theChecksumTellsDamagedBytes_data() {
+        QTest::addColumn<QByteArray>("damaged");
+        QByteArray bytes(4096 + 5, '\0');
+        for (int index = 0; index < bytes.size(); ++index) {
+            bytes[index] = char(index * 7 % 251);
+        }
+        QByteArray flipped = bytes;
+        flipped[2049] = char(flipped[2049] ^ 0x10);
+        QByteArray swapped = bytes;
+        std::swap_ranges(swapped.begin() + 8, swapped.begin() + 16, swapped.begin() + 64);
+        QTest::newRow("cut by one byte") << bytes.left(bytes.size() - 1);
+        QTest::newRow("one bit changed") << flipped;
+        QTest::newRow("two words swapped") << swapped;
+        QTest::newRow("a zero byte added") << bytes + QByteArray(1, '\0');
+        QTest::newRow("a word moved to the front") << bytes.mid(8, 8) + bytes.left(8) + bytes.mid(16);
+    }
+    void theChecksumTellsDamagedBytes() {
+        QFETCH(QByteArray, damaged);
+        QByteArray bytes(4096 + 5, '\0');
+        for (int index = 0; index < bytes.size(); ++index) {
+            bytes[index] = char(index * 7 % 251);
+        }
+        QCOMPARE(KeptFiles::checksumOf(bytes), KeptFiles::checksumOf(QByteArray(bytes)));
+        QVERIFY(KeptFiles::checksumOf(damaged) != KeptFiles::checksumOf(bytes));
+    }
+
+    // An opening removes the files no record names that a write stopped midway left (its file, or
+    // the part of one written aside); a file young enough to belong to a write under way elsewhere
+    // stays, and so does every named one.
+    void anOpeningSweepsFilesNoRecordNames() {
+        QTemporaryDir dir;
+        DatabaseFactory factory(dir.path());
+        const QByteArray named = largeBytes('n');
+        QString folder;
+        QString namedFile;
+        {
+            auto db = factory.open("pdfs-db");
+            db->store("pdfs").putBytes("p1", named);
+            folder = db->keptFilesFolder();
+            namedFile = keptFiles(*db).value(0);
+        }
+        const QString orphan = QStringLiteral("0123456789abcdef0123456789abcdef");
+        const QString young = QStringLiteral("fedcba9876543210fedcba9876543210");
+        const QString partial = QStringLiteral("00112233445566778899aabbccddeeff.Ab12Cd");
+        const QString foreign = "notes.txt";
+        for (const QString &name : {orphan, young, partial, foreign}) {
+            QFile file(QDir(folder).filePath(name));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("leftover");
+            file.flush();
+            if (name != young) {
+                QVERIFY(file.setFileTime(QDateTime::currentDateTime().addDays(-2), QFileDevice::FileModificationTime));
+            }
+        }
+        QFile old(QDir(folder).filePath(namedFile));
+        QVERIFY(old.open(QIODevice::ReadWrite));
+        QVERIFY(old.setFileTime(QDateTime::currentDateTime().addDays(-2), QFileDevice::FileModificationTime));
+        old.close();
+        auto db = factory.open("pdfs-db");
+        QStringList expected{namedFile, young, foreign};
+        expected.sort();
+        QCOMPARE(keptFiles(*db), expected);
+        QCOMPARE(db->store("pdfs").getBytes("p1"), std::optional<QByteArray>(named));
     }
 
     void documentTransactionIsAllOrNothing() {

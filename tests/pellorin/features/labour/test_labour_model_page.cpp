@@ -30,6 +30,7 @@
 #include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -245,6 +246,38 @@ private Q_SLOTS:
         QCOMPARE(metricValue(body, QStringLiteral("Operative days")), QStringLiteral("0"));
         QTRY_COMPARE_WITH_TIMEOUT(int(remote->saved.size()), savesBefore + 2, 3000);
         QCOMPARE(ProjectLabourModel::fromJson(remote->saved.last()).roles.size(), 3);
+    }
+
+    // A model large enough for its save text to be written on a worker, saved and its page closed
+    // while that worker runs: nothing reaches the closed page when the text is ready, the save and
+    // the last save the closing asked for still reach the server, and the session goes once both
+    // are done.
+    void thePageClosedWhileItsSaveIsWrittenOnAWorkerIsLeftAlone() {
+        ProjectLabourModel stored = ProjectLabourModel::blank(project().id);
+        stored.roles = {labourRole(QStringLiteral("r1"), QStringLiteral("Joiner"))};
+        for (int index = 0; index < 2500; ++index) {
+            stored.actualEntries.append(
+                labourEntry(QString(), QDate(2027, 5, 3), QStringLiteral("Joiner %1").arg(index), 8, 25));
+        }
+        remote->stored = QJsonDocument::fromJson(stored.toJsonText()).object();
+        QPointer<ProjectLabourModelPage> page = openPage();
+        QTRY_VERIFY(page->operationsBody() && page->session()->isEditable());
+        QTRY_VERIFY(page->session()->isSaved() && !page->session()->isSaving());
+        const int savesBefore = int(remote->saved.size());
+
+        page->session()->model().roles.first().name = QStringLiteral("Site joiner");
+        page->session()->changed();
+        click(page->saveButton());
+        QVERIFY(page->session()->isSaving());
+        const std::weak_ptr<LabourModelSession> session = page->session()->weak_from_this();
+        delete page;
+        QCOMPARE(int(remote->saved.size()), savesBefore); // the text is still being written
+
+        QTRY_VERIFY_WITH_TIMEOUT(session.expired(), 10000);
+        QVERIFY(remote->saved.size() > savesBefore);
+        const ProjectLabourModel saved = ProjectLabourModel::fromJson(remote->saved.last());
+        QCOMPARE(saved.roles.first().name, QStringLiteral("Site joiner"));
+        QCOMPARE(saved.actualEntries.size(), 2500);
     }
 
     // Without weeks from any source the body asks for the project's dates.

@@ -2,6 +2,7 @@
 // the PDF store, what a later read gives back, and what a damaged or foreign list does to it.
 
 #include "fake_report_export_remote.h"
+#include "file_size_limit.h"
 
 #include "model/report_log/data/report_export_log.h"
 #include "model/report_log/data/report_export_upload.h"
@@ -10,15 +11,19 @@
 #include "core/platform/app_settings.h"
 #include "core/values/digest.h"
 
+#include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 
 #include "test_registry.h"
 
 using namespace pellorin;
 using testing::FakeReportExportRemote;
+using testing::FileSizeLimit;
 
 namespace {
 
@@ -73,6 +78,39 @@ QJsonObject uploadedRow(const QString &rowId, const QString &entryId, const QStr
                        {"file_name", "remote.pdf"},
                        {"storage_path", path},
                        {"generated_at", generatedAt}};
+}
+
+// A PDF large enough for a file of its own in the PDF store, different for each `seed`.
+QByteArray largePdf(char seed) { return QByteArray("%PDF-") + QByteArray(300 * 1024, seed); }
+
+QString pdfDatabasePath() {
+    return QDir(async::waitForTask(localDatabaseFactory()).directory())
+        .filePath(QString::fromLatin1(reportExportPdfDatabaseName));
+}
+
+QString pdfFilesFolder() { return pdfDatabasePath() + QStringLiteral(".files"); }
+
+QStringList keptPdfFiles() { return QDir(pdfFilesFolder()).entryList(QDir::Files | QDir::Hidden, QDir::Name); }
+
+// Writes the entry's PDF into its record the way older copies of the log did: the bytes, however
+// large, in the record itself.
+void writePdfInOldForm(const QString &entryId, const QByteArray &bytes) {
+    const QString connection = QStringLiteral("older-copy");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+        db.setDatabaseName(pdfDatabasePath());
+        QVERIFY(db.open());
+        QSqlQuery query(db);
+        QVERIFY(
+            query.prepare(QStringLiteral("INSERT INTO records (store, key, kind, value) VALUES (?, ?, 1, ?) "
+                                         "ON CONFLICT(store, key) DO UPDATE SET kind = 1, value = excluded.value")));
+        query.addBindValue(QString::fromLatin1(reportExportPdfStoreName));
+        query.addBindValue(entryId);
+        query.addBindValue(bytes);
+        QVERIFY(query.exec());
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(connection);
 }
 
 } // namespace
@@ -147,6 +185,53 @@ private Q_SLOTS:
             async::waitForTask(suggestNextPdfReportRevision(
                 m_remote, PdfRevisionQuestion{std::nullopt, std::nullopt, "rev a", "p1", "Programme", "Programme"})),
             QStringLiteral("Rev B"));
+    }
+
+    // A PDF store an older copy wrote, the bytes in the record itself, still gives its entries their
+    // PDFs; a copy kept again over it goes to a file of its own, and one kept again over a file
+    // takes the earlier file's place: one file for the entry at every step.
+    void pdfsKeptByOlderCopiesReadAndCopiesKeptAgainLeaveOneFile() {
+        const QByteArray issued = largePdf('i');
+        const ReportExportLogEntry entry =
+            async::waitForTask(recordPdfReportExport(m_remote, programmePdf(issued, {})));
+        QCOMPARE(keptPdfFiles().size(), 1);
+        // The record as an older copy of the log left it; no file beside it.
+        writePdfInOldForm(entry.id, issued);
+        QVERIFY(QDir(pdfFilesFolder()).removeRecursively());
+        QCOMPARE(log().first().pdfCopy(), std::optional<QByteArray>(issued));
+        QCOMPARE(async::waitForTask(loadPdfCopyForReportExportEntry(m_remote, log().first())),
+                 std::optional<QByteArray>(issued));
+
+        async::waitForTask(savePdfCopyForReportExportEntry(entry, largePdf('c')));
+        const QStringList first = keptPdfFiles();
+        QCOMPARE(first.size(), 1);
+        const QByteArray again = largePdf('a');
+        async::waitForTask(savePdfCopyForReportExportEntry(entry, again));
+        QCOMPARE(keptPdfFiles().size(), 1);
+        QVERIFY(keptPdfFiles() != first);
+        QCOMPARE(log().first().pdfCopy(), std::optional<QByteArray>(again));
+    }
+
+    // A PDF whose file the disk refuses is listed without a copy, as a store that cannot be written
+    // leaves every entry: no record names bytes that are not there, and the entries kept before
+    // keep theirs.
+    void aPdfTheDiskRefusesIsListedWithoutACopy() {
+        const QByteArray kept = largePdf('k');
+        const ReportExportLogEntry first = async::waitForTask(recordPdfReportExport(m_remote, programmePdf(kept, {})));
+        const QStringList filesBefore = keptPdfFiles();
+        ReportExportLogEntry second;
+        {
+            const FileSizeLimit disk(1024 * 1024);
+            second = async::waitForTask(recordPdfReportExport(
+                m_remote, programmePdf(QByteArray("%PDF-") + QByteArray(2 * 1024 * 1024, 'r'), {})));
+        }
+        reopenStore();
+        const QList<ReportExportLogEntry> entries = log();
+        QCOMPARE(idsOf(entries), (QStringList{second.id, first.id}));
+        QVERIFY(!entries[0].hasPdfCopy());
+        QCOMPARE(entries[0].pdfCopy(), std::nullopt);
+        QCOMPARE(entries[1].pdfCopy(), std::optional<QByteArray>(kept));
+        QCOMPARE(keptPdfFiles(), filesBefore);
     }
 
     void takenRevisionStoresNothing() {

@@ -128,31 +128,15 @@ LabourWeekMap labourReadWeeks(JsonPullReader &reader) {
     return weeks;
 }
 
-// "commercial_extension_weeks": null for none, else a map of week lists; any other shape is an error.
-void labourReadExtensionWeeks(JsonPullReader &reader, QMap<QString, LabourWeekMap> &out) {
-    if (reader.peek() == LabourKind::Null) {
-        reader.skipValue();
-        return;
-    }
+// A map member whose values of `kind` are read with `read` under their keys. Lenient (`strict`
+// false): anything but a map reads as none and a value of another kind is skipped. Strict: null
+// reads as none, and any other shape, of the map or of a value, is the parsed reader's error.
+template<typename Value, typename Read>
+void labourReadMap(JsonPullReader &reader, LabourKind kind, bool strict, QMap<QString, Value> &out, Read read) {
     if (reader.peek() != LabourKind::Object) {
-        labourHandOver();
-    }
-    QList<QByteArray> seen;
-    reader.beginObject();
-    while (reader.nextKey()) {
-        labourMarkSeenKey(seen, reader.key());
-        const QString statement = reader.keyString();
-        if (reader.peek() != LabourKind::Array) {
+        if (strict && reader.peek() != LabourKind::Null) {
             labourHandOver();
         }
-        reader.beginArray();
-        out.insert(statement, labourReadWeeks(reader));
-    }
-}
-
-// "commercial_weeks": a map whose week lists are kept and other entries skipped; not a map, none.
-void labourReadCommercialWeeks(JsonPullReader &reader, QMap<QString, LabourWeekMap> &out) {
-    if (reader.peek() != LabourKind::Object) {
         reader.skipValue();
         return;
     }
@@ -160,14 +144,22 @@ void labourReadCommercialWeeks(JsonPullReader &reader, QMap<QString, LabourWeekM
     reader.beginObject();
     while (reader.nextKey()) {
         labourMarkSeenKey(seen, reader.key());
-        if (reader.peek() != LabourKind::Array) {
+        if (reader.peek() != kind) {
+            if (strict) {
+                labourHandOver();
+            }
             reader.skipValue();
             continue;
         }
-        const QString statement = reader.keyString();
-        reader.beginArray();
-        out.insert(statement, labourReadWeeks(reader));
+        const QString key = reader.keyString();
+        out.insert(key, read(reader));
     }
+}
+
+// A week list as a map's value.
+LabourWeekMap labourReadWeekList(JsonPullReader &reader) {
+    reader.beginArray();
+    return labourReadWeeks(reader);
 }
 
 LabourRoleCosting labourReadCosting(JsonPullReader &reader) {
@@ -188,24 +180,6 @@ LabourRoleCosting labourReadCosting(JsonPullReader &reader) {
         members[index] = labourReadMember(reader);
     }
     return labourdetail::costingFrom(members[0], members[1], members[2]);
-}
-
-void labourReadCostings(JsonPullReader &reader, QMap<QString, LabourRoleCosting> &out) {
-    if (reader.peek() != LabourKind::Object) {
-        reader.skipValue();
-        return;
-    }
-    QList<QByteArray> seen;
-    reader.beginObject();
-    while (reader.nextKey()) {
-        labourMarkSeenKey(seen, reader.key());
-        if (reader.peek() != LabourKind::Object) {
-            reader.skipValue();
-            continue;
-        }
-        const QString statement = reader.keyString();
-        out.insert(statement, labourReadCosting(reader));
-    }
 }
 
 LabourRolePlan labourReadRole(JsonPullReader &reader) {
@@ -232,13 +206,15 @@ LabourRolePlan labourReadRole(JsonPullReader &reader) {
             }
         } else if (key == "commercial_extension_weeks") {
             labourMarkSeen(seen, 3);
-            labourReadExtensionWeeks(reader, extension);
+            // null for none, else a map of week lists; any other shape is an error
+            labourReadMap(reader, LabourKind::Array, true, extension, labourReadWeekList);
         } else if (key == "commercial_weeks") {
             labourMarkSeen(seen, 4);
-            labourReadCommercialWeeks(reader, commercial);
+            // the week lists kept and other entries skipped; not a map, none
+            labourReadMap(reader, LabourKind::Array, false, commercial, labourReadWeekList);
         } else if (key == "costings") {
             labourMarkSeen(seen, 5);
-            labourReadCostings(reader, costings);
+            labourReadMap(reader, LabourKind::Object, false, costings, labourReadCosting);
         } else {
             reader.skipValue();
         }
@@ -308,23 +284,7 @@ void labourReadRecords(JsonPullReader &reader, QList<Record> &out, Build build) 
 // "commercial_baseline_ends" and "extension_reviews": null for none, else a map of texts.
 QMap<QString, QString> labourReadTextMap(JsonPullReader &reader) {
     QMap<QString, QString> out;
-    if (reader.peek() == LabourKind::Null) {
-        reader.skipValue();
-        return out;
-    }
-    if (reader.peek() != LabourKind::Object) {
-        labourHandOver();
-    }
-    QList<QByteArray> seen;
-    reader.beginObject();
-    while (reader.nextKey()) {
-        labourMarkSeenKey(seen, reader.key());
-        const QString key = reader.keyString();
-        if (reader.peek() != LabourKind::String) {
-            labourHandOver();
-        }
-        out.insert(key, reader.readString());
-    }
+    labourReadMap(reader, LabourKind::String, true, out, [](JsonPullReader &values) { return values.readString(); });
     return out;
 }
 

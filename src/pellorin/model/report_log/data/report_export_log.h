@@ -16,7 +16,9 @@
 // The report export log: every PDF a screen issues, with its revision, kept per project on this
 // computer. The entry list of a project lives in the app settings under
 // reportExportLogSettingsPrefix + the project id (newest first, never the bytes); the bytes live in
-// the "pdfs" store of the document database "pellorin-report-export-pdfs", keyed by entry id.
+// the "pdfs" store of the document database "pellorin-report-export-pdfs", keyed by entry id (a
+// PDF of some size in a file beside the database that its record names, so that a large PDF is
+// written once and never through the database's pages).
 // Entries of a workspace wait for upload: their projects are listed under
 // pendingReportExportProjectsKey. Local stores fail silently: an unreadable list reads as empty, a
 // failed write keeps the earlier value.
