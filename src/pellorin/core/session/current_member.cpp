@@ -1,6 +1,7 @@
 #include "core/session/current_member.h"
 
 #include "async/timeout.h"
+#include "state/settled_watch.h"
 #include "core/session/access_tables.h"
 
 #include <algorithm>
@@ -73,5 +74,21 @@ QCoro::Task<std::optional<WorkspaceMember>> readCurrentMember(std::shared_ptr<Ac
     co_return co_await async::withTimeout(std::move(read), limit,
                                           QStringLiteral("Loading your team membership timed out."));
 }
+
+namespace detail {
+
+QCoro::Task<std::optional<WorkspaceMember>> buildCurrentWorkspaceMember(state::Ref &ref) {
+    const auto backend = ref.watch(accountsBackendProvider);
+    membersChanged.watch(ref);
+    // Watched once it has answered: its first answer would otherwise start this build again while
+    // this one reads on, and the membership would be read twice.
+    const std::optional<Workspace> workspace = co_await state::watchWhenSettled(ref, activeWorkspaceProvider);
+    if (!workspace || !backend) {
+        co_return std::nullopt;
+    }
+    co_return co_await readCurrentMember(backend, workspace->id, currentMemberReadLimit);
+}
+
+} // namespace detail
 
 } // namespace pellorin

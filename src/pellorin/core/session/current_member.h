@@ -37,18 +37,15 @@ inline constexpr std::chrono::milliseconds currentMemberReadLimit{10000};
 // themselves).
 inline const state::ChangeNotice membersChanged{QStringLiteral("membersChanged")};
 
-// The signed-in user's membership of the active workspace, or none.
+namespace detail {
+// The build of currentWorkspaceMemberProvider (kept out of this header, which every tier includes).
+QCoro::Task<std::optional<WorkspaceMember>> buildCurrentWorkspaceMember(state::Ref &ref);
+} // namespace detail
+
+// The signed-in user's membership of the active workspace, or none. Read once the workspace has
+// answered, and again when it changes or a member is written.
 inline const state::FutureProvider<std::optional<WorkspaceMember>> currentWorkspaceMemberProvider{
-    [](state::Ref &ref) -> QCoro::Task<std::optional<WorkspaceMember>> {
-        const auto backend = ref.watch(accountsBackendProvider);
-        membersChanged.watch(ref);
-        const state::FutureProvider<std::optional<Workspace>> active = activeWorkspaceProvider;
-        const std::optional<Workspace> workspace = co_await ref.watchFuture(active);
-        if (!workspace || !backend) {
-            co_return std::nullopt;
-        }
-        co_return co_await readCurrentMember(backend, workspace->id, currentMemberReadLimit);
-    },
-    state::Lifetime::AutoDispose, QStringLiteral("currentWorkspaceMemberProvider")};
+    [](state::Ref &ref) { return detail::buildCurrentWorkspaceMember(ref); }, state::Lifetime::AutoDispose,
+    QStringLiteral("currentWorkspaceMemberProvider")};
 
 } // namespace pellorin

@@ -11,6 +11,7 @@
 #include "model/programme/data/programme_providers.h"
 #include "model/projects/data/project_data_providers.h"
 #include "model/records/data/project_action_items_providers.h"
+#include "state/settled_watch.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -500,10 +501,10 @@ QCoro::Task<DashboardFeatureSummary> featureSummary(state::Ref &ref) {
     defectsWorkflowChanged.watch(ref);
     const std::shared_ptr<DashboardProjectSources> sources = ref.watch(dashboardProjectSourcesProvider);
     const std::shared_ptr<JoinedDocumentReads> joined = ref.watch(dashboardJoinedDocumentReadsProvider);
-    const state::FutureProvider<std::optional<Workspace>> active = activeWorkspaceProvider;
-    const state::FutureProvider<QList<Project>> visible = projectsProvider;
-    auto workspaceRead = ref.watchFuture(active);
-    auto projectsRead = ref.watchFuture(visible);
+    // Both watched once they have answered: an answer arriving while this run waits would start
+    // another run over the same projects (and each run reads every kind for them).
+    auto workspaceRead = state::watchWhenSettled(ref, activeWorkspaceProvider);
+    auto projectsRead = state::watchWhenSettled(ref, projectsProvider);
     const std::optional<Workspace> workspace = co_await std::move(workspaceRead);
     const QList<Project> projects = co_await std::move(projectsRead);
 
@@ -530,8 +531,7 @@ QCoro::Task<DashboardFeatureSummary> featureSummary(state::Ref &ref) {
 QCoro::Task<CommercialPortfolioSummary> commercialPortfolio(state::Ref &ref) {
     const std::shared_ptr<DashboardProjectSources> sources = ref.watch(dashboardProjectSourcesProvider);
     const std::shared_ptr<JoinedDocumentReads> joined = ref.watch(dashboardJoinedDocumentReadsProvider);
-    const state::FutureProvider<QList<Project>> visible = projectsProvider;
-    const QList<Project> projects = co_await ref.watchFuture(visible);
+    const QList<Project> projects = co_await state::watchWhenSettled(ref, projectsProvider);
     QHash<QString, QString> documents;
     if (sources && !projects.isEmpty()) {
         auto reading = commercialDocuments(joined, sources, projectIdsOf(projects));

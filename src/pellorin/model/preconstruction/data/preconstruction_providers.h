@@ -13,6 +13,7 @@
 #include "state/future_provider.h"
 #include "state/notifier_provider.h"
 #include "state/provider.h"
+#include "state/settled_watch.h"
 
 #include <memory>
 
@@ -50,8 +51,8 @@ inline std::shared_ptr<PreconstructionRepository> requirePreconstruction(state::
 // The open leads of the active workspace as summaries; empty without a workspace.
 inline const state::FutureProvider<QList<PotentialLeadSummary>> workspacePotentialLeadsProvider{
     [](state::Ref &ref) -> QCoro::Task<QList<PotentialLeadSummary>> {
-        const state::FutureProvider<std::optional<Workspace>> active = activeWorkspaceProvider;
-        const std::optional<Workspace> workspace = co_await ref.watchFuture(active);
+        // Watched once it has answered, so its first answer does not read the list a second time.
+        const std::optional<Workspace> workspace = co_await state::watchWhenSettled(ref, activeWorkspaceProvider);
         if (!workspace) {
             co_return QList<PotentialLeadSummary>();
         }
@@ -63,8 +64,8 @@ inline const state::FutureProvider<QList<PotentialLeadSummary>> workspacePotenti
 // The tender summaries of the active workspace in priority order; empty without a workspace.
 inline const state::FutureProvider<QList<PreconstructionTenderSummary>> workspacePreconstructionTendersProvider{
     [](state::Ref &ref) -> QCoro::Task<QList<PreconstructionTenderSummary>> {
-        const state::FutureProvider<std::optional<Workspace>> active = activeWorkspaceProvider;
-        const std::optional<Workspace> workspace = co_await ref.watchFuture(active);
+        // Watched once it has answered, so its first answer does not read the list a second time.
+        const std::optional<Workspace> workspace = co_await state::watchWhenSettled(ref, activeWorkspaceProvider);
         if (!workspace) {
             co_return QList<PreconstructionTenderSummary>();
         }

@@ -45,42 +45,17 @@ inline QCoro::Task<QList<Project>> throughAssignments(std::shared_ptr<Permission
     const QList<ProjectAssignment> assignments = co_await std::move(visible);
     co_return projectregister::visibleThrough(projects, assignments);
 }
+
+// The build of projectsProvider (kept out of this header, which most features include).
+QCoro::Task<QList<Project>> buildVisibleRegister(state::Ref &ref);
 } // namespace detail
 
-// The register of the active workspace, limited to what the current member may see. Re-read on
-// every refresh pulse and after every write to a project.
+// The register of the active workspace, limited to what the current member may see. Listed once
+// the workspace is known, side by side with the member's read; read again on every refresh pulse,
+// after every write to a project and when the workspace or the member changes.
 inline const state::FutureProvider<QList<Project>> projectsProvider{
-    [](state::Ref &ref) -> QCoro::Task<QList<Project>> {
-        ref.watch(backgroundSyncPulseProvider);
-        projectsChanged.watch(ref);
-        membersChanged.watch(ref); // what a member sees follows their assignments
-        const auto repository = ref.watch(projectsRepositoryProvider);
-        const auto permissions = ref.watch(permissionsRepositoryProvider);
-        const auto workspaces = ref.watch(workspaceRepositoryProvider);
-        const auto support = ref.watch(supportWorkspaceIdProvider);
-        const auto userId = ref.watch(signedInUserIdProvider);
-        const state::FutureProvider<std::optional<Workspace>> active = activeWorkspaceProvider;
-        const std::optional<Workspace> workspace = co_await ref.watchFuture(active);
-        if (!workspace || !repository) {
-            co_return QList<Project>();
-        }
-        auto listing = repository->listProjects(workspace->id);
-        const QList<Project> projects = co_await async::withTimeout(std::move(listing), ProjectsRepository::readLimit,
-                                                                    QStringLiteral("Loading the projects timed out."));
-        const state::FutureProvider<std::optional<WorkspaceMember>> current = currentWorkspaceMemberProvider;
-        const std::optional<WorkspaceMember> member = co_await ref.watchFuture(current);
-        if (projectregister::seesWholeRegister(member)) {
-            co_return projects;
-        }
-        if (support && *support == workspace->id && workspaces) {
-            const bool platformAdmin = co_await workspaces->isPlatformAdmin();
-            if (platformAdmin) {
-                co_return projects;
-            }
-        }
-        co_return co_await detail::throughAssignments(permissions, *member, userId, workspace->id, projects);
-    },
-    state::Lifetime::KeepAlive, QStringLiteral("projectsProvider")};
+    [](state::Ref &ref) { return detail::buildVisibleRegister(ref); }, state::Lifetime::KeepAlive,
+    QStringLiteral("projectsProvider")};
 
 // One project by id, read from the backend; again after a write to it.
 inline const state::FutureProviderFamily<Project, QString> projectProvider{
