@@ -197,7 +197,8 @@ void CvrCostTileView::paintEvent(QPaintEvent *) {
     label.setPixelSize(12);
     label.setWeight(QFont::Bold);
     painter.setFont(label);
-    painter.setPen(palette().color(QPalette::Text));
+    // The tile is a faint tint over the page, so its label takes the page's ink, not a field's.
+    painter.setPen(palette().color(QPalette::WindowText));
     painter.drawText(inner, Qt::AlignLeft | Qt::AlignTop,
                      QFontMetrics(label).elidedText(m_tile.label, Qt::ElideRight, inner.width()));
     QFont value = font();
@@ -425,7 +426,8 @@ CvrCostSummary::CvrCostSummary(QWidget *parent) : QWidget(parent) {
     }
     m_transfers = new QToolButton;
     m_transfers->setObjectName(QStringLiteral("cvrTransfersMenu"));
-    m_transfers->setText(QStringLiteral("Transfers & contra-charges"));
+    // Doubled: a button reads a single "&" as its shortcut mark and shows the next letter underlined.
+    m_transfers->setText(QStringLiteral("Transfers && contra-charges"));
     m_transfers->setIcon(materialIcon(u"swap_horiz", palette().color(QPalette::Text), 18));
     m_transfers->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     m_transfers->setToolTip(QStringLiteral("Local transfers and contra-charges"));
