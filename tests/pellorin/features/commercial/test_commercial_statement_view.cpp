@@ -18,6 +18,7 @@
 #include <QMenu>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyleOption>
 #include <QToolButton>
 
 #include "test_registry.h"
@@ -406,6 +407,15 @@ private Q_SLOTS:
         const QList<QRect> data = cellsOf(register_->row(line.id));
         const QList<QRect> totals = cellsOf(register_->findChild<QWidget *>(QStringLiteral("gridTotalsRow")));
         QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral("; "))));
+        // An empty comment says what it is for only by its hint, which shows whole.
+        auto *comment = register_->row(line.id)->findChild<QLineEdit *>(QStringLiteral("comments"));
+        QVERIFY(comment);
+        QVERIFY(comment->text().isEmpty());
+        QStyleOptionFrame frame;
+        frame.initFrom(comment);
+        const QRect room = comment->style()->subElementRect(QStyle::SE_LineEditContents, &frame, comment);
+        QVERIFY2(comment->fontMetrics().horizontalAdvance(comment->placeholderText()) <= room.width(),
+                 qPrintable(QStringLiteral("the hint in %1 px").arg(room.width())));
         QCOMPARE(header.size(), 12);
         QCOMPARE(data.size(), 12);
         for (int i = 0; i < 12; ++i) {

@@ -542,10 +542,12 @@ QLineEdit *CommercialGridRow::edit(const QString &key, const QString &hint,
                                                  {QStringLiteral("rate"), QStringLiteral("00000.00")},
                                                  {QStringLiteral("omit"), QStringLiteral("00000.00")},
                                                  {QStringLiteral("add"), QStringLiteral("00000.00")},
-                                                 {QStringLiteral("comments"), QStringLiteral("Note")},
                                                  {QStringLiteral("description"), QStringLiteral("Description")},
                                                  {QStringLiteral("requestedBy"), QStringLiteral("Requested")}};
-    auto *field = new CsgField(typical.value(key, QStringLiteral("0000")));
+    // An empty comment field says what it is for only by its hint, so its least width holds the whole
+    // hint: cut short, it would read as a stub of a word.
+    const bool holdsHint = key == QLatin1String("comments");
+    auto *field = new CsgField(holdsHint ? hint : typical.value(key, QStringLiteral("0000")));
     field->setObjectName(key);
     field->setPlaceholderText(hint);
     connect(field, &QLineEdit::textEdited, this,
