@@ -414,7 +414,8 @@ private Q_SLOTS:
         QStyleOptionFrame frame;
         frame.initFrom(comment);
         const QRect room = comment->style()->subElementRect(QStyle::SE_LineEditContents, &frame, comment);
-        QVERIFY2(comment->fontMetrics().horizontalAdvance(comment->placeholderText()) <= room.width(),
+        // The field keeps two pixels a side inside its contents' room.
+        QVERIFY2(comment->fontMetrics().horizontalAdvance(comment->placeholderText()) <= room.width() - 4,
                  qPrintable(QStringLiteral("the hint in %1 px").arg(room.width())));
         QCOMPARE(header.size(), 12);
         QCOMPARE(data.size(), 12);

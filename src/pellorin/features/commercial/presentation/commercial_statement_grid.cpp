@@ -159,6 +159,7 @@ void csgAddNeeds(const QWidget *row, QList<int> &needs) {
 }
 
 constexpr int kPickIconSize = 16;
+constexpr int kLineEditMargin = 2; // QLineEdit's own room between its contents' edge and its text
 
 // A dense field of the grid whose least width is what it typically holds (`sample`: an amount to the
 // penny, a short reference) in the style's padding, and the room of an icon at its end when it has
@@ -176,7 +177,11 @@ public:
         const int text = fontMetrics().horizontalAdvance(m_sample) + margins.left() + margins.right() +
                          (m_icon > 0 ? m_icon + space::related : 0) + space::tight;
         const QSize needed = style()->sizeFromContents(QStyle::CT_LineEdit, &option, QSize(text, base.height()), this);
-        return {std::max(base.width(), needed.width()), base.height()};
+        // What the style sheet's frame and padding take from the field, as the field lays its text
+        // (and elides its hint) inside that room less its own margin of two pixels a side.
+        const QRect room = style()->subElementRect(QStyle::SE_LineEditContents, &option, this);
+        const int framed = text + (option.rect.width() - room.width()) + 2 * kLineEditMargin;
+        return {std::max({base.width(), needed.width(), framed}), base.height()};
     }
 
 private:
