@@ -1046,26 +1046,6 @@ private Q_SLOTS:
         QCOMPARE(fixture.page->shownMessages().last(), QStringLiteral("Start on Site is anchored to “Doors”."));
     }
 
-    // In a window as wide as a desktop's, the page's view is narrower than the panel by its own
-    // scroll bar; the today legend still shows whole, inside the view.
-    void todayLegendShowsWhole_data() {
-        QTest::addColumn<int>("width");
-        QTest::newRow("1600 wide") << 1600;
-        QTest::newRow("1280 wide") << 1280;
-    }
-    void todayLegendShowsWhole() {
-        QFETCH(int, width);
-        PlannerPageFixture fixture;
-        fixture.open(fitOut(), pageDay(7, 8));
-        QTRY_VERIFY(fixture.page->ganttPanel());
-        fixture.page->resize(width, 1000);
-        fixture.page->show();
-        QVERIFY(QTest::qWaitForWindowExposed(fixture.page.get()));
-        testing::runQueuedWork();
-        QPushButton *legend = fixture.page->ganttPanel()->todayLegend();
-        QTRY_COMPARE(legend->visibleRegion().boundingRect(), legend->rect());
-    }
-
     // The panel header is one line from a 600-wide window up; below that titles, pill and the today
     // legend stand under each other.
     void panelHeaderStacksInANarrowWindow_data() {

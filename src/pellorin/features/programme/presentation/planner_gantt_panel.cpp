@@ -998,13 +998,6 @@ void PlannerGanttPanel::relayout() {
     // The columns give up their room down to their minimums for the chart's least width; what the
     // two then need beyond the shown width the page scrolls sideways, so the chart always shows.
     const double shown = shownWidth() - m_vbar->sizeHint().width();
-    // The header ends where the shown part of the panel ends, as the chart does: a panel wider than
-    // the page's view (by the view's own scroll bar, say) would otherwise put the today legend at its
-    // far right, cut by the view's edge.
-    const int beyond = std::max(0, width() - shownWidth());
-    if (m_header->contentsMargins().right() != beyond) {
-        m_header->setContentsMargins(0, 0, beyond, 0);
-    }
     const double minimumChart = shown < 1140 ? 180 : 320;
     m_chart->setMinimumWidth(int(minimumChart));
     const double available = width() - m_vbar->sizeHint().width();
