@@ -18,7 +18,6 @@
 #include <QMenu>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QStyleOption>
 #include <QToolButton>
 
 #include "test_registry.h"
@@ -407,16 +406,6 @@ private Q_SLOTS:
         const QList<QRect> data = cellsOf(register_->row(line.id));
         const QList<QRect> totals = cellsOf(register_->findChild<QWidget *>(QStringLiteral("gridTotalsRow")));
         QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral("; "))));
-        // An empty comment says what it is for only by its hint, which shows whole.
-        auto *comment = register_->row(line.id)->findChild<QLineEdit *>(QStringLiteral("comments"));
-        QVERIFY(comment);
-        QVERIFY(comment->text().isEmpty());
-        QStyleOptionFrame frame;
-        frame.initFrom(comment);
-        const QRect room = comment->style()->subElementRect(QStyle::SE_LineEditContents, &frame, comment);
-        // The field keeps two pixels a side inside its contents' room.
-        QVERIFY2(comment->fontMetrics().horizontalAdvance(comment->placeholderText()) <= room.width() - 4,
-                 qPrintable(QStringLiteral("the hint in %1 px").arg(room.width())));
         QCOMPARE(header.size(), 12);
         QCOMPARE(data.size(), 12);
         for (int i = 0; i < 12; ++i) {

@@ -159,7 +159,6 @@ void csgAddNeeds(const QWidget *row, QList<int> &needs) {
 }
 
 constexpr int kPickIconSize = 16;
-constexpr int kLineEditMargin = 2; // QLineEdit's own room between its contents' edge and its text
 
 // A dense field of the grid whose least width is what it typically holds (`sample`: an amount to the
 // penny, a short reference) in the style's padding, and the room of an icon at its end when it has
@@ -177,11 +176,7 @@ public:
         const int text = fontMetrics().horizontalAdvance(m_sample) + margins.left() + margins.right() +
                          (m_icon > 0 ? m_icon + space::related : 0) + space::tight;
         const QSize needed = style()->sizeFromContents(QStyle::CT_LineEdit, &option, QSize(text, base.height()), this);
-        // What the style sheet's frame and padding take from the field, as the field lays its text
-        // (and elides its hint) inside that room less its own margin of two pixels a side.
-        const QRect room = style()->subElementRect(QStyle::SE_LineEditContents, &option, this);
-        const int framed = text + (option.rect.width() - room.width()) + 2 * kLineEditMargin;
-        return {std::max({base.width(), needed.width(), framed}), base.height()};
+        return {std::max(base.width(), needed.width()), base.height()};
     }
 
 private:
@@ -547,12 +542,10 @@ QLineEdit *CommercialGridRow::edit(const QString &key, const QString &hint,
                                                  {QStringLiteral("rate"), QStringLiteral("00000.00")},
                                                  {QStringLiteral("omit"), QStringLiteral("00000.00")},
                                                  {QStringLiteral("add"), QStringLiteral("00000.00")},
+                                                 {QStringLiteral("comments"), QStringLiteral("Note")},
                                                  {QStringLiteral("description"), QStringLiteral("Description")},
                                                  {QStringLiteral("requestedBy"), QStringLiteral("Requested")}};
-    // An empty comment field says what it is for only by its hint, so its least width holds the whole
-    // hint: cut short, it would read as a stub of a word.
-    const bool holdsHint = key == QLatin1String("comments");
-    auto *field = new CsgField(holdsHint ? hint : typical.value(key, QStringLiteral("0000")));
+    auto *field = new CsgField(typical.value(key, QStringLiteral("0000")));
     field->setObjectName(key);
     field->setPlaceholderText(hint);
     connect(field, &QLineEdit::textEdited, this,
