@@ -9,6 +9,7 @@
 #include "features/cvr/domain/cvr_postings.h"
 #include "features/cvr/presentation/cvr_page/cvr_page.h"
 #include "features/cvr/presentation/cvr_page/cvr_page_library.h"
+#include "features/cvr/presentation/cvr_page/cvr_summary_panels.h"
 #include "model/commercial/domain/cvr_record.h"
 #include "model/labour/data/project_labour_model_provider.h"
 #include "model/labour/domain/project_labour_model.h"
@@ -391,6 +392,24 @@ QMap<QString, PageState> extraStates() {
     states.insert(
         "CvrPage: live period of 40 lines",
         {"CvrPage", {{"id", "p1"}}, installCvrSample, {}, [](QWidget *view) { return cvrPageShows(view, false); }});
+    // The cost reconciliation opened: its six tiles share the panel's width, in rows as it allows.
+    states.insert("CvrPage: cost reconciliation open",
+                  {"CvrPage",
+                   {{"id", "p1"}},
+                   installCvrSample,
+                   [](QWidget *view, Sample &) {
+                       QTRY_VERIFY_WITH_TIMEOUT(cvrPageShows(view, false), 5000);
+                       auto *summary = view->findChild<CvrCostSummary *>();
+                       QVERIFY(summary);
+                       auto *toggle = summary->findChild<QAbstractButton *>("cvrPanelToggle");
+                       QVERIFY(toggle);
+                       toggle->click();
+                       QTRY_VERIFY_WITH_TIMEOUT(summary->tiles().size() == 6, 5000);
+                   },
+                   [](QWidget *view) {
+                       const auto *summary = view->findChild<CvrCostSummary *>();
+                       return cvrPageShows(view, false) && summary && !summary->tiles().isEmpty();
+                   }});
     states.insert("CvrPage: closed period of 40 lines",
                   {"CvrPage",
                    {{"id", "p1"}},

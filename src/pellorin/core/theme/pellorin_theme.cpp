@@ -327,10 +327,14 @@ QString lookSheet(const Tokens &t, const char *look) {
     // One flat arrow inside the rounded field, never a bevelled button beside it.
     w.rule("QComboBox", "padding-right: 36px;");
     // The dense fields of a register's grid, where a dozen share one row.
-    w.rule("QLineEdit[density=\"grid\"]", "padding: 8px 8px;");
-    w.rule("QLineEdit[density=\"grid\"]:focus", "padding: 7px 7px;");
-    w.rule("QComboBox[density=\"grid\"]", "padding: 8px 36px 8px 8px;");
-    w.rule("QComboBox[density=\"grid\"]:focus", "padding: 7px 35px 7px 7px;");
+    // Their text sits 6 in from the border; a grid drop-down's arrow has its own room (the drop-down
+    // below, which its size counts already), so its padding does not hold a second arrow's width.
+    w.rule("QLineEdit[density=\"grid\"]", "padding: 8px 6px;");
+    w.rule("QLineEdit[density=\"grid\"]:focus", "padding: 7px 5px;");
+    w.rule("QComboBox[density=\"grid\"]", "padding: 8px 6px 8px 8px;");
+    w.rule("QComboBox[density=\"grid\"]:focus", "padding: 7px 5px 7px 7px;");
+    w.rule("QComboBox[density=\"grid\"]::drop-down", "width: 22px;");
+    w.rule("QToolButton[variant=\"icon\"][density=\"grid\"]", "padding: 4px;");
     w.rule("QComboBox:focus", "padding-right: 35px;");
     w.rule("QComboBox::drop-down", "subcontrol-origin: padding; subcontrol-position: center right; width: 30px; "
                                    "border: none; background: transparent;");
@@ -426,6 +430,7 @@ QString lookSheet(const Tokens &t, const char *look) {
     w.rule("QToolButton[variant=\"icon\"]:hover", QStringLiteral("border-color: %1;").arg(accent));
     // The dashboard's compact action buttons.
     w.rule("QPushButton[compact=\"true\"], QToolButton[compact=\"true\"]", "padding: 8px 12px; font-size: 12px;");
+    w.rule("QPushButton[compact=\"true\"][density=\"grid\"]", "padding: 8px 8px;");
     w.rule("QPushButton[compact=\"true\"][variant=\"filled\"]",
            QStringLiteral("background: %1; border-color: %1;").arg(css(kActionFill)));
     // A filled button whose action is under way ("Opening...") cannot be pressed again, but it is

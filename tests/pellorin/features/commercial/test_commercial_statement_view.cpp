@@ -311,20 +311,33 @@ private Q_SLOTS:
     }
 
     // The grid's columns share its width by their units, but a column whose share is less than its
-    // cells need takes what they need, and the others share the rest: worked by hand, with the
-    // rounding going to the last column.
+    // cells need takes what they need; the description takes what the others leave at their needs, up
+    // to its own share, and past that the others share the rest: worked by hand, with the rounding
+    // going to the last column.
     void columnWidths_data() {
         QTest::addColumn<QList<int>>("needs");
         QTest::addColumn<int>("width");
         QTest::addColumn<QList<int>>("widths");
         QTest::newRow("every share enough: the units' proportions")
             << QList<int>(12, 0) << 1100 << QList<int>{50, 220, 70, 60, 60, 80, 100, 80, 80, 170, 90, 40};
-        QTest::newRow("the status needs more than its 90: the rest share 960 by 101 units")
+        QTest::newRow("the status needs more than its 90: the description keeps its 220, the rest share 740")
             << QList<int>{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 140, 0} << 1100
-            << QList<int>{47, 209, 66, 57, 57, 76, 95, 76, 76, 161, 140, 40};
+            << QList<int>{46, 220, 65, 56, 56, 74, 93, 74, 74, 159, 140, 43};
         QTest::newRow("the value's need leaves the status short of its own")
             << QList<int>{0, 0, 0, 0, 0, 0, 150, 0, 0, 0, 90, 0} << 1100
-            << QList<int>{47, 207, 66, 56, 56, 75, 150, 75, 75, 160, 90, 43};
+            << QList<int>{46, 220, 64, 55, 55, 74, 150, 74, 74, 157, 90, 41};
+        // A change control register at 1600 wide in the app's frame: its grid has 1212 and the
+        // columns need 1200, so the twelve px over go to the description, not to the comments.
+        QTest::newRow("just wider than the needs: the description takes what the others leave")
+            << QList<int>{60, 201, 80, 60, 60, 86, 135, 104, 97, 140, 131, 46} << 1212
+            << QList<int>{60, 213, 80, 60, 60, 86, 135, 104, 97, 140, 131, 46};
+        // The allowances there: a description that needs little still takes all the others leave.
+        QTest::newRow("a description needing little still takes the rest")
+            << QList<int>{60, 120, 80, 60, 60, 86, 135, 104, 100, 140, 131, 46} << 1212
+            << QList<int>{60, 210, 80, 60, 60, 86, 135, 104, 100, 140, 131, 46};
+        QTest::newRow("the rest reaches the description's share: the others widen past their needs")
+            << QList<int>{60, 120, 80, 60, 60, 86, 135, 104, 100, 140, 131, 46} << 1400
+            << QList<int>{61, 280, 85, 73, 73, 98, 135, 104, 100, 208, 131, 52};
         QTest::newRow("narrower than the needs: each column its need")
             << QList<int>{60, 100, 70, 60, 60, 90, 150, 90, 90, 160, 150, 50} << 1000
             << QList<int>{60, 100, 70, 60, 60, 90, 150, 90, 90, 160, 150, 50};

@@ -121,7 +121,8 @@ class TestCvrPageViews : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    // After a change made elsewhere, unfocused fields show it; a focused field keeps what is typed.
+    // After a change made elsewhere, unfocused fields show it from its start; a focused field keeps
+    // what is typed.
     void fieldsTakeUpChangesMadeElsewhere_data() {
         QTest::addColumn<QString>("focused"); // the field with focus, empty for none
         QTest::newRow("none focused") << QString();
@@ -162,6 +163,10 @@ private Q_SLOTS:
             QLineEdit *field = window.findChild<QLineEdit *>(name);
             QVERIFY2(field, qPrintable(name));
             QCOMPARE(field->text(), name == focused ? QStringLiteral("typed") : text);
+            if (name != focused) {
+                // A text longer than its field reads from its start, not scrolled to its end.
+                QCOMPARE(field->cursorPosition(), 0);
+            }
         }
     }
 

@@ -277,6 +277,39 @@ private Q_SLOTS:
         QCOMPARE(cvrCostTileWidth(width) * perRow + (perRow - 1) * cvrCostTileGap, double(width));
     }
 
+    // Shown in a panel of each width, every tile lies whole inside the grid, side by side and apart,
+    // whether the width is just above or below where a row takes more tiles.
+    void costTilesFitThePanel_data() {
+        QTest::addColumn<int>("panelWidth");
+        for (const int width : {640, 760, 960, 1000, 1100, 1200, 1400, 1500, 1520, 1700}) {
+            QTest::newRow(qPrintable(QString::number(width))) << width;
+        }
+    }
+    void costTilesFitThePanel() {
+        QFETCH(int, panelWidth);
+        CvrCostSummary summary;
+        summary.resize(panelWidth, 700);
+        summary.refresh(panelPostingRecord(), true, CvrCostSummaryActions());
+        summary.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&summary));
+        QApplication::processEvents();
+        const QList<CvrCostTileView *> tiles = summary.tiles();
+        QCOMPARE(tiles.size(), 6);
+        const QWidget *grid = tiles.first()->parentWidget();
+        for (qsizetype i = 0; i < tiles.size(); ++i) {
+            const QRect tile = tiles.at(i)->geometry();
+            QVERIFY2(grid->rect().contains(tile), qPrintable(QStringLiteral("%1 at %2..%3 in a grid %4 wide")
+                                                                 .arg(tiles.at(i)->tile().label)
+                                                                 .arg(tile.left())
+                                                                 .arg(tile.right())
+                                                                 .arg(grid->width())));
+            QVERIFY(tile.width() >= 150);
+            for (qsizetype j = i + 1; j < tiles.size(); ++j) {
+                QVERIFY(!tile.intersects(tiles.at(j)->geometry()));
+            }
+        }
+    }
+
     void costTilesAndVarianceColour_data() {
         QTest::addColumn<double>("forecast");
         QTest::addColumn<QString>("variance");

@@ -223,6 +223,49 @@ private:
     }
 };
 
+constexpr int kDescriptionColumn = 1;
+
+// Shares `width` among the columns `sharing` marks by their units, a column whose share falls short
+// of its need taking its need; the last column takes the rounding.
+void csgShareByUnits(const QList<int> &needs, const QList<bool> &sharing, int width, QList<int> &widths) {
+    QList<bool> atNeed(12, false);
+    int left = width;
+    int units = 0;
+    // A column at its need leaves the others less to share, so look again until no share falls short.
+    for (bool changed = true; changed;) {
+        changed = false;
+        left = width;
+        units = 0;
+        for (int c = 0; c < 12; ++c) {
+            if (!sharing[c]) {
+                continue;
+            }
+            if (atNeed[c]) {
+                left -= needs.value(c);
+            } else {
+                units += kCommercialGridUnits[c];
+            }
+        }
+        for (int c = 0; c < 12; ++c) {
+            const double share = units > 0 ? double(std::max(left, 0)) * kCommercialGridUnits[c] / units : 0;
+            if (sharing[c] && !atNeed[c] && share < needs.value(c)) {
+                atNeed[c] = true;
+                changed = true;
+            }
+        }
+    }
+    int total = 0;
+    for (int c = 0; c < 12; ++c) {
+        if (sharing[c]) {
+            widths[c] = atNeed[c] ? needs.value(c) : int(double(left) * kCommercialGridUnits[c] / units);
+            total += widths[c];
+        }
+    }
+    if (total < width) {
+        widths[11] += width - total;
+    }
+}
+
 } // namespace
 
 void addCommercialGridCell(QHBoxLayout *row, QWidget *cell, int units) {
@@ -235,39 +278,32 @@ void addCommercialGridCell(QHBoxLayout *row, QWidget *cell, int units) {
 }
 
 QList<int> commercialColumnWidths(const QList<int> &needs, int width) {
-    QList<bool> atNeed(12, false);
-    int left = width;
-    int units = 0;
-    // A column whose share falls short of its need takes its need; the others then share less, so
-    // look again until no share falls short.
-    for (bool changed = true; changed;) {
-        changed = false;
-        left = width;
-        units = 0;
-        for (int c = 0; c < 12; ++c) {
-            if (atNeed[c]) {
-                left -= needs.value(c);
-            } else {
-                units += kCommercialGridUnits[c];
-            }
-        }
-        for (int c = 0; c < 12; ++c) {
-            const double share = units > 0 ? double(std::max(left, 0)) * kCommercialGridUnits[c] / units : 0;
-            if (!atNeed[c] && share < needs.value(c)) {
-                atNeed[c] = true;
-                changed = true;
-            }
-        }
+    int needed = 0;
+    int othersNeed = 0;
+    for (int c = 0; c < 12; ++c) {
+        needed += needs.value(c);
+        othersNeed += c == kDescriptionColumn ? 0 : needs.value(c);
     }
     QList<int> widths(12, 0);
-    int total = 0;
     for (int c = 0; c < 12; ++c) {
-        widths[c] = atNeed[c] ? needs.value(c) : int(double(left) * kCommercialGridUnits[c] / units);
-        total += widths[c];
+        widths[c] = needs.value(c);
     }
-    if (total < width) {
-        widths[11] += width - total;
+    if (needed >= width) {
+        return widths; // the grid at its least width: each column its need
     }
+    // The description is the text a reader reads first, so it takes what the other columns leave at
+    // their needs, up to its own share by units; past that it keeps its share and the others share
+    // the rest. Both ways meet where the others' needs are exactly their shares, so the columns widen
+    // smoothly with the grid.
+    const int share = width * kCommercialGridUnits[kDescriptionColumn] / kCommercialGridUnitTotal;
+    if (width - othersNeed <= share) {
+        widths[kDescriptionColumn] = width - othersNeed;
+        return widths;
+    }
+    widths[kDescriptionColumn] = std::max(needs.value(kDescriptionColumn), share);
+    QList<bool> others(12, true);
+    others[kDescriptionColumn] = false;
+    csgShareByUnits(needs, others, width - widths[kDescriptionColumn], widths);
     return widths;
 }
 
@@ -285,7 +321,7 @@ CommercialGridRow::CommercialGridRow(CommercialSection section, qint64 lineId, C
     const auto boxed = [](QWidget *inner) {
         auto *cell = new QWidget;
         auto *layout = new QVBoxLayout(cell);
-        layout->setContentsMargins(space::tight, space::tight, space::tight, space::tight);
+        layout->setContentsMargins(space::hairline, space::tight, space::hairline, space::tight);
         layout->setSpacing(space::tight);
         layout->addWidget(inner);
         layout->addStretch(1);
@@ -300,7 +336,7 @@ CommercialGridRow::CommercialGridRow(CommercialSection section, qint64 lineId, C
     // Description with who asked and when.
     auto *description = new QWidget;
     auto *descriptionColumn = new QVBoxLayout(description);
-    descriptionColumn->setContentsMargins(space::tight, space::tight, space::tight, space::tight);
+    descriptionColumn->setContentsMargins(space::hairline, space::tight, space::hairline, space::tight);
     descriptionColumn->setSpacing(space::tight);
     descriptionColumn->addWidget(
         edit(QStringLiteral("description"),
@@ -363,7 +399,7 @@ CommercialGridRow::CommercialGridRow(CommercialSection section, qint64 lineId, C
     valueCell->setAttribute(Qt::WA_StyledBackground);
     setStyleRole(valueCell, "surface", QStringLiteral("infoNotice"));
     auto *valueRow = new QHBoxLayout(valueCell);
-    valueRow->setContentsMargins(space::tight, space::tight, space::tight, space::tight);
+    valueRow->setContentsMargins(space::hairline, space::tight, space::hairline, space::tight);
     valueRow->setSpacing(space::hairline);
     m_value = csgText(QString());
     m_value->setObjectName(QStringLiteral("calculatedValue"));
@@ -372,6 +408,7 @@ CommercialGridRow::CommercialGridRow(CommercialSection section, qint64 lineId, C
     m_copy = new QToolButton;
     m_copy->setObjectName(QStringLiteral("copyCalculatedValue"));
     setStyleRole(m_copy, "variant", QStringLiteral("icon"));
+    setStyleRole(m_copy, "density", QStringLiteral("grid"));
     m_copy->setIcon(materialIcon(u"more_vert", QColor(PellorinTheme::accent), 16));
     m_copy->setAccessibleName(QStringLiteral("Use calculated value"));
     m_copy->setPopupMode(QToolButton::InstantPopup);
@@ -401,7 +438,7 @@ CommercialGridRow::CommercialGridRow(CommercialSection section, qint64 lineId, C
     // Comments, the reply button and the journal's latest entries.
     auto *comments = new QWidget;
     auto *commentsColumn = new QVBoxLayout(comments);
-    commentsColumn->setContentsMargins(space::tight, space::tight, space::tight, space::tight);
+    commentsColumn->setContentsMargins(space::hairline, space::tight, space::hairline, space::tight);
     commentsColumn->setSpacing(space::tight);
     auto *commentRow = new QHBoxLayout;
     commentRow->setSpacing(space::tight);
@@ -411,6 +448,7 @@ CommercialGridRow::CommercialGridRow(CommercialSection section, qint64 lineId, C
     m_reply = outlinedButton(QStringLiteral("Add reply"));
     m_reply->setObjectName(QStringLiteral("addReply"));
     setStyleRole(m_reply, "compact", QStringLiteral("true")); // the small type of a grid's button
+    setStyleRole(m_reply, "density", QStringLiteral("grid"));
     m_reply->setToolTip(QStringLiteral("Add this contractor reply to the timestamped journal."));
     m_reply->setProperty(kTooltipDelayProperty, kTooltipDelay);
     m_reply->setEnabled(false);
@@ -449,7 +487,8 @@ CommercialGridRow::CommercialGridRow(CommercialSection section, qint64 lineId, C
         button->setObjectName(name);
         button->setProperty("variant", QStringLiteral("icon"));
         button->setProperty(kTooltipDelayProperty, kTooltipDelay);
-        button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        // Text beside the icon only for a badge's count (set with it); no count, no room for one.
+        button->setToolButtonStyle(Qt::ToolButtonIconOnly);
         connect(button, &QToolButton::clicked, this, std::move(press));
         actionsColumn->addWidget(button, 0, Qt::AlignHCenter);
         return button;
@@ -497,13 +536,13 @@ bool CommercialGridRow::eventFilter(QObject *watched, QEvent *event) {
 QLineEdit *CommercialGridRow::edit(const QString &key, const QString &hint,
                                    std::function<void(CommercialLine &, QString)> apply) {
     static const QHash<QString, QString> typical{{QStringLiteral("item"), QStringLiteral("V00")},
-                                                 {QStringLiteral("bqRef"), QStringLiteral("B/Q 00.00")},
+                                                 {QStringLiteral("bqRef"), QStringLiteral("B/Q 00.0")},
                                                  {QStringLiteral("quantity"), QStringLiteral("000")},
                                                  {QStringLiteral("unit"), QStringLiteral("item")},
                                                  {QStringLiteral("rate"), QStringLiteral("00000.00")},
                                                  {QStringLiteral("omit"), QStringLiteral("00000.00")},
                                                  {QStringLiteral("add"), QStringLiteral("00000.00")},
-                                                 {QStringLiteral("comments"), QStringLiteral("Contract")},
+                                                 {QStringLiteral("comments"), QStringLiteral("Note")},
                                                  {QStringLiteral("description"), QStringLiteral("Description")},
                                                  {QStringLiteral("requestedBy"), QStringLiteral("Requested")}};
     auto *field = new CsgField(typical.value(key, QStringLiteral("0000")));
@@ -603,6 +642,7 @@ void CommercialGridRow::setEstimateItems(std::optional<qsizetype> items) {
     }
     m_estimate->setVisible(items.has_value());
     m_estimate->setText(items ? QString::number(*items) : QString());
+    m_estimate->setToolButtonStyle(items ? Qt::ToolButtonTextBesideIcon : Qt::ToolButtonIconOnly);
 }
 
 void CommercialGridRow::colourStatus(const QString &status) {
@@ -812,7 +852,7 @@ CommercialSectionPanel::CommercialSectionPanel(CommercialSection section, Commer
     addCommercialGridCell(totalCells, new QWidget, 24);
     for (int units : {8, 8, 30}) {
         QLabel *cell = csgText(QString(), units == 30 ? QStringLiteral("title") : QString());
-        cell->setContentsMargins(space::tight, space::none, space::tight, space::none);
+        cell->setContentsMargins(space::hairline, space::none, space::hairline, space::none);
         m_totals.append(cell);
         addCommercialGridCell(totalCells, cell, units);
     }

@@ -31,13 +31,16 @@ class PellorinButton;
 // The twelve columns of a register's grid, in units of 110: item 5, description 22, B/Q ref 7, QTY 6,
 // unit 6, rate 8, value 10, omit 8, add 8, comments 17, status 9, actions 4.
 inline constexpr int kCommercialGridUnits[12] = {5, 22, 7, 6, 6, 8, 10, 8, 8, 17, 9, 4};
+inline constexpr int kCommercialGridUnitTotal = 110;
 // Puts `cell` into a grid row as `units` of the row's 110: header, data and totals rows all place their
 // cells through this, so their columns line up at every width.
 void addCommercialGridCell(QHBoxLayout *row, QWidget *cell, int units);
-// The twelve columns' widths in a grid `width` wide: each column takes its share of the width by its
-// units, except that a column whose share is less than it needs (`needs`, in pixels) takes what it
-// needs and the others share what is left, by their units. Below the sum of the needs, each column
-// takes its need. The widths add up to the width (the last column takes the rounding).
+// The twelve columns' widths in a grid `width` wide, given what each column's cells need (`needs`, in
+// pixels). Below the sum of the needs, each column takes its need. Above it, the description takes
+// what the other columns leave at their needs, but no more than its share of the width by its units;
+// once it has its share, the other columns share the rest by their units, a column whose share is
+// less than it needs taking what it needs. The widths add up to the width (the last column takes the
+// rounding).
 QList<int> commercialColumnWidths(const QList<int> &needs, int width);
 
 // The status list of a line.

@@ -146,7 +146,8 @@ void CvrFollowingField::follow(const QString &value, const QString &text) {
     m_value = value;
     if (this->text() != text) {
         setText(text);
-        setCursorPosition(int(text.size()));
+        // From its start: a name longer than the field then reads by its first words, not its last.
+        setCursorPosition(0);
     }
 }
 

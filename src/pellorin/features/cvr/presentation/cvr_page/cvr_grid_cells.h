@@ -51,8 +51,9 @@ private:
 };
 
 // A text field of the grid whose text follows the value it is given: a new value that differs from
-// the one of the previous build replaces the text (caret to the end) while the field has no focus;
-// a focused field keeps what is typed, and an unchanged value never rewrites the text.
+// the one of the previous build replaces the text (caret to the start, so that it reads from its
+// first word) while the field has no focus; a focused field keeps what is typed, and an unchanged
+// value never rewrites the text.
 class CvrFollowingField : public QLineEdit {
     Q_OBJECT
 

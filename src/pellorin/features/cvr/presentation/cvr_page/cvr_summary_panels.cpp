@@ -1,5 +1,6 @@
 #include "features/cvr/presentation/cvr_page/cvr_summary_panels.h"
 
+#include "core/theme/contrast.h"
 #include "core/theme/metrics.h"
 #include "core/theme/named_colours.h"
 #include "core/theme/pellorin_theme.h"
@@ -197,14 +198,19 @@ void CvrCostTileView::paintEvent(QPaintEvent *) {
     label.setPixelSize(12);
     label.setWeight(QFont::Bold);
     painter.setFont(label);
-    painter.setPen(palette().color(QPalette::Text));
+    // The tile is a faint tint over the page, so its label takes the page's ink, not a field's.
+    painter.setPen(palette().color(QPalette::WindowText));
     painter.drawText(inner, Qt::AlignLeft | Qt::AlignTop,
                      QFontMetrics(label).elidedText(m_tile.label, Qt::ElideRight, inner.width()));
     QFont value = font();
     value.setPixelSize(22);
     value.setWeight(QFont::Black);
     painter.setFont(value);
-    painter.setPen(accent);
+    // The figure keeps its tile's hue, lifted where the hue is too deep to read over the tint on a
+    // dark page (a violet on navy); held to body text's ratio so that the panel's own shade, a little
+    // off the window's, cannot tip it under.
+    const QColor ground = contrast::laidOver(cvrPanelAlpha(accent, 0.08), palette().color(QPalette::Window));
+    painter.setPen(contrast::readableInk(accent, ground, contrast::readableText));
     painter.drawText(inner, Qt::AlignLeft | Qt::AlignBottom,
                      QFontMetrics(value).elidedText(valueText(), Qt::ElideRight, inner.width()));
 }
@@ -425,7 +431,8 @@ CvrCostSummary::CvrCostSummary(QWidget *parent) : QWidget(parent) {
     }
     m_transfers = new QToolButton;
     m_transfers->setObjectName(QStringLiteral("cvrTransfersMenu"));
-    m_transfers->setText(QStringLiteral("Transfers & contra-charges"));
+    // Doubled: a button reads a single "&" as its shortcut mark and shows the next letter underlined.
+    m_transfers->setText(QStringLiteral("Transfers && contra-charges"));
     m_transfers->setIcon(materialIcon(u"swap_horiz", palette().color(QPalette::Text), 18));
     m_transfers->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     m_transfers->setToolTip(QStringLiteral("Local transfers and contra-charges"));
@@ -500,6 +507,10 @@ void CvrCostSummary::rebuildBody(const CvrRecord &record) {
     column->addWidget(intro);
     m_tileGrid = new QWidget;
     m_tileGrid->setObjectName(QStringLiteral("cvrCostTiles"));
+    // The tiles follow the width the grid is given, not the panel's less its insets: the panel's
+    // frame and the body's own margins take room that an estimate would miss, and the last tile of
+    // a row would then run past the grid's right edge.
+    m_tileGrid->installEventFilter(this);
     for (const CvrCostTile &tile : cvrCostTiles(record)) {
         m_tiles.append(new CvrCostTileView(tile, m_tileGrid));
     }
@@ -568,18 +579,18 @@ void CvrCostSummary::rebuildBody(const CvrRecord &record) {
     placeTiles();
 }
 
-void CvrCostSummary::resizeEvent(QResizeEvent *event) {
-    QWidget::resizeEvent(event);
-    placeTiles();
+bool CvrCostSummary::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == m_tileGrid && event->type() == QEvent::Resize) {
+        placeTiles();
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void CvrCostSummary::placeTiles() {
     if (!m_tileGrid || m_tiles.isEmpty()) {
         return;
     }
-    // The grid is as wide as the panel's content; before it is laid out, take the panel's width.
-    const QMargins margins = insets::panel;
-    const int available = std::max(1, width() - margins.left() - margins.right());
+    const int available = std::max(1, m_tileGrid->width());
     const int perRow = cvrCostTilesPerRow(available);
     const double tileWidth = cvrCostTileWidth(available);
     const int rows = int((m_tiles.size() + perRow - 1) / perRow);

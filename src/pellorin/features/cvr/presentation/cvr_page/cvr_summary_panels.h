@@ -110,7 +110,7 @@ public:
     QList<CvrCostTileView *> tiles() const;
 
 protected:
-    void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void rebuildBody(const CvrRecord &record);
