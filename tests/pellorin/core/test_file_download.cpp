@@ -11,9 +11,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include <csignal>
-#include <sys/resource.h>
-
+#include "file_size_limit.h"
 #include "test_registry.h"
 
 using namespace pellorin;
@@ -43,26 +41,6 @@ QByteArray downloadedBytes(const QString &path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
 }
-
-// Files larger than `bytes` cannot be written by this process while it lives.
-class DownloadFileSizeLimit {
-public:
-    explicit DownloadFileSizeLimit(rlim_t bytes) {
-        getrlimit(RLIMIT_FSIZE, &m_saved);
-        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = m_saved;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~DownloadFileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &m_saved);
-        std::signal(SIGXFSZ, m_oldHandler);
-    }
-
-private:
-    rlimit m_saved{};
-    void (*m_oldHandler)(int) = nullptr;
-};
 
 class TestFileDownload : public QObject {
     Q_OBJECT
@@ -168,7 +146,7 @@ private Q_SLOTS:
         }
         m_panel.answer = path;
         {
-            const DownloadFileSizeLimit limit(1024);
+            const pellorin::testing::FileSizeLimit limit(1024);
             try {
                 async::waitForTask(
                     downloadBinaryFile(m_screen.get(), QByteArray(256 * 1024, 'x'), "statement.xlsx", "x"));
