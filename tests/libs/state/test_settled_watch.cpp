@@ -4,6 +4,7 @@
 #include "async/timeout.h"
 #include "async/wait_for.h"
 
+#include <utility>
 #include <QCoreApplication>
 
 #include <chrono>
@@ -34,7 +35,7 @@ struct Chain {
         if (std::exchange(failNext, false)) {
             throw std::runtime_error("source refused");
         }
-        co_return answer;
+        co_return std::as_const(answer);
     }};
     const StateProvider<int> scale{[](Ref &) { return 10; }};
     const FutureProvider<int> reader{[this](Ref &ref) -> QCoro::Task<int> {

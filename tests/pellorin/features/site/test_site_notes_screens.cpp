@@ -41,7 +41,7 @@ using namespace pellorin;
 using namespace pellorin::testing;
 using namespace pellorin::sitefixtures;
 
-void typeInto(TextField *field, const QString &text) { field->setText(text); }
+void fillField(TextField *field, const QString &text) { field->setText(text); }
 
 TextField *fieldNamed(QWidget *root, const QString &name) { return root->findChild<TextField *>(name); }
 
@@ -114,7 +114,7 @@ private Q_SLOTS:
     void captureRefusesBlankTitle() {
         NotesScreensFixture fixture;
         auto *sheet = fixture.show(new MobileCaptureSheet(fixture.port, siteNotesProject(), {}, QStringLiteral("r1")));
-        typeInto(fieldNamed(sheet, "siteNoteTitle"), QStringLiteral("   "));
+        fillField(fieldNamed(sheet, "siteNoteTitle"), QStringLiteral("   "));
         async::waitForTask(sheet->save());
         QCOMPARE(sheet->message(), QStringLiteral("Enter a title before saving the site note."));
         QVERIFY(fixture.state->calls.isEmpty());
@@ -124,13 +124,13 @@ private Q_SLOTS:
         NotesScreensFixture fixture;
         auto *sheet = fixture.show(new MobileCaptureSheet(fixture.port, siteNotesProject(), {}, QStringLiteral("r1")));
         sheet->applySelectedCategory(QStringLiteral("H&S"));
-        typeInto(fieldNamed(sheet, "siteNoteScore"), QStringLiteral("105"));
-        typeInto(fieldNamed(sheet, "siteNoteCostImpact"), QStringLiteral("12,500"));
+        fillField(fieldNamed(sheet, "siteNoteScore"), QStringLiteral("105"));
+        fillField(fieldNamed(sheet, "siteNoteCostImpact"), QStringLiteral("12,500"));
         sheet->setDueDate(QDateTime(QDate(2030, 1, 1), QTime(9, 0)));
         sheet->applySelectedCategory(QStringLiteral("Action"));
         QVERIFY(sheet->dueDate().date() != QDate(2030, 1, 1));
         QVERIFY(!fieldNamed(sheet, "siteNoteScore")->isVisibleTo(sheet));
-        typeInto(fieldNamed(sheet, "siteNoteTitle"), QStringLiteral("Clear the gully"));
+        fillField(fieldNamed(sheet, "siteNoteTitle"), QStringLiteral("Clear the gully"));
         // The out-of-range score typed under H&S is not checked or saved for an Action; the cost
         // impact typed earlier still is.
         async::waitForTask(sheet->save());
@@ -169,8 +169,8 @@ private Q_SLOTS:
         fixture.state->failAppend = failAppend;
         auto *sheet = fixture.show(new MobileCaptureSheet(fixture.port, siteNotesProject(), {}, QStringLiteral("r1")));
         sheet->applySelectedCategory(category);
-        typeInto(fieldNamed(sheet, "siteNoteTitle"), QStringLiteral("Extra kerb"));
-        typeInto(fieldNamed(sheet, "siteNoteResourceNotes"), QStringLiteral("Two operatives, half a day"));
+        fillField(fieldNamed(sheet, "siteNoteTitle"), QStringLiteral("Extra kerb"));
+        fillField(fieldNamed(sheet, "siteNoteResourceNotes"), QStringLiteral("Two operatives, half a day"));
         bool saved = false;
         connect(sheet, &MobileCaptureSheet::saved, sheet, [&saved] { saved = true; });
         async::waitForTask(sheet->save());
@@ -185,7 +185,7 @@ private Q_SLOTS:
         NotesScreensFixture fixture;
         auto *sheet = fixture.show(new MobileCaptureSheet(fixture.port, siteNotesProject(), {}, QStringLiteral("r1")));
         sheet->applySelectedCategory(QStringLiteral("Variation"));
-        typeInto(fieldNamed(sheet, "siteNoteTitle"), QStringLiteral("Extra kerb"));
+        fillField(fieldNamed(sheet, "siteNoteTitle"), QStringLiteral("Extra kerb"));
         bool saved = false;
         connect(sheet, &MobileCaptureSheet::saved, sheet, [&saved] { saved = true; });
         async::waitForTask(sheet->save());
@@ -204,7 +204,7 @@ private Q_SLOTS:
                                      ProjectFinancialStatement{QStringLiteral("main-works"), QStringLiteral("Main")}};
         auto *sheet = fixture.show(new MobileCaptureSheet(fixture.port, siteNotesProject(), {}, QStringLiteral("r1")));
         sheet->applySelectedCategory(QStringLiteral("Variation"));
-        typeInto(fieldNamed(sheet, "siteNoteTitle"), QStringLiteral("Extra kerb"));
+        fillField(fieldNamed(sheet, "siteNoteTitle"), QStringLiteral("Extra kerb"));
         answerDialogLater(QStringLiteral("chooseFinancialStatement"), QStringLiteral("Cancel"));
         async::waitForTask(sheet->save());
         QVERIFY(fixture.state->calls.isEmpty());
@@ -458,7 +458,7 @@ private Q_SLOTS:
         auto *sheet = fixture.show(new MobileCaptureSheet(fixture.port, siteNotesProject(), {}, QStringLiteral("r1")));
         sheet->applySelectedCategory(QStringLiteral("Potential event"));
         QVERIFY(sheet->findChild<QWidget *>(QStringLiteral("siteNoteContractType"))->isVisibleTo(sheet));
-        typeInto(fieldNamed(sheet, "siteNoteTitle"), QStringLiteral("Late steel"));
+        fillField(fieldNamed(sheet, "siteNoteTitle"), QStringLiteral("Late steel"));
         async::waitForTask(sheet->save());
         QCOMPARE(transientText(sheet), QStringLiteral("Choose the contract type first."));
         QVERIFY(fixture.state->calls.isEmpty());
