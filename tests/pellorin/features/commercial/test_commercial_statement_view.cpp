@@ -428,6 +428,7 @@ private Q_SLOTS:
     // wraps onto the field's two lines and shows to its last word.
     void commentHintShowsWhole_data() {
         QTest::addColumn<int>("windowWidth");
+        QTest::newRow("page beside the sidebar") << 1250;
         QTest::newRow("desktop page") << 1300;
         QTest::newRow("wide page") << 1600;
     }

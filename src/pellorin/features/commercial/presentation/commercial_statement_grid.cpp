@@ -498,7 +498,9 @@ CommercialGridRow::CommercialGridRow(CommercialSection section, qint64 lineId, C
     auto *commentsColumn = new QVBoxLayout(comments);
     commentsColumn->setContentsMargins(space::hairline, space::tight, space::hairline, space::tight);
     commentsColumn->setSpacing(space::tight);
-    auto *commentRow = new QHBoxLayout;
+    // The reply button stands under the field, so the field has the column's whole width for its
+    // hint and what is typed.
+    auto *commentRow = new QVBoxLayout;
     commentRow->setSpacing(space::tight);
     QLineEdit *comment = edit(QStringLiteral("comments"), QStringLiteral("Contractor response / commercial note"),
                               [](CommercialLine &l, QString t) { l.comments = std::move(t); });
@@ -514,7 +516,7 @@ CommercialGridRow::CommercialGridRow(CommercialSection section, qint64 lineId, C
             [this](const QString &text) { m_reply->setEnabled(!text.trimmed().isEmpty()); });
     connect(m_reply, &QPushButton::clicked, this,
             [this, comment] { m_callbacks.submitContractorReply(m_section, m_id, comment->text()); });
-    commentRow->addWidget(m_reply);
+    commentRow->addWidget(m_reply, 0, Qt::AlignLeft);
     commentsColumn->addLayout(commentRow);
     m_cards = new QVBoxLayout;
     m_cards->setSpacing(space::tight);
