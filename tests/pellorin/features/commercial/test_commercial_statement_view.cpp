@@ -18,6 +18,7 @@
 #include <QMenu>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyleOptionFrame>
 #include <QToolButton>
 
 #include "test_registry.h"
@@ -421,6 +422,54 @@ private Q_SLOTS:
         QCOMPARE(across->horizontalScrollBar()->maximum() > 0, scrollsAcross);
         // Only the page scrolls down: the grid shows all its rows.
         QCOMPARE(across->verticalScrollBar()->maximum(), 0);
+    }
+
+    // An empty comment says what it is for only by its hint: in the column's share of the grid it
+    // wraps onto the field's two lines and shows to its last word.
+    void commentHintShowsWhole_data() {
+        QTest::addColumn<int>("windowWidth");
+        QTest::newRow("page beside the sidebar") << 1250;
+        QTest::newRow("desktop page") << 1300;
+        QTest::newRow("wide page") << 1600;
+    }
+    void commentHintShowsWhole() {
+        QFETCH(int, windowWidth);
+        ViewHarness h;
+        const qint64 id = h.addVariation().id;
+        h.refresh();
+        QScrollArea window;
+        window.setWidgetResizable(true);
+        window.resize(windowWidth, 900);
+        CommercialStatementView *view = h.place();
+        window.setWidget(view);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        CommercialSectionPanel *register_ = view->variations();
+        QTRY_COMPARE(register_->builtRowCount(), 1);
+        QCoreApplication::processEvents();
+        QLineEdit *comment = register_->row(id)->field(QStringLiteral("comments"));
+        QVERIFY(comment->text().isEmpty());
+        const QString hint = QStringLiteral("Contractor response / commercial note");
+        QCOMPARE(comment->placeholderText(), hint);
+        const auto shortfall = [comment, &hint]() {
+            QStyleOptionFrame frame;
+            frame.initFrom(comment);
+            const QRect room = comment->style()->subElementRect(QStyle::SE_LineEditContents, &frame, comment);
+            const QRect inset = room.adjusted(2, 2, -2, 0);
+            const QRect needed =
+                comment->fontMetrics().boundingRect(inset, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, hint);
+            return inset.contains(needed) ? QString()
+                                          : QStringLiteral("the hint needs %1x%2 in %3x%4")
+                                                .arg(needed.width())
+                                                .arg(needed.height())
+                                                .arg(inset.width())
+                                                .arg(inset.height());
+        };
+        QTRY_VERIFY2(shortfall().isEmpty(), qPrintable(shortfall()));
+        // Typed text replaces the hint and reaches the line as before.
+        comment->setFocus();
+        QTest::keyClicks(comment, QStringLiteral("Agreed"));
+        QCOMPARE(h.document.variations.first().comments, QStringLiteral("Agreed"));
     }
 
     void calculatedValueAndItsCopies() {

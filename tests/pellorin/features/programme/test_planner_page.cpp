@@ -1046,6 +1046,42 @@ private Q_SLOTS:
         QCOMPARE(fixture.page->shownMessages().last(), QStringLiteral("Start on Site is anchored to “Doors”."));
     }
 
+    // In the app the planner sits in the page's view, which can show less than the page is wide (by
+    // its own vertical scroll bar, say): the today legend ends inside what the view shows.
+    void todayLegendEndsInsideThePageView_data() {
+        QTest::addColumn<int>("windowWidth");
+        QTest::addColumn<int>("overhang");
+        QTest::newRow("1600 wide, page under the scroll bar") << 1600 << 12;
+        QTest::newRow("1280 wide, page under the scroll bar") << 1280 << 12;
+        QTest::newRow("1600 wide, page fits") << 1600 << 0;
+    }
+    void todayLegendEndsInsideThePageView() {
+        QFETCH(int, windowWidth);
+        QFETCH(int, overhang);
+        PlannerPageFixture fixture;
+        fixture.open(fitOut(), pageDay(7, 8));
+        QTRY_VERIFY(fixture.page->ganttPanel());
+        QScrollArea view;
+        view.setWidgetResizable(true);
+        view.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        view.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        view.resize(windowWidth, 1000);
+        ProgrammePlannerPage *page = fixture.page.release(); // the view owns it from here
+        view.setWidget(page);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        page->setMinimumWidth(view.viewport()->width() + overhang);
+        testing::runQueuedWork();
+        QTRY_COMPARE(page->width(), view.viewport()->width() + overhang);
+        QPushButton *legend = page->ganttPanel()->todayLegend();
+        QTRY_VERIFY2(legend->mapTo(view.viewport(), QPoint(legend->width(), 0)).x() <= view.viewport()->width(),
+                     qPrintable(QStringLiteral("legend ends at %1 in a view %2 wide")
+                                    .arg(legend->mapTo(view.viewport(), QPoint(legend->width(), 0)).x())
+                                    .arg(view.viewport()->width())));
+        // The legend keeps its whole width rather than being squeezed to fit.
+        QVERIFY(legend->width() >= legend->minimumSizeHint().width());
+    }
+
     // The panel header is one line from a 600-wide window up; below that titles, pill and the today
     // legend stand under each other.
     void panelHeaderStacksInANarrowWindow_data() {

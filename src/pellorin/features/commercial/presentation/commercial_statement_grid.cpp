@@ -21,6 +21,7 @@
 #include <QJsonValue>
 #include <QLabel>
 #include <QMenu>
+#include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSet>
@@ -182,6 +183,63 @@ public:
 private:
     QString m_sample;
     int m_icon;
+};
+
+// A line's comment: a grid field at least two lines tall whose hint, when it is empty, wraps onto
+// its lines, so the whole hint reads in the column's share of the grid (one line of it would be cut
+// after a word); a narrow column gives the field the further lines its hint needs. What is typed
+// stays one line from the top, as in the other fields.
+class CsgNoteField : public CsgField {
+public:
+    explicit CsgNoteField(QString sample) : CsgField(std::move(sample)) { setAlignment(Qt::AlignLeft | Qt::AlignTop); }
+    QSize sizeHint() const override { return tall(CsgField::sizeHint()); }
+    QSize minimumSizeHint() const override { return tall(CsgField::minimumSizeHint()); }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override {
+        CsgField::resizeEvent(event);
+        const QRect room = hintRoom();
+        const int needed = fontMetrics()
+                               .boundingRect(QRect(room.topLeft(), QSize(std::max(1, room.width()), 100000)),
+                                             int(Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap), placeholderText())
+                               .height();
+        const int lines = std::max(2, (needed + fontMetrics().lineSpacing() - 1) / fontMetrics().lineSpacing());
+        if (lines != m_lines) {
+            m_lines = lines;
+            updateGeometry();
+        }
+    }
+    void paintEvent(QPaintEvent *event) override {
+        if (!text().isEmpty() || placeholderText().isEmpty()) {
+            CsgField::paintEvent(event);
+            return;
+        }
+        // The frame as the style draws it, then the hint wrapped; a caret while the field has focus.
+        QPainter painter(this);
+        QStyleOptionFrame option;
+        initStyleOption(&option);
+        style()->drawPrimitive(QStyle::PE_PanelLineEdit, &option, &painter, this);
+        painter.setPen(palette().color(QPalette::PlaceholderText));
+        painter.drawText(hintRoom(), int(Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap), placeholderText());
+        if (hasFocus()) {
+            const QRect caret = cursorRect();
+            painter.fillRect(QRect(caret.center().x(), caret.top(), 1, caret.height()),
+                             palette().color(QPalette::Text));
+        }
+    }
+
+private:
+    QRect hintRoom() const {
+        QStyleOptionFrame option;
+        initStyleOption(&option);
+        return style()
+            ->subElementRect(QStyle::SE_LineEditContents, &option, this)
+            .marginsRemoved(textMargins())
+            .adjusted(space::hairline, space::hairline, -space::hairline, 0);
+    }
+    QSize tall(QSize size) const { return {size.width(), size.height() + (m_lines - 1) * fontMetrics().lineSpacing()}; }
+
+    int m_lines = 2;
 };
 
 // Holds the grid and scrolls it across when the panel is narrower than the grid's cells need; its
@@ -440,7 +498,9 @@ CommercialGridRow::CommercialGridRow(CommercialSection section, qint64 lineId, C
     auto *commentsColumn = new QVBoxLayout(comments);
     commentsColumn->setContentsMargins(space::hairline, space::tight, space::hairline, space::tight);
     commentsColumn->setSpacing(space::tight);
-    auto *commentRow = new QHBoxLayout;
+    // The reply button stands under the field, so the field has the column's whole width for its
+    // hint and what is typed.
+    auto *commentRow = new QVBoxLayout;
     commentRow->setSpacing(space::tight);
     QLineEdit *comment = edit(QStringLiteral("comments"), QStringLiteral("Contractor response / commercial note"),
                               [](CommercialLine &l, QString t) { l.comments = std::move(t); });
@@ -456,7 +516,7 @@ CommercialGridRow::CommercialGridRow(CommercialSection section, qint64 lineId, C
             [this](const QString &text) { m_reply->setEnabled(!text.trimmed().isEmpty()); });
     connect(m_reply, &QPushButton::clicked, this,
             [this, comment] { m_callbacks.submitContractorReply(m_section, m_id, comment->text()); });
-    commentRow->addWidget(m_reply);
+    commentRow->addWidget(m_reply, 0, Qt::AlignLeft);
     commentsColumn->addLayout(commentRow);
     m_cards = new QVBoxLayout;
     m_cards->setSpacing(space::tight);
@@ -545,7 +605,8 @@ QLineEdit *CommercialGridRow::edit(const QString &key, const QString &hint,
                                                  {QStringLiteral("comments"), QStringLiteral("Note")},
                                                  {QStringLiteral("description"), QStringLiteral("Description")},
                                                  {QStringLiteral("requestedBy"), QStringLiteral("Requested")}};
-    auto *field = new CsgField(typical.value(key, QStringLiteral("0000")));
+    const QString sample = typical.value(key, QStringLiteral("0000"));
+    CsgField *field = key == QLatin1String("comments") ? new CsgNoteField(sample) : new CsgField(sample);
     field->setObjectName(key);
     field->setPlaceholderText(hint);
     connect(field, &QLineEdit::textEdited, this,

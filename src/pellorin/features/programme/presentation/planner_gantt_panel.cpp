@@ -28,6 +28,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QAbstractScrollArea>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QToolTip>
 #include <QVariantAnimation>
@@ -985,12 +986,22 @@ void PlannerGanttPanel::arrangeHeader() {
 }
 
 int PlannerGanttPanel::shownWidth() const {
+    // Every view the panel sits in clips it: the planner's own sideways scroll and, around it, the
+    // app's page view, whose vertical scroll bar takes its width off the right. What shows is the
+    // least room any of them leaves right of where the panel starts in its content (the same
+    // whichever way the page has been scrolled).
+    int shown = width();
     for (const QWidget *w = parentWidget(); w; w = w->isWindow() ? nullptr : w->parentWidget()) {
-        if (const auto *area = qobject_cast<const QAbstractScrollArea *>(w)) {
-            return std::min(width(), area->viewport()->width());
+        const auto *area = qobject_cast<const QAbstractScrollArea *>(w);
+        if (!area) {
+            continue;
         }
+        const auto *scroll = qobject_cast<const QScrollArea *>(area);
+        const QWidget *content = scroll ? scroll->widget() : nullptr;
+        const int left = content && content->isAncestorOf(this) ? mapTo(content, QPoint(0, 0)).x() : 0;
+        shown = std::min(shown, area->viewport()->width() - left);
     }
-    return width();
+    return std::max(0, shown);
 }
 
 void PlannerGanttPanel::relayout() {
@@ -998,6 +1009,12 @@ void PlannerGanttPanel::relayout() {
     // The columns give up their room down to their minimums for the chart's least width; what the
     // two then need beyond the shown width the page scrolls sideways, so the chart always shows.
     const double shown = shownWidth() - m_vbar->sizeHint().width();
+    // The header ends where the shown part of the panel ends, as the chart does, so the today
+    // legend at its right is never under a view's edge or scroll bar.
+    const int beyond = std::max(0, width() - shownWidth());
+    if (m_header->contentsMargins().right() != beyond) {
+        m_header->setContentsMargins(0, 0, beyond, 0);
+    }
     const double minimumChart = shown < 1140 ? 180 : 320;
     m_chart->setMinimumWidth(int(minimumChart));
     const double available = width() - m_vbar->sizeHint().width();

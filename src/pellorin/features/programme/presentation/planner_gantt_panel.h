@@ -186,6 +186,9 @@ public:
     explicit PlannerGanttPanel(ProgrammePlannerPage *page, QWidget *parent = nullptr);
 
     void refresh();
+    // The view the panel is shown in changed its width (a scroll bar came or went) while the panel
+    // kept its own: the header and chart follow what now shows.
+    void followShownWidth() { relayout(); }
     PlannerGrid *grid() const { return m_grid; }
     PlannerGanttChart *chart() const { return m_chart; }
     GanttHorizontalScrollbar *horizontalBar() const { return m_hbar; }

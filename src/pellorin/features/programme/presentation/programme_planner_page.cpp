@@ -315,6 +315,7 @@ bool ProgrammePlannerPage::eventFilter(QObject *watched, QEvent *event) {
         for (QWidget *part : aboveChart()) {
             part->setFixedWidth(seen);
         }
+        m_gantt->followShownWidth();
         const bool narrow = seen < PlannerToolbar::compactWidth;
         if (narrow != m_narrow) {
             m_narrow = narrow;
