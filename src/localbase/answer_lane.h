@@ -3,7 +3,7 @@
 // write, a procedure call, a sign-in with its password hash, a file or a function may take long,
 // and the connection thread serves many other clients meanwhile.
 
-#include "http.h"
+#include "http_server.h"
 
 namespace localbase {
 

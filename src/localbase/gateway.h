@@ -1,7 +1,7 @@
 #pragma once
 // The gateway: shared settings and secrets, per-thread database connections, request routing.
 
-#include "http.h"
+#include "http_server.h"
 #include "jwt.h"
 #include "pg.h"
 #include "site.h"

@@ -1,7 +1,7 @@
 #pragma once
 // Parsing of the REST query language: select lists, filters, logic trees, order terms.
 
-#include "http.h"
+#include "http_server.h"
 
 #include <QByteArrayView>
 #include <QList>

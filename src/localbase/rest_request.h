@@ -3,7 +3,7 @@
 // conditions, order and paging per embedded level, and how the answer should look. Nothing here
 // knows the schema; names are checked when the request is planned.
 
-#include "http.h"
+#include "http_server.h"
 #include "rest_parse.h"
 
 #include <QHash>

@@ -2,7 +2,7 @@
 // Turns the row a REST statement answered into the HTTP response the client asked for: the JSON
 // array or a single object, status, Content-Range, Location and Preference-Applied.
 
-#include "http.h"
+#include "http_server.h"
 #include "pg.h"
 #include "rest_plan.h"
 

@@ -2,7 +2,7 @@
 // The web front the review links open: the files of one folder, served read-only at the gateway's
 // own address beside the API routes, with the small config the pages start from.
 
-#include "http.h"
+#include "http_server.h"
 
 #include <QByteArray>
 #include <QString>

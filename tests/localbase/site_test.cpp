@@ -1,7 +1,7 @@
 // The web front's files as the gateway serves them, without a database: what a path resolves to
 // inside the site folder, what it is refused, its content type and cache headers.
 
-#include "http.h"
+#include "http_server.h"
 #include "site.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "pdfkit/document.h"
 
-#include "pdfkit/form_fields.h"
+#include "pdfkit/pdf_form_fields.h"
 
 #include "pdfkit/layout_internal.h"
 #include "pdfkit/theme.h"

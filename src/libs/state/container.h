@@ -1,7 +1,7 @@
 #pragma once
 
 #include "state/element.h"
-#include "state/errors.h"
+#include "state/provider_errors.h"
 #include "state/provider_key.h"
 #include "state/subscription.h"
 

@@ -1,7 +1,7 @@
 #include "state/element.h"
 
 #include "state/container.h"
-#include "state/errors.h"
+#include "state/provider_errors.h"
 #include "state/ref.h"
 
 #include <QLoggingCategory>

@@ -64,7 +64,7 @@
 #include "state/async_value.h"
 #include "state/change_notice.h"
 #include "state/container.h"
-#include "state/errors.h"
+#include "state/provider_errors.h"
 #include "state/family.h"
 #include "state/future_provider.h"
 #include "state/lifetime.h"

@@ -1,7 +1,7 @@
 #include "state/ref.h"
 
 #include "state/element.h"
-#include "state/errors.h"
+#include "state/provider_errors.h"
 
 #include <utility>
 

@@ -6,10 +6,10 @@
 #include "auth.h"
 #include "cluster.h"
 #include "gateway.h"
-#include "http.h"
+#include "http_server.h"
 #include "jwt.h"
 #include "migrate.h"
-#include "realtime.h"
+#include "realtime_server.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

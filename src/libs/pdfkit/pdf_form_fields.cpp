@@ -1,4 +1,4 @@
-#include "pdfkit/form_fields.h"
+#include "pdfkit/pdf_form_fields.h"
 
 #include "pdfkit/layout_internal.h"
 #include "pdfkit/theme.h"

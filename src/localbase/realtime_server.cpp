@@ -1,4 +1,4 @@
-#include "realtime.h"
+#include "realtime_server.h"
 
 #include "catalog.h"
 #include "jwt.h"

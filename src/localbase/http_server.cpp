@@ -1,4 +1,4 @@
-#include "http.h"
+#include "http_server.h"
 
 #include "client_ledger.h"
 
