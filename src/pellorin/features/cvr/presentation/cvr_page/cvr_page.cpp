@@ -7,6 +7,7 @@
 #include "core/theme/named_colours.h"
 #include "core/theme/pellorin_theme.h"
 #include "features/cvr/data/cvr_logging.h"
+#include "features/cvr/presentation/cvr_page/cvr_container_store.h"
 #include "features/cvr/presentation/cvr_page/cvr_frame_views.h"
 #include "features/cvr/presentation/cvr_page/cvr_grid_rules.h"
 #include "features/cvr/presentation/cvr_page/cvr_page_dialogs.h"
