@@ -3,6 +3,7 @@
 
 #include "core/theme/pellorin_theme.h"
 #include "features/dashboard/presentation/dashboard_view_pieces.h"
+#include "shared/kit/today_ring_calendar.h"
 
 #include "event_turns.h"
 #include "test_registry.h"

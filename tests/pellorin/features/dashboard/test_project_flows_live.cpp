@@ -4,7 +4,7 @@
 
 #include "backend_http.h"
 #include "live_backend.h"
-#include "live_memory_store.h"
+#include "memory_text_store.h"
 
 #include "async/wait_for.h"
 #include "backend/backend_client.h"
@@ -130,7 +130,7 @@ private Q_SLOTS:
         auto texts = std::make_shared<QHash<QString, QString>>();
         storage = std::make_unique<DefectsWorkflowStorage>(
             remote, sharedDefectsDocumentSync(std::make_shared<ClientAccountsBackend>(*client)),
-            dashboard_testing::memoryTextStore(texts));
+            testing::memoryTextStore(texts));
         projects = std::make_shared<ProjectsRepository>(
             std::make_shared<ClientAccountsBackend>(*client),
             DetailOverrideStore{[](const QString &) { return std::optional<QString>(); },

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "features/dashboard/domain/pipeline_rows.h"
-#include "features/dashboard/presentation/completion_evidence_dialog.h"
-#include "features/dashboard/presentation/defects_workflow_dialog.h"
+#include "features/records/presentation/completion_evidence_dialog.h"
+#include "features/records/presentation/defects_workflow_dialog.h"
 #include "model/preconstruction/domain/lead_records.h"
 #include "model/projects/domain/project.h"
 

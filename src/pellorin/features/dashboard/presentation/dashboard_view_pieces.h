@@ -171,9 +171,4 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 };
 
-// The styling the dashboard's date pickers hand to the shared picker: the calendar's header dark
-// with white text, days black (white when selected, faded when out of range), the selected day
-// filled with the accent, today ringed in it, and the two buttons extra bold. Keeps the dialog.
-QDialog *pellorinCalendarBuilder(QWidget *context, QDialog *dialog);
-
 } // namespace pellorin::dashboardview

@@ -12,7 +12,7 @@
 #include "features/dashboard/presentation/dashboard_portfolio_panels.h"
 #include "features/dashboard/presentation/dashboard_texts.h"
 #include "features/dashboard/presentation/dashboard_view_pieces.h"
-#include "features/dashboard/presentation/defects_workflow_dialog.h"
+#include "features/records/presentation/defects_workflow_dialog.h"
 #include "core/session/current_member.h"
 #include "shared/kit/material_symbols.h"
 #include "shared/kit/text_labels.h"
@@ -157,7 +157,10 @@ FeatureBreakdownDialog::FeatureBreakdownDialog(QWidget *parent, DashboardFeature
     }
     if (!m_options.changeStage) {
         m_options.changeStage = [](QWidget *context, DashboardFeatureProjectRow row) {
-            async::detach(changeDefectsWorkflow(context, std::move(row)), QCoreApplication::instance(), lcDashboard);
+            const int outstanding = row.outstandingSnags();
+            async::detach(
+                changeDefectsWorkflow(context, std::move(row.project), std::move(row.defectsWorkflow), outstanding),
+                QCoreApplication::instance(), lcDashboard);
         };
     }
     const QScrollBar *bar = scrollArea()->verticalScrollBar();

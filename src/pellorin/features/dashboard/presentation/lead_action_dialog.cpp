@@ -7,6 +7,7 @@
 #include "core/values/en_gb_format.h"
 #include "features/dashboard/presentation/dashboard_texts.h"
 #include "features/dashboard/presentation/dashboard_view_pieces.h"
+#include "shared/kit/today_ring_calendar.h"
 #include "features/dashboard/presentation/pipeline_rows_view.h"
 #include "core/platform/dialog_result.h"
 #include "shared/kit/text_labels.h"
@@ -99,7 +100,7 @@ QCoro::Task<> LeadActionUpdateDialog::pickFollowUpDate() {
     QPointer<LeadActionUpdateDialog> self(this);
     const QDate today = dashboardtext::todayDate();
     DatePickerOptions options;
-    options.builder = dashboardview::pellorinCalendarBuilder;
+    options.builder = pellorinCalendarBuilder;
     auto picking = m_picker(this, m_next.value_or(today), today, QDate(today.year() + 5, 1, 1), options);
     const std::optional<QDate> picked = co_await std::move(picking);
     if (self && picked) {

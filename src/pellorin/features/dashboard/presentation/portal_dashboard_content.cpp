@@ -7,6 +7,7 @@
 #include "features/dashboard/presentation/dashboard_portfolio_panels.h"
 #include "features/dashboard/presentation/dashboard_texts.h"
 #include "features/dashboard/presentation/dashboard_view_pieces.h"
+#include "shared/kit/today_ring_calendar.h"
 #include "shared/portal/portal_panel.h"
 
 #include <QPointer>
@@ -225,7 +226,7 @@ QCoro::Task<> PortalDashboardContent::pickFinancialPeriod() {
     startOptions.helpText = QStringLiteral("Select reporting period start date");
     startOptions.cancelText = QStringLiteral("Cancel");
     startOptions.confirmText = QStringLiteral("Select start");
-    startOptions.builder = dashboardview::pellorinCalendarBuilder;
+    startOptions.builder = pellorinCalendarBuilder;
     const QDate startInitial = m_period ? m_period->start : today;
     auto askStart = picker(this, startInitial, first, last, startOptions);
     const std::optional<QDate> start = co_await std::move(askStart);

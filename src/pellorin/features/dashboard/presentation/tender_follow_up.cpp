@@ -9,6 +9,7 @@
 #include "features/dashboard/domain/pipeline_rows.h"
 #include "features/dashboard/presentation/dashboard_page_views.h"
 #include "features/dashboard/presentation/dashboard_view_pieces.h"
+#include "shared/kit/today_ring_calendar.h"
 #include "model/preconstruction/data/preconstruction_providers.h"
 #include "core/platform/dialog_result.h"
 #include "shared/kit/material_symbols.h"
@@ -173,7 +174,7 @@ void TenderFollowUpDialog::refresh() {
 
 QCoro::Task<std::optional<QDate>> TenderFollowUpDialog::pick(QDate initial, QDate first, QDate last) {
     DatePickerOptions options;
-    options.builder = dashboardview::pellorinCalendarBuilder;
+    options.builder = pellorinCalendarBuilder;
     auto picking = m_picker(this, initial, first, last, options);
     co_return co_await std::move(picking);
 }

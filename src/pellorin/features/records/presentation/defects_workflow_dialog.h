@@ -1,8 +1,7 @@
 #pragma once
 
-#include "features/dashboard/domain/completion_evidence.h"
-#include "features/dashboard/domain/feature_rows.h"
-#include "features/dashboard/presentation/completion_evidence_dialog.h"
+#include "features/records/domain/completion_evidence.h"
+#include "features/records/presentation/completion_evidence_dialog.h"
 #include "shared/kit/dialog_frame.h"
 
 #include <QCoroTask>
@@ -105,10 +104,11 @@ QCoro::Task<std::optional<DefectsWorkflowState>> showDefectsWorkflowDialog(QWidg
                                                                            int outstandingSnags,
                                                                            DefectsWorkflowServices services);
 
-// The stage button of a defects breakdown row: asks for the new stage and stores it. A failed
-// store removes the files uploaded in the dialog and saves the previous state back (always after a
-// failed completion), then says why.
-QCoro::Task<> changeDefectsWorkflow(QWidget *context, DashboardFeatureProjectRow row,
+// The stage button of a project's defects row: asks for the new stage over `previous` and stores
+// it. A failed store removes the files uploaded in the dialog and saves the previous state back
+// (always after a failed completion), then says why.
+QCoro::Task<> changeDefectsWorkflow(QWidget *context, Project project, DefectsWorkflowState previous,
+                                    int outstandingSnags,
                                     std::optional<DefectsWorkflowServices> services = std::nullopt);
 
 } // namespace pellorin

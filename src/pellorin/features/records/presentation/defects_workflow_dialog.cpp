@@ -1,4 +1,4 @@
-#include "features/dashboard/presentation/defects_workflow_dialog.h"
+#include "features/records/presentation/defects_workflow_dialog.h"
 #include "async/detach.h"
 
 #include "core/values/date_forms.h"
@@ -8,8 +8,7 @@
 #include "core/theme/pellorin_theme.h"
 #include "core/values/json_text_writer.h"
 #include "core/widgets/clear_layout.h"
-#include "features/dashboard/data/dashboard_logging.h"
-#include "features/dashboard/data/feature_summary_loader.h"
+#include "model/records/data/records_logging.h"
 #include "features/delay_logs/data/project_event_correspondence.h"
 #include "model/projects/data/project_data_providers.h"
 #include "model/projects/data/projects_providers.h"
@@ -113,7 +112,7 @@ DefectsWorkflowDialog::DefectsWorkflowDialog(QWidget *parent, QString projectId,
             [this](int index) { setStage(DefectsWorkflowStage(m_stageBox->itemData(index).toInt())); });
     content()->addWidget(captionedControl(QStringLiteral("Current stage"), m_stageBox));
     m_date->setObjectName(QStringLiteral("defectsScheduledDate"));
-    connect(m_date, &QPushButton::clicked, this, [this] { async::detach(pickDate(), this, lcDashboard); });
+    connect(m_date, &QPushButton::clicked, this, [this] { async::detach(pickDate(), this, lcRecords); });
     content()->addWidget(m_date);
 
     auto *heading = new QHBoxLayout;
@@ -121,7 +120,7 @@ DefectsWorkflowDialog::DefectsWorkflowDialog(QWidget *parent, QString projectId,
     m_spinner->setObjectName(QStringLiteral("uploadSpinner"));
     heading->addWidget(m_spinner, 0, Qt::AlignVCenter);
     m_add->setObjectName(QStringLiteral("addHandoverDocument"));
-    connect(m_add, &QPushButton::clicked, this, [this] { async::detach(addHandoverDocument(), this, lcDashboard); });
+    connect(m_add, &QPushButton::clicked, this, [this] { async::detach(addHandoverDocument(), this, lcRecords); });
     heading->addWidget(m_add);
     content()->addLayout(heading);
     m_noDocuments->setObjectName(QStringLiteral("noHandoverDocuments"));
@@ -208,7 +207,7 @@ void DefectsWorkflowDialog::rebuildDocuments() {
         PellorinButton *view = outlinedButton(QStringLiteral("View PDF"), QStringLiteral("picture_as_pdf"));
         view->setObjectName(QStringLiteral("viewHandoverDocument"));
         connect(view, &QPushButton::clicked, this,
-                [this, i] { async::detach(viewCompletionEvidence(i), this, lcDashboard); });
+                [this, i] { async::detach(viewCompletionEvidence(i), this, lcRecords); });
         row->addWidget(view, 0, Qt::AlignVCenter);
         m_documentLayout->addWidget(new PortalPanel(card, insets::flush));
     }
@@ -312,8 +311,8 @@ QCoro::Task<> DefectsWorkflowDialog::cancel() {
             co_await std::move(removing);
         } catch (...) {
             // Best effort: a file left behind is listed nowhere.
-            qCWarning(lcDashboard) << "Removing uploaded files of a cancelled workflow failed:"
-                                   << failureMessage(std::current_exception());
+            qCWarning(lcRecords) << "Removing uploaded files of a cancelled workflow failed:"
+                                 << failureMessage(std::current_exception());
         }
     }
     if (self) {
@@ -324,7 +323,7 @@ QCoro::Task<> DefectsWorkflowDialog::cancel() {
 void DefectsWorkflowDialog::reject() {
     // Escape and the window's close go through "Cancel", so that uploads are removed.
     if (!m_closing) {
-        async::detach(cancel(), this, lcDashboard);
+        async::detach(cancel(), this, lcRecords);
         return;
     }
     DialogFrame::reject();
@@ -349,17 +348,16 @@ QCoro::Task<std::optional<DefectsWorkflowState>> showDefectsWorkflowDialog(QWidg
     co_return state;
 }
 
-QCoro::Task<> changeDefectsWorkflow(QWidget *context, DashboardFeatureProjectRow row,
-                                    std::optional<DefectsWorkflowServices> given) {
+QCoro::Task<> changeDefectsWorkflow(QWidget *context, Project project, DefectsWorkflowState previous,
+                                    int outstandingSnags, std::optional<DefectsWorkflowServices> given) {
     const QPointer<QWidget> screen(context);
     if (!screen) {
         co_return;
     }
     const DefectsWorkflowServices services = given ? *given : DefectsWorkflowServices::standard(context);
-    const QString projectId = row.project.id;
-    const QString projectName = row.project.projectName;
-    const DefectsWorkflowState previous = row.defectsWorkflow;
-    auto asking = showDefectsWorkflowDialog(context, projectId, previous, row.outstandingSnags(), services);
+    const QString projectId = project.id;
+    const QString projectName = project.projectName;
+    auto asking = showDefectsWorkflowDialog(context, projectId, previous, outstandingSnags, services);
     const std::optional<DefectsWorkflowState> result = co_await std::move(asking);
     if (!result || !screen) {
         co_return;
@@ -385,8 +383,8 @@ QCoro::Task<> changeDefectsWorkflow(QWidget *context, DashboardFeatureProjectRow
             co_await std::move(restoring);
         } catch (...) {
             // The clean-up is best effort; the message below is about the store that failed.
-            qCWarning(lcDashboard) << "Restoring the previous defects workflow failed:"
-                                   << failureMessage(std::current_exception());
+            qCWarning(lcRecords) << "Restoring the previous defects workflow failed:"
+                                 << failureMessage(std::current_exception());
         }
     }
     if (!screen) {

@@ -1,9 +1,9 @@
-#include "features/dashboard/presentation/completion_evidence_dialog.h"
-#include "features/dashboard/data/dashboard_logging.h"
+#include "features/records/presentation/completion_evidence_dialog.h"
+#include "model/records/data/records_logging.h"
 #include "async/detach.h"
 
 #include "core/values/date_forms.h"
-#include "features/dashboard/presentation/dashboard_view_pieces.h"
+#include "shared/kit/today_ring_calendar.h"
 #include "core/platform/dialog_result.h"
 #include "shared/kit/dialogs.h"
 #include "shared/kit/file_open_dialog.h"
@@ -40,9 +40,9 @@ QCoro::Task<std::optional<PickedCompletionPdf>> pickPdfFromDisk() {
     co_return PickedCompletionPdf{QFileInfo(*chosen).fileName(), file.readAll()};
 }
 
-QCoro::Task<std::optional<QDate>> pickDashboardDate(QWidget *context, QDate initial, QDate first, QDate last) {
+QCoro::Task<std::optional<QDate>> pickEvidenceDate(QWidget *context, QDate initial, QDate first, QDate last) {
     DatePickerOptions options;
-    options.builder = dashboardview::pellorinCalendarBuilder;
+    options.builder = pellorinCalendarBuilder;
     co_return co_await showPellorinDatePicker(context, initial, first, last, options);
 }
 
@@ -52,7 +52,7 @@ QCoro::Task<std::optional<QDate>> pickDashboardDate(QWidget *context, QDate init
 using namespace completionevidencedialog;
 
 CompletionEvidenceServices CompletionEvidenceServices::standard() {
-    return CompletionEvidenceServices{pickPdfFromDisk, pickDashboardDate};
+    return CompletionEvidenceServices{pickPdfFromDisk, pickEvidenceDate};
 }
 
 CompletionEvidenceDialog::CompletionEvidenceDialog(QWidget *parent, std::optional<Project> project,
@@ -95,10 +95,10 @@ CompletionEvidenceDialog::CompletionEvidenceDialog(QWidget *parent, std::optiona
     m_reference->setObjectName(QStringLiteral("evidenceReference"));
     content()->addWidget(captionedControl(QStringLiteral("Document reference (optional)"), m_reference));
     m_date->setObjectName(QStringLiteral("evidenceDate"));
-    connect(m_date, &QPushButton::clicked, this, [this] { async::detach(pickCertificateDate(), this, lcDashboard); });
+    connect(m_date, &QPushButton::clicked, this, [this] { async::detach(pickCertificateDate(), this, lcRecords); });
     content()->addWidget(m_date);
     m_file->setObjectName(QStringLiteral("evidenceFile"));
-    connect(m_file, &QPushButton::clicked, this, [this] { async::detach(pickPdf(), this, lcDashboard); });
+    connect(m_file, &QPushButton::clicked, this, [this] { async::detach(pickPdf(), this, lcRecords); });
     content()->addWidget(m_file);
     m_fileError->setObjectName(QStringLiteral("evidenceFileError"));
     m_fileError->hide();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/dashboard/domain/completion_evidence.h"
+#include "features/records/domain/completion_evidence.h"
 #include "shared/kit/dialog_frame.h"
 
 #include <QByteArray>

@@ -8,7 +8,7 @@
 
 #include <memory>
 
-namespace pellorin::dashboard_testing {
+namespace pellorin::testing {
 
 inline LocalTextStore memoryTextStore(std::shared_ptr<QHash<QString, QString>> texts) {
     return LocalTextStore{[texts](const QString &key) -> std::optional<QString> {
@@ -33,4 +33,4 @@ inline LocalTextStore memoryTextStore(std::shared_ptr<QHash<QString, QString>> t
                           }};
 }
 
-} // namespace pellorin::dashboard_testing
+} // namespace pellorin::testing

@@ -3,14 +3,14 @@
 // its clean-up (the previous state goes back after any failed completion), and the evidence
 // dialog's choices, file check and date picker start.
 
-#include "dashboard_fixtures.h"
+#include "scoped_time_zone.h"
 #include "event_turns.h"
 
 #include "async/wait_for.h"
 #include "core/errors/app_error.h"
 #include "core/pdf/pdf_output.h"
-#include "features/dashboard/presentation/completion_evidence_dialog.h"
-#include "features/dashboard/presentation/defects_workflow_dialog.h"
+#include "features/records/presentation/completion_evidence_dialog.h"
+#include "features/records/presentation/defects_workflow_dialog.h"
 #include "model/projects/data/projects_repository.h"
 #include "shared/kit/buttons.h"
 #include "shared/kit/kit_views.h"
@@ -24,7 +24,7 @@
 #include <QLineEdit>
 
 using namespace pellorin;
-using namespace pellorin::dashboard_testing;
+using namespace pellorin::testing;
 using async::waitForTask;
 
 namespace {
@@ -117,20 +117,20 @@ ProjectCompletionEvidence storedEvidence() {
     return document;
 }
 
-DashboardFeatureProjectRow workflowRow(int openSnags = 0, bool withDocument = false) {
-    DashboardFeatureProjectRow row;
+// A project in its defects period as its defects row hands it to the dialog.
+struct WorkflowRow {
+    Project project;
+    DefectsWorkflowState defectsWorkflow;
+    int openSnags = 0;
+    int outstandingSnags() const { return openSnags; }
+};
+
+WorkflowRow workflowRow(int openSnags = 0, bool withDocument = false) {
+    WorkflowRow row;
     row.project.id = QStringLiteral("p-1");
     row.project.projectName = QStringLiteral("Mill Lane");
     row.project.status = ProjectStatus::defectsPeriod;
-    for (int i = 0; i < openSnags; ++i) {
-        ProjectActionItem snag;
-        snag.id = QStringLiteral("s%1").arg(i);
-        snag.projectId = row.project.id;
-        snag.category = QStringLiteral("Snag");
-        snag.title = QStringLiteral("Snag %1").arg(i);
-        snag.status = QStringLiteral("Open");
-        row.records << snag;
-    }
+    row.openSnags = openSnags;
     if (withDocument) {
         row.defectsWorkflow.handoverDocuments << storedEvidence();
     }
@@ -142,6 +142,7 @@ DefectsWorkflowState savedState(const QString &json) { return defectsWorkflowSta
 class TestDefectsWorkflowDialog : public QObject {
     Q_OBJECT
 
+    ScopedTimeZone m_zone{"Europe/London"};
     std::unique_ptr<QWidget> m_screen;
 
     DefectsWorkflowDialog *openDialog() {
@@ -164,7 +165,6 @@ class TestDefectsWorkflowDialog : public QObject {
     }
 
 private Q_SLOTS:
-    void initTestCase() { useLondonTime(); }
     void init() {
         m_screen = std::make_unique<QWidget>();
         m_screen->resize(900, 700);
@@ -197,7 +197,7 @@ private Q_SLOTS:
         QFETCH(QString, text);
         QFETCH(QString, notice);
         FakeDefectsStore store;
-        const DashboardFeatureProjectRow row = workflowRow(openSnags, withDocument);
+        const WorkflowRow row = workflowRow(openSnags, withDocument);
         DefectsWorkflowDialog dialog(m_screen.get(), row.project.id, row.defectsWorkflow, row.outstandingSnags(),
                                      store.services());
         QVERIFY(dialog.closeOutLabel()->isHidden());
@@ -283,7 +283,9 @@ private Q_SLOTS:
     void cancelRemovesUploads() {
         FakeDefectsStore store;
         store.evidence = {evidenceFile(QStringLiteral("one.pdf")), evidenceFile(QStringLiteral("two.pdf"))};
-        auto flow = changeDefectsWorkflow(m_screen.get(), workflowRow(), store.services());
+        const WorkflowRow row = workflowRow();
+        auto flow = changeDefectsWorkflow(m_screen.get(), row.project, row.defectsWorkflow, row.outstandingSnags(),
+                                          store.services());
         DefectsWorkflowDialog *dialog = openDialog();
         QVERIFY(dialog);
         waitForTask(dialog->addHandoverDocument());
@@ -332,8 +334,9 @@ private Q_SLOTS:
         for (int i = 0; i < uploads; ++i) {
             store.evidence << evidenceFile(QStringLiteral("doc%1.pdf").arg(i));
         }
-        const DashboardFeatureProjectRow row = workflowRow(0, hadDocument);
-        auto flow = changeDefectsWorkflow(m_screen.get(), row, store.services());
+        const WorkflowRow row = workflowRow(0, hadDocument);
+        auto flow = changeDefectsWorkflow(m_screen.get(), row.project, row.defectsWorkflow, row.outstandingSnags(),
+                                          store.services());
         DefectsWorkflowDialog *dialog = openDialog();
         QVERIFY(dialog);
         dialog->setStage(DefectsWorkflowStage(stage));

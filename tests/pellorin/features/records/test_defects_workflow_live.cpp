@@ -6,13 +6,13 @@
 #include "backend_http.h"
 #include "event_turns.h"
 #include "live_backend.h"
-#include "live_memory_store.h"
+#include "memory_text_store.h"
 
 #include "async/wait_for.h"
 #include "backend/backend_client.h"
 #include "core/backend/client_accounts_backend.h"
 #include "core/platform/app_settings.h"
-#include "features/dashboard/presentation/defects_workflow_dialog.h"
+#include "features/records/presentation/defects_workflow_dialog.h"
 #include "features/delay_logs/data/project_event_correspondence.h"
 #include "model/projects/data/defects_workflow_storage.h"
 #include "model/projects/data/project_data_remote.h"
@@ -126,12 +126,12 @@ class TestDefectsWorkflowLive : public QObject {
         return nullptr;
     }
 
-    DashboardFeatureProjectRow rowOf(const QString &projectId, const QString &name) {
-        DashboardFeatureProjectRow row;
-        row.project.id = projectId;
-        row.project.projectName = name;
-        row.project.status = ProjectStatus::defectsPeriod;
-        return row;
+    Project projectOf(const QString &projectId, const QString &name) {
+        Project project;
+        project.id = projectId;
+        project.projectName = name;
+        project.status = ProjectStatus::defectsPeriod;
+        return project;
     }
 
 private Q_SLOTS:
@@ -154,7 +154,7 @@ private Q_SLOTS:
         auto texts = std::make_shared<QHash<QString, QString>>();
         storage = std::make_unique<DefectsWorkflowStorage>(
             remote, sharedDefectsDocumentSync(std::make_shared<ClientAccountsBackend>(*adminClient)),
-            dashboard_testing::memoryTextStore(texts));
+            testing::memoryTextStore(texts));
     }
     void init() {
         screen = std::make_unique<QWidget>();
@@ -194,7 +194,7 @@ private Q_SLOTS:
 
     void cancelledUploadsLeaveTheBucket() {
         const QString projectId = newProject("Cancel Yard");
-        auto flow = changeDefectsWorkflow(screen.get(), rowOf(projectId, "Cancel Yard"), liveServices());
+        auto flow = changeDefectsWorkflow(screen.get(), projectOf(projectId, "Cancel Yard"), {}, 0, liveServices());
         DefectsWorkflowDialog *dialog = shownDialog();
         QVERIFY(dialog);
         waitForTask(dialog->addHandoverDocument());
@@ -211,7 +211,7 @@ private Q_SLOTS:
 
     void completionStoresAndCompletes() {
         const QString projectId = newProject("Complete Yard");
-        auto flow = changeDefectsWorkflow(screen.get(), rowOf(projectId, "Complete Yard"), liveServices());
+        auto flow = changeDefectsWorkflow(screen.get(), projectOf(projectId, "Complete Yard"), {}, 0, liveServices());
         DefectsWorkflowDialog *dialog = shownDialog();
         QVERIFY(dialog);
         dialog->setStage(DefectsWorkflowStage::completed);
@@ -234,9 +234,8 @@ private Q_SLOTS:
         earlier.scheduledDate = QDate(2026, 3, 5);
         waitForTask(storage->saveDefectsWorkflowJson(
             projectId, QString::fromUtf8(QJsonDocument(earlier.toJson()).toJson(QJsonDocument::Compact))));
-        DashboardFeatureProjectRow row = rowOf(projectId, "Refused Yard");
-        row.defectsWorkflow = earlier;
-        auto flow = changeDefectsWorkflow(screen.get(), row, liveServices(true));
+        auto flow =
+            changeDefectsWorkflow(screen.get(), projectOf(projectId, "Refused Yard"), earlier, 0, liveServices(true));
         DefectsWorkflowDialog *dialog = shownDialog();
         QVERIFY(dialog);
         dialog->setStage(DefectsWorkflowStage::completed);

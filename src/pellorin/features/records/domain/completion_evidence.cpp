@@ -1,4 +1,4 @@
-#include "features/dashboard/domain/completion_evidence.h"
+#include "features/records/domain/completion_evidence.h"
 
 #include <QSet>
 

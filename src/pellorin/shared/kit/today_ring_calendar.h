@@ -1,0 +1,14 @@
+#pragma once
+
+class QDialog;
+class QWidget;
+
+namespace pellorin {
+
+// The styling the portfolio's date pickers hand to the shared picker (`DatePickerOptions::builder`):
+// the calendar's header dark with white text, days black (white when selected, faded when out of
+// range), the selected day filled with the accent, today ringed in it, and the two buttons extra
+// bold. Keeps the dialog.
+QDialog *pellorinCalendarBuilder(QWidget *context, QDialog *dialog);
+
+} // namespace pellorin
