@@ -7,6 +7,7 @@
 #include "features/dashboard/domain/project_portfolio.h"
 #include "features/dashboard/presentation/pipeline_rows_view.h"
 #include "features/dashboard/presentation/project_row_cells.h"
+#include "features/intelligence/domain/pipeline_follow_up.h"
 
 #include "test_registry.h"
 
@@ -442,10 +443,11 @@ private Q_SLOTS:
 
         LeadActionJournalEntry entry;
         entry.recordedAt = QDateTime(QDate(2026, 7, 2), QTime(8, 30), Qt::UTC);
-        QCOMPARE(journalLineDetail(entry), QStringLiteral("2 Jul 2026 · 09:30"));
+        QCOMPARE(pipelinefollowup::journalLineDetail(entry), QStringLiteral("2 Jul 2026 · 09:30"));
         entry.contactName = QStringLiteral(" Sam ");
         entry.nextFollowUpAt = londonTime(2026, 7, 9, 0, 0);
-        QCOMPARE(journalLineDetail(entry), QStringLiteral("2 Jul 2026 · 09:30 · Contact Sam · Follow up 9 Jul 2026"));
+        QCOMPARE(pipelinefollowup::journalLineDetail(entry),
+                 QStringLiteral("2 Jul 2026 · 09:30 · Contact Sam · Follow up 9 Jul 2026"));
     }
 
     void followUpInputs_data() {
@@ -471,7 +473,7 @@ private Q_SLOTS:
     void followUpInputs() {
         QFETCH(QString, parsedTime);
         QFETCH(QString, time);
-        const std::optional<QTime> parsed = dashboardpipeline::parseReturnTime(time);
+        const std::optional<QTime> parsed = pipelinefollowup::parseReturnTime(time);
         QCOMPARE(parsed ? parsed->toString("HH:mm") : QString(), parsedTime);
     }
 
@@ -491,23 +493,23 @@ private Q_SLOTS:
         QFETCH(bool, inRange);
         QFETCH(int, parsed);
         QFETCH(QString, text);
-        const std::optional<int> read = dashboardpipeline::parseLikelihood(text);
+        const std::optional<int> read = pipelinefollowup::parseLikelihood(text);
         QCOMPARE(read.value_or(-999), parsed);
-        QCOMPARE(!read || dashboardpipeline::likelihoodInRange(*read), inRange);
+        QCOMPARE(!read || pipelinefollowup::likelihoodInRange(*read), inRange);
     }
 
     void followUpFieldsInUtc() {
         const QJsonObject fields =
-            dashboardpipeline::followUpFields(QStringLiteral(" Chased "), londonTime(2026, 7, 1, 9, 5),
-                                              londonTime(2026, 1, 2, 10), std::nullopt, std::nullopt);
+            pipelinefollowup::followUpFields(QStringLiteral(" Chased "), londonTime(2026, 7, 1, 9, 5),
+                                             londonTime(2026, 1, 2, 10), std::nullopt, std::nullopt);
         QCOMPARE(fields.value("follow_up_status").toString(), QStringLiteral("Chased"));
         QCOMPARE(fields.value("tender_return_at").toString(), QStringLiteral("2026-07-01T08:05:00.000Z"));
         QCOMPARE(fields.value("last_follow_up_at").toString(), QStringLiteral("2026-01-02T10:00:00.000Z"));
         QVERIFY(fields.value("next_follow_up_at").isNull());
         QVERIFY(fields.value("master_programme_probability").isNull());
         QCOMPARE(fields.size(), 5);
-        const QJsonObject set = dashboardpipeline::followUpFields(QStringLiteral("x"), londonTime(2026, 7, 1),
-                                                                  londonTime(2026, 7, 1), londonTime(2026, 7, 8), 40);
+        const QJsonObject set = pipelinefollowup::followUpFields(QStringLiteral("x"), londonTime(2026, 7, 1),
+                                                                 londonTime(2026, 7, 1), londonTime(2026, 7, 8), 40);
         QCOMPARE(set.value("master_programme_probability").toInt(), 40);
         QCOMPARE(set.value("next_follow_up_at").toString(), QStringLiteral("2026-07-08T11:00:00.000Z"));
     }
@@ -516,15 +518,15 @@ private Q_SLOTS:
         const auto event = [](const char *type, int day) {
             return PreconstructionTenderEvent{QString::fromLatin1(type), QStringLiteral("s"), londonTime(2026, 5, day)};
         };
-        const QList<PreconstructionTenderEvent> shown = dashboardpipeline::journalEvents(
+        const QList<PreconstructionTenderEvent> shown = pipelinefollowup::journalEvents(
             {event("tender_submitted", 1), event("update", 9), event("tender_won", 3),
              event("submitted_tender_follow_up", 2), event("bid_decision_recorded", 8)});
         QStringList labels;
         for (const auto &each : shown) {
-            labels << dashboardpipeline::journalEventLabel(each.eventType);
+            labels << pipelinefollowup::journalEventLabel(each.eventType);
         }
         QCOMPARE(labels, (QStringList{"Secured outcome", "Client follow-up", "Tender submitted"}));
-        QVERIFY(dashboardpipeline::journalEvents({event("update", 1)}).isEmpty());
+        QVERIFY(pipelinefollowup::journalEvents({event("update", 1)}).isEmpty());
     }
 
     void leadActionResult_data() {
@@ -544,7 +546,7 @@ private Q_SLOTS:
         QFETCH(QString, contact);
         QFETCH(QString, action);
         QFETCH(bool, contacted);
-        const auto update = dashboardpipeline::leadActionUpdate(action, QDate(2026, 8, 1), contacted, contact);
+        const auto update = pipelinefollowup::leadActionUpdate(action, QDate(2026, 8, 1), contacted, contact);
         QCOMPARE(update.has_value(), given);
         if (update) {
             QCOMPARE(update->summary, QStringLiteral("Called"));

@@ -9,7 +9,7 @@
 #include "features/dashboard/data/feature_summary_loader.h"
 #include "features/dashboard/presentation/dashboard_page.h"
 #include "features/dashboard/presentation/dashboard_page_views.h"
-#include "features/dashboard/presentation/lead_action_dialog.h"
+#include "features/intelligence/presentation/lead_action_dialog.h"
 #include "model/preconstruction/data/preconstruction_providers.h"
 #include "model/projects/data/project_data_providers.h"
 #include "model/projects/data/projects_providers.h"
@@ -71,7 +71,7 @@ QCoro::Task<QList<LeadActionJournalEntry>> fetchJournalAbove(QPointer<QWidget> c
     co_return co_await repository->listLeadActionJournal(leadId);
 }
 
-QCoro::Task<LeadActionJournalEntry> addEntryAbove(QPointer<QWidget> context, dashboardpipeline::LeadActionUpdate update,
+QCoro::Task<LeadActionJournalEntry> addEntryAbove(QPointer<QWidget> context, pipelinefollowup::LeadActionUpdate update,
                                                   QString leadId, QString workspaceId) {
     const auto repository = preconstructionAbove(context);
     std::optional<QDateTime> followUp;
@@ -298,8 +298,7 @@ DashboardProjectFlowServices DashboardProjectFlowServices::standard(QWidget *con
     services.askLeadAction = [](QWidget *on, PotentialLeadSummary lead, QList<LeadActionJournalEntry> journal) {
         return showLeadActionUpdateDialog(on, lead, journal);
     };
-    services.addJournalEntry = [scope](dashboardpipeline::LeadActionUpdate update, QString leadId,
-                                       QString workspaceId) {
+    services.addJournalEntry = [scope](pipelinefollowup::LeadActionUpdate update, QString leadId, QString workspaceId) {
         return addEntryAbove(scope, update, leadId, workspaceId);
     };
     services.storeJournal = [scope](LeadJournalMap journal) { return storeJournalAbove(scope, journal); };
@@ -468,7 +467,7 @@ QCoro::Task<> updatePotentialLeadAction(QPointer<DashboardPage> page, PotentialL
         co_return;
     }
     auto asking = services.askLeadAction(page, lead, entries);
-    const std::optional<dashboardpipeline::LeadActionUpdate> update = co_await std::move(asking);
+    const std::optional<pipelinefollowup::LeadActionUpdate> update = co_await std::move(asking);
     if (!update || !page) {
         co_return;
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/dashboard/domain/pipeline_rows.h"
+#include "features/intelligence/domain/pipeline_follow_up.h"
 #include "features/records/presentation/completion_evidence_dialog.h"
 #include "features/records/presentation/defects_workflow_dialog.h"
 #include "model/preconstruction/domain/lead_records.h"
@@ -59,10 +60,10 @@ struct DashboardProjectFlowServices {
 
     std::function<LeadJournalMap()> journal;
     std::function<QCoro::Task<QList<LeadActionJournalEntry>>(QString leadId)> fetchJournal;
-    std::function<QCoro::Task<std::optional<dashboardpipeline::LeadActionUpdate>>(
+    std::function<QCoro::Task<std::optional<pipelinefollowup::LeadActionUpdate>>(
         QWidget *context, PotentialLeadSummary lead, QList<LeadActionJournalEntry> journal)>
         askLeadAction;
-    std::function<QCoro::Task<LeadActionJournalEntry>(dashboardpipeline::LeadActionUpdate update, QString leadId,
+    std::function<QCoro::Task<LeadActionJournalEntry>(pipelinefollowup::LeadActionUpdate update, QString leadId,
                                                       QString workspaceId)>
         addJournalEntry;
     // Puts the map in place and stores it (an entry sent to the backend told the leads' readers).

@@ -408,22 +408,6 @@ void PotentialLeadProjectRow::mouseReleaseEvent(QMouseEvent *event) {
     QFrame::mouseReleaseEvent(event);
 }
 
-LeadActionJournalLine::LeadActionJournalLine(const LeadActionJournalEntry &entry, QWidget *parent)
-    : QWidget(parent), m_summary(textLine(entry.summary, QStringLiteral("title"), QStringLiteral("journalSummary"), 4)),
-      m_detail(textLine(dashboardpipeline::journalLineDetail(entry), QStringLiteral("muted"),
-                        QStringLiteral("journalDetail"), 2)) {
-    setObjectName(QStringLiteral("leadActionJournalLine"));
-    auto *layout = new QHBoxLayout(this);
-    layout->setContentsMargins(space::none, space::tight, space::none, space::tight);
-    layout->setSpacing(space::related);
-    layout->addWidget(dashboardSymbol(QStringLiteral("timeline"), PortalTheme::mutedText(this), 20), 0, Qt::AlignTop);
-    layout->addWidget(rowColumn({m_summary, m_detail}, 0), 1);
-}
-
-QString LeadActionJournalLine::summary() const { return m_summary->text(); }
-
-QString LeadActionJournalLine::detail() const { return m_detail->text(); }
-
 namespace pipelinerows {
 
 QColor stageHeaderSurface(const QColor &colour) {

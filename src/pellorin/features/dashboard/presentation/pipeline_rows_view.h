@@ -121,21 +121,6 @@ private:
     int m_stacked = -1;        // not arranged yet
 };
 
-// One entry of a lead's action journal: the summary above when it was recorded, with whom, and the
-// follow-up.
-class LeadActionJournalLine : public QWidget {
-    Q_OBJECT
-
-public:
-    explicit LeadActionJournalLine(const LeadActionJournalEntry &entry, QWidget *parent = nullptr);
-    QString summary() const;
-    QString detail() const;
-
-private:
-    QLabel *m_summary;
-    QLabel *m_detail;
-};
-
 namespace pipelinerows {
 
 // A group header's surface: its stage colour at 7.5 % opacity laid over the panel's light grey.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/dashboard/presentation/lead_action_dialog.h"
+#include "features/intelligence/presentation/lead_action_dialog.h"
 #include "model/preconstruction/domain/tender_records.h"
 #include "shared/kit/dialog_frame.h"
 
@@ -22,7 +22,7 @@ namespace pellorin {
 struct TenderFollowUpServices {
     std::function<QCoro::Task<>(QString tenderId, QJsonObject fields, QString eventType, QString summary)> updateTender;
     std::function<QCoro::Task<QList<PreconstructionTenderEvent>>(QString tenderId)> listEvents;
-    DashboardDatePicker pickDate;
+    FollowUpDatePicker pickDate;
     std::function<QDateTime()> now;
 
     static TenderFollowUpServices standard(QWidget *context);
@@ -34,7 +34,7 @@ class TenderFollowUpDialog : public DialogFrame {
     Q_OBJECT
 
 public:
-    TenderFollowUpDialog(QWidget *parent, const PreconstructionTenderSummary &tender, DashboardDatePicker picker,
+    TenderFollowUpDialog(QWidget *parent, const PreconstructionTenderSummary &tender, FollowUpDatePicker picker,
                          QDateTime now);
 
     bool saved() const { return m_saved; }
@@ -61,7 +61,7 @@ private:
     void refresh();
     QCoro::Task<std::optional<QDate>> pick(QDate initial, QDate first, QDate last);
 
-    DashboardDatePicker m_picker;
+    FollowUpDatePicker m_picker;
     QDateTime m_now;
     QDateTime m_return;
     QDateTime m_contacted;

@@ -1,14 +1,12 @@
-#include "features/dashboard/presentation/tender_follow_up.h"
-#include "features/dashboard/data/dashboard_logging.h"
+#include "features/intelligence/presentation/tender_follow_up.h"
+#include "features/intelligence/data/intelligence_logging.h"
 #include "async/detach.h"
 
 #include "core/values/date_forms.h"
 #include "core/errors/app_error.h"
 #include "core/theme/pellorin_theme.h"
 #include "core/values/en_gb_format.h"
-#include "features/dashboard/domain/pipeline_rows.h"
-#include "features/dashboard/presentation/dashboard_page_views.h"
-#include "features/dashboard/presentation/dashboard_view_pieces.h"
+#include "features/intelligence/domain/pipeline_follow_up.h"
 #include "shared/kit/today_ring_calendar.h"
 #include "model/preconstruction/data/preconstruction_providers.h"
 #include "core/platform/dialog_result.h"
@@ -20,6 +18,7 @@
 #include "state/provider_scope.h"
 
 #include <QBoxLayout>
+#include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -74,9 +73,9 @@ TenderFollowUpServices TenderFollowUpServices::standard(QWidget *context) {
 }
 
 TenderFollowUpDialog::TenderFollowUpDialog(QWidget *parent, const PreconstructionTenderSummary &tender,
-                                           DashboardDatePicker picker, QDateTime now)
+                                           FollowUpDatePicker picker, QDateTime now)
     : DialogFrame(parent, QStringLiteral("Update submitted tender"), 560),
-      m_picker(picker ? std::move(picker) : DashboardDatePicker(showPellorinDatePicker)), m_now(now.toLocalTime()),
+      m_picker(picker ? std::move(picker) : FollowUpDatePicker(showPellorinDatePicker)), m_now(now.toLocalTime()),
       m_return(tender.returnDate ? tender.returnDate->toLocalTime() : m_now),
       m_contacted(tender.lastFollowUpAt ? tender.lastFollowUpAt->toLocalTime() : m_now), m_status(new QPlainTextEdit),
       m_likelihood(new QLineEdit), m_time(new QLineEdit),
@@ -98,7 +97,7 @@ TenderFollowUpDialog::TenderFollowUpDialog(QWidget *parent, const Preconstructio
 
     m_returnButton->setObjectName(QStringLiteral("returnDateButton"));
     connect(m_returnButton, &QPushButton::clicked, this,
-            [this] { async::detach(pickReturnDate(), this, lcDashboard); });
+            [this] { async::detach(pickReturnDate(), this, lcIntelligence); });
     m_time->setObjectName(QStringLiteral("returnTime"));
     m_time->setPlaceholderText(QStringLiteral("HH:mm"));
     m_time->setText(m_return.toString(QStringLiteral("HH:mm")));
@@ -139,10 +138,10 @@ TenderFollowUpDialog::TenderFollowUpDialog(QWidget *parent, const Preconstructio
 
     m_contactedButton->setObjectName(QStringLiteral("contactedButton"));
     connect(m_contactedButton, &QPushButton::clicked, this,
-            [this] { async::detach(pickContacted(), this, lcDashboard); });
+            [this] { async::detach(pickContacted(), this, lcIntelligence); });
     m_nextButton->setObjectName(QStringLiteral("nextFollowUpButton"));
     connect(m_nextButton, &QPushButton::clicked, this,
-            [this] { async::detach(pickNextFollowUp(), this, lcDashboard); });
+            [this] { async::detach(pickNextFollowUp(), this, lcIntelligence); });
     auto *dates = new QHBoxLayout;
     dates->setSpacing(space::items);
     dates->addWidget(m_contactedButton, 1);
@@ -235,29 +234,29 @@ QCoro::Task<> updateTenderFollowUp(QWidget *row, PreconstructionTenderSummary te
     if (!saved || status.isEmpty()) {
         co_return;
     }
-    const std::optional<QTime> time = dashboardpipeline::parseReturnTime(timeText);
+    const std::optional<QTime> time = pipelinefollowup::parseReturnTime(timeText);
     if (!time) {
         if (screen) {
-            showTransientMessage(screen, QString::fromUtf8(dashboardpipeline::timeRefusal));
+            showTransientMessage(screen, QString::fromUtf8(pipelinefollowup::timeRefusal));
         }
         co_return;
     }
-    const std::optional<int> likelihood = dashboardpipeline::parseLikelihood(likelihoodText);
-    if (likelihood && !dashboardpipeline::likelihoodInRange(*likelihood)) {
+    const std::optional<int> likelihood = pipelinefollowup::parseLikelihood(likelihoodText);
+    if (likelihood && !pipelinefollowup::likelihoodInRange(*likelihood)) {
         if (screen) {
-            showTransientMessage(screen, QString::fromUtf8(dashboardpipeline::likelihoodRefusal));
+            showTransientMessage(screen, QString::fromUtf8(pipelinefollowup::likelihoodRefusal));
         }
         co_return;
     }
     const QDateTime returnAt(returnMoment.date(), *time, Qt::LocalTime);
-    const QJsonObject fields = dashboardpipeline::followUpFields(status, returnAt, contacted, next, likelihood);
+    const QJsonObject fields = pipelinefollowup::followUpFields(status, returnAt, contacted, next, likelihood);
     try {
         auto updating = services.updateTender(tender.id, fields, QStringLiteral("submitted_tender_follow_up"), status);
         co_await std::move(updating);
     } catch (...) {
         // The dialog has closed, so the user would take the update as saved without this.
         if (screen) {
-            showTransientMessage(screen, QString::fromUtf8(dashboardpipeline::followUpFailure) +
+            showTransientMessage(screen, QString::fromUtf8(pipelinefollowup::followUpFailure) +
                                              failureMessage(std::current_exception()));
         }
         co_return;
@@ -277,7 +276,7 @@ QCoro::Task<> viewTenderJournal(QWidget *row, PreconstructionTenderSummary tende
     try {
         auto listing = services.listEvents(tender.id);
         QList<PreconstructionTenderEvent> listed = co_await std::move(listing);
-        events = dashboardpipeline::journalEvents(std::move(listed));
+        events = pipelinefollowup::journalEvents(std::move(listed));
     } catch (...) {
         failed = true;
     }
@@ -285,14 +284,14 @@ QCoro::Task<> viewTenderJournal(QWidget *row, PreconstructionTenderSummary tende
         co_return;
     }
     if (failed) {
-        showTransientMessage(screen, QString::fromUtf8(dashboardpipeline::journalFailure));
+        showTransientMessage(screen, QString::fromUtf8(pipelinefollowup::journalFailure));
         co_return;
     }
     QPointer<DialogFrame> dialog = new DialogFrame(screen, tender.name + QStringLiteral(" · status journal"), 520);
     dialog->setObjectName(QStringLiteral("tenderJournalDialog"));
     PellorinTheme::applyTo(dialog, PellorinTheme::light());
     if (events.isEmpty()) {
-        QLabel *empty = roleLabel(QString::fromUtf8(dashboardpipeline::emptyJournal), QStringLiteral("muted"));
+        QLabel *empty = roleLabel(QString::fromUtf8(pipelinefollowup::emptyJournal), QStringLiteral("muted"));
         empty->setObjectName(QStringLiteral("emptyJournal"));
         dialog->content()->addWidget(empty);
     }
@@ -309,8 +308,10 @@ QCoro::Task<> viewTenderJournal(QWidget *row, PreconstructionTenderSummary tende
         auto *layout = new QHBoxLayout(entry);
         layout->setContentsMargins(space::none, space::tight, space::none, space::tight);
         layout->setSpacing(space::related);
-        layout->addWidget(dashboardSymbol(QStringLiteral("timeline"), PellorinTheme::light().mutedText, 20), 0,
-                          Qt::AlignTop);
+        auto *symbol = new QLabel;
+        symbol->setPixmap(materialPixmap(QStringLiteral("timeline"), PellorinTheme::light().mutedText, 20));
+        symbol->setFixedSize(20, 20);
+        layout->addWidget(symbol, 0, Qt::AlignTop);
         auto *texts = new QVBoxLayout;
         texts->setSpacing(space::hairline);
         QLabel *summary = headingLabel(event.summary);
@@ -318,7 +319,7 @@ QCoro::Task<> viewTenderJournal(QWidget *row, PreconstructionTenderSummary tende
         summary->setWordWrap(true);
         texts->addWidget(summary);
         QLabel *detail = roleLabel(formatDateTimePattern(event.recordedAt.toLocalTime(), u"d MMM yyyy · HH:mm") +
-                                       QStringLiteral(" · ") + dashboardpipeline::journalEventLabel(event.eventType),
+                                       QStringLiteral(" · ") + pipelinefollowup::journalEventLabel(event.eventType),
                                    QStringLiteral("muted"));
         detail->setObjectName(QStringLiteral("journalDetail"));
         texts->addWidget(detail);

@@ -1,13 +1,12 @@
 // The lead action dialog and the submitted tender follow-up with its journal: what they offer,
 // what they give back, which inputs are refused and what a failed save says.
 
-#include "dashboard_fixtures.h"
+#include "scoped_time_zone.h"
 #include "event_turns.h"
 
 #include "async/wait_for.h"
-#include "features/dashboard/presentation/lead_action_dialog.h"
-#include "features/dashboard/presentation/pipeline_rows_view.h"
-#include "features/dashboard/presentation/tender_follow_up.h"
+#include "features/intelligence/presentation/lead_action_dialog.h"
+#include "features/intelligence/presentation/tender_follow_up.h"
 #include "shared/kit/transient_message.h"
 
 #include "test_registry.h"
@@ -20,10 +19,15 @@
 #include <utility>
 
 using namespace pellorin;
-using namespace pellorin::dashboard_testing;
+using namespace pellorin::testing;
 using async::waitForTask;
 
 namespace {
+
+// A wall-clock moment in the zone the cases run in.
+QDateTime londonTime(int year, int month, int day, int hour = 12, int minute = 0) {
+    return QDateTime(QDate(year, month, day), QTime(hour, minute), Qt::LocalTime);
+}
 
 struct PickerCall {
     QDate initial;
@@ -35,7 +39,7 @@ struct PickerCall {
 struct FollowUpPicker {
     QList<PickerCall> calls;
     std::optional<QDate> answer;
-    DashboardDatePicker picker() {
+    FollowUpDatePicker picker() {
         return [this](QWidget *, QDate initial, QDate first, QDate last,
                       DatePickerOptions) -> QCoro::Task<std::optional<QDate>> {
             calls << PickerCall{initial, first, last};
@@ -130,8 +134,9 @@ PreconstructionTenderSummary followUpTender() {
 class TestFollowUpDialogs : public QObject {
     Q_OBJECT
 
+    ScopedTimeZone m_zone{"Europe/London"};
+
 private Q_SLOTS:
-    void initTestCase() { useLondonTime(); }
 
     void leadActionDialog() {
         QWidget screen;

@@ -1,18 +1,20 @@
-#include "features/dashboard/presentation/lead_action_dialog.h"
-#include "features/dashboard/data/dashboard_logging.h"
+#include "features/intelligence/presentation/lead_action_dialog.h"
+#include "features/intelligence/data/intelligence_logging.h"
 #include "async/detach.h"
 
 #include "core/values/date_forms.h"
 #include "core/theme/pellorin_theme.h"
 #include "core/values/en_gb_format.h"
-#include "features/dashboard/presentation/dashboard_texts.h"
-#include "features/dashboard/presentation/dashboard_view_pieces.h"
+#include "shared/kit/material_symbols.h"
 #include "shared/kit/today_ring_calendar.h"
-#include "features/dashboard/presentation/pipeline_rows_view.h"
+#include "shared/portal/portal_theme.h"
 #include "core/platform/dialog_result.h"
 #include "shared/kit/text_labels.h"
+#include "core/theme/metrics.h"
 
 #include <QCheckBox>
+#include <QFrame>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -21,10 +23,54 @@
 
 namespace pellorin {
 
+namespace {
+namespace leadactiondialog {
+
+// A wrapped label of at most `lines` lines in a text role of the theme.
+QLabel *journalText(const QString &text, const QString &role, const QString &name, int lines) {
+    auto *label = new QLabel(text);
+    label->setWordWrap(true);
+    label->setMaximumHeight(label->fontMetrics().lineSpacing() * lines + 2);
+    label->setObjectName(name);
+    setStyleRole(label, "textRole", role);
+    return label;
+}
+
+} // namespace leadactiondialog
+} // namespace
+
+using namespace leadactiondialog;
+
+LeadActionJournalLine::LeadActionJournalLine(const LeadActionJournalEntry &entry, QWidget *parent)
+    : QWidget(parent),
+      m_summary(journalText(entry.summary, QStringLiteral("title"), QStringLiteral("journalSummary"), 4)),
+      m_detail(journalText(pipelinefollowup::journalLineDetail(entry), QStringLiteral("muted"),
+                           QStringLiteral("journalDetail"), 2)) {
+    setObjectName(QStringLiteral("leadActionJournalLine"));
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(space::none, space::tight, space::none, space::tight);
+    layout->setSpacing(space::related);
+    auto *symbol = new QLabel;
+    symbol->setPixmap(materialPixmap(QStringLiteral("timeline"), PortalTheme::mutedText(this), 20));
+    symbol->setFixedSize(20, 20);
+    layout->addWidget(symbol, 0, Qt::AlignTop);
+    auto *column = new QVBoxLayout;
+    column->setContentsMargins(insets::flush);
+    column->setSpacing(space::hairline);
+    column->addWidget(m_summary);
+    column->addWidget(m_detail);
+    column->addStretch(1);
+    layout->addLayout(column, 1);
+}
+
+QString LeadActionJournalLine::summary() const { return m_summary->text(); }
+
+QString LeadActionJournalLine::detail() const { return m_detail->text(); }
+
 LeadActionUpdateDialog::LeadActionUpdateDialog(QWidget *parent, const PotentialLeadSummary &lead,
-                                               const QList<LeadActionJournalEntry> &journal, DashboardDatePicker picker)
+                                               const QList<LeadActionJournalEntry> &journal, FollowUpDatePicker picker)
     : DialogFrame(parent, QStringLiteral("Update lead action"), 560),
-      m_picker(picker ? std::move(picker) : DashboardDatePicker(showPellorinDatePicker)), m_action(new QPlainTextEdit),
+      m_picker(picker ? std::move(picker) : FollowUpDatePicker(showPellorinDatePicker)), m_action(new QPlainTextEdit),
       m_contacted(new QCheckBox(QStringLiteral("This update records client contact"))), m_contact(new QLineEdit),
       m_followUp(outlinedButton(QString(), QStringLiteral("event"))) {
     setObjectName(QStringLiteral("leadActionUpdateDialog"));
@@ -55,7 +101,8 @@ LeadActionUpdateDialog::LeadActionUpdateDialog(QWidget *parent, const PotentialL
     content()->addWidget(m_contactField);
 
     m_followUp->setObjectName(QStringLiteral("leadFollowUp"));
-    connect(m_followUp, &QPushButton::clicked, this, [this] { async::detach(pickFollowUpDate(), this, lcDashboard); });
+    connect(m_followUp, &QPushButton::clicked, this,
+            [this] { async::detach(pickFollowUpDate(), this, lcIntelligence); });
     content()->addWidget(m_followUp, 0, Qt::AlignLeft);
 
     if (!journal.isEmpty()) {
@@ -91,14 +138,14 @@ void LeadActionUpdateDialog::refresh() {
                                : QStringLiteral("Set next follow-up date"));
 }
 
-std::optional<dashboardpipeline::LeadActionUpdate> LeadActionUpdateDialog::result() const {
-    return dashboardpipeline::leadActionUpdate(m_action->toPlainText(), m_next, m_contacted->isChecked(),
-                                               m_contact->text());
+std::optional<pipelinefollowup::LeadActionUpdate> LeadActionUpdateDialog::result() const {
+    return pipelinefollowup::leadActionUpdate(m_action->toPlainText(), m_next, m_contacted->isChecked(),
+                                              m_contact->text());
 }
 
 QCoro::Task<> LeadActionUpdateDialog::pickFollowUpDate() {
     QPointer<LeadActionUpdateDialog> self(this);
-    const QDate today = dashboardtext::todayDate();
+    const QDate today = QDate::currentDate();
     DatePickerOptions options;
     options.builder = pellorinCalendarBuilder;
     auto picking = m_picker(this, m_next.value_or(today), today, QDate(today.year() + 5, 1, 1), options);
@@ -109,14 +156,14 @@ QCoro::Task<> LeadActionUpdateDialog::pickFollowUpDate() {
     }
 }
 
-QCoro::Task<std::optional<dashboardpipeline::LeadActionUpdate>>
+QCoro::Task<std::optional<pipelinefollowup::LeadActionUpdate>>
 showLeadActionUpdateDialog(QWidget *context, PotentialLeadSummary lead, QList<LeadActionJournalEntry> journal,
-                           DashboardDatePicker picker) {
+                           FollowUpDatePicker picker) {
     QPointer<LeadActionUpdateDialog> dialog = new LeadActionUpdateDialog(context, lead, journal, std::move(picker));
     DialogResult finished(dialog);
     dialog->open();
     const int result = co_await finished;
-    std::optional<dashboardpipeline::LeadActionUpdate> update;
+    std::optional<pipelinefollowup::LeadActionUpdate> update;
     if (dialog) {
         if (result == QDialog::Accepted) {
             update = dialog->result();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/dashboard/domain/pipeline_rows.h"
+#include "features/intelligence/domain/pipeline_follow_up.h"
 #include "shared/kit/dialog_frame.h"
 #include "shared/kit/dialogs.h"
 
@@ -17,8 +17,8 @@ class QPlainTextEdit;
 namespace pellorin {
 
 // The date picker the follow-up dialogs ask; the app's picker unless a test puts another in.
-using DashboardDatePicker = std::function<QCoro::Task<std::optional<QDate>>(
-    QWidget *context, QDate initial, QDate first, QDate last, DatePickerOptions options)>;
+using FollowUpDatePicker = std::function<QCoro::Task<std::optional<QDate>>(QWidget *context, QDate initial, QDate first,
+                                                                           QDate last, DatePickerOptions options)>;
 
 // "Update lead action": what was last done on an open lead, whether the client was contacted and
 // when to follow it up, above the lead's journal, newest first. Nothing is written here; the
@@ -28,9 +28,9 @@ class LeadActionUpdateDialog : public DialogFrame {
 
 public:
     LeadActionUpdateDialog(QWidget *parent, const PotentialLeadSummary &lead,
-                           const QList<LeadActionJournalEntry> &journal, DashboardDatePicker picker = {});
+                           const QList<LeadActionJournalEntry> &journal, FollowUpDatePicker picker = {});
 
-    std::optional<dashboardpipeline::LeadActionUpdate> result() const;
+    std::optional<pipelinefollowup::LeadActionUpdate> result() const;
     QCoro::Task<> pickFollowUpDate();
 
     QPlainTextEdit *actionEdit() const { return m_action; }
@@ -47,7 +47,7 @@ protected:
 private:
     void refresh();
 
-    DashboardDatePicker m_picker;
+    FollowUpDatePicker m_picker;
     std::optional<QDate> m_next;
     QPlainTextEdit *m_action;
     QCheckBox *m_contacted;
@@ -57,9 +57,24 @@ private:
     PellorinButton *m_save;
 };
 
+// One entry of a lead's action journal: the summary above when it was recorded, with whom, and the
+// follow-up.
+class LeadActionJournalLine : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit LeadActionJournalLine(const LeadActionJournalEntry &entry, QWidget *parent = nullptr);
+    QString summary() const;
+    QString detail() const;
+
+private:
+    QLabel *m_summary;
+    QLabel *m_detail;
+};
+
 // Opens the dialog and answers the update, or none when cancelled.
-QCoro::Task<std::optional<dashboardpipeline::LeadActionUpdate>>
+QCoro::Task<std::optional<pipelinefollowup::LeadActionUpdate>>
 showLeadActionUpdateDialog(QWidget *context, PotentialLeadSummary lead, QList<LeadActionJournalEntry> journal,
-                           DashboardDatePicker picker = {});
+                           FollowUpDatePicker picker = {});
 
 } // namespace pellorin
