@@ -68,7 +68,7 @@
 #include "model/programme/data/programme_providers.h"
 #include "features/programme/domain/programme_text_parser.h"
 #include "model/programme/data/company_programme_providers.h"
-#include "features/programme/data/company_staff_provider.h"
+#include "model/programme/data/company_staff_provider.h"
 #include "model/programme/data/master_programme_data_providers.h"
 #include "features/programme/presentation/annual_leave_dialogs.h"
 #include "features/programme/presentation/programme_defaults_dialog.h"

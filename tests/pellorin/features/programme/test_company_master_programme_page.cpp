@@ -10,7 +10,7 @@
 #include "model/programme/data/programme_providers.h"
 #include "features/programme/presentation/custom_resource_value_cell.h"
 #include "features/programme/presentation/master_programme_resource_cells.h"
-#include "features/programme/domain/master_programme_timeline.h"
+#include "model/programme/domain/master_programme_timeline.h"
 #include "features/programme/presentation/master_programme_page.h"
 #include "features/programme/presentation/master_programme_table.h"
 #include "shared/kit/transient_message.h"

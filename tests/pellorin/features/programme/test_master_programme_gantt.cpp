@@ -1,7 +1,7 @@
 // The master programme's chart worked by hand: where a day sits in the twelve-week window, how wide a
 // bar is, how its progress, markers and cover are placed, and what its hover text and health cell say.
 
-#include "features/programme/domain/master_programme_timeline.h"
+#include "model/programme/domain/master_programme_timeline.h"
 
 #include <QTest>
 

@@ -10,7 +10,7 @@
 #include "core/session/backend_client_provider.h"
 #include "core/session/current_member.h"
 #include "model/programme/data/company_programme_providers.h"
-#include "features/programme/data/company_staff_provider.h"
+#include "model/programme/data/company_staff_provider.h"
 #include "model/programme/data/master_programme_data_providers.h"
 #include "model/programme/data/trial_manager_allocation_storage_shared.h"
 #include "features/programme/presentation/master_programme_cells.h"

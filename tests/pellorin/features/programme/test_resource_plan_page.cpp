@@ -6,7 +6,7 @@
 #include "core/session/active_workspace.h"
 #include "core/session/current_member.h"
 #include "model/programme/data/company_programme_providers.h"
-#include "features/programme/data/company_staff_provider.h"
+#include "model/programme/data/company_staff_provider.h"
 #include "model/programme/data/master_programme_data_providers.h"
 #include "features/programme/data/resource_plan_providers.h"
 #include "features/programme/presentation/annual_leave_dialogs.h"

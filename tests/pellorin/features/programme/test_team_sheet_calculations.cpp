@@ -2,7 +2,7 @@
 // placed and in what order, the site-manager lines of a project, the sheet's own people as members,
 // removing a manager's days, the PDF's unplaced people and the small labels.
 
-#include "features/programme/domain/company_staff.h"
+#include "model/programme/domain/company_staff.h"
 #include "model/programme/domain/team_sheet_calculations.h"
 
 #include <QTest>

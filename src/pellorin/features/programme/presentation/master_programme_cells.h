@@ -2,7 +2,7 @@
 
 #include "model/programme/data/master_programme_resource_repository.h"
 #include "model/programme/domain/master_programme_people.h"
-#include "features/programme/domain/master_programme_timeline.h"
+#include "model/programme/domain/master_programme_timeline.h"
 
 #include <QColor>
 #include <QRect>

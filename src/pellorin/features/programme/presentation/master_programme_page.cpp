@@ -19,7 +19,7 @@
 #include "features/programme/domain/master_programme_links.h"
 #include "features/programme/domain/master_programme_moves.h"
 #include "model/programme/domain/master_programme_labels.h"
-#include "features/programme/domain/master_programme_timeline.h"
+#include "model/programme/domain/master_programme_timeline.h"
 #include "model/programme/domain/site_manager_cover.h"
 #include "core/theme/master_programme_palette.h"
 #include "features/programme/presentation/master_programme_dialogs.h"

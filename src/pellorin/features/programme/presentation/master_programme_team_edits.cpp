@@ -8,7 +8,7 @@
 #include "core/session/current_member.h"
 #include "model/members/data/permissions_providers.h"
 #include "model/programme/data/company_programme_providers.h"
-#include "features/programme/data/company_staff_provider.h"
+#include "model/programme/data/company_staff_provider.h"
 #include "model/programme/data/master_programme_data_providers.h"
 #include "model/programme/data/trial_manager_allocation_storage_shared.h"
 #include "model/programme/domain/master_programme_team.h"

@@ -5,7 +5,7 @@
 #include "core/session/current_member.h"
 #include "model/members/data/permissions_providers.h"
 #include "model/programme/data/company_programme_providers.h"
-#include "features/programme/data/company_staff_provider.h"
+#include "model/programme/data/company_staff_provider.h"
 #include "model/programme/data/master_programme_data_providers.h"
 #include "model/company/data/programme_defaults_providers.h"
 #include "model/programme/data/team_sheet_providers.h"

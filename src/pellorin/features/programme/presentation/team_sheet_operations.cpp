@@ -6,7 +6,7 @@
 #include "core/errors/app_error.h"
 #include "core/values/en_gb_format.h"
 #include "model/programme/data/company_programme_providers.h"
-#include "features/programme/data/company_staff_provider.h"
+#include "model/programme/data/company_staff_provider.h"
 #include "model/programme/data/master_programme_data_providers.h"
 #include "model/programme/data/team_sheet_providers.h"
 #include "model/projects/data/projects_providers.h"

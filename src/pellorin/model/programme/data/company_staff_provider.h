@@ -4,7 +4,7 @@
 #include "model/members/data/permissions_providers.h"
 #include "model/programme/data/programme_logging.h"
 #include "model/programme/data/team_sheet_providers.h"
-#include "features/programme/domain/company_staff.h"
+#include "model/programme/domain/company_staff.h"
 
 #include <QCoroTask>
 

@@ -1,4 +1,4 @@
-#include "features/programme/domain/master_programme_timeline.h"
+#include "model/programme/domain/master_programme_timeline.h"
 
 #include "model/programme/domain/master_programme_labels.h"
 

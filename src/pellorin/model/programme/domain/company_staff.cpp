@@ -1,4 +1,4 @@
-#include "features/programme/domain/company_staff.h"
+#include "model/programme/domain/company_staff.h"
 
 #include "core/session/roles.h"
 
