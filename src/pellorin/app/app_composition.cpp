@@ -38,7 +38,7 @@
 #include "features/notifications/presentation/app_notifications.h"
 #include "features/notifications/presentation/bid_approval_inbox.h"
 #include "model/preconstruction/data/preconstruction_providers.h"
-#include "model/programme/data/print/master_programme_pdf_service.h"
+#include "model/programme/data/print/company_planning_pdf_service.h"
 #include "model/company/data/programme_defaults_providers.h"
 #include "model/projects/data/project_form_pipeline.h"
 #include "model/records/data/pdf/record_pdf_builders.h"

@@ -13,7 +13,7 @@
 #include "model/programme/data/master_programme_data_providers.h"
 #include "core/pdf/pdf_output.h"
 #include "features/master_programme/data/print/master_programme_pdf_rows.h"
-#include "model/programme/data/print/master_programme_pdf_service.h"
+#include "model/programme/data/print/company_planning_pdf_service.h"
 #include "model/company/data/programme_defaults_providers.h"
 #include "model/programme/data/programme_providers.h"
 #include "features/master_programme/domain/master_programme_links.h"

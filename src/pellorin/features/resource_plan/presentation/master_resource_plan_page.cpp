@@ -12,7 +12,7 @@
 #include "model/programme/data/company_programme_providers.h"
 #include "model/programme/data/company_staff_provider.h"
 #include "model/programme/data/master_programme_data_providers.h"
-#include "model/programme/data/print/master_programme_pdf_service.h"
+#include "model/programme/data/print/company_planning_pdf_service.h"
 #include "model/company/data/programme_defaults_providers.h"
 #include "model/programme/data/programme_logging.h"
 #include "features/resource_plan/data/resource_plan_providers.h"

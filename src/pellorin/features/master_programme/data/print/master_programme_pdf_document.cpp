@@ -1,7 +1,7 @@
 #include "core/theme/master_programme_pdf_palette.h"
 #include "model/programme/data/print/master_programme_pdf_frame.h"
 #include "features/master_programme/data/print/master_programme_pdf_gantt.h"
-#include "model/programme/data/print/master_programme_pdf_service.h"
+#include "model/programme/data/print/company_planning_pdf_service.h"
 #include "model/programme/domain/master_programme_labels.h"
 #include "pdfkit/pdfkit.h"
 

@@ -1,4 +1,4 @@
-#include "model/programme/data/print/master_programme_pdf_service.h"
+#include "model/programme/data/print/company_planning_pdf_service.h"
 
 #include "core/pdf/pdf_output.h"
 #include "model/programme/data/print/master_programme_pdf_frame.h"
