@@ -8,9 +8,9 @@
 #include "core/session/current_member.h"
 #include "model/programme/data/company_programme_providers.h"
 #include "model/programme/data/master_programme_data_providers.h"
-#include "features/programme/presentation/master_programme_cells.h"
-#include "features/programme/presentation/master_programme_page.h"
-#include "features/programme/presentation/master_programme_table.h"
+#include "features/master_programme/presentation/master_programme_cells.h"
+#include "features/master_programme/presentation/company_master_programme_page.h"
+#include "features/master_programme/presentation/master_programme_table.h"
 #include "state/container.h"
 #include "state/provider_scope.h"
 

@@ -5,7 +5,7 @@
 
 #include "async/wait_for.h"
 #include "core/pdf/pdf_output.h"
-#include "model/programme/data/print/master_programme_pdf_service.h"
+#include "model/programme/data/print/company_planning_pdf_service.h"
 
 #include "support/pdf_benchmarks.h"
 

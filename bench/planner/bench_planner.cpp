@@ -3,10 +3,10 @@
 // aligned to its links, and a move of the first row is carried down every chain it starts.
 // Target: under 300 ms for the whole. A second case carries a move down one chain of 5,000 rows.
 
-#include "features/programme/domain/planner_apply.h"
+#include "features/planner/domain/planner_apply.h"
 #include "model/programme/domain/planner_document.h"
-#include "features/programme/domain/planner_scheduling.h"
-#include "features/programme/domain/planner_trades.h"
+#include "features/planner/domain/planner_scheduling.h"
+#include "features/planner/domain/planner_trades.h"
 
 #include <benchmark/benchmark.h>
 

@@ -4,9 +4,9 @@
 // image, as the screen does. Target: under 8 ms a frame.
 
 #include "model/programme/domain/planner_sections.h"
-#include "features/programme/domain/planner_trades.h"
-#include "features/programme/domain/planner_view.h"
-#include "features/programme/presentation/planner_gantt_panel.h"
+#include "features/planner/domain/planner_trades.h"
+#include "features/planner/domain/planner_view.h"
+#include "features/planner/presentation/planner_gantt_panel.h"
 
 #include <QApplication>
 #include <QImage>

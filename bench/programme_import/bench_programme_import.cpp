@@ -3,8 +3,8 @@
 // extraction of a generated 20-page programme (engine, both readings, both parses). Targets in the
 // development build: parsing under 500 ms, rebuilding under 200 ms, the 20-page extraction under 1 s.
 
-#include "features/programme/data/programme_pdf_import.h"
-#include "features/programme/domain/programme_text_parser.h"
+#include "features/planner/data/programme_pdf_import.h"
+#include "features/planner/domain/programme_text_parser.h"
 
 #include "async/wait_for.h"
 #include "programme_pdf_fixtures.h"

@@ -4,7 +4,7 @@
 // (target under 30 ms); the grid of 60 lines is then laid out and painted (target under 200 ms).
 
 #include "model/programme/domain/resource_plan.h"
-#include "features/programme/presentation/resource_plan_grid.h"
+#include "features/resource_plan/presentation/resource_plan_grid.h"
 
 #include <benchmark/benchmark.h>
 

@@ -16,15 +16,18 @@
 #include "features/health/presentation/health_pages.h"
 #include "features/intelligence/presentation/intelligence_pages.h"
 #include "features/labour/presentation/labour_pages.h"
+#include "features/master_programme/presentation/master_programme_pages.h"
 #include "features/permissions/presentation/permissions_pages.h"
+#include "features/planner/presentation/planner_pages.h"
 #include "features/preconstruction/presentation/preconstruction_pages.h"
 #include "features/procurement/presentation/procurement_pages.h"
-#include "features/programme/presentation/programme_pages.h"
 #include "features/projects/presentation/projects_pages.h"
 #include "features/records/presentation/records_pages.h"
 #include "features/reports/presentation/reports_pages.h"
+#include "features/resource_plan/presentation/resource_plan_pages.h"
 #include "features/settings/presentation/settings_pages.h"
 #include "features/site/presentation/site_pages.h"
+#include "features/team_plan/presentation/team_plan_pages.h"
 
 namespace pellorin {
 
@@ -40,7 +43,10 @@ void registerAppPages() {
     registerDesignPages();
     registerPermissionsPages();
     registerPreconstructionPages();
-    registerProgrammePages();
+    registerPlannerPages();
+    registerMasterProgrammePages();
+    registerResourcePlanPages();
+    registerTeamPlanPages();
     registerProjectsPages();
     registerHealthPages();
     registerIntelligencePages();

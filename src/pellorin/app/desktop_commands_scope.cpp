@@ -6,7 +6,7 @@
 #include "shared/input/training_lessons.h"
 
 #include "app/desktop_update_dialog.h"
-#include "features/programme/presentation/programme_planner_page.h"
+#include "features/planner/presentation/programme_planner_page.h"
 #include "channels/standard_codec.h"
 #include "core/platform/app_settings.h"
 #include "core/platform/host_channels.h"

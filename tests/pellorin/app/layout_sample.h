@@ -15,7 +15,7 @@
 #include "fake_navigation.h"
 
 #include "core/session/access_records.h"
-#include "features/programme/presentation/annual_leave_dialogs.h"
+#include "features/resource_plan/presentation/annual_leave_dialogs.h"
 #include "model/programme/domain/master_programme_row.h"
 #include "model/programme/domain/resource_cover_periods.h"
 #include "model/projects/domain/project.h"

@@ -9,7 +9,7 @@
 #include "features/admin/data/platform_accounting_providers.h"
 #include "features/admin/domain/admin_dashboard_summary.h"
 #include "features/admin/domain/storage_usage.h"
-#include "features/programme/data/company_staff_provider.h"
+#include "model/programme/data/company_staff_provider.h"
 #include "model/programme/data/company_programme_providers.h"
 #include "model/programme/data/master_programme_data_providers.h"
 #include "model/programme/data/team_sheet_providers.h"

@@ -10,7 +10,7 @@
 #include "core/platform/app_settings.h"
 #include "model/company/data/programme_defaults_providers.h"
 #include "model/programme/domain/planner_document.h"
-#include "features/programme/presentation/programme_planner_page.h"
+#include "features/planner/presentation/programme_planner_page.h"
 #include "features/report_options/data/logo_file_picker_native.h"
 #include "core/session/active_workspace.h"
 #include "shared/kit/transient_message.h"

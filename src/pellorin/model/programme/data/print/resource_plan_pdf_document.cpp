@@ -1,6 +1,6 @@
 #include "core/theme/master_programme_pdf_palette.h"
 #include "model/programme/data/print/master_programme_pdf_frame.h"
-#include "model/programme/data/print/master_programme_pdf_service.h"
+#include "model/programme/data/print/company_planning_pdf_service.h"
 #include "pdfkit/pdfkit.h"
 
 // The weekly resource plan document: one fixed landscape page for every eleven people, a column a

@@ -1,6 +1,6 @@
 #include "core/theme/master_programme_pdf_palette.h"
 #include "model/programme/data/print/master_programme_pdf_frame.h"
-#include "model/programme/data/print/master_programme_pdf_service.h"
+#include "model/programme/data/print/company_planning_pdf_service.h"
 #include "pdfkit/pdfkit.h"
 
 #include <QSet>
