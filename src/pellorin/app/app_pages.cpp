@@ -11,17 +11,16 @@
 #include "features/commercial/presentation/commercial_pages.h"
 #include "features/cvr/presentation/cvr_pages.h"
 #include "features/dashboard/presentation/dashboard_pages.h"
-#include "features/delay_logs/presentation/delay_log_pages.h"
+#include "features/project_events/presentation/delay_log_pages.h"
 #include "features/design/presentation/design_workspace_page.h"
 #include "features/health/presentation/health_pages.h"
-#include "features/intelligence/presentation/intelligence_pages.h"
 #include "features/labour/presentation/labour_pages.h"
 #include "features/permissions/presentation/permissions_pages.h"
 #include "features/preconstruction/presentation/preconstruction_pages.h"
 #include "features/procurement/presentation/procurement_pages.h"
 #include "features/programme/presentation/programme_pages.h"
 #include "features/projects/presentation/projects_pages.h"
-#include "features/records/presentation/records_pages.h"
+#include "features/project_records/presentation/records_pages.h"
 #include "features/reports/presentation/reports_pages.h"
 #include "features/settings/presentation/settings_pages.h"
 #include "features/site/presentation/site_pages.h"
@@ -43,7 +42,6 @@ void registerAppPages() {
     registerProgrammePages();
     registerProjectsPages();
     registerHealthPages();
-    registerIntelligencePages();
     registerLabourPages();
     registerRecordsPages();
     registerReportsPages();

@@ -13,7 +13,7 @@
 #include "core/backend/client_accounts_backend.h"
 #include "core/platform/app_settings.h"
 #include "features/dashboard/presentation/defects_workflow_dialog.h"
-#include "features/delay_logs/data/project_event_correspondence.h"
+#include "features/project_events/data/project_event_correspondence.h"
 #include "model/projects/data/defects_workflow_storage.h"
 #include "model/projects/data/project_data_remote.h"
 #include "model/projects/data/projects_repository.h"

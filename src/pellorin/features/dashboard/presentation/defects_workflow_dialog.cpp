@@ -10,7 +10,7 @@
 #include "core/widgets/clear_layout.h"
 #include "features/dashboard/data/dashboard_logging.h"
 #include "features/dashboard/data/feature_summary_loader.h"
-#include "features/delay_logs/data/project_event_correspondence.h"
+#include "features/project_events/data/project_event_correspondence.h"
 #include "model/projects/data/project_data_providers.h"
 #include "model/projects/data/projects_providers.h"
 #include "core/platform/dialog_result.h"
