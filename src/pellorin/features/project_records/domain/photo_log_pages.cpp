@@ -1,6 +1,7 @@
 #include "features/project_records/domain/photo_log_pages.h"
 
 #include "core/values/date_forms.h"
+#include "model/records/domain/meeting_record_rules.h"
 #include "model/records/domain/record_pdf_rules.h"
 
 #include <QBuffer>

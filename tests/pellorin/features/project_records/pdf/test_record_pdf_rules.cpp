@@ -1,6 +1,7 @@
 // The rules behind the record documents: address line, colours, report numbers, due text, layout
 // choice, snag decisions, grouping, survey reports and the diary's days and pages.
 
+#include "model/records/domain/meeting_record_rules.h"
 #include "model/records/domain/record_pdf_rules.h"
 #include "record_pdf_fixtures.h"
 

@@ -2,6 +2,7 @@
 #include "features/project_records/data/pdf/shared_record_pdf_kit.h"
 
 #include "features/project_records/domain/photo_log_pages.h"
+#include "model/records/domain/meeting_record_rules.h"
 #include "model/records/domain/record_pdf_rules.h"
 #include "pdfkit/measure.h"
 #include "pdfkit/pdfkit.h"

@@ -2,6 +2,7 @@
 #include "features/project_records/data/pdf/shared_record_pdf_kit.h"
 
 #include "core/values/date_forms.h"
+#include "model/records/domain/meeting_record_rules.h"
 #include "model/records/domain/record_pdf_rules.h"
 #include "model/records/domain/record_annotations.h"
 #include "pdfkit/pdfkit.h"

@@ -3,6 +3,7 @@
 #include "core/theme/document_palette.h"
 #include "core/values/date_forms.h"
 #include "model/records/data/pdf/record_pdf_kit.h"
+#include "model/records/domain/meeting_record_rules.h"
 #include "model/records/domain/record_pdf_rules.h"
 
 #include <QImage>
