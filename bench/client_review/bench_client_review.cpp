@@ -5,10 +5,10 @@
 // so this is the whole cost of a review scrolled through from top to bottom). Target: under 2 s,
 // each drawing decoded once for the insets.
 
-#include "features/records/domain/client_review.h"
+#include "features/project_records/domain/client_review.h"
 #include "model/records/domain/inline_images.h"
 #include "model/records/domain/snag_meta.h"
-#include "features/records/presentation/client_review_views.h"
+#include "features/project_records/presentation/client_review_views.h"
 #include "support/pdf_benchmarks.h"
 
 #include <QApplication>

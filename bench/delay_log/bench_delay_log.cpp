@@ -5,8 +5,8 @@
 // Also the review queue of those signals against a register of 60 submissions, worked out again on
 // every change of the register (no target).
 
-#include "features/delay_logs/domain/delay_signal_queue.h"
-#include "features/delay_logs/domain/delay_signal_sources.h"
+#include "features/project_events/domain/delay_signal_queue.h"
+#include "features/project_events/domain/delay_signal_sources.h"
 #include "support/app_time_zone.h"
 
 #include <benchmark/benchmark.h>

@@ -3,7 +3,7 @@
 // data URL. Targets: under 3 s a page ("ms_per_page") and under 400 MB peak resident memory
 // ("peak_rss_mb", the process's high-water mark, the generated PDF and the app's start included).
 
-#include "features/intelligence/data/tender_ga_intake.h"
+#include "features/preconstruction/data/tender_ga_intake.h"
 
 #include "async/wait_for.h"
 #include "support/pdf_benchmarks.h"

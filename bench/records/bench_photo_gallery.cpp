@@ -4,7 +4,7 @@
 
 #include "model/records/domain/cover_tile.h"
 #include "model/records/domain/inline_images.h"
-#include "features/records/presentation/photo_evidence_gallery.h"
+#include "features/project_records/presentation/photo_evidence_gallery.h"
 #include "support/pdf_benchmarks.h"
 #include "support/site_photo_images.h"
 

@@ -11,10 +11,9 @@
 #include "features/commercial/presentation/commercial_pages.h"
 #include "features/cvr/presentation/cvr_pages.h"
 #include "features/dashboard/presentation/dashboard_pages.h"
-#include "features/delay_logs/presentation/delay_log_pages.h"
+#include "features/project_events/presentation/delay_log_pages.h"
 #include "features/design/presentation/design_workspace_page.h"
 #include "features/health/presentation/health_pages.h"
-#include "features/intelligence/presentation/intelligence_pages.h"
 #include "features/labour/presentation/labour_pages.h"
 #include "features/master_programme/presentation/master_programme_pages.h"
 #include "features/permissions/presentation/permissions_pages.h"
@@ -22,7 +21,7 @@
 #include "features/preconstruction/presentation/preconstruction_pages.h"
 #include "features/procurement/presentation/procurement_pages.h"
 #include "features/projects/presentation/projects_pages.h"
-#include "features/records/presentation/records_pages.h"
+#include "features/project_records/presentation/records_pages.h"
 #include "features/reports/presentation/reports_pages.h"
 #include "features/resource_plan/presentation/resource_plan_pages.h"
 #include "features/settings/presentation/settings_pages.h"
@@ -49,7 +48,6 @@ void registerAppPages() {
     registerTeamPlanPages();
     registerProjectsPages();
     registerHealthPages();
-    registerIntelligencePages();
     registerLabourPages();
     registerRecordsPages();
     registerReportsPages();

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/launch_mode.h"
-#include "features/records/presentation/client_review_page.h"
+#include "features/project_records/presentation/client_review_page.h"
 
 #include <QWidget>
 

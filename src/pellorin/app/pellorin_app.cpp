@@ -17,7 +17,7 @@
 #include "model/members/domain/account_settings.h"
 #include "features/notifications/presentation/app_notifications.h"
 #include "features/report_log/presentation/report_export_sync_scope.h"
-#include "features/workspaces/data/usage_day_recorder.h"
+#include "features/usage_days/data/usage_day_recorder.h"
 #include "routing/router.h"
 #include "routing/router_view.h"
 #include "shared/pdf/pdf_review_page.h"

@@ -2,9 +2,9 @@
 
 #include "core/errors/app_error.h"
 #include "core/session/backend_client_provider.h"
-#include "features/delay_logs/data/delay_logs_providers.h"
-#include "features/delay_logs/data/legacy_delay_logs.h"
-#include "features/delay_logs/data/project_event_correspondence.h"
+#include "features/project_events/data/delay_logs_providers.h"
+#include "features/project_events/data/legacy_delay_logs.h"
+#include "features/project_events/data/project_event_correspondence.h"
 #include "features/reports/presentation/progress_report_options_sheet.h"
 #include "features/reports/presentation/project_reports_sources.h"
 #include "features/reports/presentation/weather_report_sheet.h"

@@ -18,7 +18,7 @@
 #include "core/session/platform_admin_access.h"
 #include "core/session/workspace_setup.h"
 #include "features/permissions/presentation/members_panel.h"
-#include "features/preconstruction/data/master_programme_providers.h"
+#include "features/preconstruction/data/preconstruction_programme_providers.h"
 #include "picture_data.h"
 
 #include <QJsonObject>

@@ -8,9 +8,9 @@
 #include "features/health/data/checklist_templates_providers.h"
 #include "features/health/data/health_check_providers.h"
 #include "features/health/domain/health_standards.h"
-#include "features/intelligence/presentation/intelligence_page.h"
-#include "features/records/presentation/client_review_page.h"
-#include "features/records/presentation/project_actions_page.h"
+#include "features/preconstruction/presentation/intelligence_page.h"
+#include "features/project_records/presentation/client_review_page.h"
+#include "features/project_records/presentation/project_actions_page.h"
 #include "features/reports/data/portfolio_performance_providers.h"
 #include "features/reports/domain/site_visit_selection.h"
 #include "features/reports/presentation/portfolio_performance_page/portfolio_review_pieces.h"
@@ -26,7 +26,7 @@
 #include "core/values/canonical_json.h"
 #include "picture_data.h"
 #include "../features/design/fake_design_repository.h"
-#include "../features/intelligence/pipeline_fixtures.h"
+#include "../features/preconstruction/pipeline_fixtures.h"
 
 #include <QJsonObject>
 #include <QScrollArea>

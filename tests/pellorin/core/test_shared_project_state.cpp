@@ -2,7 +2,7 @@
 #include "core/errors/app_error.h"
 #include "core/platform/app_settings.h"
 #include "core/sync/shared_project_state.h"
-#include "features/delay_logs/data/delay_eot_state_keys.h"
+#include "features/project_events/data/delay_eot_state_keys.h"
 #include "features/reports/data/progress_report_draft_storage_shared.h"
 #include "model/programme/data/programme_state_storage.h"
 #include "model/projects/data/defects_workflow_storage.h"

@@ -7,7 +7,7 @@
 #include "features/dashboard/domain/project_portfolio.h"
 #include "features/dashboard/presentation/pipeline_rows_view.h"
 #include "features/dashboard/presentation/project_row_cells.h"
-#include "features/intelligence/domain/pipeline_follow_up.h"
+#include "features/preconstruction/domain/pipeline_follow_up.h"
 
 #include "test_registry.h"
 

@@ -3,7 +3,7 @@
 // completion evidence and defects stage rules.
 
 #include "dashboard_fixtures.h"
-#include "features/records/domain/completion_evidence.h"
+#include "features/project_records/domain/completion_evidence.h"
 #include "features/dashboard/domain/defects_retention.h"
 #include "features/dashboard/domain/project_controls.h"
 

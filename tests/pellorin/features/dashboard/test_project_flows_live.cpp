@@ -13,7 +13,7 @@
 #include "features/dashboard/data/dashboard_page_data.h"
 #include "features/dashboard/presentation/dashboard_page.h"
 #include "features/dashboard/presentation/dashboard_project_flows.h"
-#include "features/delay_logs/data/project_event_correspondence.h"
+#include "features/project_events/data/project_event_correspondence.h"
 #include "model/projects/data/defects_workflow_storage.h"
 #include "model/projects/data/project_data_remote.h"
 #include "model/projects/data/projects_repository.h"

@@ -15,7 +15,7 @@
 #include "core/session/current_member.h"
 #include "core/session/workspace_setup.h"
 #include "model/company/data/programme_defaults_providers.h"
-#include "features/report_options/data/logo_file_picker_native.h"
+#include "features/programme_print/data/logo_file_picker_native.h"
 #include "features/settings/domain/logo_encoding.h"
 #include "features/settings/domain/settings_rules.h"
 #include "features/settings/presentation/account_legal_panel.h"

@@ -11,7 +11,7 @@
 #include "features/dashboard/presentation/profitability_panel.h"
 #include "features/dashboard/presentation/project_controls_panel.h"
 #include "features/dashboard/presentation/project_portfolio_panel.h"
-#include "features/intelligence/presentation/tender_follow_up.h"
+#include "features/preconstruction/presentation/tender_follow_up.h"
 
 namespace pellorin {
 

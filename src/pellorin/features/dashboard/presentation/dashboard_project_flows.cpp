@@ -9,7 +9,7 @@
 #include "features/dashboard/data/feature_summary_loader.h"
 #include "features/dashboard/presentation/dashboard_page.h"
 #include "features/dashboard/presentation/dashboard_page_views.h"
-#include "features/intelligence/presentation/lead_action_dialog.h"
+#include "features/preconstruction/presentation/lead_action_dialog.h"
 #include "model/preconstruction/data/preconstruction_providers.h"
 #include "model/projects/data/project_data_providers.h"
 #include "model/projects/data/projects_providers.h"

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "features/dashboard/domain/pipeline_rows.h"
-#include "features/intelligence/domain/pipeline_follow_up.h"
-#include "features/records/presentation/completion_evidence_dialog.h"
-#include "features/records/presentation/defects_workflow_dialog.h"
+#include "features/preconstruction/domain/pipeline_follow_up.h"
+#include "features/project_records/presentation/completion_evidence_dialog.h"
+#include "features/project_records/presentation/defects_workflow_dialog.h"
 #include "model/preconstruction/domain/lead_records.h"
 #include "model/projects/domain/project.h"
 

@@ -12,7 +12,7 @@
 #include "features/dashboard/presentation/dashboard_portfolio_panels.h"
 #include "features/dashboard/presentation/dashboard_texts.h"
 #include "features/dashboard/presentation/dashboard_view_pieces.h"
-#include "features/records/presentation/defects_workflow_dialog.h"
+#include "features/project_records/presentation/defects_workflow_dialog.h"
 #include "core/session/current_member.h"
 #include "shared/kit/material_symbols.h"
 #include "shared/kit/text_labels.h"

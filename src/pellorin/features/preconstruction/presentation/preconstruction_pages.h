@@ -2,7 +2,8 @@
 
 namespace pellorin {
 
-// The preconstruction screens join the route table.
+// The pre-construction screens join the route table: the leads and tenders pipeline, the
+// pre-construction master programme and the retained records.
 void registerPreconstructionPages();
 
 } // namespace pellorin

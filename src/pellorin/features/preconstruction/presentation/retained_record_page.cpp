@@ -30,7 +30,7 @@ namespace retainedpage {
 
 QWidget *recordPanel(QWidget *child) { return new PortalPanel(child, insets::panel, true); }
 
-QWidget *stack(const QList<QWidget *> &children, int spacing) {
+QWidget *recordStack(const QList<QWidget *> &children, int spacing) {
     auto *host = new QWidget;
     auto *layout = new QVBoxLayout(host);
     layout->setContentsMargins(insets::flush);
@@ -50,13 +50,13 @@ QWidget *recordDivider() {
 }
 
 // A label in capitals over its value.
-QWidget *fact(const QString &label, const QString &value) {
+QWidget *recordFact(const QString &label, const QString &value) {
     auto *valueLabel = new QLabel(value);
     valueLabel->setObjectName(QStringLiteral("factValue"));
     QFont bold = valueLabel->font();
     bold.setBold(true);
     valueLabel->setFont(bold);
-    auto *host = stack({roleLabel(label.toUpper(), QStringLiteral("caption"), false), valueLabel}, 4);
+    auto *host = recordStack({roleLabel(label.toUpper(), QStringLiteral("caption"), false), valueLabel}, 4);
     host->setObjectName(QStringLiteral("fact:") + label);
     host->setMinimumWidth(180);
     return host;
@@ -70,7 +70,7 @@ QWidget *titledPanel(const QString &symbol, const QString &title, QWidget *conte
     headLayout->setSpacing(space::related);
     headLayout->addWidget(new IconTile(symbol, QStringLiteral("accent"), 32));
     headLayout->addWidget(headingLabel(title), 1);
-    auto *panel = recordPanel(stack({head, content}, 14));
+    auto *panel = recordPanel(recordStack({head, content}, 14));
     panel->setObjectName(QStringLiteral("panel:") + title);
     return panel;
 }
@@ -277,7 +277,7 @@ void RetainedPreconstructionRecordPage::showRecord(const RetainedPreconstruction
     headingLayout->setContentsMargins(insets::flush);
     headingLayout->setSpacing(space::groups);
     headingLayout->addWidget(new IconTile(QStringLiteral("lock_clock"), QStringLiteral("accent"), 48), 0, Qt::AlignTop);
-    QWidget *texts = stack(headingParts, 6);
+    QWidget *texts = recordStack(headingParts, 6);
     texts->layout()->setAlignment(headingParts.last(), Qt::AlignLeft);
     headingLayout->addWidget(texts, 1);
     m_bodyLayout->addWidget(recordPanel(heading));
@@ -297,11 +297,11 @@ void RetainedPreconstructionRecordPage::showRecord(const RetainedPreconstruction
     // Submitted tender information.
     auto *facts = new QWidget;
     auto *flow = new FlowLayout(facts, 24);
-    flow->addWidget(fact(QStringLiteral("Tender value"), retainedRecordMoney(record.tenderValue)));
-    flow->addWidget(fact(QStringLiteral("Proposed margin"), retainedRecordMargin(record.tenderMargin)));
+    flow->addWidget(recordFact(QStringLiteral("Tender value"), retainedRecordMoney(record.tenderValue)));
+    flow->addWidget(recordFact(QStringLiteral("Proposed margin"), retainedRecordMargin(record.tenderMargin)));
     flow->addWidget(
-        fact(QStringLiteral("Lead estimator"), record.leadEstimator.value_or(QStringLiteral("Not recorded"))));
-    flow->addWidget(fact(QStringLiteral("Tender return"), retainedRecordDate(record.tenderReturn)));
+        recordFact(QStringLiteral("Lead estimator"), record.leadEstimator.value_or(QStringLiteral("Not recorded"))));
+    flow->addWidget(recordFact(QStringLiteral("Tender return"), retainedRecordDate(record.tenderReturn)));
     m_bodyLayout->addWidget(
         titledPanel(QStringLiteral("description"), QStringLiteral("Submitted tender information"), facts));
 

@@ -11,7 +11,7 @@
 #include "model/members/data/account_providers.h"
 #include "model/members/domain/account_settings.h"
 #include "model/company/data/programme_defaults_providers.h"
-#include "features/report_options/data/logo_file_picker_native.h"
+#include "features/programme_print/data/logo_file_picker_native.h"
 #include "features/settings/data/settings_logging.h"
 #include "features/settings/domain/logo_encoding.h"
 #include "features/settings/presentation/account_legal_panel.h"

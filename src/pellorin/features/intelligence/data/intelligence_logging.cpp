@@ -1,3 +1,0 @@
-#include "features/intelligence/data/intelligence_logging.h"
-
-Q_LOGGING_CATEGORY(lcIntelligence, "pellorin.intelligence")

@@ -1,8 +1,0 @@
-#pragma once
-
-namespace pellorin {
-
-// The pipeline screens join the route table.
-void registerIntelligencePages();
-
-} // namespace pellorin

@@ -1,0 +1,24 @@
+#pragma once
+
+// The value types the delay tests carry in their tables, declared once for the program.
+
+#include "features/project_events/domain/delay_eot_state.h"
+#include "features/project_events/domain/linked_commercial_eot_items.h"
+#include "features/project_events/domain/potential_delay_signal.h"
+#include "model/records/domain/project_action_item.h"
+
+#include <QDate>
+#include <QMetaType>
+
+#include <optional>
+
+#include "optional_text_metatype.h"
+
+Q_DECLARE_METATYPE(std::optional<QDate>)
+Q_DECLARE_METATYPE(pellorin::DelayEotStateSource)
+Q_DECLARE_METATYPE(pellorin::ProjectActionItem)
+Q_DECLARE_METATYPE(pellorin::PotentialDelaySignal)
+Q_DECLARE_METATYPE(QList<pellorin::PotentialDelaySignal>)
+Q_DECLARE_METATYPE(pellorin::DelayEotEvent)
+Q_DECLARE_METATYPE(QList<pellorin::DelayEotEvent>)
+Q_DECLARE_METATYPE(QList<pellorin::LinkedCommercialEotItem>)
