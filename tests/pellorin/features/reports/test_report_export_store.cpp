@@ -176,6 +176,12 @@ private Q_SLOTS:
         QCOMPARE(log[0].pdfCopy(), std::optional<QByteArray>("%PDF-two"));
         QCOMPARE(log[0].periodStart->calendarDate(), QDate(2026, 3, 2));
         QCOMPARE(log[0].issuedBy, std::optional<QString>("Northgate Build"));
+        // Each keeps the fingerprint of its own bytes, taken beside the write, in what is answered and
+        // in what is stored.
+        QCOMPARE(first.fileSha256, std::optional<QString>(sha256Hex(QByteArray("%PDF-one"))));
+        QCOMPARE(log[1].fileSha256, first.fileSha256);
+        QCOMPARE(log[0].fileSha256, std::optional<QString>(sha256Hex(QByteArray("%PDF-two"))));
+        QVERIFY(log[0].matchesPdfBytes("%PDF-two"));
         QVERIFY(!storedLog("p1").contains("%PDF")); // the list never holds the bytes
         QCOMPARE(async::waitForTask(loadPdfCopyForReportExportEntry(m_remote, log[1])),
                  std::optional<QByteArray>("%PDF-one"));

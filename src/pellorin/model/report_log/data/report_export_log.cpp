@@ -4,10 +4,12 @@
 
 #include "core/platform/app_settings.h"
 #include "core/values/canonical_json.h"
+#include "core/values/digest.h"
 #include "core/values/tolerant_json.h"
 
 #include <QCborArray>
 #include <QCborMap>
+#include <QCoroFuture>
 
 #include <QDateTime>
 #include <QJsonArray>
@@ -16,6 +18,7 @@
 #include <QHash>
 #include <QLoggingCategory>
 #include <QSet>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 
@@ -136,19 +139,22 @@ QCoro::Task<std::shared_ptr<store::DocumentDatabase>> openPdfDatabase() {
     co_return std::shared_ptr<store::DocumentDatabase>();
 }
 
-QCoro::Task<> saveLocal(ReportExportLogEntry entry) {
-    // Only bytes held in memory are new here; a kept copy is in the store already.
-    if (entry.pdfBytes && !entry.pdfBytes->isEmpty()) {
-        const std::shared_ptr<store::DocumentDatabase> database = co_await openPdfDatabase();
-        if (database) {
-            try {
-                database->store(QString::fromLatin1(reportExportPdfStoreName)).putBytes(entry.id, *entry.pdfBytes);
-                openPdfDatabaseSlot().keys.insert(entry.id);
-            } catch (const std::exception &error) {
-                qCWarning(lcReportLog) << "report PDF not kept:" << entry.id << error.what();
-            }
-        }
+// Keeps PDF bytes for an entry in the PDF store; a failure is logged and the entry stays listed
+// without a copy of its own.
+QCoro::Task<> keepPdfLocally(QString entryId, QByteArray bytes) {
+    const std::shared_ptr<store::DocumentDatabase> database = co_await openPdfDatabase();
+    if (!database) {
+        co_return;
     }
+    try {
+        database->store(QString::fromLatin1(reportExportPdfStoreName)).putBytes(entryId, bytes);
+        openPdfDatabaseSlot().keys.insert(entryId);
+    } catch (const std::exception &error) {
+        qCWarning(lcReportLog) << "report PDF not kept:" << entryId << error.what();
+    }
+}
+
+QCoro::Task<> saveEntryLocally(ReportExportLogEntry entry) {
     // Read, change and hand over the list without waiting in between, so that entries stored one
     // right after another all stay.
     QList<ReportExportLogEntry> entries = loadLocal(entry.projectId);
@@ -156,6 +162,14 @@ QCoro::Task<> saveLocal(ReportExportLogEntry entry) {
     const QString projectId = entry.projectId;
     entries.append(std::move(entry));
     co_await writeLocal(projectId, std::move(entries));
+}
+
+QCoro::Task<> saveLocal(ReportExportLogEntry entry) {
+    // Only bytes held in memory are new here; a kept copy is in the store already.
+    if (entry.pdfBytes && !entry.pdfBytes->isEmpty()) {
+        co_await keepPdfLocally(entry.id, *entry.pdfBytes);
+    }
+    co_await saveEntryLocally(std::move(entry));
 }
 
 QCoro::Task<ReportExportLogEntry> withIndexedPdf(ReportExportLogEntry entry) {
@@ -366,6 +380,9 @@ QCoro::Task<QList<ReportExportLogEntry>> loadReportExportLog(std::shared_ptr<Rep
 
 QCoro::Task<ReportExportLogEntry> recordPdfReportExport(std::shared_ptr<ReportExportRemote> remote,
                                                         PdfReportExport pdf) {
+    // A large PDF's SHA-256 takes tens of milliseconds: a worker takes it while the log is read and
+    // the bytes are kept, so that neither waits for the other and this thread goes on answering.
+    QFuture<QString> fingerprint = QtConcurrent::run([bytes = pdf.bytes] { return sha256Hex(bytes); });
     const QList<ReportExportLogEntry> log = co_await loadReportExportLog(remote, pdf.projectId);
     const std::optional<Instant> periodStart = periodInstant(pdf.periodStart);
     const std::optional<Instant> periodEnd = periodInstant(pdf.periodEnd);
@@ -388,10 +405,15 @@ QCoro::Task<ReportExportLogEntry> recordPdfReportExport(std::shared_ptr<ReportEx
     draft.supersedesEntryId = assignment.supersedesEntryId;
     draft.periodStart = periodStart;
     draft.periodEnd = periodEnd;
+    draft.fileSha256 = QString(); // the worker's, set below before the entry is saved
     ReportExportLogEntry entry = ReportExportLogEntry::create(std::move(draft));
     entry.recordedBy = signedInUser(remote);
 
-    co_await saveLocal(entry);
+    if (entry.pdfBytes && !entry.pdfBytes->isEmpty()) {
+        co_await keepPdfLocally(entry.id, *entry.pdfBytes);
+    }
+    entry.fileSha256 = co_await fingerprint;
+    co_await saveEntryLocally(entry);
     if (!entry.isPendingUpload()) {
         // No workspace, or nobody signed in (the client review pages): it stays on this computer.
         co_return entry;

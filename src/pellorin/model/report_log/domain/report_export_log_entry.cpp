@@ -154,7 +154,7 @@ ReportExportLogEntry ReportExportLogEntry::create(ReportExportDraft draft) {
     entry.periodEnd = draft.periodEnd;
     entry.fileName = std::move(draft.fileName);
     entry.fileSizeBytes = draft.pdfBytes.size();
-    entry.fileSha256 = sha256Hex(draft.pdfBytes);
+    entry.fileSha256 = draft.fileSha256 ? std::move(draft.fileSha256) : sha256Hex(draft.pdfBytes);
     entry.pdfBytes = std::move(draft.pdfBytes);
     return entry;
 }

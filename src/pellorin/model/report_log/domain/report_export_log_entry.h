@@ -53,6 +53,9 @@ struct ReportExportDraft {
     std::optional<QString> supersedesEntryId;
     std::optional<Instant> periodStart;
     std::optional<Instant> periodEnd;
+    // The bytes' SHA-256 when the caller takes it itself (a large PDF's takes tens of milliseconds,
+    // which a recorder spends on a worker while it keeps the bytes); none: `create` takes it.
+    std::optional<QString> fileSha256;
 };
 
 // A PDF kept on this computer, read only when asked for: a log of thousands of issues does not hold
@@ -92,7 +95,7 @@ struct ReportExportLogEntry {
     std::optional<QString> recordedBy;
 
     // A new entry issued now: its id and time from one clock reading, status "Issued", size and
-    // SHA-256 of the bytes.
+    // SHA-256 of the bytes (the draft's when it carries one).
     static ReportExportLogEntry create(ReportExportDraft draft);
     // Tolerant: every missing or unreadable value takes its default. Throws std::invalid_argument
     // only for "pdfBase64" text that is not base64.
