@@ -155,7 +155,10 @@ struct BoardWeek {
         page->resize(host.size());
         page->show();
         TeamSheetController *sheet = page->controller();
-        QTest::qWaitFor([sheet] { return sheet->canEdit(); }, 10000);
+        if (!QTest::qWaitFor([sheet] { return sheet->canEdit(); }, 10000)) {
+            qFatal(
+                "The team sheet did not become editable within 10 s: its timings would measure a page still loading.");
+        }
         // The body is rebuilt once the sources that arrived in a turn are in.
         settle();
         return page;

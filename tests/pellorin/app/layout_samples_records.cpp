@@ -27,6 +27,7 @@
 #include "picture_data.h"
 #include "../features/design/fake_design_repository.h"
 #include "../features/preconstruction/pipeline_fixtures.h"
+#include "wait_for.h"
 
 #include <QJsonObject>
 #include <QScrollArea>
@@ -1022,7 +1023,8 @@ QMap<QString, PageState> extraStates() {
         PageState state{"PortfolioPerformancePage", {}, installPortfolioSample};
         state.act = [section](QWidget *page, Sample &) {
             PortfolioReviewView *review = nullptr;
-            QTest::qWaitFor([&] { return (review = page->findChild<PortfolioReviewView *>()) != nullptr; }, 5000);
+            PELLORIN_WAIT_FOR([&] { return (review = page->findChild<PortfolioReviewView *>()) != nullptr; },
+                              "the portfolio review to show", 5000);
             portfolioreview::SectionCard *card = review ? review->sections().value(section - 1) : nullptr;
             for (QWidget *w = card ? card->parentWidget() : nullptr; w; w = w->parentWidget()) {
                 if (auto *area = qobject_cast<QScrollArea *>(w); area && area->widget()) {
@@ -1081,7 +1083,8 @@ QMap<QString, PageState> extraStates() {
         const QString tile = card;
         states.insert("MobileSiteAppPage: " + name,
                       {"MobileSiteAppPage", {{"id", "p1"}}, {}, [tile](QWidget *page, Sample &sample) {
-                           (void)QTest::qWaitFor([&] { return sample.isEmpty || button(page, tile) != nullptr; }, 3000);
+                           PELLORIN_WAIT_FOR([&] { return sample.isEmpty || button(page, tile) != nullptr; },
+                                             QStringLiteral("the hub's tile %1 to show").arg(tile), 3000);
                            press(page, tile);
                        }});
     }

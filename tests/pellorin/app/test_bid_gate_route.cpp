@@ -28,12 +28,15 @@
 #include "routing/router_view.h"
 
 #include "test_registry.h"
+#include "wait_for.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
+
+using pellorin::testing::waitFor;
 
 using namespace pellorin;
 using namespace pellorin::intelligence;
@@ -64,15 +67,14 @@ using namespace bidgateroute;
 // The planning dashboard's "Bid / no-bid" step, tapped as a user does (away from its status control).
 bool pressBidStep(IntelligencePage *page) {
     TenderWorkflowRow *row = nullptr;
-    QTest::qWaitFor(
-        [&] {
-            intelligence::TenderPlanningDashboard *dashboard = page->planningDashboard();
-            row = dashboard ? dashboard->findChild<TenderWorkflowRow *>(QStringLiteral("planningStep:bid_no_bid"))
-                            : nullptr;
-            return row && row->row() && row->row()->isVisible() && row->row()->width() > 10;
-        },
-        10000);
-    if (!row) {
+    if (!waitFor(
+            [&] {
+                intelligence::TenderPlanningDashboard *dashboard = page->planningDashboard();
+                row = dashboard ? dashboard->findChild<TenderWorkflowRow *>(QStringLiteral("planningStep:bid_no_bid"))
+                                : nullptr;
+                return row && row->row() && row->row()->isVisible() && row->row()->width() > 10;
+            },
+            "the planning dashboard's bid / no-bid step to show", 10000)) {
         return false;
     }
     QTest::mouseClick(row->row(), Qt::LeftButton, {}, QPoint(24, row->row()->height() / 2));
@@ -90,14 +92,16 @@ class TestBidGateRoute : public QObject {
     IntelligencePage *openTender() {
         m_app->router()->go(QStringLiteral("/pre-construction?tender=") + m_tenderId);
         IntelligencePage *page = nullptr;
-        QTest::qWaitFor(
-            [&] {
-                page = qobject_cast<IntelligencePage *>(m_app->routerView()->currentPage());
-                return page && page->shownBody() == QLatin1String("tender") &&
-                       page->controller()->state().selectedTender();
-            },
-            15000);
-        return page && page->shownBody() == QLatin1String("tender") ? page : nullptr;
+        if (!waitFor(
+                [&] {
+                    page = qobject_cast<IntelligencePage *>(m_app->routerView()->currentPage());
+                    return page && page->shownBody() == QLatin1String("tender") &&
+                           page->controller()->state().selectedTender();
+                },
+                "the tender's page to open", 15000)) {
+            return nullptr;
+        }
+        return page;
     }
     QJsonObject storedTender() {
         return b

@@ -37,6 +37,9 @@
 #include <QUuid>
 
 #include "test_registry.h"
+#include "wait_for.h"
+
+using pellorin::testing::waitFor;
 
 using namespace pellorin;
 using namespace pellorin::testing;
@@ -58,7 +61,9 @@ bool previewsInside(QWidget *view) {
     if (preview) {
         preview->close();
     }
-    QTest::qWaitFor([&] { return showing->isReady(); }, 3000);
+    if (!waitFor([&] { return showing->isReady(); }, "the PDF preview to end", 3000)) {
+        return false;
+    }
     return shown;
 }
 

@@ -189,6 +189,9 @@
 #include "text_recorder.h"
 #include "test_registry.h"
 #include "picture_data.h"
+#include "wait_for.h"
+
+using pellorin::testing::waitFor;
 
 using namespace pellorin;
 using pellorin::testing::FakeAccountsBackend;
@@ -1226,7 +1229,10 @@ QMap<QString, DialogCase> dialogCases() {
                      }
                      list->findChild<QPushButton *>(QStringLiteral("addSiteResource"))->click();
                      OperativeDetailsDialog *details = nullptr;
-                     QTest::qWaitFor([&] { return (details = list->findChild<OperativeDetailsDialog *>()); });
+                     if (!waitFor([&] { return (details = list->findChild<OperativeDetailsDialog *>()); },
+                                  "the site resource's details dialog to open")) {
+                         return nullptr;
+                     }
                      return details;
                  }});
     cases.insert("Standard working hours", {[](QWidget *window, Sample &) -> QDialog * {

@@ -24,6 +24,7 @@
 #include "shared/kit/transient_message.h"
 
 #include "test_registry.h"
+#include "wait_for.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -33,6 +34,8 @@
 #include <QDialog>
 #include <QLabel>
 #include <QTemporaryDir>
+
+using pellorin::testing::waitFor;
 
 using namespace pellorin;
 using namespace pellorin::intelligence;
@@ -57,14 +60,14 @@ QString teamMessageOn(QWidget *page) {
 // The planning dashboard's team step, tapped as a user does (away from its status control).
 bool pressTeamStep(IntelligencePage *page) {
     TenderWorkflowRow *row = nullptr;
-    QTest::qWaitFor(
-        [&] {
-            TenderPlanningDashboard *dashboard = page->planningDashboard();
-            row = dashboard ? dashboard->findChild<TenderWorkflowRow *>(QStringLiteral("planningStep:team")) : nullptr;
-            return row && row->row() && row->row()->isVisible() && row->row()->width() > 10;
-        },
-        15000);
-    if (!row)
+    if (!waitFor(
+            [&] {
+                TenderPlanningDashboard *dashboard = page->planningDashboard();
+                row = dashboard ? dashboard->findChild<TenderWorkflowRow *>(QStringLiteral("planningStep:team"))
+                                : nullptr;
+                return row && row->row() && row->row()->isVisible() && row->row()->width() > 10;
+            },
+            "the planning dashboard's team step to show", 15000))
         return false;
     QTest::mouseClick(row->row(), Qt::LeftButton, {}, QPoint(24, row->row()->height() / 2));
     return true;

@@ -14,6 +14,9 @@
 #include <utility>
 
 #include "test_registry.h"
+#include "wait_for.h"
+
+using pellorin::testing::waitFor;
 
 using namespace pellorin;
 using pellorin::testing::BackendCall;
@@ -42,7 +45,10 @@ class TestReviewLinkShare : public QObject {
 
     QDialog *dialogNamed(const char *name) {
         QDialog *found = nullptr;
-        QTest::qWaitFor([&] { return (found = m_screen->findChild<QDialog *>(name)) != nullptr; }, 2000);
+        if (!waitFor([&] { return (found = m_screen->findChild<QDialog *>(name)) != nullptr; },
+                     QStringLiteral("the dialog %1 to open").arg(QLatin1String(name)), 2000)) {
+            return nullptr;
+        }
         return found;
     }
 

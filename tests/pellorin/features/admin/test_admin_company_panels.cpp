@@ -26,6 +26,7 @@
 #include "shared/portal/portal_theme.h"
 
 #include "test_registry.h"
+#include "wait_for.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -33,6 +34,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QtTest>
+
+using pellorin::testing::waitFor;
 
 using namespace pellorin;
 using namespace pellorin::testing;
@@ -121,7 +124,8 @@ struct CompanyPortal {
     }
     ~CompanyPortal() {
         host.window()->hide();
-        QTest::qWaitFor([this] { return remote->running == 0; }, 5000);
+        // Nothing follows: a call still running fails the test here, where it is named.
+        (void)waitFor([this] { return remote->running == 0; }, "the calls under way to end", 5000);
     }
 
     void companies(int count) {
@@ -138,16 +142,21 @@ struct CompanyPortal {
         host.window()->resize(1280, 900);
         host.window()->show();
         m_page = page;
-        QTest::qWaitFor([page] { return page->content() && page->content()->subscribers()->isVisible(); }, 5000);
+        if (!waitFor([page] { return page->content() && page->content()->subscribers()->isVisible(); },
+                     "the subscriber list to show", 5000)) {
+            return nullptr;
+        }
         return page->content();
     }
     AdminDashboardContent *content() const { return m_page ? m_page->content() : nullptr; }
     AdminSubscriberPanel *subscribers() const { return content() ? content()->subscribers() : nullptr; }
     // The content that replaced `before` once the summary loaded again.
     AdminDashboardContent *reloadedFrom(AdminDashboardContent *before) const {
-        QTest::qWaitFor([&] { return content() && content() != before && content()->subscribers()->isVisible(); },
-                        5000);
-        return content() != before ? content() : nullptr;
+        if (!waitFor([&] { return content() && content() != before && content()->subscribers()->isVisible(); },
+                     "the summary to load again", 5000)) {
+            return nullptr;
+        }
+        return content();
     }
     template<typename D>
     D *dialog(const char *name = nullptr) const {

@@ -26,6 +26,7 @@
 #include "shared/portal/desktop_portal_shell.h"
 
 #include "test_registry.h"
+#include "wait_for.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -33,6 +34,8 @@
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
 #include <QtTest>
+
+using pellorin::testing::waitFor;
 
 using namespace pellorin;
 using namespace pellorin::testing;
@@ -114,7 +117,8 @@ struct Portal {
     // Calls still under way answer through this fixture's handlers: they end first.
     ~Portal() {
         host.window()->hide();
-        QTest::qWaitFor([this] { return remote->running == 0; }, 5000);
+        // Nothing follows: a call still running fails the test here, where it is named.
+        (void)waitFor([this] { return remote->running == 0; }, "the calls under way to end", 5000);
     }
 
     template<typename W>

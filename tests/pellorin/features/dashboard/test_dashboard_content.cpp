@@ -354,8 +354,8 @@ private Q_SLOTS:
             }
             return cut.isEmpty();
         };
-        QTest::qWaitFor(whole, 2000);
-        QVERIFY2(cut.isEmpty(), qPrintable(cut.join("; ")));
+        const bool settled = QTest::qWaitFor(whole, 2000);
+        QVERIFY2(settled, qPrintable(cut.join("; ")));
     }
 
     void heroRemakesOnlyTheCardsThatChange() {

@@ -11,6 +11,8 @@
 #include "shared/kit/dialog_frame.h"
 #include "shared/kit/transient_message.h"
 
+#include "wait_for.h"
+
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
@@ -34,7 +36,10 @@ T *shownDialog(const QString &name) {
 template<typename T = DialogFrame>
 T *awaitDialog(const QString &name) {
     T *found = nullptr;
-    QTest::qWaitFor([&] { return (found = shownDialog<T>(name)) != nullptr; }, 3000);
+    if (!testing::waitFor([&] { return (found = shownDialog<T>(name)) != nullptr; },
+                          QStringLiteral("the dialog %1 to show").arg(name), 3000)) {
+        return nullptr;
+    }
     return found;
 }
 
@@ -58,13 +63,15 @@ inline QString shownMessage(QWidget *page) {
 // Found again on each look, as a register redrawn meanwhile replaces its rows.
 inline LeadRow *rowOf(IntelligencePage *page, const QString &leadId) {
     LeadRow *row = nullptr;
-    QTest::qWaitFor(
-        [&] {
-            page->leadRegister()->rows()->buildAll();
-            row = page->leadRegister()->findChild<LeadRow *>(QStringLiteral("leadRow:") + leadId);
-            return row && row->isVisible() && row->width() > 10 && row->height() > 10;
-        },
-        3000);
+    if (!testing::waitFor(
+            [&] {
+                page->leadRegister()->rows()->buildAll();
+                row = page->leadRegister()->findChild<LeadRow *>(QStringLiteral("leadRow:") + leadId);
+                return row && row->isVisible() && row->width() > 10 && row->height() > 10;
+            },
+            QStringLiteral("the row of lead %1 to be laid out").arg(leadId), 3000)) {
+        return nullptr;
+    }
     return row;
 }
 

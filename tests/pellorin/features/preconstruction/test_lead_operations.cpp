@@ -357,7 +357,11 @@ private Q_SLOTS:
         QTRY_VERIFY(!live.state().backgroundRefreshRunning);
         QCOMPARE(live.records->reads, readsBefore + (refused ? 1 : 2));
         QCOMPARE(live.lead("lead-1").id.isEmpty(), !refused);
-        QCOMPARE(rowOf(live.page, "lead-1") != nullptr, refused);
+        if (refused) {
+            QVERIFY(rowOf(live.page, "lead-1"));
+        } else {
+            QTRY_VERIFY(!live.page->leadRegister()->findChild<LeadRow *>(QStringLiteral("leadRow:lead-1")));
+        }
     }
 
     // The sheet lists the newest first; a lead with a stored status and no entry shows that status.

@@ -18,6 +18,7 @@
 #include "shared/kit/transient_message.h"
 
 #include "test_registry.h"
+#include "wait_for.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -25,6 +26,8 @@
 
 #include <ctime>
 #include <utility>
+
+using pellorin::testing::waitFor;
 
 using namespace pellorin;
 using namespace pellorin::intelligence;
@@ -87,11 +90,12 @@ struct OpenWorkspace {
         lead.sourceLabel = QStringLiteral("Planning portal record");
         lead.stage = stage;
         task = operations->openLeadWorkspace(lead);
-        QTest::qWaitFor(
+        // A timeout fails the test here; the tests check `dialog` before they use it.
+        (void)waitFor(
             [this] {
                 return (dialog = qobject_cast<LeadWorkspaceDialog *>(visibleDialog("leadWorkspaceDialog"))) != nullptr;
             },
-            3000);
+            "the lead's workspace to open", 3000);
     }
     ~OpenWorkspace() {
         if (auto *open = visibleDialog("leadWorkspaceDialog"))

@@ -13,10 +13,13 @@
 #include "shared/kit/kit_views.h"
 
 #include "test_registry.h"
+#include "wait_for.h"
 
 #include <QLabel>
 
 #include <ctime>
+
+using pellorin::testing::waitFor;
 
 using namespace pellorin;
 using namespace pellorin::intelligence;
@@ -47,7 +50,10 @@ struct SubmittedPage : LivePage {
     SubmittedTenderDashboard *open() {
         page->controller()->openTender(tenderB);
         SubmittedTenderDashboard *dashboard = nullptr;
-        QTest::qWaitFor([&] { return (dashboard = page->submittedDashboard()) && !dashboard->loadingEvents(); }, 3000);
+        if (!waitFor([&] { return (dashboard = page->submittedDashboard()) && !dashboard->loadingEvents(); },
+                     "the submitted tender's dashboard to load", 3000)) {
+            return nullptr;
+        }
         return dashboard;
     }
     TenderRecord held() const {
@@ -70,13 +76,12 @@ QStringList shownEvents(QWidget *dashboard) {
 
 void tapRecord(QWidget *dashboard, const QString &key) {
     TenderWorkflowRow *row = nullptr;
-    QTest::qWaitFor(
+    PELLORIN_WAIT_FOR(
         [&] {
             row = dashboard->findChild<TenderWorkflowRow *>(QStringLiteral("submittedRecord:") + key);
             return row && row->row() && row->row()->isVisible() && row->row()->width() > 10;
         },
-        3000);
-    QVERIFY2(row, qPrintable(key));
+        QStringLiteral("the dashboard's record %1 to show").arg(key), 3000);
     QTest::mouseClick(row->row(), Qt::LeftButton, {}, QPoint(24, row->row()->height() / 2));
 }
 

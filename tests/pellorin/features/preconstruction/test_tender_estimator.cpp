@@ -14,6 +14,7 @@
 
 #include "tender_test_types.h"
 #include "test_registry.h"
+#include "wait_for.h"
 
 #include <QComboBox>
 #include <QJsonDocument>
@@ -45,15 +46,14 @@ TenderRecord allocationTender(TenderWorkStatus status = TenderWorkStatus::receiv
 void tapEstimating(IntelligencePage *page) {
     TenderPlanningDashboard *dashboard = nullptr;
     TenderWorkflowRow *row = nullptr;
-    QTest::qWaitFor(
+    PELLORIN_WAIT_FOR(
         [&] {
             dashboard = page->planningDashboard();
             row = dashboard ? dashboard->findChild<TenderWorkflowRow *>(QStringLiteral("planningStep:estimating"))
                             : nullptr;
             return row && row->row() && row->row()->isVisible() && row->row()->width() > 10;
         },
-        3000);
-    QVERIFY(row);
+        "the planning dashboard's estimating step to show", 3000);
     QTest::mouseClick(row->row(), Qt::LeftButton, {}, QPoint(24, row->row()->height() / 2));
 }
 

@@ -237,7 +237,9 @@ private Q_SLOTS:
         QTRY_VERIFY(live.state().selectedTender());
         QCOMPARE(live.state().selectedTender()->id, tenderA);
         QCOMPARE(live.navigation.log, QStringList{QStringLiteral("go /pre-construction?tender=") + tenderA});
-        QVERIFY(!awaitDialog<TenderReceivedDialog>(QStringLiteral("tenderReceivedDialog")));
+        // No dialog shows within the time one would take to.
+        QVERIFY(!QTest::qWaitFor(
+            [] { return shownDialog<TenderReceivedDialog>(QStringLiteral("tenderReceivedDialog")) != nullptr; }, 3000));
     }
 
     // A failed save says so and leaves the page as it was.

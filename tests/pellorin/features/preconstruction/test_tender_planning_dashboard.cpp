@@ -17,11 +17,14 @@
 #include "shared/kit/kit_views.h"
 
 #include "test_registry.h"
+#include "wait_for.h"
 
 #include <QLabel>
 #include <QMouseEvent>
 
 #include <ctime>
+
+using pellorin::testing::waitFor;
 
 using namespace pellorin;
 using namespace pellorin::intelligence;
@@ -34,19 +37,24 @@ const QString tenderUnplanned = QStringLiteral("4b8f0000-0000-4000-8000-00000000
 
 TenderPlanningDashboard *awaitDashboard(IntelligencePage *page) {
     TenderPlanningDashboard *dashboard = nullptr;
-    QTest::qWaitFor([&] { return (dashboard = page->planningDashboard()) && dashboard->isVisible(); }, 3000);
+    if (!waitFor([&] { return (dashboard = page->planningDashboard()) && dashboard->isVisible(); },
+                 "the planning dashboard to show", 3000)) {
+        return nullptr;
+    }
     return dashboard;
 }
 
 TenderWorkflowRow *stepRow(TenderPlanningDashboard *dashboard, const QString &key) {
     TenderWorkflowRow *found = nullptr;
-    QTest::qWaitFor(
-        [&] {
-            found =
-                dashboard ? dashboard->findChild<TenderWorkflowRow *>(QStringLiteral("planningStep:") + key) : nullptr;
-            return found && found->row() && found->row()->isVisible() && found->row()->width() > 10;
-        },
-        3000);
+    if (!waitFor(
+            [&] {
+                found = dashboard ? dashboard->findChild<TenderWorkflowRow *>(QStringLiteral("planningStep:") + key)
+                                  : nullptr;
+                return found && found->row() && found->row()->isVisible() && found->row()->width() > 10;
+            },
+            QStringLiteral("the planning step %1 to show").arg(key), 3000)) {
+        return nullptr;
+    }
     return found;
 }
 

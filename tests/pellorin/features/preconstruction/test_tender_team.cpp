@@ -16,12 +16,15 @@
 #include "shared/kit/kit_views.h"
 
 #include "test_registry.h"
+#include "wait_for.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
+
+using pellorin::testing::waitFor;
 
 using namespace pellorin;
 using namespace pellorin::intelligence;
@@ -36,21 +39,23 @@ const QString tenderMill = QStringLiteral("4b8f0000-0000-4000-8000-00000000000d"
 // status control.
 void tapStep(IntelligencePage *page, const QString &prefix) {
     TenderWorkflowRow *row = nullptr;
-    QTest::qWaitFor(
+    PELLORIN_WAIT_FOR(
         [&] {
             QWidget *dashboard = page->planningDashboard() ? static_cast<QWidget *>(page->planningDashboard())
                                                            : static_cast<QWidget *>(page->submittedDashboard());
             row = dashboard ? dashboard->findChild<TenderWorkflowRow *>(prefix + QStringLiteral("team")) : nullptr;
             return row && row->row() && row->row()->isVisible() && row->row()->width() > 10;
         },
-        3000);
-    QVERIFY2(row, qPrintable(prefix));
+        QStringLiteral("the dashboard's team step (%1) to show").arg(prefix), 3000);
     QTest::mouseClick(row->row(), Qt::LeftButton, {}, QPoint(24, row->row()->height() / 2));
 }
 
 QWidget *memberRowOf(QWidget *dialog, const QString &memberId) {
     QWidget *row = nullptr;
-    QTest::qWaitFor([&] { return (row = child<QWidget>(dialog, QStringLiteral("teamMember:") + memberId)); }, 3000);
+    if (!waitFor([&] { return (row = child<QWidget>(dialog, QStringLiteral("teamMember:") + memberId)); },
+                 QStringLiteral("the row of member %1 to show").arg(memberId), 3000)) {
+        return nullptr;
+    }
     return row;
 }
 
@@ -121,8 +126,8 @@ QList<QWidget *> pendingPlans(QWidget *dialog) {
 // The name field of the pending plan at `index` (in the dialog's order).
 QLineEdit *planNameAt(QWidget *dialog, int index) {
     QList<QWidget *> rows;
-    QTest::qWaitFor([&] { return (rows = pendingPlans(dialog)).size() > index; }, 3000);
-    if (rows.size() <= index)
+    if (!waitFor([&] { return (rows = pendingPlans(dialog)).size() > index; },
+                 QStringLiteral("pending plan %1 to show").arg(index + 1), 3000))
         return nullptr;
     std::sort(rows.begin(), rows.end(), [](QWidget *a, QWidget *b) { return a->y() < b->y(); });
     auto *field = rows.at(index)->findChild<TextField *>(QStringLiteral("planName"));

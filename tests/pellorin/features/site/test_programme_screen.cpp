@@ -37,6 +37,9 @@
 #include <QVBoxLayout>
 
 #include "test_registry.h"
+#include "wait_for.h"
+
+using pellorin::testing::waitFor;
 
 namespace {
 namespace programmescreentest {
@@ -129,7 +132,8 @@ struct ScreenHost {
         screen = new MobileProgrammeScreen(context, services);
         window.layout()->addWidget(screen);
         window.show();
-        QTest::qWaitFor([this] { return screen && !screen->loading(); });
+        // A timeout fails the test here; the screen is still there for the test to go on with.
+        (void)waitFor([this] { return screen && !screen->loading(); }, "the programme screen to load");
         runQueuedWork();
         return screen;
     }

@@ -20,6 +20,9 @@
 #include <QVBoxLayout>
 
 #include "test_registry.h"
+#include "wait_for.h"
+
+using pellorin::testing::waitFor;
 
 namespace {
 namespace procurementtest {
@@ -120,7 +123,8 @@ struct ProcurementFixture {
         view = new MobileProcurementSchedule({QStringLiteral("p1"), 0}, services);
         window.layout()->addWidget(view);
         window.show();
-        QTest::qWaitFor([&] { return !view->refreshing(); });
+        // A timeout fails the test here; the view is still there for the test to go on with.
+        (void)waitFor([&] { return !view->refreshing(); }, "the procurement schedule to load");
         runQueuedWork(10);
         return view;
     }

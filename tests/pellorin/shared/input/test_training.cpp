@@ -14,6 +14,9 @@
 #include <QtTest>
 
 #include "test_registry.h"
+#include "wait_for.h"
+
+using pellorin::testing::waitFor;
 
 using namespace pellorin;
 
@@ -56,11 +59,15 @@ class TestTraining : public QObject {
     // The named dialog once it shows, or null when it does not.
     QDialog *openDialog(const char *name) {
         QDialog *dialog = nullptr;
-        (void)QTest::qWaitFor([&] {
-            dialog = m_screen->findChild<QDialog *>(QLatin1String(name));
-            return dialog && dialog->isVisible();
-        });
-        return dialog && dialog->isVisible() ? dialog : nullptr;
+        if (!waitFor(
+                [&] {
+                    dialog = m_screen->findChild<QDialog *>(QLatin1String(name));
+                    return dialog && dialog->isVisible();
+                },
+                QStringLiteral("the dialog %1 to show").arg(QLatin1String(name)))) {
+            return nullptr;
+        }
+        return dialog;
     }
 
 private Q_SLOTS:

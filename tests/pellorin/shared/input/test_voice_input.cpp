@@ -13,6 +13,9 @@
 #include <QtTest>
 
 #include "test_registry.h"
+#include "wait_for.h"
+
+using pellorin::testing::waitFor;
 
 using namespace pellorin;
 
@@ -28,11 +31,15 @@ class TestVoiceInput : public QObject {
     // The voice dialog over the screen once it shows, or null.
     QDialog *voiceDialog(int which = 0) {
         QList<QDialog *> dialogs;
-        (void)QTest::qWaitFor([&] {
-            dialogs = m_screen->findChildren<QDialog *>("voiceInputDialog");
-            return dialogs.size() > which && dialogs.at(which)->isVisible();
-        });
-        return dialogs.size() > which ? dialogs.at(which) : nullptr;
+        if (!waitFor(
+                [&] {
+                    dialogs = m_screen->findChildren<QDialog *>("voiceInputDialog");
+                    return dialogs.size() > which && dialogs.at(which)->isVisible();
+                },
+                "the voice dialog to show")) {
+            return nullptr;
+        }
+        return dialogs.at(which);
     }
     static QString statusOf(QDialog *dialog) { return dialog->findChild<QLabel *>("voiceStatus")->text(); }
     static QString errorOf(QDialog *dialog) {
