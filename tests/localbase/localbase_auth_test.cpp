@@ -724,7 +724,8 @@ private Q_SLOTS:
             QCOMPARE(first.status, 200);
             const QJsonObject newOne = QJsonDocument::fromJson(first.body).object();
             QCOMPARE(answer.keys(), newOne.keys());
-            for (const QString &key : {"user_metadata", "app_metadata", "email_confirmed_at", "aud", "role"}) {
+            for (const char *name : {"user_metadata", "app_metadata", "email_confirmed_at", "aud", "role"}) {
+                const QString key = QString::fromLatin1(name);
                 QCOMPARE(answer.value(key), newOne.value(key));
             }
         }

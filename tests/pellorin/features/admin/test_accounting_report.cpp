@@ -120,8 +120,9 @@ private Q_SLOTS:
         QVERIFY(report.expenses.isEmpty());
         QVERIFY(report.reservePots.isEmpty());
         QVERIFY(!report.qaFixture);
-        for (const QString &key : {"expenseNet", "expenseVat", "expenseGross", "expenseCashPaid", "reviewedInputVat",
-                                   "unpaidExpenseGross", "unreviewedVatEntries"}) {
+        for (const char *name : {"expenseNet", "expenseVat", "expenseGross", "expenseCashPaid", "reviewedInputVat",
+                                 "unpaidExpenseGross", "unreviewedVatEntries"}) {
+            const QString key = QString::fromLatin1(name);
             QCOMPARE(report.businessAmount(key), std::optional<qint64>());
         }
         QCOMPARE(report.generatedAt, QDateTime(QDate(2026, 4, 6), QTime(9, 15, 0, 250), QTimeZone::utc()));

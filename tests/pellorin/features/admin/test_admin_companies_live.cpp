@@ -266,7 +266,8 @@ private Q_SLOTS:
         QCOMPARE(project.status, 201);
         const Reply r = b.rpc("admin_delete_subscriber_company", {{"p_workspace_id", id}}, platform);
         QVERIFY2(r.status < 300, r.body.constData());
-        for (const QString &table : {"workspaces", "subscription_accounts", "workspace_invitations", "projects"}) {
+        for (const char *name : {"workspaces", "subscription_accounts", "workspace_invitations", "projects"}) {
+            const QString table = QString::fromLatin1(name);
             const QString column = table == QLatin1String("workspaces") ? "id" : "workspace_id";
             QVERIFY2(rowsOf(table, column + "=eq." + id).isEmpty(), qPrintable(table));
         }

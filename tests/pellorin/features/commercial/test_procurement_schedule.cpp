@@ -344,7 +344,8 @@ private Q_SLOTS:
 
     void reconciliationRepairsIds() {
         QList<ProcurementScheduleRow> rows;
-        for (const QString &id : {"a", "a", "  ", "b", "b "}) {
+        for (const char *given : {"a", "a", "  ", "b", "b "}) {
+            const QString id = QString::fromLatin1(given);
             ProcurementScheduleRow row = scheduleRow("Roofing||");
             row.id = id;
             rows.append(row);

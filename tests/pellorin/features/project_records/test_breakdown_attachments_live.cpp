@@ -97,7 +97,8 @@ private Q_SLOTS:
             b.signUp(emails["admin"], {{"full_name", "Ada Admin"}, {"business_name", "Attach Build"}});
         QVERIFY(!admin.isEmpty());
         workspaceId = b.workspaceOf(admin);
-        for (const QString &who : {"commercial", "variations", "editor", "viewer"}) {
+        for (const char *name : {"commercial", "variations", "editor", "viewer"}) {
+            const QString who = QString::fromLatin1(name);
             emails[who] = uniqueEmail("att." + who);
             QVERIFY(!b.join(adminId, workspaceId, emails[who], "Member " + who, "user").first.isEmpty());
         }

@@ -79,16 +79,6 @@ ProjectActionItem survey(const QString &id, QList<QCborMap> journal = {}) {
                        std::move(journal));
 }
 
-QList<QCborMap> metaEntries(const ProjectActionItem &item, const QString &type) {
-    QList<QCborMap> found;
-    for (const QCborMap &entry : item.clientJournal) {
-        if (entry.value(QStringLiteral("type")).toString() == type) {
-            found.append(entry);
-        }
-    }
-    return found;
-}
-
 Project shelfProject() {
     Project project;
     project.id = QStringLiteral("p-1");

@@ -159,12 +159,12 @@ private Q_SLOTS:
         QFETCH(QString, who);
         const QString token = storePack(QStringLiteral("Unlisted"), packFiles("unlisted")).shareToken;
         const QByteArray bearer = who == "viewer" ? viewerToken : who == "outsider" ? outsiderToken : QByteArray();
-        for (const QString table :
+        for (const QString &table :
              {QStringLiteral("client_report_packs"), QStringLiteral("client_report_pack_files")}) {
             const Reply read = b.get("/rest/v1/" + table + "?select=*", bearer);
             QVERIFY2(read.status >= 400 || read.rows().isEmpty(), qPrintable(table + ": " + read.body));
         }
-        for (const QString prefix : {QString(), projectId, projectId + "/" + token}) {
+        for (const QString &prefix : {QString(), projectId, projectId + "/" + token}) {
             const Reply listed = b.send("POST", "/storage/v1/object/list/client-report-packs",
                                         QJsonObject{{"prefix", prefix}}, bearer, {});
             QVERIFY2(listed.status >= 400 || listed.rows().isEmpty(), qPrintable(prefix + ": " + listed.body));

@@ -421,7 +421,8 @@ private Q_SLOTS:
         QVERIFY(all.contains(QStringLiteral("PDF Issue Log / Client Issue Register")));
         QVERIFY(all.contains(QStringLiteral("Harbour View Flats")));
         QVERIFY(all.contains(QStringLiteral("Client: Harbour Trust")));
-        for (const QString &reference : {"PR-7", "CIR-lower", "WR-1"}) {
+        for (const char *given : {"PR-7", "CIR-lower", "WR-1"}) {
+            const QString reference = QString::fromLatin1(given);
             QVERIFY2(all.contains(reference), qPrintable(reference));
         }
         QVERIFY(!all.contains(QStringLiteral("CIR-old")));

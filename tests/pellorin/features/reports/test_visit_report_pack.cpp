@@ -269,7 +269,7 @@ private Q_SLOTS:
         VisitReportPackBuilder dialog(&host, packServices(calls), packProject(), packVisit(), {packVisit()}, false);
         QCOMPARE(dialog.available(),
                  (QList<VisitReportType>{VisitReportType::siteNotes, VisitReportType::progressSummary}));
-        for (const QString key : {QStringLiteral("programme"), QStringLiteral("photo-log")}) {
+        for (const QString &key : {QStringLiteral("programme"), QStringLiteral("photo-log")}) {
             QVERIFY(!packRow(&dialog, key)->isEnabled());
             QVERIFY(!packRow(&dialog, key)->isChecked());
             QVERIFY(dialog.findChild<QLabel *>(QStringLiteral("visitPackUnavailable-") + key));

@@ -27,8 +27,6 @@ namespace pendingvariationstest {
 using namespace pellorin;
 using namespace pellorin::site;
 
-QJsonArray arrayOf(const char *json) { return QJsonDocument::fromJson(json).array(); }
-
 // Answers the lines' read with `document` (none when null) and records every merge's arguments.
 struct LinesRemote : FakeCommercialRemote {
     QJsonValue document;

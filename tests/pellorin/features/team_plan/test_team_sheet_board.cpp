@@ -89,16 +89,6 @@ TeamSheetDaySet boardDays(const QString &digits) {
 const WorkspaceMember boardAnn = boardPerson(QStringLiteral("ann"), QStringLiteral("Ann Archer"));
 const WorkspaceMember boardBob = boardPerson(QStringLiteral("bob"), QStringLiteral("Bob Baker"));
 
-QCoro::Task<std::optional<QList<ResourceLeavePeriod>>> boardNoLeave(int *opened) {
-    ++*opened;
-    co_return std::nullopt;
-}
-
-QCoro::Task<std::optional<TeamSheetDaySet>> boardNoTraining(int *opened) {
-    ++*opened;
-    co_return std::nullopt;
-}
-
 // A week with project p1 (site manager Sam Stone) and p2 (none, starting Wednesday), Ann and Bob,
 // and the stored rows, leave and allowances a test gives.
 struct BoardSheet {

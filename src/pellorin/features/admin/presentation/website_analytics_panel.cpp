@@ -32,11 +32,6 @@ constexpr double growth = 86;
 constexpr int rankedItemsShown = 6;
 constexpr int recentVisitsShown = 8;
 
-QColor tint(QColor colour, qreal alpha) {
-    colour.setAlphaF(alpha);
-    return colour;
-}
-
 // A soft-surface box with a divider border and rounded corners, drawn under its children.
 class AnalyticsSurface : public QWidget {
 public:

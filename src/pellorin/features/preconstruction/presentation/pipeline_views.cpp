@@ -40,11 +40,6 @@ QString shownDay(const std::optional<QDateTime> &moment, const QString &fallback
     return moment ? formatDateTimePattern(moment->toLocalTime(), u"d MMM yyyy") : fallback;
 }
 
-std::optional<QDateTime> entryOf(const QMap<QString, QDateTime> &map, const QString &id) {
-    const auto it = map.constFind(id);
-    return it == map.cend() ? std::nullopt : std::optional(*it);
-}
-
 QString toneOf(RowTone tone) {
     switch (tone) {
     case RowTone::warning: return QStringLiteral("warning");

@@ -214,7 +214,7 @@ QCoro::Task<std::optional<ProjectActionItem>> DrawingCommands::add(records::Draw
     co_return created;
 }
 
-QCoro::Task<std::optional<ProjectActionItem>> DrawingCommands::rename(records::DrawingShelf shelf, Project project,
+QCoro::Task<std::optional<ProjectActionItem>> DrawingCommands::rename(records::DrawingShelf shelf,
                                                                       ProjectActionItem drawing) {
     const Services services = m_services;
     const QPointer<QWidget> context = m_context;
@@ -231,7 +231,7 @@ QCoro::Task<std::optional<ProjectActionItem>> DrawingCommands::rename(records::D
     co_return changed;
 }
 
-QCoro::Task<bool> DrawingCommands::remove(records::DrawingShelf shelf, Project project, ProjectActionItem drawing,
+QCoro::Task<bool> DrawingCommands::remove(records::DrawingShelf shelf, ProjectActionItem drawing,
                                           QList<ProjectActionItem> allRecords) {
     const Services services = m_services;
     const QPointer<QWidget> context = m_context;

@@ -51,9 +51,8 @@ public:
 
     QCoro::Task<std::optional<ProjectActionItem>> add(records::DrawingShelf shelf, Project project,
                                                       QList<ProjectActionItem> allRecords);
-    QCoro::Task<std::optional<ProjectActionItem>> rename(records::DrawingShelf shelf, Project project,
-                                                         ProjectActionItem drawing);
-    QCoro::Task<bool> remove(records::DrawingShelf shelf, Project project, ProjectActionItem drawing,
+    QCoro::Task<std::optional<ProjectActionItem>> rename(records::DrawingShelf shelf, ProjectActionItem drawing);
+    QCoro::Task<bool> remove(records::DrawingShelf shelf, ProjectActionItem drawing,
                              QList<ProjectActionItem> allRecords);
 
 private:

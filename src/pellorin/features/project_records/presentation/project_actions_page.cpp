@@ -281,11 +281,11 @@ RecordRowCommands ProjectActionsPage::rowCommands(const Project &project) {
     row.edit = [commands, project, all](const ProjectActionItem &record) {
         async::detach(commands->showEditDialog(project, record, all), QCoreApplication::instance(), lcRecords);
     };
-    row.remove = [commands, project, all](const ProjectActionItem &record) {
-        async::detach(commands->deleteItem(project, record, all), QCoreApplication::instance(), lcRecords);
+    row.remove = [commands, all](const ProjectActionItem &record) {
+        async::detach(commands->deleteItem(record, all), QCoreApplication::instance(), lcRecords);
     };
-    row.changeStatus = [commands, project](const ProjectActionItem &record, const QString &status) {
-        async::detach(commands->changeStatus(project, record, status), QCoreApplication::instance(), lcRecords);
+    row.changeStatus = [commands](const ProjectActionItem &record, const QString &status) {
+        async::detach(commands->changeStatus(record, status), QCoreApplication::instance(), lcRecords);
     };
     return row;
 }
@@ -829,11 +829,11 @@ QWidget *ProjectActionsPage::drawingPanel(const Project &project, records::Drawi
     actions.add = [page, shelf, project, records] {
         return page ? page->m_drawings->add(shelf, project, records()) : noDrawing();
     };
-    actions.rename = [page, shelf, project](ProjectActionItem drawing) {
-        return page ? page->m_drawings->rename(shelf, project, std::move(drawing)) : noDrawing();
+    actions.rename = [page, shelf](ProjectActionItem drawing) {
+        return page ? page->m_drawings->rename(shelf, std::move(drawing)) : noDrawing();
     };
-    actions.remove = [page, shelf, project, records](ProjectActionItem drawing) {
-        return page ? page->m_drawings->remove(shelf, project, std::move(drawing), records()) : notDeleted();
+    actions.remove = [page, shelf, records](ProjectActionItem drawing) {
+        return page ? page->m_drawings->remove(shelf, std::move(drawing), records()) : notDeleted();
     };
     actions.preview = [](QWidget *where, QByteArray bytes, QString title) {
         async::detach(showActionImagePreview(where, std::move(bytes), std::move(title)), QCoreApplication::instance(),

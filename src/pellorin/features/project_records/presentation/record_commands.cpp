@@ -110,7 +110,7 @@ RecordCommands::RecordCommands(QWidget *context, Services services)
 // The coroutines below copy what they need before their first suspension and never touch `this`
 // after it: the page that owns this object may be gone when they resume.
 
-QCoro::Task<> RecordCommands::changeStatus(Project project, ProjectActionItem record, QString status) {
+QCoro::Task<> RecordCommands::changeStatus(ProjectActionItem record, QString status) {
     const Services services = m_services;
     const QPointer<QWidget> context = m_context;
     ProjectActionItem changed = record.editedCopy();
@@ -130,8 +130,7 @@ QCoro::Task<> RecordCommands::changeStatus(Project project, ProjectActionItem re
     }
 }
 
-QCoro::Task<> RecordCommands::deleteItem(Project project, ProjectActionItem record,
-                                         QList<ProjectActionItem> allRecords) {
+QCoro::Task<> RecordCommands::deleteItem(ProjectActionItem record, QList<ProjectActionItem> allRecords) {
     const Services services = m_services;
     const QPointer<QWidget> context = m_context;
     const bool confirmed =
@@ -162,7 +161,7 @@ QCoro::Task<> RecordCommands::deleteItem(Project project, ProjectActionItem reco
 QCoro::Task<> RecordCommands::showEditDialog(Project project, ProjectActionItem record,
                                              QList<ProjectActionItem> allRecords) {
     if (records::isDailyDiaryItem(record)) {
-        co_await editDailyDiaryEntry(std::move(project), std::move(record));
+        co_await editDailyDiaryEntry(std::move(record));
         co_return;
     }
     const Services services = m_services;
@@ -194,7 +193,7 @@ QCoro::Task<> RecordCommands::showEditDialog(Project project, ProjectActionItem 
     }
     if (result->deleteRequested) {
         // The page still exists (its context does), and so does the command object it owns.
-        co_await self->deleteItem(std::move(project), std::move(record), std::move(allRecords));
+        co_await self->deleteItem(std::move(record), std::move(allRecords));
         co_return;
     }
     if (!result->updated) {
@@ -220,7 +219,7 @@ QCoro::Task<> RecordCommands::showEditDialog(Project project, ProjectActionItem 
     }
 }
 
-QCoro::Task<> RecordCommands::editDailyDiaryEntry(Project project, ProjectActionItem record) {
+QCoro::Task<> RecordCommands::editDailyDiaryEntry(ProjectActionItem record) {
     const Services services = m_services;
     const QPointer<QWidget> context = m_context;
     const std::optional<records::DailyDiaryDraft> draft =

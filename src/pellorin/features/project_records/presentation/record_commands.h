@@ -66,10 +66,10 @@ public:
 
     RecordCommands(QWidget *context, Services services);
 
-    QCoro::Task<> changeStatus(Project project, ProjectActionItem record, QString status);
-    QCoro::Task<> deleteItem(Project project, ProjectActionItem record, QList<ProjectActionItem> allRecords);
+    QCoro::Task<> changeStatus(ProjectActionItem record, QString status);
+    QCoro::Task<> deleteItem(ProjectActionItem record, QList<ProjectActionItem> allRecords);
     QCoro::Task<> showEditDialog(Project project, ProjectActionItem record, QList<ProjectActionItem> allRecords);
-    QCoro::Task<> editDailyDiaryEntry(Project project, ProjectActionItem record);
+    QCoro::Task<> editDailyDiaryEntry(ProjectActionItem record);
 
     static constexpr auto evidenceNotRemovedPrefix = "The RFI evidence could not be removed. ";
     static constexpr auto recordNotSavedMessage = "The record could not be saved. Please try again.";

@@ -418,7 +418,7 @@ QCoro::Task<> RegisterExports::exportPhotoLogDateRange(Project project, QList<Pr
 
 QCoro::Task<QList<ProjectActionItem>>
 RegisterExports::embedSnagPlanSnapshotsForClientLink(QList<ProjectActionItem> allRecords,
-                                                     QList<ProjectActionItem> snags, Project project) {
+                                                     QList<ProjectActionItem> snags) {
     const RegisterExportServices services = m_services;
     QList<ProjectActionItem> result;
     result.reserve(snags.size());
@@ -470,7 +470,7 @@ QCoro::Task<> RegisterExports::copyClientReviewLink(Project project, QList<Proje
             show(scope.emptyMessage);
         } else {
             if (snags) {
-                covered = co_await embedSnagPlanSnapshotsForClientLink(records, covered, project);
+                covered = co_await embedSnagPlanSnapshotsForClientLink(records, covered);
             }
             const QString listKey = key.value_or(QString());
             const std::optional<QString> token = co_await services.reviewToken(project.id, scope.type, listKey);
@@ -504,8 +504,7 @@ QCoro::Task<> RegisterExports::copyTradeSnagLink(Project project, QList<ProjectA
         if (group.records.isEmpty()) {
             throw AppError(QString::fromUtf8(registerexport::emptyTradeListMessage));
         }
-        const QList<ProjectActionItem> snags =
-            co_await embedSnagPlanSnapshotsForClientLink(records, group.records, project);
+        const QList<ProjectActionItem> snags = co_await embedSnagPlanSnapshotsForClientLink(records, group.records);
         const QString reviewType = QStringLiteral("trade-snag");
         const std::optional<QString> token = co_await services.reviewToken(project.id, reviewType, group.key);
         if (!token || token->trimmed().isEmpty()) {

@@ -113,8 +113,7 @@ public:
     // Each snag with its plan snapshot embedded where one can be made; a changed snag is saved first
     // (the stored copy is returned in its place).
     QCoro::Task<QList<ProjectActionItem>> embedSnagPlanSnapshotsForClientLink(QList<ProjectActionItem> allRecords,
-                                                                              QList<ProjectActionItem> snags,
-                                                                              Project project);
+                                                                              QList<ProjectActionItem> snags);
 
 private:
     QCoro::Task<> recordClientReviewLinkIssued(QList<ProjectActionItem> records,
