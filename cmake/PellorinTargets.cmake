@@ -66,8 +66,18 @@ function(pellorin_pch_flags target)
   target_compile_options(${target} PRIVATE -Winvalid-pch -Werror=invalid-pch -fpch-preprocess)
 endfunction()
 
+# The warnings gate: scripts/test builds with it on, so a change that brings a warning fails there.
+# Off by default, as a newer compiler than the one the tree is checked with warns of more.
+option(PELLORIN_WARNINGS_AS_ERRORS "Fail the build of our own targets on any compiler warning" OFF)
+
 function(pellorin_target_defaults target)
-  target_compile_options(${target} PRIVATE -Wall -Wextra)
+  # Records of changes and options are built with designated initializers that name only what they
+  # set; every member left out has a default that means "not given" (an empty optional, list or
+  # callback). -Wextra would report each one left out.
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-missing-field-initializers)
+  if(PELLORIN_WARNINGS_AS_ERRORS)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
   target_compile_definitions(${target} PRIVATE QT_NO_KEYWORDS)
 endfunction()
 
