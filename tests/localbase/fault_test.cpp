@@ -896,10 +896,13 @@ private Q_SLOTS:
             }));
             load.back()->start();
         }
+        // The load runs a while before the database goes.
         QTest::qWait(300);
         QCOMPARE(::kill(pid_t(postmaster), SIGKILL), 0);
+        // The database is away a while; the gateway goes on answering through it.
         QTest::qWait(500);
         const int before = answered.load();
+        // More answers arrive while the database is still away.
         QTest::qWait(500);
         QVERIFY2(answered.load() > before, "the gateway answers while the database is away");
         localbase::Cluster cluster(m_backend.dataDir());
@@ -910,6 +913,7 @@ private Q_SLOTS:
                 cluster.start();
                 started = true;
             } catch (const std::exception &) {
+                // Paced between tries; the loop's own condition is what it waits for.
                 QTest::qWait(500);
             }
         }
@@ -923,6 +927,7 @@ private Q_SLOTS:
                                   QJsonObject{{"name", "back"}, {"owner_id", QString::fromUtf8(userId)}}, token)
                               .status == 201;
             if (!serving) {
+                // Paced between tries; the loop's own condition is what it waits for.
                 QTest::qWait(200);
             }
         }
@@ -1016,6 +1021,7 @@ private Q_SLOTS:
         for (int i = 0; i < 40 && !sawInsert(); ++i) {
             const QJsonObject row{{"name", "after restart"}, {"is_public", true}};
             QCOMPARE(client.post("/rest/v1/lb_projects", row, svc).status, 201);
+            // Paced between tries; the loop's own condition is what it waits for.
             QTest::qWait(250);
         }
         QVERIFY(sawInsert());

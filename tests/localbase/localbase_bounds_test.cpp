@@ -317,6 +317,7 @@ private Q_SLOTS:
             req.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
             slow.emplace_back(nam.post(req, QByteArray(R"({"seconds":1.5})")));
         }
+        // Long enough for the slow calls to reach the database; far shorter than the calls.
         QTest::qWait(300);
         const Reply member = one.send("POST", "/rest/v1/rpc/lb_task_count", "{}", tokenFor(one, "A"));
         QVERIFY2(member.status == 200, member.body.constData());

@@ -197,6 +197,7 @@ private Q_SLOTS:
             err += serve.readAllStandardError();
         }
         QVERIFY2(err.contains("in use"), err.constData());
+        // Nothing further may happen meanwhile: what follows checks that nothing did.
         QTest::qWait(1000);
         QCOMPARE(serve.state(), QProcess::Running);
         QVERIFY(!serve.readAllStandardOutput().contains("ready on"));

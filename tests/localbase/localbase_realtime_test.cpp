@@ -406,6 +406,7 @@ private Q_SLOTS:
             QTRY_VERIFY_WITH_TIMEOUT(!sockets[2]->answer(n).isEmpty(), 5000);
             freed = sockets[2]->answer(n) == "ok";
             if (!freed) {
+                // Paced between tries; the loop's own condition is what it waits for.
                 QTest::qWait(100);
             }
         }
@@ -447,6 +448,7 @@ private Q_SLOTS:
         QString wsUrl = c.url;
         wsUrl.replace("http://", "ws://");
         ws.open(QUrl(wsUrl + "/realtime/v1/websocket?vsn=1.0.0&apikey=wrong"));
+        // Nothing further may happen meanwhile: what follows checks that nothing did.
         QTest::qWait(300);
         QVERIFY(ws.state() != QAbstractSocket::ConnectedState);
     }

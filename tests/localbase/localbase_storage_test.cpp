@@ -571,6 +571,7 @@ private Q_SLOTS:
                         {{"Content-Type", "text/plain"}})
                      .status,
                  200);
+        // What is under way settles first; nothing marks when it has.
         QTest::qWait(200);
         QCOMPARE(c.send("GET", "/storage/v1/object/public/" + bucket + "/" + names.at(0), {}, "-").body,
                  QByteArray("again"));

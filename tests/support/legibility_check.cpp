@@ -738,6 +738,7 @@ PaintSnapshot firstPaint(QWidget *window) {
 }
 
 QStringList lateStyleProblems(QWidget *window, const PaintSnapshot &first, const QString &where) {
+    // Styles that arrive after the first paint are what this looks for: they get the time to.
     QTest::qWait(500);
     settle(window);
     const QImage later = grabbed(window, window->rect());

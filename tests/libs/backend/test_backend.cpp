@@ -725,6 +725,7 @@ private Q_SLOTS:
         QTRY_VERIFY(!snapshot.rows().isEmpty() && snapshot.rows().last().toObject().value("id").toInteger() == 3);
         QTRY_COMPARE_WITH_TIMEOUT(snapshot.rows().size(), reloads ? 3 : 2, 2000);
         if (!reloads) {
+            // Nothing further may happen meanwhile: what follows checks that nothing did.
             QTest::qWait(200);
             QCOMPARE(snapshot.rows().size(), 2);
         }

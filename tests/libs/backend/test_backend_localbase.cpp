@@ -612,6 +612,7 @@ private Q_SLOTS:
 
             // A stored session found expired at start is refreshed before anything uses it.
             client.reset();
+            // The stored session's token expires meanwhile: time itself is under test.
             QTest::qWait(3500);
             auto restored = clientOf(own, storage);
             waitForTask(restored->initializeSession());

@@ -201,6 +201,7 @@ void TestState::cancelAndResumeDriveADelayedRelease() {
     QVERIFY(container.contains(cached));
     // A listener coming back in time keeps it.
     subscription = container.listen(cached, [](const AsyncValue<int> &) {});
+    // Past the time a value with no listener is kept: the returning listener kept it.
     QTest::qWait(200);
     QVERIFY(container.contains(cached));
     QCOMPARE(container.read(cached).value(), 7);

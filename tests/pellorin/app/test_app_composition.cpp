@@ -370,6 +370,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(m_app->routerView()->currentPage(), 10000);
         // The page loads its data and settles; transient messages show meanwhile.
         for (int turn = 0; turn < 12; ++turn) {
+            // The page settles while the loop watches what it shows.
             QTest::qWait(100);
             const QString missing = missingPartShown(m_app.get());
             QVERIFY2(missing.isEmpty(),
@@ -1270,6 +1271,7 @@ private Q_SLOTS:
         QTest::mouseClick(link, Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(shownPage("pellorin::ProjectHealthCheckPage"), 10000);
         QVERIFY(m_app->router()->currentLocation().startsWith(workspace + QStringLiteral("/health-check")));
+        // Nothing further may happen meanwhile: what follows checks that nothing did.
         QTest::qWait(300);
         QCOMPARE(missingPartShown(m_app.get()), QString());
 
@@ -1338,6 +1340,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(shownSheet(), 10000);
         QCOMPARE(shownSheet()->controller()->weekStart(), QDate(2025, 3, 10));
         QCOMPARE(shownSheet()->shell()->backButtonTooltip(), QStringLiteral("Back to Dashboard"));
+        // Nothing further may happen meanwhile: what follows checks that nothing did.
         QTest::qWait(300);
         QCOMPARE(missingPartShown(m_app.get()), QString());
 

@@ -209,6 +209,7 @@ private Q_SLOTS:
     // The administrator records the director's support on the page: stored through the gate's own
     // procedure, with the pack's summary shown in the response.
     void theDirectorsResponseIsRecordedOnThePipeline() {
+        // What is under way settles first; nothing marks when it has.
         QTest::qWait(300);
         IntelligencePage *page = openTender();
         QVERIFY(page);

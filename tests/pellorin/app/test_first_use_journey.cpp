@@ -226,6 +226,7 @@ class TestFirstUseJourney : public QObject {
     // meanwhile, empty when none did.
     QString failureWhileSettling() {
         for (int turn = 0; turn < 10; ++turn) {
+            // The page settles for a second while the loop watches what it shows.
             QTest::qWait(100);
             const QString failure = failureShown();
             if (!failure.isEmpty()) {
@@ -671,6 +672,7 @@ private Q_SLOTS:
             QAbstractButton *back = shownButton("siteTopBarBack");
             QVERIFY2(back, "no way back to the project's hub");
             QTest::mouseClick(back, Qt::LeftButton);
+            // Paced between tries; the loop's own condition is what it waits for.
             QTest::qWait(200);
         }
         openSiteWorkflow("Snag List");

@@ -1897,6 +1897,7 @@ private Q_SLOTS:
             if (problems.isEmpty() || settling.hasExpired(2000)) {
                 break;
             }
+            // Paced between tries; the loop's own condition is what it waits for.
             QTest::qWait(20);
         }
         problems = unexcused(

@@ -216,6 +216,7 @@ private Q_SLOTS:
         QTRY_VERIFY(first.page<DashboardPage>());
         QTRY_VERIFY_WITH_TIMEOUT(
             first.page<DashboardPage>()->content() && first.page<DashboardPage>()->content()->isVisible(), 15000);
+        // Nothing further may happen meanwhile: what follows checks that nothing did.
         QTest::qWait(500);
         QVERIFY(!visibleWindow("dashboardSetupPrompt"));
         first.app.reset();

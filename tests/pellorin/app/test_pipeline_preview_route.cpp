@@ -70,6 +70,7 @@ private Q_SLOTS:
         for (const PellorinButton *button : page->selector()->buttons())
             counts << button->text();
         QCOMPARE(counts, (QStringList{"Leads  3", "Tenders  2", "Tender Submitted  1"}));
+        // Nothing further may happen meanwhile: what follows checks that nothing did.
         QTest::qWait(200);
         for (const auto &call : run.backend->calls)
             QVERIFY2(!call.target.startsWith(QLatin1String("intelligence")), qPrintable(call.kind + " " + call.target));

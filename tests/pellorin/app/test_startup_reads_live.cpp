@@ -84,6 +84,7 @@ bool waitUntilQuiet(const ReadLog &log, int quiet = 1500, int limit = 30000) {
     QElapsedTimer clock;
     clock.start();
     while (clock.elapsed() < limit) {
+        // Polled: the reads must stay quiet for a stretch of time, which no event marks.
         QTest::qWait(50);
         if (log.open == 0 && log.sinceLast.isValid() && log.sinceLast.elapsed() >= quiet) {
             return true;

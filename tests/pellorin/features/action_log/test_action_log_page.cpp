@@ -285,6 +285,7 @@ private Q_SLOTS:
         QVERIFY(register_);
         QVERIFY2(!register_->teamRegister(), "opened in its section mode");
         QTRY_VERIFY(designReads >= 1);
+        // What is under way settles first; nothing marks when it has.
         QTest::qWait(50);
         const int readsWhileOpen = designReads;
         designWindow()->close();

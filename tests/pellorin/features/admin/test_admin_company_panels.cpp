@@ -321,6 +321,7 @@ private Q_SLOTS:
         refuse = true;
         tileOf(content->subscribers(), "w01")->actions()->emailButton()->click();
         QTRY_COMPARE(noticeOver(portal.host.window()), QStringLiteral("Only platform admins."));
+        // Nothing further may happen meanwhile: what follows checks that nothing did.
         QTest::qWait(100);
         QCOMPARE(readsOf(*portal.remote, "workspaces"), reads + 1);
     }
@@ -353,6 +354,7 @@ private Q_SLOTS:
             buttonIn(confirm, answer)->click();
         }
         if (answer != QLatin1String("Delete")) {
+            // Nothing further may happen meanwhile: what follows checks that nothing did.
             QTest::qWait(100);
             QVERIFY(!portal.remote->log.contains("call admin_delete_subscriber_company"));
             QCOMPARE(readsOf(*portal.remote, "workspaces"), reads);
@@ -545,6 +547,7 @@ private Q_SLOTS:
         buttonIn(confirm, "Confirm")->click();
         async::waitForTask(std::move(refused));
         QVERIFY(noticeOver(portal.host.window()).startsWith("Could not update request: "));
+        // Nothing further may happen meanwhile: what follows checks that nothing did.
         QTest::qWait(100);
         QCOMPARE(readsOf(*portal.remote, "account_deletion_requests"), reads + 1);
     }

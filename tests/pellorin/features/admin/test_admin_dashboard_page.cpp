@@ -315,6 +315,7 @@ private Q_SLOTS:
         portal.remote->log.clear();
         portal.remote->delayMs = 100;
         QTest::mouseClick(buttonNamed(page, "Refresh"), Qt::LeftButton);
+        // Nothing further may happen meanwhile: what follows checks that nothing did.
         QTest::qWait(30);
         QCOMPARE(page->content(), before); // the previous summary stays while the new one loads
         QTRY_VERIFY(TransientMessage::current(page));

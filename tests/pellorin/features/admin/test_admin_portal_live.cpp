@@ -154,6 +154,7 @@ private Q_SLOTS:
         QVERIFY(tile->actions()->emailButton()->isEnabled());
         tile->actions()->viewButton()->click();
         QTRY_COMPARE_WITH_TIMEOUT(m_app->router()->currentLocation(), QStringLiteral("/dashboard"), 15000);
+        // Nothing further may happen meanwhile: what follows checks that nothing did.
         QTest::qWait(500);
         QCOMPARE(m_app->router()->currentLocation(), QStringLiteral("/dashboard"));
     }

@@ -483,6 +483,7 @@ private Q_SLOTS:
             QCOMPARE(confirm->windowTitle(), QStringLiteral("Archive this expense?"));
             if (action == QLatin1String("decline")) {
                 confirm->reject();
+                // Nothing further may happen meanwhile: what follows checks that nothing did.
                 QTest::qWait(100);
             } else {
                 for (PellorinButton *button : confirm->findChildren<PellorinButton *>()) {

@@ -259,6 +259,7 @@ private Q_SLOTS:
         QTRY_COMPARE(desk.uploads, 1);
         dialog->reject();
         QVERIFY(!async::waitForTask(std::move(task)));
+        // Nothing further may happen meanwhile: what follows checks that nothing did.
         QTest::qWait(200);
         QCOMPARE(desk.uploads, 1);
         QVERIFY(desk.stored.isEmpty());

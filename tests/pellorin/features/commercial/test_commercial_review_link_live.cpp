@@ -253,6 +253,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT((ask = screen.dialog(QStringLiteral("confirmNewReviewLink"))), 10000);
         ask->reject();
         QTRY_VERIFY_WITH_TIMEOUT(!screen.dialog(QStringLiteral("confirmNewReviewLink")), 10000);
+        // Nothing further may happen meanwhile: what follows checks that nothing did.
         QTest::qWait(300);
         QCOMPARE(screen.shared->size(), 1);
         QVERIFY(opensReview(projectId, first));

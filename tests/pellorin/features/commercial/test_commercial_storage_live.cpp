@@ -512,6 +512,7 @@ private Q_SLOTS:
         // would have theirs a moment later.
         QTRY_COMPARE_WITH_TIMEOUT(listeners.front()->deleted.size(), 1, 10000);
         QCOMPARE(listeners.front()->deleted.first(), QJsonObject({{"project_id", projectId}}));
+        // Nothing further may happen meanwhile: what follows checks that nothing did.
         QTest::qWait(500);
         for (const auto &l : listeners) {
             QVERIFY2(l->deleted.size() == (l->told ? 1 : 0), qPrintable(l->who));

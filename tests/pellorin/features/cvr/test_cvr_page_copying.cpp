@@ -188,6 +188,7 @@ private Q_SLOTS:
             QTest::keyClick(setup, Qt::Key_Escape);
         }
         QTRY_VERIFY(!CvrPageHost::shown("cvrInitialSetupDialog"));
+        // Nothing further may happen meanwhile: what follows checks that nothing did.
         QTest::qWait(100);
         QVERIFY(!CvrPageHost::shown("cvrInitialSetupDialog"));
         QVERIFY(!CvrPageHost::shown("cvrDuplicateDialog"));
@@ -335,6 +336,7 @@ private Q_SLOTS:
         QCOMPARE(listedChoices(dialog), QStringList{"Arches / MAIN · 31 Mar 2026"});
         CvrPageHost::button(dialog, "Cancel")->click();
         QTRY_VERIFY(!CvrPageHost::shown("cvrDuplicateDialog"));
+        // Nothing further may happen meanwhile: what follows checks that nothing did.
         QTest::qWait(50);
         QVERIFY(!CvrPageHost::shown("cvrDuplicateDialog")); // the second press asked nothing
     }

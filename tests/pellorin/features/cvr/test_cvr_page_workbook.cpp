@@ -158,6 +158,7 @@ private Q_SLOTS:
             QVERIFY(file.open(QIODevice::ReadOnly));
             QVERIFY(file.read(2) == "PK");
         } else if (outcome == 1) {
+            // Nothing further may happen meanwhile: what follows checks that nothing did.
             QTest::qWait(100);
             QCOMPARE(host.messages, QStringList());
         } else {

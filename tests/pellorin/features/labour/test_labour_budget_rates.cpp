@@ -136,6 +136,7 @@ private Q_SLOTS:
         part<QLineEdit>(dialog, "labourRatesCost")->setText(cost);
         QTest::mouseClick(part<QPushButton>(dialog, "labourRatesSave"), Qt::LeftButton);
         if (!accepted) {
+            // Nothing further may happen meanwhile: what follows checks that nothing did.
             QTest::qWait(20);
             QVERIFY(!run->done);
             QVERIFY(dialog->isVisible());

@@ -343,6 +343,7 @@ private Q_SLOTS:
         QTRY_VERIFY(page->session()->isEditable());
         page->editWeek(QStringLiteral("r1"), QDate(2027, 5, 17));
         QTRY_COMPARE(ratesOpened, 1);
+        // Nothing further may happen meanwhile: what follows checks that nothing did.
         QTest::qWait(100);
         QDialog *dialog = shownDialog(page, QStringLiteral("labourWeekDialog"));
         if (!rateGiven) {
@@ -418,6 +419,7 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(remote->saved.size(), saves + 1, 3000);
         QTRY_VERIFY(page->session()->isSaved());
         Q_EMIT page->commercialView()->statementBox()->activated(1);
+        // Nothing further may happen meanwhile: what follows checks that nothing did.
         QTest::qWait(900);
         QCOMPARE(remote->saved.size(), saves + 1);
     }
@@ -476,6 +478,7 @@ private Q_SLOTS:
         QTRY_VERIFY((dialog = shownDialog(page, QStringLiteral("labourBudgetRatesDialog"))));
         dialog->reject();
         QTRY_VERIFY(!shownDialog(page, QStringLiteral("labourBudgetRatesDialog")));
+        // Nothing further may happen meanwhile: what follows checks that nothing did.
         QTest::qWait(20);
         QCOMPARE(page->session()->model().roles.first().costing(QStringLiteral("project-statement")).hourlyRate, 25.0);
 
@@ -533,6 +536,7 @@ private Q_SLOTS:
         dialog->findChild<QLineEdit *>(QStringLiteral("labourHoursWorked"))->setText(QStringLiteral("0"));
         dialog->findChild<QLineEdit *>(QStringLiteral("labourHourlyRate"))->setText(QStringLiteral("20"));
         click(dialog->findChild<QPushButton *>(QStringLiteral("labourActualSave")));
+        // Nothing further may happen meanwhile: what follows checks that nothing did.
         QTest::qWait(50);
         QVERIFY(dialog->isVisible());
         QVERIFY(page->session()->model().actualEntries.isEmpty());
@@ -613,6 +617,7 @@ private Q_SLOTS:
         QTRY_VERIFY((dialog = shownDialog(page, QStringLiteral("labourRemovalDialog"))));
         QCOMPARE(dialog->windowTitle(), QStringLiteral("Restore predicted forecast?"));
         dialog->reject();
+        // Nothing further may happen meanwhile: what follows checks that nothing did.
         QTest::qWait(20);
         QCOMPARE(page->session()->model().forecastOverrides.size(), 1);
         click(body->findChild<QToolButton *>(QStringLiteral("labourForecastDelete")));
@@ -644,6 +649,7 @@ private Q_SLOTS:
         dialog->findChild<QLineEdit *>(QStringLiteral("labourForecastOperatives"))->setText(QStringLiteral("1.5"));
         dialog->findChild<QLineEdit *>(QStringLiteral("labourForecastRate"))->setText(QStringLiteral("15"));
         click(dialog->findChild<QPushButton *>(QStringLiteral("labourForecastSave")));
+        // Nothing further may happen meanwhile: what follows checks that nothing did.
         QTest::qWait(50);
         QVERIFY(dialog->isVisible());
         dialog->findChild<QLineEdit *>(QStringLiteral("labourForecastOperatives"))->setText(QStringLiteral("2"));

@@ -257,6 +257,7 @@ private Q_SLOTS:
         QVERIFY(!session->selectStatement(QStringLiteral("loi-works")));
         QVERIFY(!session->selectStatement(QStringLiteral("main-works")));
         QVERIFY(session->isSaved());
+        // Nothing further may happen meanwhile: what follows checks that nothing did.
         QTest::qWait(200);
         QCOMPARE(remote->saved.size(), saves + 1);
         QVERIFY(!session->selectStatement(QString()));
@@ -271,6 +272,7 @@ private Q_SLOTS:
         QTRY_VERIFY(session->isEditable());
         QCOMPARE(session->model().planningWeeks, (QList<QDate>{QDate(2025, 6, 9), QDate(2025, 6, 16)}));
         QVERIFY(!session->isSaved());
+        // Nothing further may happen meanwhile: what follows checks that nothing did.
         QTest::qWait(100);
         QCOMPARE(remote->saved.size(), 0);
         QTRY_COMPARE(remote->saved.size(), 1);
@@ -280,6 +282,7 @@ private Q_SLOTS:
         auto again = open(200ms);
         QTRY_VERIFY(again->isEditable());
         QVERIFY(again->isSaved());
+        // Nothing further may happen meanwhile: what follows checks that nothing did.
         QTest::qWait(300);
         QCOMPARE(remote->saved.size(), 1);
     }
@@ -318,6 +321,7 @@ private Q_SLOTS:
         QVERIFY(!session->isEditable());
         session->save(true);
         session->close();
+        // Nothing further may happen meanwhile: what follows checks that nothing did.
         QTest::qWait(50);
         QVERIFY(remote->saved.isEmpty());
     }
@@ -330,15 +334,18 @@ private Q_SLOTS:
         QCOMPARE(session->model().roles.first().name, QStringLiteral("Joiner"));
         for (const QString &name : {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")}) {
             rename(*session, name);
+            // Each edit comes within the save delay of the one before.
             QTest::qWait(100);
         }
         QVERIFY(!session->isSaved());
+        // Nothing further may happen meanwhile: what follows checks that nothing did.
         QTest::qWait(100);
         QCOMPARE(remote->saved.size(), 0); // 200 ms after the last edit
         QTRY_COMPARE(remote->saved.size(), 1);
         QCOMPARE(savedRoleNames(remote->saved.first()), QStringList{QStringLiteral("C")});
         QTRY_VERIFY(session->isSaved());
         QCOMPARE(afterSaves, 1);
+        // Nothing further may happen meanwhile: what follows checks that nothing did.
         QTest::qWait(400);
         QCOMPARE(remote->saved.size(), 1);
     }
@@ -358,6 +365,7 @@ private Q_SLOTS:
         QCOMPARE(savedRoleNames(remote->saved.at(0)), QStringList{QStringLiteral("First")});
         QCOMPARE(savedRoleNames(remote->saved.at(1)), QStringList{QStringLiteral("Third")});
         QTRY_VERIFY(session->isSaved());
+        // Nothing further may happen meanwhile: what follows checks that nothing did.
         QTest::qWait(300);
         QCOMPARE(remote->saved.size(), 2);
     }

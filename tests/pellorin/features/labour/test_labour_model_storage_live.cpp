@@ -308,6 +308,7 @@ private Q_SLOTS:
 
         async::waitForTask(writer.storage->saveProjectLabourModel(liveModel(projectId)));
         QTRY_COMPARE_WITH_TIMEOUT(seen.last(), QStringLiteral("Joiner"), 10000);
+        // Nothing further may happen meanwhile: what follows checks that nothing did.
         QTest::qWait(1000);
         QCOMPARE(outsiderHeard, outsiderBefore);
         QVERIFY2(failure.isEmpty(), qPrintable(failure));

@@ -897,6 +897,7 @@ private Q_SLOTS:
             QMouseEvent move(QEvent::MouseMove, to, fixture.chart()->mapToGlobal(to), Qt::NoButton, Qt::LeftButton, {});
             QApplication::sendEvent(fixture.chart(), &move);
         }
+        // Held past the press-and-hold time: time itself is under test.
         QTest::qWait(700);
         QCOMPARE(openDialog<SplitTaskDialog>() != nullptr, splits);
         QTest::mouseRelease(fixture.chart(), Qt::LeftButton, {}, press);
@@ -952,6 +953,7 @@ private Q_SLOTS:
         if (programmeSaved) {
             QTRY_VERIFY_WITH_TIMEOUT(fixture.storage->saves.size() > savesBefore, 5000);
         }
+        // Nothing further may happen meanwhile: what follows checks that nothing did.
         QTest::qWait(100);
         testing::runQueuedWork();
         QCOMPARE(fixture.storage->tradeTemplate.has_value(), standardSaved);

@@ -171,6 +171,7 @@ private Q_SLOTS:
         QVERIFY(!editor->removeButton());
         editor->textField()->setText(defaults.at(2));
         editor->saveButton()->click();
+        // Nothing further may happen meanwhile: what follows checks that nothing did.
         QTest::qWait(20);
         QCOMPARE(f.dialog->questions().size(), 4);
     }

@@ -278,6 +278,7 @@ private Q_SLOTS:
         QCOMPARE(live.state().section, PreconstructionSection::submitted);
         live.page->controller()->selectSection(PreconstructionSection::leads);
         async::waitForTask(live.page->controller()->load());
+        // Nothing further may happen meanwhile: what follows checks that nothing did.
         QTest::qWait(20);
         QCOMPARE(launches.size(), 1);
         QCOMPARE(live.state().section, PreconstructionSection::leads);
@@ -362,6 +363,7 @@ private Q_SLOTS:
         live.records->holdReads = false;
         live.settle();
         QTRY_COMPARE(live.records->ensured, QStringList{"4b8f0000-0000-4000-8000-00000000000d"});
+        // What is under way settles first; nothing marks when it has.
         QTest::qWait(20);
         const auto &tenders = live.state().liveTenders;
         const auto depot = std::find_if(tenders.cbegin(), tenders.cend(),
@@ -377,6 +379,7 @@ private Q_SLOTS:
     void thePulseLoadsOnlyWhenNothingElseRuns() {
         LivePage live(PipelineQuery(), true);
         live.pulse(); // the first load is still running
+        // Nothing further may happen meanwhile: what follows checks that nothing did.
         QTest::qWait(20);
         QCOMPARE(live.records->reads, 1);
         live.records->holdReads = false;
@@ -387,6 +390,7 @@ private Q_SLOTS:
         QTRY_COMPARE(live.records->reads, 2);
         QVERIFY(live.state().backgroundRefreshRunning);
         live.pulse(); // a background load is in flight
+        // Nothing further may happen meanwhile: what follows checks that nothing did.
         QTest::qWait(20);
         QCOMPARE(live.records->reads, 2);
         live.records->holdReads = false;
@@ -394,6 +398,7 @@ private Q_SLOTS:
 
         live.page->hide(); // another page covers it
         live.pulse();
+        // Nothing further may happen meanwhile: what follows checks that nothing did.
         QTest::qWait(20);
         QCOMPARE(live.records->reads, 2);
         live.page->show();

@@ -264,6 +264,7 @@ private Q_SLOTS:
         QTRY_VERIFY((dialog = visibleDialog("leadOutcomeDialog")) != nullptr);
         dialog->reject();
         QTRY_VERIFY(!visibleDialog("leadOutcomeDialog"));
+        // Nothing further may happen meanwhile: what follows checks that nothing did.
         QTest::qWait(50);
         QVERIFY(open.live.state().leadOutcomes.isEmpty());
         QCOMPARE(open.heldLead()->stage, OpportunityStage::qualified);

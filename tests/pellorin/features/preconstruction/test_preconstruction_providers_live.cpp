@@ -207,6 +207,7 @@ private Q_SLOTS:
             QTRY_COMPARE(leadNames(shown(workspacePotentialLeadsProvider)).contains(name), created);
             QTRY_COMPARE(registerNames(shown(register_)).contains(name), created);
         } else {
+            // Nothing further may happen meanwhile: what follows checks that nothing did.
             QTest::qWait(200);
             QCOMPARE(leadNames(container.read(workspacePotentialLeadsProvider).value()), before);
         }

@@ -124,6 +124,7 @@ private Q_SLOTS:
         TenderChanges value;
         value.tenderValue = 1600000;
         live.page->controller()->holdStoredTender(copyWith(live.held(), value));
+        // Nothing further may happen meanwhile: what follows checks that nothing did.
         QTest::qWait(50);
         QCOMPARE(live.records->eventReads, reads);
         QCOMPARE(live.page->submittedDashboard(), dashboard); // the same dashboard, kept
@@ -219,6 +220,7 @@ private Q_SLOTS:
         auto *shown = awaitDialog(dialog);
         QVERIFY(shown);
         shown->reject();
+        // Nothing further may happen meanwhile: what follows checks that nothing did.
         QTest::qWait(50);
         QVERIFY(live.records->updates.isEmpty());
     }

@@ -97,6 +97,7 @@ private Q_SLOTS:
         QCOMPARE(row.value(), QDateTime(QDate(2027, 3, 10), QTime(8, 15)));
         picker.answer.reset();
         row.dateButton()->click();
+        // Nothing further may happen meanwhile: what follows checks that nothing did.
         QTest::qWait(10);
         QCOMPARE(row.value(), QDateTime(QDate(2027, 3, 10), QTime(8, 15)));
     }

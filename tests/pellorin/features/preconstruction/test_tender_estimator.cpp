@@ -153,6 +153,7 @@ private Q_SLOTS:
             press(dialog, "openTeamAccess");
         else
             dialog->reject();
+        // Nothing further may happen meanwhile: what follows checks that nothing did.
         QTest::qWait(50);
         QCOMPARE(navigation.log, open ? QStringList{"go /team-access"} : QStringList());
         QVERIFY(live.records->updates.isEmpty());

@@ -134,6 +134,7 @@ private Q_SLOTS:
         auto *dialog = awaitDialog<QDialog>(QStringLiteral("archiveTenderDialog"));
         QVERIFY(dialog);
         dialog->reject();
+        // Nothing further may happen meanwhile: what follows checks that nothing did.
         QTest::qWait(50);
         QVERIFY(live.records->archived.isEmpty());
         QCOMPARE(live.tender(tenderA).id, tenderA);
@@ -167,6 +168,7 @@ private Q_SLOTS:
         QVERIFY(dialog);
         dialog->valueField()->setText(QStringLiteral("£1,250,000"));
         dialog->saveButton()->click();
+        // Nothing further may happen meanwhile: what follows checks that nothing did.
         QTest::qWait(50);
         QCOMPARE(live.records->updates.size(), 1);
 
@@ -240,6 +242,7 @@ private Q_SLOTS:
         dialog->programmeChoice()->setCurrentText(QStringLiteral("Import programme"));
         QCOMPARE(dialog->carriedAssets(), (QList<bool>{false, false, true}));
         dialog->reject();
+        // Nothing further may happen meanwhile: what follows checks that nothing did.
         QTest::qWait(20);
         QVERIFY(live.records->awards.isEmpty());
     }

@@ -95,7 +95,6 @@ bool pressButton(QDialog *dialog, const QString &text) {
     }
     return false;
 }
-
 } // namespace tenderintaketest
 
 using namespace tenderintaketest;
@@ -162,6 +161,7 @@ private Q_SLOTS:
         QVERIFY(dialog);
         QCOMPARE(dialog->nameField()->text(), QStringLiteral("Canal flats"));
         dialog->reject();
+        // Nothing further may happen meanwhile: what follows checks that nothing did.
         QTest::qWait(20);
         QVERIFY(live.records->receivedTenders.isEmpty());
         QVERIFY(live.holdsLead(storedLead));
@@ -281,8 +281,7 @@ private Q_SLOTS:
         external->clientField()->setText(QStringLiteral("Harbour Estates"));
         external->valueField()->setText(QStringLiteral("1000"));
         external->addButton()->click();
-        QTest::qWait(50);
-        QCOMPARE(shownMessage(live.page), QStringLiteral("The company workspace is still loading. Please retry."));
+        QTRY_COMPARE(shownMessage(live.page), QStringLiteral("The company workspace is still loading. Please retry."));
         QVERIFY(live.records->receivedTenders.isEmpty());
         QVERIFY(live.records->externalTenders.isEmpty());
         QVERIFY(live.state().liveTenders.isEmpty());
@@ -432,7 +431,6 @@ private Q_SLOTS:
         AppNavigation::setCurrent(nullptr);
     }
 };
-
 } // namespace
 
 PELLORIN_TEST_MAIN(TestTenderIntake)

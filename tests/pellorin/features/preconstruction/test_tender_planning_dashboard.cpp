@@ -286,6 +286,7 @@ private Q_SLOTS:
         auto *shown = awaitDialog(dialog);
         QVERIFY(shown);
         shown->reject();
+        // Nothing further may happen meanwhile: what follows checks that nothing did.
         QTest::qWait(50);
         QVERIFY(live.records->updates.isEmpty());
     }
@@ -367,6 +368,7 @@ private Q_SLOTS:
             live.closePushedPage();
         }
         if (columns.isEmpty()) {
+            // Nothing further may happen meanwhile: what follows checks that nothing did.
             QTest::qWait(100);
             QVERIFY(live.records->updates.isEmpty());
             QVERIFY(live.navigation.log.isEmpty());
@@ -449,11 +451,13 @@ private Q_SLOTS:
         tap(dashboard, step);
         QTRY_COMPARE(live.navigation.log, QStringList{"push /projects/planning-a/" + page + "?tender=" + tenderA +
                                                       " with pellorin::Project"});
+        // Nothing further may happen meanwhile: what follows checks that nothing did.
         QTest::qWait(50);
         QVERIFY(live.records->checks.isEmpty()); // nothing is read while the page is open
         live.closePushedPage();
         QTRY_COMPARE(live.records->checks, checks);
         if (columns.isEmpty()) {
+            // Nothing further may happen meanwhile: what follows checks that nothing did.
             QTest::qWait(100);
             QVERIFY(live.records->updates.isEmpty());
             QCOMPARE(shownMessage(live.page), QString());

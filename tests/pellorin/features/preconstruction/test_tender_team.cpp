@@ -345,6 +345,7 @@ private Q_SLOTS:
         QVERIFY(dialog);
         QCOMPARE(live.records->assignmentReads, QStringList{"planning-b"});
         dialog->reject();
+        // Nothing further may happen meanwhile: what follows checks that nothing did.
         QTest::qWait(50);
         QVERIFY(live.records->teamSaves.isEmpty());
     }
@@ -378,6 +379,7 @@ private Q_SLOTS:
             QTRY_VERIFY(roleOf(dialog, "m-3"));
             if (kind == "cancel") {
                 dialog->reject();
+                // Nothing further may happen meanwhile: what follows checks that nothing did.
                 QTest::qWait(100);
                 QVERIFY(live.records->teamSaves.isEmpty());
                 QCOMPARE(shownMessage(live.page), QString());

@@ -72,7 +72,6 @@ struct WorkflowPage : LivePage {
 QString workflowColumns(const QJsonObject &columns) {
     return QString::fromUtf8(QJsonDocument(columns).toJson(QJsonDocument::Compact));
 }
-
 } // namespace tenderworkflowtest
 } // namespace
 
@@ -153,6 +152,7 @@ private Q_SLOTS:
         auto *dialog = awaitDialog<SubmissionDialog>(QStringLiteral("submissionDialog"));
         QVERIFY(dialog);
         dialog->reject();
+        // Nothing further may happen meanwhile: what follows checks that nothing did.
         QTest::qWait(20);
         QVERIFY(live.records->updates.isEmpty());
     }
@@ -313,7 +313,6 @@ private Q_SLOTS:
         dialog->updateField()->setText(update);
         dialog->likelihoodField()->setText(likelihood);
         dialog->saveButton()->click();
-        QTest::qWait(50);
         QTRY_COMPARE(shownMessage(live.page), message);
         if (probability.isEmpty()) {
             QVERIFY(live.records->updates.isEmpty());

@@ -293,6 +293,7 @@ private Q_SLOTS:
         buttonNamed(page, QStringLiteral("deletePotentialEvent"))->click();
         QTRY_COMPARE(confirmations.size(), 1);
         QCOMPARE(confirmations.first(), QStringLiteral("Delete potential event? / Delete event"));
+        // Nothing further may happen meanwhile: what follows checks that nothing did.
         QTest::qWait(10);
         QVERIFY(backend->deletedRecords.isEmpty());
         confirmAnswer = true;
@@ -318,6 +319,7 @@ private Q_SLOTS:
         buttonNamed(page->workspace(), QStringLiteral("deleteSubmission"))->click();
         QTRY_COMPARE(confirmations.size(), 1);
         QCOMPARE(confirmations.first(), QStringLiteral("Delete formal submission? / Delete submission"));
+        // Nothing further may happen meanwhile: what follows checks that nothing did.
         QTest::qWait(10);
         QCOMPARE(page->pageState()->document().events.size(), 2);
         QVERIFY(!clock->isActive());
@@ -439,6 +441,7 @@ private Q_SLOTS:
         page->workspace()->tabBar()->button(DelayTabBar::Tab::formalSubmissions)->click();
         QVERIFY(visibleTexts(page).contains(QStringLiteral("No formal submissions yet")));
         page->deleteLater();
+        // Nothing further may happen meanwhile: what follows checks that nothing did.
         QTest::qWait(20);
         QVERIFY(backend->saves.isEmpty());
     }

@@ -165,6 +165,7 @@ private Q_SLOTS:
         page.clock->fire();
         QTRY_COMPARE(page.backend->saves.size(), 1);
         page.state.reset();
+        // Nothing further may happen meanwhile: what follows checks that nothing did.
         QTest::qWait(20);
         QCOMPARE(page.backend->saves.size(), 1);
     }
@@ -222,6 +223,7 @@ private Q_SLOTS:
         QVERIFY(!page.state->isSavePending());
         async::waitForTask(page.state->saveNow());
         page.state.reset();
+        // Nothing further may happen meanwhile: what follows checks that nothing did.
         QTest::qWait(20);
         QVERIFY(page.backend->saves.isEmpty());
         QCOMPARE(page.backend->stored.value_or(QStringLiteral("(none)")), stored);

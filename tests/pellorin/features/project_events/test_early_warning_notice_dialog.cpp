@@ -382,6 +382,7 @@ private Q_SLOTS:
         async::waitForTask(dialog->save()); // refused while saving
         store->holdSave = false;
         QTRY_COMPARE(store->saved.size(), 1);
+        // Nothing further may happen meanwhile: what follows checks that nothing did.
         QTest::qWait(20);
         QCOMPARE(store->saved.size(), 1);
     }
@@ -415,6 +416,7 @@ private Q_SLOTS:
         cancelled->removeCorrespondence(path);
         QVERIFY(cancelled->form().attachments.isEmpty());
         cancelled->reject();
+        // Nothing further may happen meanwhile: what follows checks that nothing did.
         QTest::qWait(10);
         QVERIFY(store->deleted.isEmpty());
 
@@ -432,6 +434,7 @@ private Q_SLOTS:
         async::waitForTask(closing->save());
         closing->reject(); // a press outside while saving
         delete closing.data();
+        // Nothing further may happen meanwhile: what follows checks that nothing did.
         QTest::qWait(10);
         QVERIFY(store->deleted.isEmpty());
         store->holdSave = false;

@@ -477,6 +477,7 @@ private Q_SLOTS:
 
         removeAnswer = false;
         tile->findChild<QToolButton *>(QStringLiteral("drawing-delete"))->click();
+        // Nothing further may happen meanwhile: what follows checks that nothing did.
         QTest::qWait(20);
         QCOMPARE(content->drawings().size(), 1);
         removeAnswer = true;

@@ -104,6 +104,7 @@ private Q_SLOTS:
         QCOMPARE(async::waitForTask(repository->flushPendingWrites(routed)), routed ? 1 : 0);
         QCOMPARE(remote->rows.size(), routed ? 1 : 0);
         QTRY_COMPARE(*heard, routed ? 2 : 1);
+        // Nothing further may happen meanwhile: what follows checks that nothing did.
         QTest::qWait(20);
         QCOMPARE(*heard, routed ? 2 : 1);
     }

@@ -312,6 +312,7 @@ private Q_SLOTS:
                     harness.page->findChild<DesktopSnagOverview *>()->rowsView(QStringLiteral("rest")));
         SnagRowsView *rows = harness.page->findChild<DesktopSnagOverview *>()->rowsView(QStringLiteral("rest"));
         QTRY_COMPARE(rows->cardCount(), 8);
+        // What is under way settles first; nothing marks when it has.
         QTest::qWait(50);
 
         const QPointer<DesktopSnagRowCard> chosen = rows->card(5);
@@ -329,6 +330,7 @@ private Q_SLOTS:
         const int before = *selects;
         harness.container.invalidate(projectActionItemsProvider(QStringLiteral("p-1")));
         QTRY_VERIFY(*selects > before);
+        // What is under way settles first; nothing marks when it has.
         QTest::qWait(100);
         remote->row(QStringLiteral("s1"))->insert(QStringLiteral("title"), QStringLiteral("Paint touch-up, level 2"));
         harness.container.invalidate(projectActionItemsProvider(QStringLiteral("p-1")));

@@ -261,6 +261,7 @@ private Q_SLOTS:
         // A refused write tells nobody: the register keeps what it read.
         QVERIFY_THROWS_EXCEPTION(ProjectCompletionException,
                                  waitForTask(repository->updateStatus(QStringLiteral("p1"), ProjectStatus::completed)));
+        // Nothing further may happen meanwhile: what follows checks that nothing did.
         QTest::qWait(20);
         QCOMPARE(reads(), 2);
     }

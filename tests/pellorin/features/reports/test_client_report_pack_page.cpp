@@ -197,6 +197,7 @@ private Q_SLOTS:
         page.reload();
         QTRY_COMPARE(page.state(), ClientReportPackPage::State::loaded);
         QCOMPARE(page.pack()->projectName, QStringLiteral("New"));
+        // Nothing further may happen meanwhile: what follows checks that nothing did.
         QTest::qWait(400);
         QCOMPARE(page.pack()->projectName, QStringLiteral("New"));
         QCOMPARE(shownText(&page, "reportPackProject"), QStringLiteral("New"));
@@ -248,6 +249,7 @@ private Q_SLOTS:
             QTRY_COMPARE(page.state(), ClientReportPackPage::State::failed);
             QVERIFY(!page.failure().contains(token));
             services.openUrl(QUrl(QStringLiteral("p1/") + token + QStringLiteral("/programme.pdf")));
+            // Nothing further may happen meanwhile: what follows checks that nothing did.
             QTest::qWait(50);
         }
         qInstallMessageHandler(previous);

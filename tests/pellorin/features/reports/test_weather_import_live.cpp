@@ -186,6 +186,7 @@ private Q_SLOTS:
             QTRY_VERIFY(holdsApril());
         }
         QTRY_COMPARE(*reads, stranger ? 1 : 2);
+        // Nothing further may happen meanwhile: what follows checks that nothing did.
         QTest::qWait(50);
         QCOMPARE(*reads, stranger ? 1 : 2);
     }

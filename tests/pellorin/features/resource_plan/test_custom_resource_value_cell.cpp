@@ -120,6 +120,7 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitFor([&] { return !hidden->isSaving(); }, 2000));
         QCOMPARE(hidden->savedValue(), QStringLiteral("Hidden"));
         hidden.reset(); // already saved: no second call
+        // Nothing further may happen meanwhile: what follows checks that nothing did.
         QTest::qWait(60);
         QCOMPARE(log->calls, (QStringList{"New", "Hidden"}));
 
@@ -131,6 +132,7 @@ private Q_SLOTS:
             CustomResourceValueCell untouched(" Same", "Crane", true, recorder(log));
             untouched.field()->setText("Same ");
         }
+        // Nothing further may happen meanwhile: what follows checks that nothing did.
         QTest::qWait(60);
         QCOMPARE(log->calls.size(), 2);
     }

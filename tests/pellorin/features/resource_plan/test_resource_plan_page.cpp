@@ -176,6 +176,7 @@ public:
     }
     ~PlanPageFixture() {
         memberNeverLoads = false;
+        // What is under way settles first; nothing marks when it has.
         QTest::qWait(60);
         delete page;
         AppNavigation::setCurrent(nullptr);

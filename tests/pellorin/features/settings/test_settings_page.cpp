@@ -259,6 +259,7 @@ private Q_SLOTS:
         QTRY_VERIFY(f.page->isFilled());
         // Long enough for the stored defaults and the look into the store to have arrived.
         QTRY_COMPARE(f.company()->text(), shownName);
+        // Nothing further may happen meanwhile: what follows checks that nothing did.
         QTest::qWait(100);
         QCOMPARE(f.company()->text(), shownName);
         QCOMPARE(f.page->setupNotice()->isVisible(), !setUpDone);

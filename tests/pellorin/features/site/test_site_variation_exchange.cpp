@@ -315,6 +315,7 @@ private Q_SLOTS:
         async::waitForTask(
             container.read(commercialStatementStorageProvider)
                 ->mergeCommercialVariations(QStringLiteral("p2"), QStringLiteral("rev-1"), VariationLinesMerge()));
+        // Nothing further may happen meanwhile: what follows checks that nothing did.
         QTest::qWait(50);
         QCOMPARE(reads(), 2);
     }

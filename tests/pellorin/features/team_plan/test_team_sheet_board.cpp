@@ -427,6 +427,7 @@ private Q_SLOTS:
         TeamSheetPlanningPanels::dragEnded(projects);
         QVERIFY(!panels.autoScrolling());
         const int stopped = bar->value();
+        // Nothing further may happen meanwhile: what follows checks that nothing did.
         QTest::qWait(60);
         QCOMPARE(bar->value(), stopped);
         // Held at the top it climbs back and stops at the start without a jump past it.

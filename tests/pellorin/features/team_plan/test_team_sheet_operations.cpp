@@ -469,6 +469,7 @@ private Q_SLOTS:
         ops.fixture.page->downloadButton()->click();
         QTRY_COMPARE_WITH_TIMEOUT(asked, 1, 20000);
         QTRY_VERIFY(ops.fixture.page->downloadButton()->isEnabled());
+        // Nothing further may happen meanwhile: what follows checks that nothing did.
         QTest::qWait(100);
         QCOMPARE(ops.fixture.messages, QStringList());
     }

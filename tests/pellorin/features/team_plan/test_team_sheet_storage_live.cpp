@@ -375,6 +375,7 @@ private Q_SLOTS:
         QTest::qWait(1500); // both channels joined
         async::waitForTask(manager.storage->saveTeamSheetWeek({sheetRow(week1, "Heard")}, week1, workspaceId));
         QTRY_VERIFY_WITH_TIMEOUT(memberHeard > 0, 10000);
+        // Nothing further may happen meanwhile: what follows checks that nothing did.
         QTest::qWait(1000);
         QCOMPARE(outsiderHeard, 0);
         QVERIFY2(failure.isEmpty(), qPrintable(failure));

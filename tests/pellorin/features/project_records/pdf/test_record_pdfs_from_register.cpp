@@ -19,6 +19,9 @@
 #include <QTest>
 
 #include "test_registry.h"
+#include "wait_for.h"
+
+using pellorin::testing::waitFor;
 
 using namespace pellorin;
 using namespace pellorin::testing;
@@ -67,10 +70,8 @@ struct RegisterPdfs {
     // Presses the first shown button of that name once the section has loaded; false when none is.
     bool press(const QString &name) const {
         QAbstractButton *found = nullptr;
-        for (int turn = 0; turn < 200 && !(found = button(name)); ++turn) {
-            QTest::qWait(25);
-        }
-        if (!found) {
+        if (!waitFor([&] { return (found = button(name)) != nullptr; },
+                     QStringLiteral("the button %1 to show").arg(name))) {
             return false;
         }
         found->click();
@@ -79,6 +80,7 @@ struct RegisterPdfs {
     // The pages of the PDF shown next (none within the time: empty).
     QStringList shownPages() {
         for (int turn = 0; turn < 1200 && !shown; ++turn) {
+            // Paced between tries; the loop's own condition is what it waits for.
             QTest::qWait(25);
         }
         return shown ? pdfPageTexts(shown->bytes) : QStringList();
@@ -168,7 +170,6 @@ QList<QPointF> wordCentres(Poppler::Page &page, const QString &word) {
     }
     return centres;
 }
-
 } // namespace registerpdfstest
 } // namespace
 
