@@ -21,6 +21,9 @@
 #include <memory>
 
 #include "test_registry.h"
+#include "wait_for.h"
+
+using pellorin::testing::waitFor;
 
 using lbtest::userA;
 
@@ -803,8 +806,11 @@ private Q_SLOTS:
             }
             ws.sendTextMessage(QString::fromUtf8(
                 QJsonDocument(joinFrame("realtime:outage", QString::fromUtf8(token))).toJson(QJsonDocument::Compact)));
-            [[maybe_unused]] const bool replied = QTest::qWaitFor([&] { return !replies.isEmpty(); }, 5000);
+            const bool replied = waitFor([&] { return !replies.isEmpty(); }, "the realtime join's reply", 5000);
             ws.disconnect(this);
+            if (!replied) {
+                return QJsonObject();
+            }
             return replies.value(0);
         };
 

@@ -343,11 +343,11 @@ private Q_SLOTS:
         QTRY_VERIFY(page->session()->isEditable());
         page->editWeek(QStringLiteral("r1"), QDate(2027, 5, 17));
         QTRY_COMPARE(ratesOpened, 1);
-        // Nothing further may happen meanwhile: what follows checks that nothing did.
-        QTest::qWait(100);
-        QDialog *dialog = shownDialog(page, QStringLiteral("labourWeekDialog"));
+        QDialog *dialog = nullptr;
         if (!rateGiven) {
-            QVERIFY(!dialog);
+            // No week dialog shows meanwhile.
+            QTest::qWait(100);
+            QVERIFY(!shownDialog(page, QStringLiteral("labourWeekDialog")));
             QVERIFY(page->session()->model().roles.first().commercialExtensionWeeks.isEmpty());
             return;
         }

@@ -95,6 +95,7 @@ bool pressButton(QDialog *dialog, const QString &text) {
     }
     return false;
 }
+
 } // namespace tenderintaketest
 
 using namespace tenderintaketest;
@@ -431,6 +432,7 @@ private Q_SLOTS:
         AppNavigation::setCurrent(nullptr);
     }
 };
+
 } // namespace
 
 PELLORIN_TEST_MAIN(TestTenderIntake)

@@ -72,6 +72,7 @@ struct WorkflowPage : LivePage {
 QString workflowColumns(const QJsonObject &columns) {
     return QString::fromUtf8(QJsonDocument(columns).toJson(QJsonDocument::Compact));
 }
+
 } // namespace tenderworkflowtest
 } // namespace
 

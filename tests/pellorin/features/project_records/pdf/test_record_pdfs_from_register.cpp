@@ -170,6 +170,7 @@ QList<QPointF> wordCentres(Poppler::Page &page, const QString &word) {
     }
     return centres;
 }
+
 } // namespace registerpdfstest
 } // namespace
 
