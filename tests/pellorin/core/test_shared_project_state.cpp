@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 
 #include "test_registry.h"
+#include "wait_for.h"
 
 using namespace pellorin;
 using pellorin::testing::BackendCall;
@@ -315,7 +316,7 @@ private Q_SLOTS:
         auto store = sync();
         QVERIFY(wait(store.loadSharedProjectState(testProgramme(), "P")));
         auto first = store.saveSharedProjectState(testProgramme(), "P", R"({"a":1})");
-        QVERIFY(QTest::qWaitFor([this] { return updates() == 1; }, 2000));
+        PELLORIN_WAIT_FOR([this] { return updates() == 1; }, "the one update", 2000);
         auto second = store.saveSharedProjectState(testProgramme(), "P", R"({"a":2})");
         wait(std::move(first));
         wait(std::move(second));

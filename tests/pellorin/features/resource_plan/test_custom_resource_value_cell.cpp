@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "test_registry.h"
+#include "wait_for.h"
 
 using namespace pellorin;
 using namespace std::chrono_literals;
@@ -56,11 +57,11 @@ private Q_SLOTS:
         QVERIFY(cell.isSaving());
         cell.field()->setText("Mobile crane");
         Q_EMIT cell.field()->editingFinished(); // a save runs: this one waits for the next focus loss
-        QVERIFY(QTest::qWaitFor([&] { return !cell.isSaving(); }, 2000));
+        PELLORIN_WAIT_FOR([&] { return !cell.isSaving(); }, "the cell's save to end", 2000);
         QCOMPARE(log->calls, QStringList{"Mobile"});
         QCOMPARE(cell.savedValue(), QStringLiteral("Mobile"));
         Q_EMIT cell.field()->editingFinished();
-        QVERIFY(QTest::qWaitFor([&] { return log->finished == 2; }, 2000));
+        PELLORIN_WAIT_FOR([&] { return log->finished == 2; }, "both saves to end", 2000);
         QCOMPARE(log->calls, (QStringList{"Mobile", "Mobile crane"}));
     }
 
@@ -70,11 +71,11 @@ private Q_SLOTS:
         CustomResourceValueCell cell("", "Crane", true, recorder(log));
         cell.field()->setText("Tower");
         Q_EMIT cell.field()->editingFinished();
-        QVERIFY(QTest::qWaitFor([&] { return !cell.isSaving(); }, 2000));
+        PELLORIN_WAIT_FOR([&] { return !cell.isSaving(); }, "the cell's save to end", 2000);
         QCOMPARE(cell.savedValue(), QString());
         QCOMPARE(cell.field()->text(), QStringLiteral("Tower"));
         Q_EMIT cell.field()->editingFinished();
-        QVERIFY(QTest::qWaitFor([&] { return log->finished == 2; }, 2000));
+        PELLORIN_WAIT_FOR([&] { return log->finished == 2; }, "both saves to end", 2000);
         QCOMPARE(log->calls, (QStringList{"Tower", "Tower"}));
         QCOMPARE(cell.savedValue(), QStringLiteral("Tower"));
     }
@@ -110,14 +111,14 @@ private Q_SLOTS:
             CustomResourceValueCell cell("Old", "Crane", true, recorder(log));
             cell.field()->setText(" New ");
         }
-        QVERIFY(QTest::qWaitFor([&] { return log->finished == 1; }, 2000));
+        PELLORIN_WAIT_FOR([&] { return log->finished == 1; }, "the save to end", 2000);
         QCOMPARE(log->calls, QStringList{"New"});
 
         auto hidden = std::make_unique<CustomResourceValueCell>("", "Crane", true, recorder(log));
         hidden->show();
         hidden->field()->setText("Hidden");
         hidden->hide();
-        QVERIFY(QTest::qWaitFor([&] { return !hidden->isSaving(); }, 2000));
+        PELLORIN_WAIT_FOR([&] { return !hidden->isSaving(); }, "the hidden cell's save to end", 2000);
         QCOMPARE(hidden->savedValue(), QStringLiteral("Hidden"));
         hidden.reset(); // already saved: no second call
         // Nothing further may happen meanwhile: what follows checks that nothing did.

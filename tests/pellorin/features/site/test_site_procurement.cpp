@@ -261,7 +261,7 @@ private Q_SLOTS:
         QVERIFY(phone);
         fixture.fake->openAnswer = false;
         phone->click();
-        QVERIFY(QTest::qWaitFor([&] { return !fixture.fake->opened.isEmpty(); }));
+        PELLORIN_WAIT_FOR([&] { return !fixture.fake->opened.isEmpty(); }, "an address to open");
         QCOMPARE(fixture.fake->opened.first(), QUrl(QStringLiteral("tel:+440161000111")));
         runQueuedWork();
         bool told = false;
@@ -346,7 +346,7 @@ private Q_SLOTS:
         QVERIFY(view->refreshing());
         view->findChild<QAbstractButton *>(QStringLiteral("procurementRetry"))->click();
         view->findChild<QAbstractButton *>(QStringLiteral("procurementRefresh"))->click();
-        QVERIFY(QTest::qWaitFor([&] { return !view->refreshing(); }));
+        PELLORIN_WAIT_FOR([&] { return !view->refreshing(); }, "the schedule's refresh to end");
         QCOMPARE(fixture.fake->scheduleReads, before + 1);
         QVERIFY(!view->errorMessage());
     }

@@ -24,6 +24,7 @@
 #include <QVBoxLayout>
 
 #include "test_registry.h"
+#include "wait_for.h"
 
 using namespace pellorin;
 using namespace pellorin::testing;
@@ -156,7 +157,8 @@ private Q_SLOTS:
             auto *view = new MobileProcurementSchedule({projectId, 0});
             (new QVBoxLayout(&window))->addWidget(view);
             window.show();
-            QVERIFY(QTest::qWaitFor([&] { return view->data().has_value() || view->errorMessage(); }, 15000));
+            PELLORIN_WAIT_FOR([&] { return view->data().has_value() || view->errorMessage(); },
+                              "the schedule to load or fail", 15000);
             QVERIFY2(!view->errorMessage(), qPrintable(view->errorMessage().value_or(QString())));
             QCOMPARE(view->data()->rows.size(), 1);
             QCOMPARE(view->data()->rows.first().companyName, QStringLiteral("Clear Co"));

@@ -19,6 +19,7 @@
 #include <QVBoxLayout>
 
 #include "test_registry.h"
+#include "wait_for.h"
 
 namespace {
 namespace workforcetest {
@@ -480,7 +481,7 @@ private Q_SLOTS:
         MobileProgrammeWorkforce *view = fixture.open();
         QCOMPARE(fixture.fake->labourReads, 0);
         view->setShowCumulative(true);
-        QVERIFY(QTest::qWaitFor([&] { return fixture.fake->labourReads == 1; }));
+        PELLORIN_WAIT_FOR([&] { return fixture.fake->labourReads == 1; }, "the labour model to be read");
         runQueuedWork(10);
         QStringList trades;
         QStringList figures;
@@ -500,8 +501,9 @@ private Q_SLOTS:
 
         const int projectReads = fixture.fake->projectReads;
         view->setRefreshToken(1);
-        QVERIFY(QTest::qWaitFor([&] { return fixture.fake->projectReads == projectReads + 1; }));
-        QVERIFY(QTest::qWaitFor([&] { return fixture.fake->labourReads == 2; }));
+        PELLORIN_WAIT_FOR([&] { return fixture.fake->projectReads == projectReads + 1; },
+                          "the project to be read again");
+        PELLORIN_WAIT_FOR([&] { return fixture.fake->labourReads == 2; }, "the labour model to be read again");
         view->setRefreshToken(1);
         runQueuedWork(10);
         QCOMPARE(fixture.fake->projectReads, projectReads + 1);

@@ -23,6 +23,7 @@
 #include <QVBoxLayout>
 
 #include "test_registry.h"
+#include "wait_for.h"
 
 namespace {
 namespace noticetest {
@@ -118,24 +119,30 @@ private Q_SLOTS:
         window.show();
 
         QAbstractButton *bell = nullptr;
-        QVERIFY(QTest::qWaitFor([&] {
-            bell = header->findChild<QAbstractButton *>(QStringLiteral("appNotificationsButton"));
-            return bell != nullptr;
-        }));
+        PELLORIN_WAIT_FOR(
+            [&] {
+                bell = header->findChild<QAbstractButton *>(QStringLiteral("appNotificationsButton"));
+                return bell != nullptr;
+            },
+            "the notifications bell");
         bell->click();
         QAbstractButton *row = nullptr;
-        QVERIFY(QTest::qWaitFor([&] {
-            row = window.findChild<QAbstractButton *>(QStringLiteral("notificationRow"));
-            return row && row->isVisible();
-        }));
+        PELLORIN_WAIT_FOR(
+            [&] {
+                row = window.findChild<QAbstractButton *>(QStringLiteral("notificationRow"));
+                return row && row->isVisible();
+            },
+            "the notice's row to show");
         row->click();
 
         MobileTeamPlanNotice *notice = nullptr;
-        QVERIFY(QTest::qWaitFor([&] {
-            notice = window.findChild<MobileTeamPlanNotice *>();
-            return notice && notice->isVisible() &&
-                   !notice->findChildren<MobileTapRow *>(QStringLiteral("teamPlanNoticeProject")).isEmpty();
-        }));
+        PELLORIN_WAIT_FOR(
+            [&] {
+                notice = window.findChild<MobileTeamPlanNotice *>();
+                return notice && notice->isVisible() &&
+                       !notice->findChildren<MobileTapRow *>(QStringLiteral("teamPlanNoticeProject")).isEmpty();
+            },
+            "the team plan notice with its projects");
         QCOMPARE(notice->weekStart(), QDate(2026, 12, 14));
         QStringList names;
         for (const QLabel *name : notice->findChildren<QLabel *>(QStringLiteral("teamPlanNoticeProjectName"))) {
@@ -150,23 +157,27 @@ private Q_SLOTS:
 
         notice->findChildren<MobileTapRow *>(QStringLiteral("teamPlanNoticeProject")).at(1)->click();
         MobileProgrammeWorkforce *view = nullptr;
-        QVERIFY(QTest::qWaitFor([&] {
-            view = window.findChild<MobileProgrammeWorkforce *>();
-            return view && view->isVisible();
-        }));
+        PELLORIN_WAIT_FOR(
+            [&] {
+                view = window.findChild<MobileProgrammeWorkforce *>();
+                return view && view->isVisible();
+            },
+            "the project's workforce to show");
         QCOMPARE(view->projectId(), QStringLiteral("p2"));
         QVERIFY(!view->embedded());
         // The published week lies before the app's week: History, with that week's card open.
         QCOMPARE(view->selectedWeek(), int(MobileProgrammeWorkforce::history));
         QVERIFY(view->cardExpanded(QStringLiteral("history-2026-12-14")));
-        QVERIFY(QTest::qWaitFor([&] {
-            for (const QLabel *label : view->findChildren<QLabel *>(QStringLiteral("workforceName"))) {
-                if (label->isVisibleTo(view) && label->text() == QStringLiteral("Ann")) {
-                    return true;
+        PELLORIN_WAIT_FOR(
+            [&] {
+                for (const QLabel *label : view->findChildren<QLabel *>(QStringLiteral("workforceName"))) {
+                    if (label->isVisibleTo(view) && label->text() == QStringLiteral("Ann")) {
+                        return true;
+                    }
                 }
-            }
-            return false;
-        }));
+                return false;
+            },
+            "Ann in the week's workforce");
     }
 };
 
