@@ -140,13 +140,13 @@ QCoro::Task<> addInto(DrawingBench &bench, DrawingShelf shelf, QList<ProjectActi
 }
 
 QCoro::Task<> renameInto(DrawingBench &bench, std::optional<ProjectActionItem> &out) {
-    out = co_await bench.commands->rename(DrawingShelf::snag, shelfProject(), drawing());
+    out = co_await bench.commands->rename(DrawingShelf::snag, drawing());
 }
 
 // Runs a delete: `deleted` is its answer, `threw` whether it stopped on an error.
 QCoro::Task<> removeInto(DrawingBench &bench, QList<ProjectActionItem> records, bool &deleted, bool &threw) {
     try {
-        deleted = co_await bench.commands->remove(DrawingShelf::snag, shelfProject(), drawing(), std::move(records));
+        deleted = co_await bench.commands->remove(DrawingShelf::snag, drawing(), std::move(records));
     } catch (const std::exception &) {
         threw = true;
     }

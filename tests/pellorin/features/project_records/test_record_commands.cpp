@@ -135,10 +135,10 @@ private Q_SLOTS:
         ProjectActionItem closed = record("a1");
         closed.status = QStringLiteral("Closed");
         closed.closedAt = at(QStringLiteral("2024-01-01T10:00:00Z"));
-        bench.commands->changeStatus(benchProject(), closed, QStringLiteral("Open"));
+        bench.commands->changeStatus(closed, QStringLiteral("Open"));
         QTRY_COMPARE(bench.updates.size(), 1);
         QVERIFY(!bench.updates[0].closedAt);
-        bench.commands->changeStatus(benchProject(), bench.updates[0], QStringLiteral("Closed"));
+        bench.commands->changeStatus(bench.updates[0], QStringLiteral("Closed"));
         QTRY_COMPARE(bench.updates.size(), 2);
         QCOMPARE(bench.updates[1].closedAt->toUtc().toLocalTime(), QDateTime(QDate(2024, 3, 6), QTime(16, 20)));
     }

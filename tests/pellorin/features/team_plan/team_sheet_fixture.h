@@ -72,9 +72,9 @@ inline bool sheetDrops(QWidget *target, QMimeData *data) {
     return drop.isAccepted();
 }
 
-QCoro::Task<std::optional<QDate>> pickAnswer(std::optional<QDate> answer) { co_return answer; }
+inline QCoro::Task<std::optional<QDate>> pickAnswer(std::optional<QDate> answer) { co_return answer; }
 
-WorkspaceMember sheetMemberWithRole(CompanyRole role) {
+inline WorkspaceMember sheetMemberWithRole(CompanyRole role) {
     WorkspaceMember member;
     member.id = QStringLiteral("m1");
     member.workspaceId = QStringLiteral("w1");
