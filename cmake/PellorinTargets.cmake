@@ -75,6 +75,11 @@ function(pellorin_target_defaults target)
   # set; every member left out has a default that means "not given" (an empty optional, list or
   # callback). -Wextra would report each one left out.
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-missing-field-initializers)
+  # A coroutine frame that holds a type of an unnamed namespace is reported. In a unity batch that is
+  # any coroutine holding a type of its source's unnamed namespace, reported as if the frame were
+  # shared between sources; it is not. Outside a batch it is every coroutine of a header that logs:
+  # Qt's logging macros hold a helper that Qt's header puts in an unnamed namespace on purpose.
+  target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
   if(PELLORIN_WARNINGS_AS_ERRORS)
     target_compile_options(${target} PRIVATE -Werror)
   endif()
@@ -87,9 +92,6 @@ function(pellorin_speed_up target)
   cmake_parse_arguments(ARG "" "" "PCH" ${ARGN})
   if(PELLORIN_UNITY_BUILD)
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${PELLORIN_UNITY_BATCH_SIZE})
-    # In a batch, a coroutine frame that holds a type of a source's unnamed namespace is reported as
-    # if the frame were shared between sources; it is not.
-    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
   endif()
   if(ARG_PCH)
     target_precompile_headers(${target} PRIVATE ${ARG_PCH})
