@@ -29,6 +29,7 @@
 #include "../features/preconstruction/pipeline_fixtures.h"
 #include "wait_for.h"
 
+#include <QAbstractButton>
 #include <QJsonObject>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -1083,9 +1084,23 @@ QMap<QString, PageState> extraStates() {
         const QString tile = card;
         states.insert("MobileSiteAppPage: " + name,
                       {"MobileSiteAppPage", {{"id", "p1"}}, {}, [tile](QWidget *page, Sample &sample) {
-                           PELLORIN_WAIT_FOR([&] { return sample.isEmpty || button(page, tile) != nullptr; },
-                                             QStringLiteral("the hub's tile %1 to show").arg(tile), 3000);
-                           press(page, tile);
+                           if (sample.isEmpty) {
+                               return;
+                           }
+                           // A hub tile paints its title: it is named for assistive tools, "<title>. <subtitle>".
+                           QAbstractButton *found = nullptr;
+                           PELLORIN_WAIT_FOR(
+                               [&] {
+                                   for (QAbstractButton *b : page->findChildren<QAbstractButton *>()) {
+                                       if (b->isVisible() && b->accessibleName().startsWith(tile + QLatin1Char('.'))) {
+                                           found = b;
+                                           return true;
+                                       }
+                                   }
+                                   return false;
+                               },
+                               QStringLiteral("the hub's tile %1 to show").arg(tile), 3000);
+                           found->click();
                        }});
     }
     // Nothing recorded yet: the empty lead register.
