@@ -5,7 +5,7 @@
 #include <QObject>
 
 #include "test_registry.h"
-#include "wait_for.h"
+#include "condition_wait.h"
 
 namespace {
 

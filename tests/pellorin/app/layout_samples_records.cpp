@@ -27,7 +27,7 @@
 #include "picture_data.h"
 #include "../features/design/fake_design_repository.h"
 #include "../features/preconstruction/pipeline_fixtures.h"
-#include "wait_for.h"
+#include "condition_wait.h"
 
 #include <QAbstractButton>
 #include <QJsonObject>

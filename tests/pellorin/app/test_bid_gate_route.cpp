@@ -28,7 +28,7 @@
 #include "routing/router_view.h"
 
 #include "test_registry.h"
-#include "wait_for.h"
+#include "condition_wait.h"
 
 #include <QApplication>
 #include <QCheckBox>

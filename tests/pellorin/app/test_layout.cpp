@@ -189,7 +189,7 @@
 #include "text_recorder.h"
 #include "test_registry.h"
 #include "picture_data.h"
-#include "wait_for.h"
+#include "condition_wait.h"
 
 using pellorin::testing::waitFor;
 

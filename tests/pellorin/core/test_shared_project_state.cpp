@@ -14,7 +14,7 @@
 #include <QTemporaryDir>
 
 #include "test_registry.h"
-#include "wait_for.h"
+#include "condition_wait.h"
 
 using namespace pellorin;
 using pellorin::testing::BackendCall;

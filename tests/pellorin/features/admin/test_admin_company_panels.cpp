@@ -26,7 +26,7 @@
 #include "shared/portal/portal_theme.h"
 
 #include "test_registry.h"
-#include "wait_for.h"
+#include "condition_wait.h"
 
 #include <QLabel>
 #include <QLineEdit>

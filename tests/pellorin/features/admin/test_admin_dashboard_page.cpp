@@ -26,7 +26,7 @@
 #include "shared/portal/desktop_portal_shell.h"
 
 #include "test_registry.h"
-#include "wait_for.h"
+#include "condition_wait.h"
 
 #include <QComboBox>
 #include <QLabel>

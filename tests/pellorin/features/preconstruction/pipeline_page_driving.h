@@ -11,7 +11,7 @@
 #include "shared/kit/dialog_frame.h"
 #include "shared/kit/transient_message.h"
 
-#include "wait_for.h"
+#include "condition_wait.h"
 
 #include <QAbstractButton>
 #include <QAction>

@@ -18,7 +18,7 @@
 #include "shared/kit/transient_message.h"
 
 #include "test_registry.h"
-#include "wait_for.h"
+#include "condition_wait.h"
 
 #include <QApplication>
 #include <QTemporaryDir>

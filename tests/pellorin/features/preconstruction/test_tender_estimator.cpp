@@ -14,7 +14,7 @@
 
 #include "tender_test_types.h"
 #include "test_registry.h"
-#include "wait_for.h"
+#include "condition_wait.h"
 
 #include <QComboBox>
 #include <QJsonDocument>

@@ -17,7 +17,7 @@
 #include "shared/kit/kit_views.h"
 
 #include "test_registry.h"
-#include "wait_for.h"
+#include "condition_wait.h"
 
 #include <QLabel>
 #include <QMouseEvent>

@@ -13,7 +13,7 @@
 #include <memory>
 
 #include "test_registry.h"
-#include "wait_for.h"
+#include "condition_wait.h"
 
 using namespace pellorin;
 using namespace std::chrono_literals;

@@ -37,7 +37,7 @@
 #include <QVBoxLayout>
 
 #include "test_registry.h"
-#include "wait_for.h"
+#include "condition_wait.h"
 
 using pellorin::testing::waitFor;
 

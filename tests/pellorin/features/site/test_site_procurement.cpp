@@ -20,7 +20,7 @@
 #include <QVBoxLayout>
 
 #include "test_registry.h"
-#include "wait_for.h"
+#include "condition_wait.h"
 
 using pellorin::testing::waitFor;
 

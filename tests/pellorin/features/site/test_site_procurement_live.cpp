@@ -24,7 +24,7 @@
 #include <QVBoxLayout>
 
 #include "test_registry.h"
-#include "wait_for.h"
+#include "condition_wait.h"
 
 using namespace pellorin;
 using namespace pellorin::testing;

@@ -23,7 +23,7 @@
 #include <QVBoxLayout>
 
 #include "test_registry.h"
-#include "wait_for.h"
+#include "condition_wait.h"
 
 namespace {
 namespace noticetest {

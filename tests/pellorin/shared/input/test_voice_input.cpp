@@ -13,7 +13,7 @@
 #include <QtTest>
 
 #include "test_registry.h"
-#include "wait_for.h"
+#include "condition_wait.h"
 
 using pellorin::testing::waitFor;
 

@@ -19,7 +19,7 @@
 #include <QTest>
 
 #include "test_registry.h"
-#include "wait_for.h"
+#include "condition_wait.h"
 
 using pellorin::testing::waitFor;
 
