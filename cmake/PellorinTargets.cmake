@@ -110,6 +110,16 @@ function(pellorin_add_library name)
   pellorin_speed_up(${name})
 endfunction()
 
+# Every test's time limit is multiplied by this: a sanitized build runs its tests several times
+# slower, and a test cut off for it has found nothing.
+set(PELLORIN_TEST_TIMEOUT_SCALE 1 CACHE STRING "Multiplier for every test's time limit")
+
+# pellorin_test_timeout(out seconds): `seconds` scaled for this build, for a test's TIMEOUT.
+function(pellorin_test_timeout out seconds)
+  math(EXPR scaled "${seconds} * ${PELLORIN_TEST_TIMEOUT_SCALE}")
+  set(${out} ${scaled} PARENT_SCOPE)
+endfunction()
+
 # Registers one CTest entry that runs the class a source registered (PELLORIN_TEST_MAIN) in `program`.
 function(pellorin_register_test program source live timeout)
   get_filename_component(name ${source} NAME_WE)
@@ -123,6 +133,7 @@ function(pellorin_register_test program source live timeout)
          "PELLORIN_TEST_WEATHER_PORT=${PELLORIN_TEST_WEATHER_PORT}")
   endif()
   add_test(NAME ${name} COMMAND ${launcher} $<TARGET_FILE:${program}> ${name})
+  pellorin_test_timeout(timeout ${timeout})
   set_tests_properties(${name} PROPERTIES ENVIRONMENT "${environment}" TIMEOUT ${timeout})
   if(live)
     set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED localbase)

@@ -46,6 +46,14 @@ case "$cmd" in
     ;;
   stop)
     "$program" stop --data "$dir"
+    # Under a sanitizer the shared backend reports a fault in its log, which no test reads; the run
+    # fails on it here (AddressSanitizer's report, or UndefinedBehaviorSanitizer's "FILE:LINE:COL:
+    # runtime error:" line).
+    if grep -q -E '^==[0-9]+==ERROR: AddressSanitizer|^[^ ]+:[0-9]+:[0-9]+: runtime error: ' "$dir.log" 2>/dev/null; then
+      echo "the test backend reported a sanitizer finding:" >&2
+      cat "$dir.log" >&2
+      exit 1
+    fi
     ;;
   *)
     echo "usage: fixture.sh start|stop PROGRAM DIR [SCHEMA_DIR]" >&2

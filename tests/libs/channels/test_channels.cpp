@@ -181,10 +181,13 @@ private Q_SLOTS:
         });
         bool done = false;
         QByteArray received;
-        auto task = [&]() -> QCoro::Task<> {
+        // Named, so that the captures the suspended call resumes into outlive the statement that
+        // starts it.
+        auto call = [&]() -> QCoro::Task<> {
             received = co_await app.send("slow", QByteArray("ping"));
             done = true;
-        }();
+        };
+        auto task = call();
         QVERIFY(haveHeld);
         QVERIFY(!done);
         held.send(QByteArray("pong"));
