@@ -193,7 +193,9 @@ int serve(const QCommandLineParser &args) {
     for (const QString &option : args.values("rate-limit")) {
         const QString name = option.section('=', 0, 0);
         if (!limits.contains(name) || !parseRateLimit(option.section('=', 1), *limits.value(name))) {
-            die("localbase: --rate-limit takes NAME=COUNT/SECONDS with NAME one of " + limits.keys().join(", ") +
+            // The names are listed once, for the message of a start that fails.
+            const QStringList names = limits.keys(); // clazy:exclude=container-anti-pattern
+            die("localbase: --rate-limit takes NAME=COUNT/SECONDS with NAME one of " + names.join(", ") +
                 " (COUNT 0: no limit)");
         }
     }

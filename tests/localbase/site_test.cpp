@@ -171,7 +171,7 @@ private Q_SLOTS:
         QFETCH(QString, root);
         HttpRequest req;
         req.method = "GET";
-        for (const QByteArray path : {QByteArray("/"), QByteArray("/config.json"), QByteArray("/app.js")}) {
+        for (const QByteArray &path : {QByteArray("/"), QByteArray("/config.json"), QByteArray("/app.js")}) {
             req.path = path;
             QCOMPARE(siteResponse(SiteConfig{root, "/", "k", {}}, req).status, 404);
         }

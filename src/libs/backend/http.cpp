@@ -66,8 +66,8 @@ class ReplyAwaiter {
             // Resumed from the event loop, not from inside the reply's or the timer's signal: the
             // coroutine may end at once and take this state, its timer and the reply with it. No
             // context object: a context gone first would leave the coroutine suspended for ever.
-            QTimer::singleShot(
-                0, [h = std::exchange(handle, nullptr)] { h.resume(); }); // clazy:exclude=connect-3arg-lambda
+            auto resume = [h = std::exchange(handle, nullptr)] { h.resume(); };
+            QTimer::singleShot(0, resume); // clazy:exclude=connect-3arg-lambda
         }
     };
 
