@@ -1013,7 +1013,7 @@ private Q_SLOTS:
         QTest::addColumn<bool>("light");
         QTest::addColumn<QString>("role");
         for (const bool light : {false, true}) {
-            for (const QString role :
+            for (const QString &role :
                  {QStringLiteral("primary"), QStringLiteral("secondary"), QStringLiteral("muted")}) {
                 QTest::addRow("%s on %s", qPrintable(role), light ? "light" : "dark") << light << role;
             }
