@@ -174,7 +174,7 @@ void DesktopMenus::installDesktopMenus(QMenuBar *bar) {
     // 3. Back, Forward, Refresh and Find at the top of View.
     if (QAction *view = topLevel(bar, QStringLiteral("View")); view && view->menu()) {
         QMenu *menu = view->menu();
-        QAction *first = menu->actions().isEmpty() ? nullptr : menu->actions().first();
+        QAction *first = menu->actions().isEmpty() ? nullptr : menu->actions().constFirst();
         m_back =
             commandAction(QStringLiteral("Back"), QStringLiteral("back"), QKeySequence(Qt::CTRL | Qt::Key_BracketLeft));
         m_forward = commandAction(QStringLiteral("Forward"), QStringLiteral("forward"),
@@ -193,7 +193,7 @@ void DesktopMenus::installDesktopMenus(QMenuBar *bar) {
     // (undo without one steps back the planner), and its Find becomes Find on This Screen….
     if (QAction *edit = topLevel(bar, QStringLiteral("Edit")); edit && edit->menu()) {
         QMenu *menu = edit->menu();
-        QAction *first = menu->actions().isEmpty() ? nullptr : menu->actions().first();
+        QAction *first = menu->actions().isEmpty() ? nullptr : menu->actions().constFirst();
         auto *separator = new QAction(this);
         separator->setSeparator(true);
         menu->insertActions(

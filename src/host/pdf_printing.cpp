@@ -117,8 +117,9 @@ QCoro::Task<QVariant> PdfPrinting::handle(channels::MethodCall call) {
         m_printing = false;
         co_return false;
     }
-    // Answered now that printing has started; the pages follow on the next turn.
-    QTimer::singleShot(0, [this, alive = m_alive, printer, bytes] {
+    // Answered now that printing has started; the pages follow on the next turn. This is no QObject
+    // to be the call's context: the shared flag stops the call once it is gone.
+    QTimer::singleShot(0, [this, alive = m_alive, printer, bytes] { // clazy:exclude=connect-3arg-lambda
         if (*alive) {
             drawPages(printer, bytes);
         }

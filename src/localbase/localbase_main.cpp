@@ -193,8 +193,10 @@ int serve(const QCommandLineParser &args) {
     for (const QString &option : args.values("rate-limit")) {
         const QString name = option.section('=', 0, 0);
         if (!limits.contains(name) || !parseRateLimit(option.section('=', 1), *limits.value(name))) {
-            die("localbase: --rate-limit takes NAME=COUNT/SECONDS with NAME one of " +
-                QStringList(limits.keys()).join(", ") + " (COUNT 0: no limit)");
+            // The names are listed once, for the message of a start that fails.
+            const QStringList names = limits.keys(); // clazy:exclude=container-anti-pattern
+            die("localbase: --rate-limit takes NAME=COUNT/SECONDS with NAME one of " + names.join(", ") +
+                " (COUNT 0: no limit)");
         }
     }
 
@@ -247,7 +249,9 @@ int serve(const QCommandLineParser &args) {
     raiseOpenFileLimit();
 
     const QByteArray anonKey = loadOrCreateKey(s.dataDir + "/anon_key", "anon", secret);
-    const QByteArray serviceKey = loadOrCreateKey(s.dataDir + "/service_key", "service_role", secret);
+    // Written for the tools and tests that read it from the data folder; the gateway checks tokens by
+    // the secret.
+    loadOrCreateKey(s.dataDir + "/service_key", "service_role", secret);
 
     const QByteArray restInfo = cluster.conninfo("authenticator");
     const QByteArray adminInfo = cluster.conninfo("postgres");

@@ -404,7 +404,8 @@ void Realtime::answerMessage(QWebSocket *ws, const QString &text) {
         }
         const auto cat = m_gw.catalog();
         QJsonArray accepted;
-        for (const auto &v : payload.value("config").toObject().value("postgres_changes").toArray()) {
+        for (const auto valuesList = payload.value("config").toObject().value("postgres_changes").toArray();
+             const auto &v : valuesList) {
             const QJsonObject wanted = v.toObject();
             Subscription s;
             s.id = m_nextId++;

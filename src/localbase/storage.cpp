@@ -49,7 +49,8 @@ HttpResponse okJson(const QJsonValue &v) {
 
 bool validUtf8(const QByteArray &bytes) {
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    [[maybe_unused]] const QString text = decoder(bytes);
+    // Decoding happens only when the result is converted, so it is held, though only the error is read.
+    [[maybe_unused]] const QString text = decoder(bytes); // clazy:exclude=unused-non-trivial-variable
     return !decoder.hasError();
 }
 
@@ -938,7 +939,7 @@ HttpResponse handleStorage(Gateway &gw, const HttpRequest &req) {
             loadBucket(gw, bucket);
             if (parts.size() == 3) {
                 QJsonArray out;
-                for (const auto &p : body.value("paths").toArray()) {
+                for (const auto pathsList = body.value("paths").toArray(); const auto &p : pathsList) {
                     const QString name = p.toString();
                     QJsonObject item{{"path", name}};
                     try {
@@ -971,7 +972,7 @@ HttpResponse handleStorage(Gateway &gw, const HttpRequest &req) {
         const QString rawName = parts.mid(first + 1).join('/');
         if (req.method == "DELETE" && rawName.isEmpty()) {
             QStringList names;
-            for (const auto &v : jsonObjectBody(req).value("prefixes").toArray()) {
+            for (const auto valuesList = jsonObjectBody(req).value("prefixes").toArray(); const auto &v : valuesList) {
                 names.append(v.toString());
             }
             return remove(gw, caller, bucket, names);

@@ -50,7 +50,7 @@ private Q_SLOTS:
         QCOMPARE(back.header("content-type"), QByteArray("image/png"));
         const Reply listed = c.post("/storage/v1/object/list/lb-private", QJsonObject{{"prefix", userC}}, token);
         QJsonObject meta;
-        for (const QJsonValue &entry : listed.array()) {
+        for (const auto entries = listed.array(); const QJsonValue &entry : entries) {
             if (entry.toObject().value("name") == QJsonValue("form.png")) {
                 meta = entry.toObject().value("metadata").toObject();
             }
@@ -179,7 +179,7 @@ private Q_SLOTS:
         QCOMPARE(r.object().value("allowed_mime_types").toArray(), QJsonArray{"text/plain"});
         bool listed = false;
         const Reply all = c.get("/storage/v1/bucket", svc);
-        for (const auto &b : all.array()) {
+        for (const auto bs = all.array(); const auto &b : bs) {
             listed = listed || b.toObject().value("id").toString() == bucket;
         }
         QVERIFY2(listed, all.body.constData());

@@ -385,7 +385,7 @@ private Q_SLOTS:
         QCOMPARE(sockets[0]->accepted(1, 100) + sockets[1]->accepted(1, 100) + sockets[2]->accepted(1, 51), 250);
         QStringList refusals;
         for (const auto &s : sockets) {
-            for (const QString &answer : s->answers) {
+            for (const QString &answer : std::as_const(s->answers)) {
                 if (answer != "ok") {
                     refusals.append(answer);
                 }

@@ -237,7 +237,7 @@ private Q_SLOTS:
             {"text/html", true},       {"image/svg+xml", true},   {"text/plain", true},
             {"application/xml", true}, {"text/javascript", true}, {"application/octet-stream", true},
             {"image/png", false},      {"image/jpeg", false},     {"application/pdf", false}};
-        for (const QString route : {"member", "signed", "public"}) {
+        for (const QString &route : {"member", "signed", "public"}) {
             for (const auto &[type, attachment] : types) {
                 QTest::addRow("%s, %s", qPrintable(route), type.constData()) << type << route << attachment;
             }
@@ -358,7 +358,7 @@ private Q_SLOTS:
             return;
         }
         QStringList listed;
-        for (const QJsonValue &entry : r.array()) {
+        for (const auto entries = r.array(); const QJsonValue &entry : entries) {
             listed.append(entry.toObject().value("name").toString());
         }
         QCOMPARE(listed, names);
@@ -375,7 +375,7 @@ private Q_SLOTS:
         QVERIFY(emptied.object().value("message").toString() != "Successfully emptied");
         QCOMPARE(c.get(object, a).body, QByteArray("kept"));
 
-        for (const QString bucket : {"project-media", "commercial-breakdown-attachments", "lb-private"}) {
+        for (const QString &bucket : {"project-media", "commercial-breakdown-attachments", "lb-private"}) {
             const Reply listed = c.post("/storage/v1/object/list/" + bucket, QJsonObject{{"prefix", ""}});
             QVERIFY2(listed.status == 200 || listed.status == 400 || listed.status == 403, listed.body.constData());
             QVERIFY2(!listed.body.contains("app_private") && !listed.body.contains("function"),
@@ -504,7 +504,7 @@ private Q_SLOTS:
         const Reply listed = c.post("/storage/v1/object/list/lb-private",
                                     QJsonObject{{"prefix", name.arg(folder).section('/', 0, -2)}}, a);
         QCOMPARE(listed.status, 200);
-        for (const QJsonValue &entry : listed.array()) {
+        for (const auto entries = listed.array(); const QJsonValue &entry : entries) {
             // A folder of that name may be listed; no object is.
             const QJsonObject object = entry.toObject();
             QVERIFY(object.value("name").toString() != name.arg(folder).section('/', -1) ||
@@ -528,7 +528,7 @@ private Q_SLOTS:
         QFETCH(QString, how);
         const QString folder = "follow-" + unique();
         const QString bucket = how == "empty" ? "lb-empty-" + unique().left(8) : QStringLiteral("lb-public");
-        const QByteArray a = c.userToken(userA);
+        c.userToken(userA);
         if (how == "empty") {
             QCOMPARE(c.post("/storage/v1/bucket", QJsonObject{{"id", bucket}, {"name", bucket}, {"public", true}},
                             c.serviceKey)

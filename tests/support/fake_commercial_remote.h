@@ -68,7 +68,7 @@ struct FakeCommercialRemote : pellorin::CommercialStatementsRemote {
         selects.append(filters);
         failIfOffline();
         QJsonArray out;
-        for (const QJsonValue &row : rows) {
+        for (const QJsonValue &row : std::as_const(rows)) {
             const QJsonValue id = row.toObject().value("project_id");
             const pellorin::RowFilter &f = filters.first();
             if (f.op == pellorin::RowFilter::Op::in ? f.value.toArray().contains(id) : f.value == id) {

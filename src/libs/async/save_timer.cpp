@@ -11,7 +11,7 @@ class QtSaveTimer : public SaveTimer {
 public:
     QtSaveTimer() {
         m_timer.setSingleShot(true);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+        QObject::connect(&m_timer, &QTimer::timeout, &m_timer, [this] {
             if (m_fire) {
                 // A copy: the callback may start the timer again, replacing `m_fire` as it runs.
                 auto fire = m_fire;

@@ -64,8 +64,10 @@ class ReplyAwaiter {
             timer.stop();
             context.reset(); // drops the connections before the coroutine goes on
             // Resumed from the event loop, not from inside the reply's or the timer's signal: the
-            // coroutine may end at once and take this state, its timer and the reply with it.
-            QTimer::singleShot(0, [h = std::exchange(handle, nullptr)] { h.resume(); });
+            // coroutine may end at once and take this state, its timer and the reply with it. No
+            // context object: a context gone first would leave the coroutine suspended for ever.
+            auto resume = [h = std::exchange(handle, nullptr)] { h.resume(); };
+            QTimer::singleShot(0, resume); // clazy:exclude=connect-3arg-lambda
         }
     };
 

@@ -185,7 +185,7 @@ void RealtimeChannel::dispatch(const QJsonObject &payload) {
     change.oldRecord = data.contains("old_record") ? data.value("old_record").toObject() : data.value("old").toObject();
 
     QList<qint64> ids;
-    for (const QJsonValue &id : payload.value("ids").toArray()) {
+    for (const auto list = payload.value("ids").toArray(); const QJsonValue &id : list) {
         ids << id.toInteger();
     }
     // Copied first: a callback may register or remove bindings.
@@ -313,7 +313,7 @@ void RealtimeClient::onConnected() {
     m_reconnectAttempts = 0;
     m_pendingHeartbeat.clear();
     m_heartbeatTimer.start();
-    for (RealtimeChannel *channel : m_channels) {
+    for (RealtimeChannel *channel : std::as_const(m_channels)) {
         if (channel->m_wanted) {
             join(channel);
         }
@@ -326,7 +326,7 @@ void RealtimeClient::onDisconnected() {
     m_heartbeatTimer.stop();
     m_pendingHeartbeat.clear();
     bool anyWanted = false;
-    for (RealtimeChannel *channel : m_channels) {
+    for (RealtimeChannel *channel : std::as_const(m_channels)) {
         channel->m_joinTimer.stop();
         if (channel->m_state == RealtimeChannel::State::Joined || channel->m_state == RealtimeChannel::State::Joining) {
             channel->m_state = RealtimeChannel::State::Errored;
@@ -385,7 +385,7 @@ void RealtimeClient::sendAccessToken() {
         return;
     }
     const QString token = currentToken();
-    for (RealtimeChannel *channel : m_channels) {
+    for (RealtimeChannel *channel : std::as_const(m_channels)) {
         if (channel->m_state == RealtimeChannel::State::Joined) {
             push(channel->topic(), "access_token", QJsonObject{{"access_token", token}}, channel->m_joinRef);
         }

@@ -256,7 +256,7 @@ RestQuery &RestQuery::insert(const QJsonValue &rows) {
         // Rows with differing keys: name the union of columns so that each row's missing ones
         // take their default instead of the request being refused.
         QStringList columns;
-        for (const QJsonValue &row : rows.toArray()) {
+        for (const auto list = rows.toArray(); const QJsonValue &row : list) {
             for (const QString &key : row.toObject().keys()) {
                 if (!columns.contains(key)) {
                     columns << key;
@@ -331,7 +331,7 @@ RestQuery &RestQuery::addFilter(const QString &column, const QString &op, const 
 QString RestQuery::encodeOperand(const QString &op, const QJsonValue &value) const {
     if (op == "in" && value.isArray()) {
         QStringList items;
-        for (const QJsonValue &item : value.toArray()) {
+        for (const auto list = value.toArray(); const QJsonValue &item : list) {
             items << (item.isNull() ? QString("null") : quoteListItem(formatValue(item)));
         }
         return '(' + items.join(',') + ')';

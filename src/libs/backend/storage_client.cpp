@@ -84,7 +84,7 @@ QCoro::Task<QUrl> runSign(std::shared_ptr<detail::ClientCore> core, HttpRequest 
 QCoro::Task<QList<SignedUrl>> runSignMany(std::shared_ptr<detail::ClientCore> core, HttpRequest request) {
     HttpResponse reply = co_await sendStorage(core, std::move(request));
     QList<SignedUrl> urls;
-    for (const QJsonValue &item : QJsonDocument::fromJson(reply.body).array()) {
+    for (const auto items = QJsonDocument::fromJson(reply.body).array(); const QJsonValue &item : items) {
         const QJsonObject object = item.toObject();
         SignedUrl url;
         url.path = object.value("path").toString();

@@ -183,8 +183,9 @@ void ElementBase::releaseKeepAlive(quint64 generation) {
 void ElementBase::resumeWaiters() {
     auto waiters = std::exchange(m_waiters, {});
     for (auto handle : waiters) {
-        // Resumed from the event loop, never from inside the container's own bookkeeping.
-        QTimer::singleShot(0, [handle]() { handle.resume(); });
+        // Resumed from the event loop, never from inside the container's own bookkeeping. No context
+        // object: a context gone first would leave the waiter suspended for ever.
+        QTimer::singleShot(0, [handle]() { handle.resume(); }); // clazy:exclude=connect-3arg-lambda
     }
 }
 

@@ -128,7 +128,7 @@ QJsonValue textOrNull(const QJsonValue &value) {
 QJsonArray weatherRows(const QJsonObject &reply, const QDate &from, const QDate &to) {
     const QJsonObject stations = reply.value(QLatin1String("stations")).toObject();
     QJsonArray rows;
-    for (const QJsonValue &entry : reply.value(QLatin1String("days")).toArray()) {
+    for (const auto entries = reply.value(QLatin1String("days")).toArray(); const QJsonValue &entry : entries) {
         const QJsonObject day = entry.toObject();
         const std::optional<QDate> date = strictDate(day.value(QLatin1String("datetime")));
         if (!date || *date < from || *date > to) {

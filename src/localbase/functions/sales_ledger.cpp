@@ -213,7 +213,7 @@ QJsonObject ledgerSalesSide(const QJsonObject &ledger, const SalesLedgerPeriod &
         if (!notesValue.isArray()) {
             ledgerRefuse(QStringLiteral("The sales ledger's notes is not a list of texts."));
         }
-        for (const QJsonValue &note : notesValue.toArray()) {
+        for (const auto notesList = notesValue.toArray(); const QJsonValue &note : notesList) {
             if (!note.isString()) {
                 ledgerRefuse(QStringLiteral("The sales ledger's notes is not a list of texts."));
             }

@@ -63,8 +63,9 @@ void answerRealtime(FakePeer &peer, bool answerHeartbeats = true) {
         if (event == "phx_join") {
             QJsonArray ids;
             qint64 id = 11;
-            for (const QJsonValue &change :
-                 message.value("payload").toObject().value("config").toObject().value("postgres_changes").toArray()) {
+            for (const auto changesList =
+                     message.value("payload").toObject().value("config").toObject().value("postgres_changes").toArray();
+                 const QJsonValue &change : changesList) {
                 QJsonObject entry = change.toObject();
                 entry.insert("id", id++);
                 ids.append(entry);

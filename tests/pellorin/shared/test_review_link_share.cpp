@@ -87,7 +87,6 @@ private Q_SLOTS:
     void reviewLinks_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("review");
-        const QString backend = "https://db.pellorin.app";
         QTest::newRow("client action review")
             << "Snags\nhttps://app.pellorin.app/?clientActionsReview=1&token=t" << true;
         QTest::newRow("trade snag list") << "https://app.pellorin.app/review?tradeSnagList=1&token=t" << true;

@@ -32,7 +32,7 @@ bool isListOfIdentified(const QJsonValue &value) {
     if (!value.isArray()) {
         return false;
     }
-    for (const QJsonValue &element : value.toArray()) {
+    for (const auto elements = value.toArray(); const QJsonValue &element : elements) {
         if (!element.isObject()) {
             return false;
         }

@@ -31,7 +31,7 @@ public:
     QSize sizeHint() const override { return {160, 120}; }
 
 Q_SIGNALS:
-    void stateChanged(State state);
+    void stateChanged(pellorin::SitePhotoImage::State state);
 
 protected:
     void paintEvent(QPaintEvent *event) override;

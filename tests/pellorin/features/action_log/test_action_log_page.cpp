@@ -217,8 +217,11 @@ private Q_SLOTS:
         const QList<QComboBox *> boxes = page->findChildren<QComboBox *>();
         QVERIFY(boxes.size() >= 5);
         int refills = 0;
+        // The page goes with the fixture, after `refills`: the counting ends first, with this object.
+        QObject counting;
         for (QComboBox *box : boxes) {
-            connect(box->model(), &QAbstractItemModel::rowsRemoved, page, [&refills] { ++refills; });
+            connect(box->model(), &QAbstractItemModel::rowsRemoved, &counting,
+                    [&refills] { ++refills; }); // clazy:exclude=lambda-in-connect
         }
         QTest::keyClicks(page->findChild<QLineEdit *>(), QStringLiteral("alpha"));
         QTRY_VERIFY(showsText(page, QStringLiteral("1 project · 2 actions")));

@@ -49,7 +49,7 @@ public:
             throw AppError("permission denied for table intelligence_tenders");
         }
         QJsonArray matched;
-        for (const QJsonValue &value : tables.value(read.table)) {
+        for (const auto array = tables.value(read.table); const QJsonValue &value : array) {
             const QJsonObject row = value.toObject();
             bool keep = true;
             for (const auto &[column, wanted] : read.equal) {
@@ -181,7 +181,7 @@ struct LogFixture {
         container.overrideFamily(
             projectProvider,
             state::FutureProviderFamily<Project, QString>([this](state::Ref &, QString id) -> QCoro::Task<Project> {
-                for (const QJsonValue &row : remote->tables.value("projects")) {
+                for (const auto array = remote->tables.value("projects"); const QJsonValue &row : array) {
                     if (row["id"].toString() == id) {
                         co_return Project::fromJson(row.toObject());
                     }

@@ -494,7 +494,7 @@ private Q_SLOTS:
             ids << action.id;
         }
         QCOMPARE(ids, (QStringList{"a-1", "h-3", "c-1"}));
-        QCOMPARE(group.closings.keys().size(), 2);
+        QCOMPARE(group.closings.size(), 2);
         QVERIFY(group.closings.contains("d-1") && group.closings.contains("action:c-1"));
         QCOMPARE(group.phase(), QString("Active"));
         QCOMPARE(group.allRows().size(), 4);

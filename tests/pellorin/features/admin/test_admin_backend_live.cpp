@@ -97,7 +97,7 @@ private Q_SLOTS:
         }
         const QString column =
             table == QLatin1String("workspaces") ? QStringLiteral("id") : QStringLiteral("workspace_id");
-        for (const QJsonValue &row : asAdmin.rows()) {
+        for (const auto list = asAdmin.rows(); const QJsonValue &row : list) {
             const QString owner = row.toObject().value(column).toString();
             QVERIFY2(owner.isEmpty() || owner == workspaceId, qPrintable(table + " shows " + owner));
         }

@@ -135,7 +135,7 @@ QJsonObject answeredDocument() {
 }
 
 QJsonObject sentLineOf(const QJsonObject &document, const QString &section, int id) {
-    for (const QJsonValue &line : document.value(section).toArray()) {
+    for (const auto list = document.value(section).toArray(); const QJsonValue &line : list) {
         if (line["id"].toInteger() == id) {
             return line.toObject();
         }

@@ -277,7 +277,7 @@ struct PageFixture {
             return fakeRecordWrite(w, f, std::move(record));
         };
         state = std::make_unique<CommercialPageState>(std::move(ports));
-        QObject::connect(state.get(), &CommercialPageState::transientMessage,
+        QObject::connect(state.get(), &CommercialPageState::transientMessage, state.get(),
                          [this](const QString &text) { messages.append(text); });
         project.id = pageProject;
         project.projectName = QStringLiteral("Quay");

@@ -137,14 +137,14 @@ private Q_SLOTS:
         QCOMPARE(editor->draft().responsibilityTitle, QString("Old engineer"));
 
         // Choosing one fills an empty responsible person, never a filled one.
-        choice->activated(2);
+        Q_EMIT choice->activated(2);
         QCOMPARE(editor->draft().responsibilityId, QString("team-1"));
         QCOMPARE(editor->draft().responsibilityTitle, QString("Structural engineer"));
         QCOMPARE(editor->field("owner")->text(), QString("Sam Struct"));
         editor->field("owner")->setText("Kim Keep");
-        choice->activated(2);
+        Q_EMIT choice->activated(2);
         QCOMPARE(editor->field("owner")->text(), QString("Kim Keep"));
-        choice->activated(0);
+        Q_EMIT choice->activated(0);
         QCOMPARE(editor->draft().responsibilityId, std::nullopt);
         QCOMPARE(editor->draft().responsibilityTitle, QString());
     }
@@ -156,7 +156,7 @@ private Q_SLOTS:
         editor->saveButton()->click();
         QTRY_COMPARE(editor->errorText(), QString("Enter a title."));
         editor->field("title")->setText("Drainage layout");
-        editor->statusBox()->activated(editor->statusBox()->findText("Issued for construction"));
+        Q_EMIT editor->statusBox()->activated(editor->statusBox()->findText("Issued for construction"));
         editor->field("owner")->setText("Ana");
         editor->field("evidence")->setText("DWG-1");
         editor->saveButton()->click();

@@ -117,7 +117,7 @@ private Q_SLOTS:
         editor->field("evidence")->setText("https://docs.example.com/transmittal-12");
         editor->field("reference")->setText("A-100");
         editor->field("revision")->setText("C1");
-        editor->statusBox()->activated(editor->statusBox()->findText("Issued for construction"));
+        Q_EMIT editor->statusBox()->activated(editor->statusBox()->findText("Issued for construction"));
         QPointer<DesignRecordEditor> open = editor;
         editor->saveButton()->click();
         QTRY_VERIFY_WITH_TIMEOUT(!open || !open->errorText().isEmpty(), 15000);

@@ -67,7 +67,8 @@ class TestHealthCheckLive : public QObject {
         ActionRowMatch match;
         match.eq("project_id", projectId);
         QList<ProjectActionItem> records;
-        for (const QJsonValue &row : waitForTask(remote.select("project_action_items", match))) {
+        for (const auto list = waitForTask(remote.select("project_action_items", match));
+             const QJsonValue &row : list) {
             records.append(ProjectActionItem::fromJson(row.toObject()));
         }
         return records;
@@ -174,9 +175,11 @@ private Q_SLOTS:
         QVERIFY(own && !own->legacy);
         QCOMPARE(own->entries, liveEntries({"Own"}));
         QStringList sheets;
-        for (const QJsonValue &row :
-             b.get("/rest/v1/company_checklist_templates?select=sheet_key&workspace_id=eq." + workspaceId, b.serviceKey)
-                 .rows()) {
+        for (const auto list =
+                 b.get("/rest/v1/company_checklist_templates?select=sheet_key&workspace_id=eq." + workspaceId,
+                       b.serviceKey)
+                     .rows();
+             const QJsonValue &row : list) {
             const QString sheet = row.toObject().value("sheet_key").toString();
             if (sheet.startsWith("design:")) {
                 sheets.append(sheet);

@@ -292,9 +292,9 @@ private Q_SLOTS:
         // check's role tag, and an untouched update adds no journal entry.
         QTRY_COMPARE(row->record().status, DesignRecordStatus::complete);
         row->field("owner")->setText(QStringLiteral(" Sam Site "));
-        row->field("owner")->textEdited(row->field("owner")->text());
+        Q_EMIT row->field("owner")->textEdited(row->field("owner")->text());
         row->field("package")->setText(QStringLiteral("Site Manager"));
-        row->field("package")->textEdited(row->field("package")->text());
+        Q_EMIT row->field("package")->textEdited(row->field("package")->text());
         async::waitForTask(row->save());
         QCOMPARE(row->errorText(), QString());
         QCOMPARE(f.remote->updates, 2);

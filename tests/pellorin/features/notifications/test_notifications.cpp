@@ -38,14 +38,15 @@ struct BadgeHost {
     QList<int> badges;
     BadgeHost() {
         channels::connectMessengers(hostSide, appSide);
-        channels::MethodChannel(QString::fromLatin1(desktopChannelName), &hostSide)
-            .setMethodCallHandler([this](channels::MethodCall call) -> QCoro::Task<QVariant> {
-                if (call.method == QLatin1String("setNotificationBadge")) {
-                    badges << call.arguments.toMap().value("count").toInt();
-                }
-                throw channels::MethodNotImplemented(call.method); // as this system's host answers
-                co_return QVariant();
-            });
+        // The handler is kept by the messenger; the channel object only names it.
+        channels::MethodChannel channel(QString::fromLatin1(desktopChannelName), &hostSide);
+        channel.setMethodCallHandler([this](channels::MethodCall call) -> QCoro::Task<QVariant> {
+            if (call.method == QLatin1String("setNotificationBadge")) {
+                badges << call.arguments.toMap().value("count").toInt();
+            }
+            throw channels::MethodNotImplemented(call.method); // as this system's host answers
+            co_return QVariant();
+        });
         setHostMessenger(&appSide);
     }
     ~BadgeHost() { setHostMessenger(nullptr); }

@@ -86,7 +86,7 @@ class TestBidApprovalsLive : public QObject {
             .toObject();
     }
     QString rowOf(const QString &tenderId, const QString &role) {
-        for (const QJsonValue &r : rowsOfTender(tenderId)) {
+        for (const auto rs = rowsOfTender(tenderId); const QJsonValue &r : rs) {
             if (r["recipient_user_id"].toString() == userId[role]) {
                 return r["id"].toString();
             }
@@ -130,7 +130,7 @@ private Q_SLOTS:
         QVERIFY(!token["admin"].isEmpty() && !token["outsider"].isEmpty());
         workspaceId = b.workspaceOf(token["admin"]);
         outsiderWorkspaceId = b.workspaceOf(token["outsider"]);
-        for (const QString role : {"director", "cc", "other"}) {
+        for (const QString &role : {"director", "cc", "other"}) {
             email[role] = uniqueEmail("ba." + role);
             std::tie(token[role], userId[role]) = b.join(userId["admin"], workspaceId, email[role], role, "user");
             QVERIFY2(!token[role].isEmpty(), qPrintable(role));
@@ -268,7 +268,7 @@ private Q_SLOTS:
         const Reply status = b.send("PATCH", "/rest/v1/intelligence_bid_approval_notifications?id=eq." + approverRow,
                                     QJsonObject{{"status", "bid"}}, token["director"]);
         QVERIFY(status.status >= 400);
-        for (const QString who : {"director", "admin"}) {
+        for (const QString &who : {"director", "admin"}) {
             b.send("DELETE", "/rest/v1/intelligence_bid_approval_notifications?id=eq." + approverRow,
                    QJsonValue::Undefined, token[who], "");
         }
@@ -305,7 +305,7 @@ private Q_SLOTS:
         async::waitForTask(as("other").markBidApprovalNotificationRead(earlierCopy));
         issueRows("admin", issue(tenderId));
         QString approverRow;
-        for (const QJsonValue &r : rowsOfTender(tenderId)) {
+        for (const auto rs = rowsOfTender(tenderId); const QJsonValue &r : rs) {
             if (r["notification_role"] == "approver") {
                 approverRow = r["id"].toString(); // the latest issue's, ordered by sent_at
             }

@@ -166,7 +166,8 @@ private Q_SLOTS:
             state.journal.insert(id, {entryAt(id, QStringLiteral("Open"), at)});
         }
         const LeadRegisterState left = withoutLead(state, QStringLiteral("gone"));
-        for (const QStringList &keys :
+        // The key lists are what is compared.
+        for (const QStringList &keys : // clazy:exclude=container-anti-pattern
              {left.metadata.keys(), left.owners.keys(), left.status.keys(), left.statusAt.keys(),
               left.lastContactAt.keys(), left.nextFollowUpAt.keys(), left.journal.keys()})
             QCOMPARE(keys, QStringList{"kept"});

@@ -193,7 +193,7 @@ private Q_SLOTS:
         const Reply margins = b.rpc("tender_margins", {{"p_tender_ids", QJsonArray{tenderId, outsiderTenderId}}}, who);
         QCOMPARE(margins.status, 200);
         QJsonArray ours;
-        for (const QJsonValue &row : margins.rows()) {
+        for (const auto list = margins.rows(); const QJsonValue &row : list) {
             if (row["tender_id"].toString() == tenderId) {
                 ours.append(row);
             }

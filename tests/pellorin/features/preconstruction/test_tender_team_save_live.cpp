@@ -77,12 +77,13 @@ class TestTenderTeamSaveLive : public QObject {
     // and the tender's team figures and journal, read as the service.
     QStringList stored(const QString &tenderId, const QString &projectId) {
         QStringList lines;
-        for (const QJsonValue &value :
-             b.get("/rest/v1/project_assignments?select=member_id,assignment_scope,notes,can_view_commercial,"
-                   "assigned_by_member_id,revoked_at&project_id=eq." +
-                       projectId + "&order=created_at",
-                   b.serviceKey)
-                 .rows()) {
+        for (const auto values =
+                 b.get("/rest/v1/project_assignments?select=member_id,assignment_scope,notes,can_view_commercial,"
+                       "assigned_by_member_id,revoked_at&project_id=eq." +
+                           projectId + "&order=created_at",
+                       b.serviceKey)
+                     .rows();
+             const QJsonValue &value : values) {
             const QJsonObject row = value.toObject();
             lines << name(row["member_id"].toString()) + " " + row["assignment_scope"].toString() + " " +
                          row["notes"].toString() +
@@ -98,11 +99,11 @@ class TestTenderTeamSaveLive : public QObject {
                 .toObject();
         lines << "tender " + tender["team_allocated"].toVariant().toString() + " " +
                      tender["team_member_count"].toVariant().toString();
-        for (const QJsonValue &value :
-             b.get("/rest/v1/intelligence_tender_events?select=event_type,summary&tender_id=eq." + tenderId +
-                       "&event_type=eq.preconstruction_team_updated",
-                   b.serviceKey)
-                 .rows())
+        for (const auto values = b.get("/rest/v1/intelligence_tender_events?select=event_type,summary&tender_id=eq." +
+                                           tenderId + "&event_type=eq.preconstruction_team_updated",
+                                       b.serviceKey)
+                                     .rows();
+             const QJsonValue &value : values)
             lines << "event " + value.toObject()["summary"].toString();
         return lines;
     }

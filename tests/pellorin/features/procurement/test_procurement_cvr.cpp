@@ -85,7 +85,7 @@ ProcurementScheduleRow cvrTestRow(const QString &shape) {
 
 // The fixture's periods carry no id of their own: "open" is the one without `closed_at`.
 QJsonObject cvrTestPeriod(const QJsonObject &document, const QString &which) {
-    for (const QJsonValue &item : document.value("cvr_records").toArray()) {
+    for (const auto items = document.value("cvr_records").toArray(); const QJsonValue &item : items) {
         if (item.toObject().contains("closed_at") == (which == QLatin1String("closed"))) {
             return item.toObject();
         }

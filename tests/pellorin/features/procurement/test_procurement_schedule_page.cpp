@@ -217,7 +217,7 @@ private Q_SLOTS:
         const int placed = status->findData(int(ProcurementQuoteStatus::orderPlaced));
 
         // Cancelled: the row and the control keep the status they had.
-        status->activated(placed);
+        Q_EMIT status->activated(placed);
         runQueuedWork();
         QCOMPARE(f.destinationAsks, 1);
         QCOMPARE(f.page->session()->row(id)->status, ProcurementQuoteStatus::outstanding);
@@ -225,7 +225,7 @@ private Q_SLOTS:
         QCOMPARE(status->currentText(), QString("Outstanding"));
 
         f.destination = ProcurementCvrDestination{QStringLiteral("combined-project"), std::nullopt};
-        status->activated(placed);
+        Q_EMIT status->activated(placed);
         runQueuedWork();
         const ProcurementScheduleRow *row = f.page->session()->row(id);
         QCOMPARE(row->status, ProcurementQuoteStatus::orderPlaced);

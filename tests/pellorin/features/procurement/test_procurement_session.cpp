@@ -34,7 +34,7 @@ QJsonObject sessionStoredSchedule(const QStringList &trades, const QString &star
 
 QStringList sessionTrades(const QJsonObject &document) {
     QStringList out;
-    for (const QJsonValue &row : document.value("procurement_schedule").toArray()) {
+    for (const auto list = document.value("procurement_schedule").toArray(); const QJsonValue &row : list) {
         out.append(row.toObject().value("trade").toString() + u'/' + row.toObject().value("company_name").toString());
     }
     return out;

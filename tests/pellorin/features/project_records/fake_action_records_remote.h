@@ -186,7 +186,7 @@ public:
         }
         const QJsonValue project = params.value(QLatin1String("p_project_id"));
         QStringList ids;
-        for (const QJsonValue &id : params.value(QLatin1String("p_ids")).toArray()) {
+        for (const auto list = params.value(QLatin1String("p_ids")).toArray(); const QJsonValue &id : list) {
             if (!ids.contains(id.toString())) {
                 ids.append(id.toString());
             }

@@ -167,7 +167,7 @@ private Q_SLOTS:
         expected.sort();
         QCOMPARE(ids, expected);
         QVERIFY(!ids.contains(elsewhere));
-        for (const QJsonValue &row : rawPayload(linkToken)["actions"].toArray()) {
+        for (const auto array = rawPayload(linkToken)["actions"].toArray(); const QJsonValue &row : array) {
             for (const char *hidden : {"cost_impact", "delay_days_claimed", "delay_days_agreed", "risk_allocation"}) {
                 QVERIFY2(!row.toObject().contains(QLatin1String(hidden)), hidden);
             }

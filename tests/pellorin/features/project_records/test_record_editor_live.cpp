@@ -63,7 +63,7 @@ class TestRecordEditorLive : public QObject {
     }
     static QStringList evidencePaths(const QJsonObject &row) {
         QStringList paths;
-        for (const QJsonValue &entry : row["client_journal"].toArray()) {
+        for (const auto entries = row["client_journal"].toArray(); const QJsonValue &entry : entries) {
             if (entry["type"].toString() == "rfi-evidence") {
                 paths << entry["storage_path"].toString();
             }

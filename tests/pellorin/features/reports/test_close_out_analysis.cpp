@@ -416,7 +416,8 @@ private Q_SLOTS:
     void snagPhotos() {
         QFETCH(QString, journal);
         ProjectActionItem snag = closeOutRecord("s", "Snag", "2026-01-01");
-        for (const QJsonValue &entry : QJsonDocument::fromJson(journal.toUtf8()).array()) {
+        for (const auto entries = QJsonDocument::fromJson(journal.toUtf8()).array();
+             const QJsonValue &entry : entries) {
             snag.clientJournal << QCborMap::fromJsonObject(entry.toObject());
         }
         QTEST(lessons::snagCompletionPhotoCount(snag), "expected");

@@ -62,7 +62,7 @@ QJsonObject purDocument(const std::optional<QString> &text) {
 }
 
 QJsonObject purRowOf(const QJsonObject &document, const QString &id) {
-    for (const QJsonValue &row : document.value(QStringLiteral("tasks")).toArray()) {
+    for (const auto array = document.value(QStringLiteral("tasks")).toArray(); const QJsonValue &row : array) {
         if (row.toObject().value(QStringLiteral("id")).toString() == id) {
             return row.toObject();
         }

@@ -78,7 +78,7 @@ QCoro::Task<> fakeSaveCommercial(std::shared_ptr<SubmissionsFakeState> state, QS
     const QJsonObject sent = QJsonDocument::fromJson(text.toUtf8()).object();
     for (const QString &list : {QStringLiteral("variations"), QStringLiteral("provisional_sums")}) {
         QJsonArray lines = stored.value(list).toArray();
-        for (const QJsonValue &line : sent.value(list).toArray()) {
+        for (const auto array = sent.value(list).toArray(); const QJsonValue &line : array) {
             for (qsizetype i = 0; i < lines.size(); ++i) {
                 if (lines.at(i).toObject().value("id") == line.toObject().value("id")) {
                     lines.replace(i, line);

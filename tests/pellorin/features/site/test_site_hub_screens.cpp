@@ -304,7 +304,7 @@ private Q_SLOTS:
         QCOMPARE(card(QStringLiteral("p6"))->pillTexts(), QStringList{QStringLiteral("Tendering \u00B7 site visit")});
         QCOMPARE(card(QStringLiteral("p2"))->pillTexts(), (QStringList{"Pre-start", "Starts 01 Feb 27"}));
         QCOMPARE(card(QStringLiteral("p5"))->pillTexts(), QStringList{QStringLiteral("Completed")});
-        QCOMPARE(fixture.sync->reads.keys().size(), 2);
+        QCOMPARE(fixture.sync->reads.size(), 2);
     }
 
     void pickerOffersAddingTo_data() {

@@ -36,7 +36,7 @@ QCoro::Task<ActionLogStore> saveOperationalRow(ActionLogEditContext context, Pro
         inserted.insert(it.key(), it.value());
     }
     QJsonArray tags;
-    for (const QJsonValue &tag : inserted.value(QStringLiteral("tags")).toArray()) {
+    for (const auto list = inserted.value(QStringLiteral("tags")).toArray(); const QJsonValue &tag : list) {
         if (tag.toString() != meetingactions::programmeReviewUnsavedTag) {
             tags << tag;
         }

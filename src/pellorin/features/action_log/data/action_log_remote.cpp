@@ -67,7 +67,7 @@ QCoro::Task<QHash<QString, double>> ClientActionLogRemote::tenderMargins(QString
     call.timeout(actionlogreads::pageLimit);
     auto answer = call.execute();
     const backend::RestResponse response = co_await std::move(answer);
-    for (const QJsonValue &value : response.data.toArray()) {
+    for (const auto array = response.data.toArray(); const QJsonValue &value : array) {
         const QJsonObject row = value.toObject();
         const std::optional<QString> id = rows::textForm(row.value(QLatin1String("tender_id")));
         const QJsonValue margin = row.value(QLatin1String("tender_margin"));

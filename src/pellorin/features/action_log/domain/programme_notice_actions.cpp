@@ -187,7 +187,7 @@ QList<ProjectActionItem> projectNoticeActions(const QString &projectId, const QJ
         QStringLiteral("Agreed"),      QStringLiteral("Approved"),  QStringLiteral("Rejected"),
         QStringLiteral("Withdrawn"),   QStringLiteral("Superseded")};
     QList<ProjectActionItem> actions;
-    for (const QJsonValue &value : state.value(QLatin1String("events")).toArray()) {
+    for (const auto list = state.value(QLatin1String("events")).toArray(); const QJsonValue &value : list) {
         if (!value.isObject()) {
             continue;
         }
@@ -247,7 +247,7 @@ QJsonObject patchProjectNoticeState(const QJsonObject &state, const QString &act
         {QStringLiteral("owner"), QStringLiteral("meetingAssignee")}};
     QJsonArray events;
     bool matched = false;
-    for (const QJsonValue &value : state.value(QLatin1String("events")).toArray()) {
+    for (const auto list = state.value(QLatin1String("events")).toArray(); const QJsonValue &value : list) {
         QJsonObject event = value.toObject();
         const auto id = mapText(event, "id");
         if (value.isObject() && id && programmeactions::noticeIdPrefix + *id == actionId) {

@@ -226,8 +226,6 @@ QString worksheetXml(const AccountingSheet &sheet, int number, const AdminAccoun
 }
 
 QString accountingStylesXml() {
-    const QString alignLeft =
-        QStringLiteral(R"(<alignment vertical="center" horizontal="left" indent="1" wrapText="1"/>)");
     namespace palette = docpalette::accounting;
     // A colour as the workbook writes it: ARGB in hexadecimal capitals.
     const auto rgb = [](QRgb colour) { return QStringLiteral("%1").arg(colour, 8, 16, QLatin1Char('0')).toUpper(); };

@@ -117,7 +117,7 @@ AdminAccountingReport AdminAccountingReport::fromJson(const QJsonObject &json) {
     if (!notes.isArray()) {
         reportUnreadable(QStringLiteral("notes is missing or not a list"));
     }
-    for (const QJsonValue &note : notes.toArray()) {
+    for (const auto notesList = notes.toArray(); const QJsonValue &note : notesList) {
         if (!note.isString()) {
             reportUnreadable(QStringLiteral("notes holds a note that is not a text"));
         }

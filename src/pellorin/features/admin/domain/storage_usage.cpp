@@ -36,7 +36,7 @@ StorageUsage StorageUsage::fromJson(const QJsonObject &map) {
     usage.objects = jsonWhole(map.value(QLatin1String("objects")), 0, Fraction::truncated, NumberText::finite);
     usage.unknownSizes =
         jsonWhole(map.value(QLatin1String("unknown_sizes")), 0, Fraction::truncated, NumberText::finite);
-    for (const QJsonValue &element : map.value(QLatin1String("months")).toArray()) {
+    for (const auto elements = map.value(QLatin1String("months")).toArray(); const QJsonValue &element : elements) {
         const QJsonObject month = element.toObject();
         StorageUsageMonth entry;
         entry.month = QDate::fromString(jsonScalarText(month.value(QLatin1String("month"))).left(10), Qt::ISODate);

@@ -44,7 +44,7 @@ QList<SubscriberUsageGroup> groupsFromRows(const QJsonValue &answer) {
         throw RowTypeError(QStringLiteral("The usage answer is not a list."));
     }
     QList<SubscriberUsageGroup> groups;
-    for (const QJsonValue &element : answer.toArray()) {
+    for (const auto elements = answer.toArray(); const QJsonValue &element : elements) {
         if (!element.isObject()) {
             throw RowTypeError(QStringLiteral("A usage row is not an object."));
         }

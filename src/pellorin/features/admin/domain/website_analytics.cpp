@@ -15,7 +15,7 @@ namespace {
 
 QList<QJsonObject> objectsOf(const QJsonValue &value) {
     QList<QJsonObject> objects;
-    for (const QJsonValue &element : value.toArray()) {
+    for (const auto elements = value.toArray(); const QJsonValue &element : elements) {
         if (element.isObject()) {
             objects.append(element.toObject());
         }

@@ -21,7 +21,7 @@ public:
     QToolButton *statusChip() const { return m_chip; }
 
 Q_SIGNALS:
-    void statusChosen(const AdminDeletionRequest &request, const QString &status);
+    void statusChosen(const pellorin::AdminDeletionRequest &request, const QString &status);
 
 private:
     AdminDeletionRequest m_request;

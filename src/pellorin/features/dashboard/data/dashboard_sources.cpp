@@ -83,7 +83,7 @@ void removeUserCopies(const QString &userId) {
     async::detach(forgetDashboardCopy(workspaceKey(userId)), QCoreApplication::instance(), lcDashboard);
     const QString memberPrefix = memberKey(QString(), QString()).chopped(1);
     const QString memberSuffix = QLatin1Char('.') + userId;
-    for (const QString &key : appSettingKeys()) {
+    for (const auto keys = appSettingKeys(); const QString &key : keys) {
         if (key.startsWith(memberPrefix) && key.endsWith(memberSuffix)) {
             async::detach(forgetDashboardCopy(key), QCoreApplication::instance(), lcDashboard);
         }

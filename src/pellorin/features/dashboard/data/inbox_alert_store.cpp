@@ -30,7 +30,7 @@ bool isScopeCharacter(QChar c) {
 QString cleanedScope(const QString &scope) {
     QString cleaned;
     bool inRun = false;
-    for (const QChar c : scope.trimmed()) {
+    for (const auto chars = scope.trimmed(); const QChar c : chars) {
         if (isScopeCharacter(c)) {
             cleaned.append(c);
             inRun = false;

@@ -184,7 +184,7 @@ void TenderDesignSteps::present(const state::AsyncValue<QList<DesignRecord>> &re
     const QPointer<TenderDesignSteps> self = this;
     for (qsizetype place = 0; place < kinds.size(); ++place) {
         const DesignRecordKind kind = kinds.at(place);
-        if (kind != designkind::all().first()) {
+        if (kind != designkind::all().constFirst()) {
             auto *divider = new QFrame;
             divider->setObjectName(QStringLiteral("designStepDivider"));
             divider->setFrameShape(QFrame::HLine);

@@ -191,7 +191,7 @@ QJsonObject healthCheckUpdate(const ProjectActionItem &check, const QJsonObject 
         QStringList current = check.tags;
         if (update.contains(QLatin1String("tags"))) {
             current.clear();
-            for (const QJsonValue &tag : update.value(QLatin1String("tags")).toArray()) {
+            for (const auto list = update.value(QLatin1String("tags")).toArray(); const QJsonValue &tag : list) {
                 current.append(tag.toString());
             }
         }

@@ -32,7 +32,7 @@ QJsonArray standardTable(const char *name) {
 
 QList<QJsonObject> standardEntries(const char *name) {
     QList<QJsonObject> entries;
-    for (const QJsonValue &value : standardTable(name)) {
+    for (const auto values = standardTable(name); const QJsonValue &value : values) {
         entries.append(value.toObject());
     }
     return entries;

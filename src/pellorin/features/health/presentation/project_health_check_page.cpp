@@ -747,8 +747,9 @@ QCoro::Task<> ProjectHealthCheckPage::link(ProjectActionItem check) {
         QObject::connect(choices, &QListWidget::currentItemChanged, choose,
                          [choose](QListWidgetItem *current) { choose->setEnabled(current != nullptr); });
         QObject::connect(choices, &QListWidget::itemDoubleClicked, dialog, &QDialog::accept);
+        // `picked` lives in this coroutine's frame, which waits on the dialog until it closes.
         QString picked;
-        QObject::connect(dialog, &QDialog::accepted, dialog, [&picked, choices] {
+        QObject::connect(dialog, &QDialog::accepted, dialog, [&picked, choices] { // clazy:exclude=lambda-in-connect
             if (choices->currentItem()) {
                 picked = choices->currentItem()->data(Qt::UserRole).toString();
             }

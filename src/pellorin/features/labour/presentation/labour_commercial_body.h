@@ -61,8 +61,8 @@ public:
 
 Q_SIGNALS:
     void statementChosen(const QString &statementId);
-    void proposalAccepted(const LabourExtensionProposal &proposal);
-    void proposalDeclined(const LabourExtensionProposal &proposal);
+    void proposalAccepted(const pellorin::LabourExtensionProposal &proposal);
+    void proposalDeclined(const pellorin::LabourExtensionProposal &proposal);
     void weekTapped(const QString &roleId, const QDate &week);
     void ratesRequested(const QString &roleId);
     void addRoleRequested();
@@ -72,8 +72,8 @@ Q_SIGNALS:
     void editActualRequested(const QString &entryId);
     void deleteActualRequested(const QString &entryId);
     void addForecastRequested();
-    void editForecastRequested(const LabourForecastLine &line);
-    void deleteForecastRequested(const LabourForecastLine &line);
+    void editForecastRequested(const pellorin::LabourForecastLine &line);
+    void deleteForecastRequested(const pellorin::LabourForecastLine &line);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

@@ -44,7 +44,8 @@ QString plainAuthorisedValue(const std::optional<double> &value) {
     if (!value) {
         return QString();
     }
-    return QLocale::c().toString(*value, 'f', 2).remove(QRegularExpression(QStringLiteral("\\.?0+$")));
+    static const QRegularExpression trailingZeros(QStringLiteral("\\.?0+$"));
+    return QLocale::c().toString(*value, 'f', 2).remove(trailingZeros);
 }
 
 ProjectUpdate purchaseOrderStatusUpdate(const Project &project, PurchaseOrderStatus status,

@@ -56,7 +56,7 @@ bool passesSearch(const MasterProgrammeProjectRow &row, const QString &query) {
         }
     }
     for (const SiteManagerCoverPeriod &period : row.siteManagerCoverPeriods) {
-        if (period.managerName.toLower().contains(query)) {
+        if (period.managerName.contains(query, Qt::CaseInsensitive)) {
             return true;
         }
     }

@@ -57,7 +57,7 @@ public:
     QWidget *resourceHeaderWidget() const { return m_resourceHeaderWidget; }
 
 Q_SIGNALS:
-    void targetPressed(const QString &projectId, MasterProgrammeTarget target, const QRect &globalRect);
+    void targetPressed(const QString &projectId, pellorin::MasterProgrammeTarget target, const QRect &globalRect);
 
 protected:
     bool viewportEvent(QEvent *event) override;

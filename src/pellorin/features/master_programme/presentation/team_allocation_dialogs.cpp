@@ -163,7 +163,7 @@ void StaffEditorDialog::relist() {
     m_listed.clear();
     for (int i = 0; i < m_candidates.size(); ++i) {
         const StaffCandidate &candidate = m_candidates.at(i);
-        if (!query.isEmpty() && !candidate.name.toLower().contains(query)) {
+        if (!query.isEmpty() && !candidate.name.contains(query, Qt::CaseInsensitive)) {
             continue;
         }
         auto *item = new QListWidgetItem(materialIcon(staffMark(candidate), ink),

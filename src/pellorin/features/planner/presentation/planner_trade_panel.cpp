@@ -112,7 +112,7 @@ QList<TradeStyle> matchingTrades(const QList<TradeStyle> &trades, const QString 
     const QString wanted = query.trimmed().toLower();
     QList<TradeStyle> matches;
     for (const TradeStyle &trade : trades) {
-        if (trade.name.toLower().contains(wanted)) {
+        if (trade.name.contains(wanted, Qt::CaseInsensitive)) {
             matches << trade;
         }
     }

@@ -97,7 +97,8 @@ std::optional<BidDecisionPack> BidDecisionPack::fromTender(const TenderRecord &t
     pack.approver =
         object.value(QLatin1String("approver")).isString() ? text("approver") : tender.approver.value_or(QString());
     pack.approverUserId = text("approver_user_id");
-    for (const QJsonValue &entry : object.value(QLatin1String("cc_recipients")).toArray()) {
+    for (const auto entries = object.value(QLatin1String("cc_recipients")).toArray();
+         const QJsonValue &entry : entries) {
         if (!entry.isObject())
             continue;
         const QJsonObject recipient = entry.toObject();
@@ -172,7 +173,7 @@ QJsonObject bidDecisionPackObject(const BidDecisionPack &pack, const TenderRecor
 
 QString bidDecisionPackText(const QJsonObject &object) {
     QStringList copies;
-    for (const QJsonValue &copy : object.value(QLatin1String("cc_recipients")).toArray())
+    for (const auto list = object.value(QLatin1String("cc_recipients")).toArray(); const QJsonValue &copy : list)
         copies << packOrderedText(copy.toObject(), {"user_id", "name"});
     const QString snapshot =
         packOrderedText(object.value(QLatin1String("project_snapshot")).toObject(),

@@ -134,7 +134,7 @@ bool practiceIsNamed(const QString &organisation) {
 
 QString peopleSearchKeywords(const IntelligenceContact &contact) {
     const QString who =
-        contact.name.toLower().contains(QLatin1String("not yet verified")) ? contact.role : contact.name;
+        contact.name.contains(QLatin1String("not yet verified"), Qt::CaseInsensitive) ? contact.role : contact.name;
     return who + QLatin1Char(' ') + contact.organisation;
 }
 

@@ -20,7 +20,7 @@ QString gaDrawingBaseName(const QString &fileName) {
     return base.trimmed();
 }
 
-bool isPdfGaDrawing(const QString &fileName) { return fileName.toLower().endsWith(QLatin1String(".pdf")); }
+bool isPdfGaDrawing(const QString &fileName) { return fileName.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive); }
 
 QString gaPagePlanName(const QString &baseName, int page) {
     return page <= 1 ? baseName : baseName + QStringLiteral(" - page ") + QString::number(page);

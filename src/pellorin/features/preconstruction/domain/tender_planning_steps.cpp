@@ -77,7 +77,7 @@ QString PlanningStep::stepKey() const { return key ? *key : stepKeyFromTitle(tit
 QString stepKeyFromTitle(const QString &title) {
     QString key;
     bool inRun = false;
-    for (const QChar c : title.toLower()) {
+    for (const auto chars = title.toLower(); const QChar c : chars) {
         const bool kept =
             (c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('0') && c <= QLatin1Char('9'));
         if (kept) {

@@ -368,7 +368,7 @@ QCoro::Task<> LeadOperations::captureLeadUpdate(IntelligenceOpportunity lead, bo
 }
 
 QCoro::Task<> LeadOperations::openLeadWorkspace(IntelligenceOpportunity lead) {
-    if (lead.sourceLabel.toLower().contains(QLatin1String("manual"))) {
+    if (lead.sourceLabel.contains(QLatin1String("manual"), Qt::CaseInsensitive)) {
         co_await openManualLeadDetails(lead);
         co_return;
     }

@@ -29,7 +29,7 @@ QCoro::Task<QList<DelayLog>> readLegacyDelayLogs(state::Ref &ref, QString projec
     }
     QList<DelayLog> delays;
     delays.reserve(rows.size());
-    for (const QJsonValue &row : rows) {
+    for (const QJsonValue &row : std::as_const(rows)) {
         delays << DelayLog::fromJson(row.toObject());
     }
     co_return delays;

@@ -204,7 +204,7 @@ DelayEotEvent DelayEotEvent::fromJson(const QJsonObject &json, const Instant &no
     event.timeUnit = text("timeUnit", QStringLiteral("Working days"));
     const QJsonValue attachments = json.value(u"attachments");
     if (attachments.isArray()) {
-        for (const QJsonValue &item : attachments.toArray()) {
+        for (const auto items = attachments.toArray(); const QJsonValue &item : items) {
             if (item.isObject()) {
                 event.attachments << ProjectEventAttachment::fromJson(item.toObject(), now);
             }
@@ -276,7 +276,7 @@ DelayEotState DelayEotState::fromJson(const QJsonObject &json, const Instant &no
     DelayEotState state;
     const QJsonValue events = json.value(u"events");
     if (events.isArray()) {
-        for (const QJsonValue &item : events.toArray()) {
+        for (const auto items = events.toArray(); const QJsonValue &item : items) {
             if (item.isObject()) {
                 state.events << DelayEotEvent::fromJson(item.toObject(), now);
             }
@@ -284,7 +284,7 @@ DelayEotState DelayEotState::fromJson(const QJsonObject &json, const Instant &no
     }
     const QJsonValue keys = json.value(u"dismissedSignalKeys");
     if (keys.isArray()) {
-        for (const QJsonValue &key : keys.toArray()) {
+        for (const auto array = keys.toArray(); const QJsonValue &key : array) {
             state.dismissedSignalKeys << rows::textForm(key).value_or(QStringLiteral("null"));
         }
     }

@@ -66,7 +66,7 @@ bool isIssuedEarlyWarningNotice(const ProjectActionItem &record) {
     if (record.source.trimmed().toLower() == u"potential event record") {
         return true;
     }
-    if (record.status.toLower().contains(u"issued")) {
+    if (record.status.contains(u"issued", Qt::CaseInsensitive)) {
         return true;
     }
     QStringList parts{record.source};

@@ -33,8 +33,9 @@ QString noticeMetadataLine(const QString &text, const QString &label) {
         if (at < 0) {
             break;
         }
-        const QRegularExpressionMatch match =
-            value.match(text, at, QRegularExpression::NormalMatch, QRegularExpression::AnchorAtOffsetMatchOption);
+        // The pattern holds the label it is given, so it cannot be built once for all calls.
+        const QRegularExpressionMatch match = value.match( // clazy:exclude=use-static-qregularexpression
+            text, at, QRegularExpression::NormalMatch, QRegularExpression::AnchorAtOffsetMatchOption);
         if (match.hasMatch()) {
             return match.captured(1).trimmed();
         }

@@ -263,7 +263,7 @@ QJsonValue referencesRestored(const QJsonValue &value, const QHash<QString, QStr
     }
     if (value.isArray()) {
         QJsonArray out;
-        for (const QJsonValue &item : value.toArray()) {
+        for (const auto items = value.toArray(); const QJsonValue &item : items) {
             out.append(referencesRestored(item, referenceOf));
         }
         return out;

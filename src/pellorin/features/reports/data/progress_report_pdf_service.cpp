@@ -1029,7 +1029,7 @@ std::optional<QString> progressReportHeadingSiteAddress(const Project &project) 
         return std::nullopt;
     }
     const QString name = project.projectName.trimmed();
-    if (name.isEmpty() || !address.toLower().startsWith(name.toLower())) {
+    if (name.isEmpty() || !address.startsWith(name, Qt::CaseInsensitive)) {
         return address;
     }
     static const QRegularExpression separator(QStringLiteral("^\\s*[-,|/]\\s*"));

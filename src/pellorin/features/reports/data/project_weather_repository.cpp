@@ -43,7 +43,7 @@ QCoro::Task<QList<ProjectWeatherDay>> ProjectWeatherRepository::list(QString pro
     }
     QList<ProjectWeatherDay> days;
     days.reserve(rows.size());
-    for (const QJsonValue &row : rows) {
+    for (const QJsonValue &row : std::as_const(rows)) {
         days << ProjectWeatherDay::fromJson(row.toObject());
     }
     co_return days;

@@ -31,7 +31,7 @@ std::optional<PackView> readPackReply(const QJsonValue &reply, const QDateTime &
     pack.createdAt = created && created->isValid() ? *created : loadedAt;
     const QJsonValue files = object.value(QLatin1String("files"));
     if (files.isArray()) {
-        for (const QJsonValue &element : files.toArray()) {
+        for (const auto elements = files.toArray(); const QJsonValue &element : elements) {
             if (!element.isObject()) {
                 continue;
             }

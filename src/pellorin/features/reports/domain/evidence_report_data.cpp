@@ -131,7 +131,7 @@ QString evidenceList(const QStringList &texts) {
 
 QStringList stringList(const QJsonValue &value) {
     QStringList texts;
-    for (const QJsonValue &element : listOf(value)) {
+    for (const auto elements = listOf(value); const QJsonValue &element : elements) {
         const QString text = jsonScalarText(element).trimmed();
         if (!text.isEmpty()) {
             texts << text;
@@ -142,7 +142,7 @@ QStringList stringList(const QJsonValue &value) {
 
 QStringList attachmentLabels(const QJsonValue &value) {
     QStringList labels;
-    for (const QJsonValue &element : listOf(value)) {
+    for (const auto elements = listOf(value); const QJsonValue &element : elements) {
         if (!element.isObject()) {
             continue;
         }
@@ -173,7 +173,8 @@ QList<AdjudicationVariationEvidence> variationEvidenceFromJson(const std::option
         return {};
     }
     QList<AdjudicationVariationEvidence> evidence;
-    for (const QJsonValue &element : document->value(QLatin1String("variations")).toArray()) {
+    for (const auto elements = document->value(QLatin1String("variations")).toArray();
+         const QJsonValue &element : elements) {
         if (!element.isObject()) {
             continue;
         }
@@ -187,7 +188,8 @@ QList<AdjudicationVariationEvidence> variationEvidenceFromJson(const std::option
                           ? QStringLiteral("Embedded photo evidence")
                           : QStringLiteral("Photo / evidence reference: ") + photo);
         }
-        for (const QJsonValue &entry : listOf(line.value(QLatin1String("communication_journal")))) {
+        for (const auto array = listOf(line.value(QLatin1String("communication_journal")));
+             const QJsonValue &entry : array) {
             if (!entry.isObject()) {
                 continue;
             }
@@ -218,7 +220,7 @@ QString commercialContractorSummary(const QJsonObject &line) {
     const QJsonValue journal = line.value(QLatin1String("communication_journal"));
     if (journal.isArray()) {
         QList<QJsonObject> entries;
-        for (const QJsonValue &entry : journal.toArray()) {
+        for (const auto array = journal.toArray(); const QJsonValue &entry : array) {
             if (entry.isObject() && commercialText(entry.toObject().value(QLatin1String("role"))).toLower() ==
                                         QLatin1String("contractor")) {
                 entries << entry.toObject();
@@ -249,7 +251,8 @@ QString commercialContractorSummary(const QJsonObject &line) {
 QHash<qint64, AdjudicationCommercialLiveLine> commercialLiveLines(const QJsonObject &document) {
     QHash<qint64, AdjudicationCommercialLiveLine> lines;
     for (const char *listKey : {"provisional_sums", "variations"}) {
-        for (const QJsonValue &element : listOf(document.value(QLatin1String(listKey)))) {
+        for (const auto elements = listOf(document.value(QLatin1String(listKey)));
+             const QJsonValue &element : elements) {
             if (!element.isObject()) {
                 continue;
             }
@@ -277,13 +280,15 @@ QList<AdjudicationCommercialIssueEntry> commercialIssueLogFromJson(const std::op
     }
     const QHash<qint64, AdjudicationCommercialLiveLine> live = commercialLiveLines(*document);
     QList<AdjudicationCommercialIssueEntry> entries;
-    for (const QJsonValue &element : document->value(QLatin1String("financial_issue_log")).toArray()) {
+    for (const auto elements = document->value(QLatin1String("financial_issue_log")).toArray();
+         const QJsonValue &element : elements) {
         if (!element.isObject()) {
             continue;
         }
         const QJsonObject link = element.toObject();
         AdjudicationCommercialIssueEntry entry;
-        for (const QJsonValue &itemValue : listOf(link.value(QLatin1String("items")))) {
+        for (const auto itemValues = listOf(link.value(QLatin1String("items")));
+             const QJsonValue &itemValue : itemValues) {
             if (!itemValue.isObject()) {
                 continue;
             }

@@ -206,7 +206,7 @@ ProjectFormalSubmissionRecord ProjectFormalSubmissionRecord::fromJson(const QJso
         if (!attachments.isArray()) {
             throw RowTypeError(QStringLiteral("The submission's attachments are not a list."));
         }
-        for (const QJsonValue &element : attachments.toArray()) {
+        for (const auto elements = attachments.toArray(); const QJsonValue &element : elements) {
             if (!element.isObject()) {
                 continue;
             }

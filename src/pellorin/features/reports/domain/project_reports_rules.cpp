@@ -87,7 +87,7 @@ QList<ProjectFormalSubmissionRecord> formalSubmissionsFromDelayState(const std::
     }
     try {
         QList<ProjectFormalSubmissionRecord> submissions;
-        for (const QJsonValue &event : document->value(QLatin1String("events")).toArray()) {
+        for (const auto list = document->value(QLatin1String("events")).toArray(); const QJsonValue &event : list) {
             if (event.isObject()) {
                 submissions.append(ProjectFormalSubmissionRecord::fromJson(event.toObject()));
             }

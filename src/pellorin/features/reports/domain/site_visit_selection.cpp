@@ -208,7 +208,8 @@ public:
         for (qsizetype i = 0; i < m_photos.size(); ++i) {
             const PhotoRecord &photo = m_photos.at(i);
             if (!photo.linkedVisits.isEmpty()) {
-                for (const QString &id : QSet<QString>(photo.linkedVisits.cbegin(), photo.linkedVisits.cend())) {
+                for (const auto array = QSet<QString>(photo.linkedVisits.cbegin(), photo.linkedVisits.cend());
+                     const QString &id : array) {
                     m_linked[id] += photo.photos;
                 }
                 continue;

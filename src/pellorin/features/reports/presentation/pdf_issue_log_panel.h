@@ -62,7 +62,7 @@ public:
     void showMore();
 
 Q_SIGNALS:
-    void reprintRequested(const ReportExportLogEntry &entry);
+    void reprintRequested(const pellorin::ReportExportLogEntry &entry);
     void registerRequested();
 
 private:

@@ -73,7 +73,7 @@ public:
     bool stacked() const;
 
 Q_SIGNALS:
-    void tabChosen(ReportsTab tab);
+    void tabChosen(pellorin::ReportsTab tab);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -96,7 +96,7 @@ public:
     void setBusy(bool busy);
 
 Q_SIGNALS:
-    void recordRequested(const ProjectActionItem &record);
+    void recordRequested(const pellorin::ProjectActionItem &record);
 
 private:
     void rebuild();
@@ -117,7 +117,7 @@ public:
     void setBusy(bool busy);
 
 Q_SIGNALS:
-    void recordRequested(const ProjectFormalSubmissionRecord &submission);
+    void recordRequested(const pellorin::ProjectFormalSubmissionRecord &submission);
 
 private:
     void rebuild();

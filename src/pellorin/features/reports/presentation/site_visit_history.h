@@ -58,9 +58,9 @@ public:
     QList<SiteVisitHistoryRow *> rows() const;
 
 Q_SIGNALS:
-    void openRequested(const ProjectActionItem &visit, sitevisits::VisitReportType type);
-    void packRequested(const ProjectActionItem &visit);
-    void deleteRequested(const ProjectActionItem &visit);
+    void openRequested(const pellorin::ProjectActionItem &visit, sitevisits::VisitReportType type);
+    void packRequested(const pellorin::ProjectActionItem &visit);
+    void deleteRequested(const pellorin::ProjectActionItem &visit);
     void retryRequested();
 
 private:

@@ -56,7 +56,7 @@ public:
     void save();
 
 Q_SIGNALS:
-    void chosen(DefectsWorkflowState state);
+    void chosen(pellorin::DefectsWorkflowState state);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

@@ -52,7 +52,7 @@ public:
     PellorinButton *confirmButton() const { return m_confirm; }
 
 Q_SIGNALS:
-    void confirmed(ProgressReportPack pack);
+    void confirmed(pellorin::ProgressReportPack pack);
 
 private:
     void showPeriod();

@@ -133,7 +133,7 @@ public:
         "The meeting report could not be created. Check your connection and try again.";
 
 Q_SIGNALS:
-    void saved(ProjectActionItem report);
+    void saved(pellorin::ProjectActionItem report);
 
 private:
     void refresh();
@@ -169,7 +169,7 @@ public:
         "The site visit could not be created. Check your connection and try again.";
 
 Q_SIGNALS:
-    void saved(ProjectActionItem visit);
+    void saved(pellorin::ProjectActionItem visit);
 
 private:
     void refresh();

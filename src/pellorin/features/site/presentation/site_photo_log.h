@@ -160,7 +160,7 @@ public:
     PhotoCaptureBatch captureBatch() const;
 
 Q_SIGNALS:
-    void confirmed(PhotoCaptureBatch batch);
+    void confirmed(pellorin::site::PhotoCaptureBatch batch);
 
 private:
     void rebuild();

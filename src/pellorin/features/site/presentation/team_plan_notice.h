@@ -23,7 +23,7 @@ public:
     void setProjects(const state::AsyncValue<QList<Project>> &projects);
 
 Q_SIGNALS:
-    void projectChosen(const Project &project);
+    void projectChosen(const pellorin::Project &project);
 
 private:
     QDate m_weekStart;

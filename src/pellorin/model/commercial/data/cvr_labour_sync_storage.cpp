@@ -28,7 +28,7 @@ std::optional<QJsonObject> labourSyncedDocument(const QString &text, const Proje
     }
     QJsonArray synced;
     bool changed = false;
-    for (const QJsonValue &item : records.toArray()) {
+    for (const auto items = records.toArray(); const QJsonValue &item : items) {
         if (!item.isObject()) {
             synced.append(item);
             continue;

@@ -62,7 +62,7 @@ QJsonArray mapsOf(const QJsonValue &value, bool listRequired, const char *key) {
         return {};
     }
     QJsonArray out;
-    for (const QJsonValue &item : value.toArray()) {
+    for (const auto array = value.toArray(); const QJsonValue &item : array) {
         if (item.isObject()) {
             out.append(item);
         }
@@ -110,7 +110,7 @@ QJsonObject unmodelledKeys(const QJsonObject &map, std::initializer_list<const c
 template<typename Record>
 QList<Record> commercialRecordsOf(const QJsonValue &value, bool listRequired, const char *key) {
     QList<Record> out;
-    for (const QJsonValue &item : mapsOf(value, listRequired, key)) {
+    for (const auto array = mapsOf(value, listRequired, key); const QJsonValue &item : array) {
         out.append(Record::fromJson(item.toObject()));
     }
     return out;
@@ -472,7 +472,7 @@ CommercialLine CommercialLine::fromStoredTexts(const QJsonObject &map) {
         line.*amounts[i] = storedAmount(map, amountKeys[i]);
     }
     const QJsonValue journal = map.value(QLatin1String("communication_journal"));
-    for (const QJsonValue &entry : journal.isArray() ? journal.toArray() : QJsonArray()) {
+    for (const auto array = journal.isArray() ? journal.toArray() : QJsonArray(); const QJsonValue &entry : array) {
         if (!entry.isObject()) {
             continue;
         }
@@ -550,7 +550,8 @@ CommercialLine CommercialLine::fromJson(const QJsonObject &map) {
         map.value(QLatin1String("external_breakdown_attachments")), true, "external_breakdown_attachments");
     line.approvalEvidenceAttachments = commercialRecordsOf<CommercialAttachment>(
         map.value(QLatin1String("approval_evidence_attachments")), true, "approval_evidence_attachments");
-    for (const QJsonValue &photo : firstPresent(map, {"photo_urls", "photoUrls", "evidence_photos"}).toArray()) {
+    for (const auto photos = firstPresent(map, {"photo_urls", "photoUrls", "evidence_photos"}).toArray();
+         const QJsonValue &photo : photos) {
         const QString url = jsonScalarText(photo).trimmed();
         if (!url.isEmpty()) {
             line.photoUrls.append(url);
@@ -560,7 +561,7 @@ CommercialLine CommercialLine::fromJson(const QJsonObject &map) {
                                    ? map.value(QLatin1String("communication_journal"))
                                    : map.value(QLatin1String("client_responses"));
     QList<CommercialJournalEntry> entries;
-    for (const QJsonValue &entry : mapsOf(journal, false, "communication_journal")) {
+    for (const auto array = mapsOf(journal, false, "communication_journal"); const QJsonValue &entry : array) {
         entries.append(CommercialJournalEntry::fromJson(entry.toObject()));
     }
     line.communicationJournal = withoutDuplicateEntries(entries);
@@ -668,12 +669,13 @@ CommercialDocument CommercialDocument::fromJson(const QJsonObject &map) {
     if (!vat.isNull() && !vat.isUndefined()) {
         document.vatRate = strictText(map, "vat_rate");
     }
-    for (const QJsonValue &statement :
-         mapsOf(map.value(QLatin1String("financial_statements")), true, "financial_statements")) {
+    for (const auto statements = mapsOf(map.value(QLatin1String("financial_statements")), true, "financial_statements");
+         const QJsonValue &statement : statements) {
         document.financialStatements.append(ProjectFinancialStatement::fromJson(statement.toObject()));
     }
-    for (const QJsonValue &entry :
-         mapsOf(map.value(QLatin1String("valuation_invoice_entries")), true, "valuation_invoice_entries")) {
+    for (const auto array =
+             mapsOf(map.value(QLatin1String("valuation_invoice_entries")), true, "valuation_invoice_entries");
+         const QJsonValue &entry : array) {
         document.valuationEntries.append(CommercialValuationEntry::fromJson(entry.toObject()));
     }
     if (document.valuationEntries.isEmpty()) {
@@ -690,10 +692,12 @@ CommercialDocument CommercialDocument::fromJson(const QJsonObject &map) {
             document.valuationEntries[i].description = QStringLiteral("Valuation %1").arg(i + 1);
         }
     }
-    for (const QJsonValue &line : mapsOf(map.value(QLatin1String("provisional_sums")), false, "provisional_sums")) {
+    for (const auto array = mapsOf(map.value(QLatin1String("provisional_sums")), false, "provisional_sums");
+         const QJsonValue &line : array) {
         document.provisionalSums.append(CommercialLine::fromJson(line.toObject()));
     }
-    for (const QJsonValue &line : mapsOf(map.value(QLatin1String("variations")), false, "variations")) {
+    for (const auto array = mapsOf(map.value(QLatin1String("variations")), false, "variations");
+         const QJsonValue &line : array) {
         document.variations.append(CommercialLine::fromJson(line.toObject()));
     }
     document.financialIssueLog = commercialRecordsOf<CommercialIssueLogEntry>(

@@ -285,7 +285,7 @@ QString commentsWithClientResponse(const CommercialLine &line) {
     } else if (!comments.isEmpty()) {
         parts.append(comments);
     }
-    if (!comments.isEmpty() && !journal.isEmpty() && !journal.toLower().contains(comments.toLower())) {
+    if (!comments.isEmpty() && !journal.isEmpty() && !journal.contains(comments, Qt::CaseInsensitive)) {
         parts.prepend(comments);
     }
     if (!note.isEmpty() &&

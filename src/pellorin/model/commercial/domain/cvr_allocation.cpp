@@ -59,7 +59,7 @@ std::optional<QJsonObject> cvrRecordOfStatement(const QJsonArray &records, const
 
 QList<CvrAllocationDestination> cvrAllocationDestinations(const QJsonObject &record) {
     QHash<QString, QString> names;
-    for (const QJsonValue &value : record.value(QStringLiteral("sections")).toArray()) {
+    for (const auto values = record.value(QStringLiteral("sections")).toArray(); const QJsonValue &value : values) {
         if (!value.isObject()) {
             continue;
         }
@@ -70,7 +70,7 @@ QList<CvrAllocationDestination> cvrAllocationDestinations(const QJsonObject &rec
     }
     names.remove(QString());
     QList<CvrAllocationDestination> destinations;
-    for (const QJsonValue &value : record.value(QStringLiteral("lines")).toArray()) {
+    for (const auto values = record.value(QStringLiteral("lines")).toArray(); const QJsonValue &value : values) {
         if (!value.isObject()) {
             continue;
         }

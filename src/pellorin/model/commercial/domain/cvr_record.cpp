@@ -74,7 +74,7 @@ QList<QJsonObject> recList(const QJsonObject &map, const QString &key) {
         throw CvrFormatError(QStringLiteral("The CVR record could not be read: \"%1\" is not a list.").arg(key));
     }
     QList<QJsonObject> out;
-    for (const QJsonValue &item : value.toArray()) {
+    for (const auto itemsList = value.toArray(); const QJsonValue &item : itemsList) {
         if (item.isObject()) {
             out.append(item.toObject());
         }
@@ -100,7 +100,7 @@ QStringList recSet(const QJsonObject &map, const QString &key) {
         throw CvrFormatError(QStringLiteral("The CVR record could not be read: \"%1\" is not a list.").arg(key));
     }
     QStringList out;
-    for (const QJsonValue &item : value.toArray()) {
+    for (const auto itemsList = value.toArray(); const QJsonValue &item : itemsList) {
         addToCvrSet(out, rows::textForm(item).value_or(QStringLiteral("null")));
     }
     return out;
@@ -715,7 +715,7 @@ CvrRecord CvrRecord::fromJson(const QJsonObject &map) {
     const QJsonValue sections = map.value(QStringLiteral("sections"));
     if (sections.isArray()) {
         out.sections.clear();
-        for (const QJsonValue &item : sections.toArray()) {
+        for (const auto itemsList = sections.toArray(); const QJsonValue &item : itemsList) {
             if (item.isObject()) {
                 out.sections.append(CvrSectionDefinition::fromJson(item.toObject()));
             }

@@ -25,7 +25,7 @@ QList<QJsonObject> srcMaps(const QJsonValue &value) {
     if (!value.isArray()) {
         return out;
     }
-    for (const QJsonValue &item : value.toArray()) {
+    for (const auto items = value.toArray(); const QJsonValue &item : items) {
         if (item.isObject()) {
             out.append(item.toObject());
         }

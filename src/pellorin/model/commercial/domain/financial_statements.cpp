@@ -123,7 +123,7 @@ QJsonObject newWriterCommercialDocument(bool withValuationEntries) {
 
 QJsonObject withFinancialStatement(QJsonObject document, const ProjectFinancialStatement &statement) {
     QJsonArray statements;
-    for (const QJsonValue &stored : document.value(statementsKey).toArray()) {
+    for (const auto storedList = document.value(statementsKey).toArray(); const QJsonValue &stored : storedList) {
         if (stored.isObject()) {
             statements.append(stored);
         }
@@ -155,7 +155,7 @@ QJsonObject withoutFinancialStatement(QJsonObject document, const QString &state
     if (document.value(statementsKey).isArray()) {
         QJsonArray kept;
         bool replacementFound = false;
-        for (const QJsonValue &stored : document.value(statementsKey).toArray()) {
+        for (const auto storedList = document.value(statementsKey).toArray(); const QJsonValue &stored : storedList) {
             const QString id = jsonScalarText(stored.toObject().value(QLatin1String("id")));
             if (stored.isObject() && id == statementId) {
                 continue;

@@ -32,7 +32,7 @@ QString pcvrSectionLabel(const CvrRecord &record, const CvrCostLine &line) {
 
 QList<QJsonObject> pcvrRecordMaps(const QJsonObject &document) {
     QList<QJsonObject> out;
-    for (const QJsonValue &item : document.value(pcvrRecordsKey).toArray()) {
+    for (const auto items = document.value(pcvrRecordsKey).toArray(); const QJsonValue &item : items) {
         if (item.isObject()) {
             out.append(item.toObject());
         }
@@ -66,7 +66,7 @@ CvrCostLine pcvrNewSubcontractLine(const QString &description, const QString &so
 // place and appends new ones, so the kept lines are found in order.
 QJsonObject pcvrChangedPeriodMap(const QJsonObject &stored, const CvrRecord &before, const CvrRecord &after) {
     QList<QJsonObject> storedLines; // one per line of `before`, as CvrRecord::fromJson read them
-    for (const QJsonValue &item : stored.value(QLatin1StringView("lines")).toArray()) {
+    for (const auto items = stored.value(QLatin1StringView("lines")).toArray(); const QJsonValue &item : items) {
         if (item.isObject()) {
             storedLines.append(item.toObject());
         }
@@ -119,7 +119,8 @@ QList<ProcurementCvrChoiceGroup> procurementCvrDestinationChoices(const StoredCo
     const QJsonObject &document = stored.json();
     QHash<QString, QString> names;
     QString firstStatementId;
-    for (const QJsonValue &item : document.value(QLatin1StringView("financial_statements")).toArray()) {
+    for (const auto items = document.value(QLatin1StringView("financial_statements")).toArray();
+         const QJsonValue &item : items) {
         const QJsonObject statement = item.toObject();
         const QString id = rows::textForm(statement.value(QLatin1StringView("id"))).value_or(QString());
         if (id.trimmed().isEmpty()) {
@@ -238,7 +239,7 @@ void applyOrderValuesToExistingCvrs(StoredCommercialDocument &storedDocument, co
     const QStringList excluded = storedDocument.procurementExcludedTrades();
 
     QJsonArray written;
-    for (const QJsonValue &item : stored.toArray()) {
+    for (const auto items = stored.toArray(); const QJsonValue &item : items) {
         if (!item.isObject()) {
             written.append(item);
             continue;

@@ -338,7 +338,7 @@ QList<ProcurementScheduleRow> procurementRowsFromCommercialJson(const QJsonObjec
     if (!list.isArray()) {
         return out;
     }
-    for (const QJsonValue &item : list.toArray()) {
+    for (const auto items = list.toArray(); const QJsonValue &item : items) {
         if (!item.isObject()) {
             continue;
         }
@@ -356,7 +356,7 @@ QStringList procurementExcludedTradeKeysFromCommercialJson(const QJsonObject &do
     if (!list.isArray()) {
         return out;
     }
-    for (const QJsonValue &item : list.toArray()) {
+    for (const auto items = list.toArray(); const QJsonValue &item : items) {
         const QString key = normaliseProcurementTrade(rows::textForm(item).value_or(QString()));
         if (!key.isEmpty() && !out.contains(key)) {
             out.append(key);

@@ -118,7 +118,7 @@ QList<CvrRecord> StoredCommercialDocument::cvrRecords() const {
         throw CvrFormatError(QStringLiteral("The CVR records could not be read: \"cvr_records\" is not a list."));
     }
     QList<CvrRecord> out;
-    for (const QJsonValue &item : records.toArray()) {
+    for (const auto items = records.toArray(); const QJsonValue &item : items) {
         if (item.isObject()) {
             out.append(CvrRecord::fromJson(item.toObject()));
         }
@@ -206,7 +206,8 @@ bool StoredCommercialDocument::holdsLines(CommercialLineList list) const {
 
 QHash<QString, QString> StoredCommercialDocument::storedStatementNames() const {
     QHash<QString, QString> names;
-    for (const QJsonValue &entry : m_map.value(QLatin1StringView("financial_statements")).toArray()) {
+    for (const auto array = m_map.value(QLatin1StringView("financial_statements")).toArray();
+         const QJsonValue &entry : array) {
         if (!entry.isObject()) {
             continue;
         }

@@ -81,7 +81,7 @@ QJsonValue StoredCommercialLine::photos() const {
 
 QList<LinePriceItem> StoredCommercialLine::priceItems() const {
     QList<LinePriceItem> items;
-    for (const QJsonValue &entry : m_map.value(breakdownItemsKey).toArray()) {
+    for (const auto entries = m_map.value(breakdownItemsKey).toArray(); const QJsonValue &entry : entries) {
         if (!entry.isObject()) {
             continue;
         }

@@ -220,7 +220,7 @@ LabourWeekPlan LabourWeekPlan::fromJson(const QJsonObject &map) {
     std::optional<labourdetail::LabourDaySet> workingDays;
     if (days.isArray()) {
         workingDays.emplace(0);
-        for (const QJsonValue &item : days.toArray()) {
+        for (const auto itemsList = days.toArray(); const QJsonValue &item : itemsList) {
             if (const std::optional<int> day = labourdetail::workingDayOf(labourdetail::Member::of(item))) {
                 workingDays = labourdetail::labourDaySetWith(*workingDays, *day);
             }
@@ -645,7 +645,7 @@ ProjectLabourModel ProjectLabourModel::fromJson(const QJsonObject &map) {
     if (const std::optional<QString> stamp = rows::textForm(map.value(QStringLiteral("updated_at")))) {
         model.updatedAt = Instant::parse(stamp->trimmed());
     }
-    for (const QJsonValue &item : labourList(map, QStringLiteral("roles"))) {
+    for (const auto itemsList = labourList(map, QStringLiteral("roles")); const QJsonValue &item : itemsList) {
         if (item.isObject()) {
             model.roles.append(LabourRolePlan::fromJson(item.toObject()));
         }
@@ -653,7 +653,7 @@ ProjectLabourModel ProjectLabourModel::fromJson(const QJsonObject &map) {
     if (model.roles.isEmpty()) {
         model.roles = blank(model.projectId).roles;
     }
-    for (const QJsonValue &item : labourList(map, QStringLiteral("planning_weeks"))) {
+    for (const auto itemsList = labourList(map, QStringLiteral("planning_weeks")); const QJsonValue &item : itemsList) {
         if (const std::optional<QDate> day = labourdetail::dateOf(labourdetail::Member::of(item))) {
             const QDate monday = labourMondayOf(*day);
             if (!model.planningWeeks.contains(monday)) {
@@ -662,22 +662,25 @@ ProjectLabourModel ProjectLabourModel::fromJson(const QJsonObject &map) {
         }
     }
     std::sort(model.planningWeeks.begin(), model.planningWeeks.end());
-    for (const QJsonValue &item : labourList(map, QStringLiteral("actual_entries"))) {
+    for (const auto itemsList = labourList(map, QStringLiteral("actual_entries")); const QJsonValue &item : itemsList) {
         if (item.isObject()) {
             model.actualEntries.append(LabourActualEntry::fromJson(item.toObject()));
         }
     }
-    for (const QJsonValue &item : labourList(map, QStringLiteral("archived_actual_entries"))) {
+    for (const auto itemsList = labourList(map, QStringLiteral("archived_actual_entries"));
+         const QJsonValue &item : itemsList) {
         if (item.isObject()) {
             model.archivedActualEntries.append(LabourActualEntry::fromJson(item.toObject()));
         }
     }
-    for (const QJsonValue &item : labourList(map, QStringLiteral("forecast_overrides"))) {
+    for (const auto itemsList = labourList(map, QStringLiteral("forecast_overrides"));
+         const QJsonValue &item : itemsList) {
         if (item.isObject()) {
             model.forecastOverrides.append(LabourForecastOverride::fromJson(item.toObject()));
         }
     }
-    for (const QJsonValue &item : labourList(map, QStringLiteral("excluded_team_sheet_source_keys"))) {
+    for (const auto itemsList = labourList(map, QStringLiteral("excluded_team_sheet_source_keys"));
+         const QJsonValue &item : itemsList) {
         const QString key = labourdetail::sourceKeyOf(labourdetail::Member::of(item));
         if (!key.isEmpty()) {
             model.excludedTeamSheetSourceKeys.insert(key);

@@ -206,7 +206,7 @@ QCoro::Task<QList<PotentialLeadSummary>> PreconstructionRepository::listPotentia
         for (const QStringList &chunk : chunksOf(ownerIds, lookupChunk)) {
             backend::RestQuery members = table("workspace_members");
             members.select("id, display_name, invited_email, job_title").in("id", chunk);
-            for (const QJsonValue &row : co_await members.rows()) {
+            for (const auto array = co_await members.rows(); const QJsonValue &row : array) {
                 if (const auto name = leadOwnerName(row.toObject())) {
                     ownerNames.insert(jsonValueText(row.toObject().value(QLatin1String("id"))), *name);
                 }
@@ -224,7 +224,7 @@ QCoro::Task<QList<PotentialLeadSummary>> PreconstructionRepository::listPotentia
                 .in("opportunity_id", chunk)
                 .order("created_at", descendingNullsLast())
                 .order("id", descendingNullsLast());
-            for (const QJsonValue &row : co_await allRows(query)) {
+            for (const auto array = co_await allRows(query); const QJsonValue &row : array) {
                 actions.append(row);
             }
         }
@@ -348,7 +348,7 @@ QCoro::Task<QList<TenderRegisterRow>> PreconstructionRepository::listTenders(QSt
         for (const QStringList &chunk : chunksOf(planningIds, lookupChunk)) {
             backend::RestQuery surveys = table("project_action_items");
             surveys.select("project_id").in("project_id", chunk).eq("category", "Site survey");
-            for (const QJsonValue &row : co_await surveys.rows()) {
+            for (const auto array = co_await surveys.rows(); const QJsonValue &row : array) {
                 surveyed.insert(jsonValueText(row.toObject().value(QLatin1String("project_id"))));
             }
         }

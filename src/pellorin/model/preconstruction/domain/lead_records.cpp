@@ -250,7 +250,7 @@ LeadJournalMap leadJournalFromText(const QString &text, const QDateTime &now) {
             return {};
         }
         QList<LeadActionJournalEntry> entries;
-        for (const QJsonValue &element : it.value().toArray()) {
+        for (const auto elements = it.value().toArray(); const QJsonValue &element : elements) {
             if (!element.isObject()) {
                 continue;
             }

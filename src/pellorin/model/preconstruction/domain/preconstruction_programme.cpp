@@ -261,7 +261,7 @@ int estimatorColourIndex(const std::optional<QString> &name, int paletteSize) {
         return 0;
     }
     quint64 hash = 0;
-    for (const QChar unit : nameKey(*name)) {
+    for (const auto units = nameKey(*name); const QChar unit : units) {
         hash = (hash * 31 + unit.unicode()) & 0x7FFFFFFFULL;
     }
     return int(hash % quint64(paletteSize - 1)) + 1;
@@ -356,8 +356,8 @@ QList<PreconstructionProgrammeRow> programmeRowsMatching(const QList<Preconstruc
     }
     QList<PreconstructionProgrammeRow> matching;
     for (const PreconstructionProgrammeRow &row : rows) {
-        if (row.name.toLower().contains(needle) || row.scope.toLower().contains(needle) ||
-            row.statusLabel.toLower().contains(needle) ||
+        if (row.name.contains(needle, Qt::CaseInsensitive) || row.scope.contains(needle, Qt::CaseInsensitive) ||
+            row.statusLabel.contains(needle, Qt::CaseInsensitive) ||
             (row.estimator && row.estimator->toLower().contains(needle)) ||
             (row.accountManager && row.accountManager->toLower().contains(needle))) {
             matching.append(row);

@@ -97,7 +97,7 @@ RetainedPreconstructionRecord RetainedPreconstructionRecord::fromRows(const QJso
     const QJsonValue state = baseline.value(QLatin1String("programme_state"));
     const std::optional<QJsonObject> programmeState =
         state.isObject() ? std::optional<QJsonObject>(state.toObject()) : std::nullopt;
-    for (const QJsonValue &task : baseline.value(QLatin1String("programme_tasks")).toArray()) {
+    for (const auto list = baseline.value(QLatin1String("programme_tasks")).toArray(); const QJsonValue &task : list) {
         if (task.isObject()) {
             record.programmeTasks.append(task.toObject());
         }

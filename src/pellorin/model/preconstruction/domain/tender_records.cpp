@@ -28,7 +28,7 @@ int compareLoweredNames(const QString &a, const QString &b) {
     if (QtPrivate::isAscii(a) && QtPrivate::isAscii(b)) {
         return a.compare(b, Qt::CaseInsensitive);
     }
-    return a.toLower().compare(b.toLower());
+    return a.compare(b, Qt::CaseInsensitive);
 }
 
 } // namespace

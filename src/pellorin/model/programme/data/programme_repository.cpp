@@ -51,7 +51,7 @@ QCoro::Task<QList<ProgrammeTask>> ProgrammeRepository::list(QString projectId) c
     }
     QList<ProgrammeTask> tasks;
     tasks.reserve(rows.size());
-    for (const QJsonValue &row : rows) {
+    for (const QJsonValue &row : std::as_const(rows)) {
         tasks << ProgrammeTask::fromJson(row.toObject());
     }
     co_return tasks;

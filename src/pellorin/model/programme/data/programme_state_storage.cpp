@@ -310,7 +310,7 @@ QCoro::Task<QMap<QString, QString>> ProgrammeStateStorage::loadProgrammeStatesJs
     // The copies are written together, in one go of the store, and only where they changed.
     std::vector<QCoro::Task<>> writes;
     try {
-        for (const QJsonValue &entry : rows.value_or(QJsonArray())) {
+        for (const auto entries = rows.value_or(QJsonArray()); const QJsonValue &entry : entries) {
             if (!entry.isObject()) {
                 continue;
             }
@@ -346,7 +346,7 @@ QCoro::Task<QMap<QString, QString>> ProgrammeStateStorage::loadProgrammeTaskStat
     }
     const std::optional<QJsonArray> rows = co_await queryProjects(taskStateColumns, ids);
     try {
-        for (const QJsonValue &entry : rows.value_or(QJsonArray())) {
+        for (const auto entries = rows.value_or(QJsonArray()); const QJsonValue &entry : entries) {
             const QJsonObject row = entry.toObject();
             if (!row.value(QStringLiteral("tasks")).isArray()) {
                 continue;

@@ -48,7 +48,7 @@ std::optional<QList<ResourceLeavePeriod>> resourceLeaveFromList(const QJsonValue
         return std::nullopt;
     }
     QList<ResourceLeavePeriod> periods;
-    for (const QJsonValue &entry : value.toArray()) {
+    for (const auto entries = value.toArray(); const QJsonValue &entry : entries) {
         if (!entry.isObject()) {
             continue;
         }

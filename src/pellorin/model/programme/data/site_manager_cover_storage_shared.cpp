@@ -40,7 +40,7 @@ SiteManagerCoverMap localCover(const QString &key) {
     const QJsonObject object = document.object();
     for (auto it = object.constBegin(); it != object.constEnd(); ++it) {
         QList<SiteManagerCoverPeriod> periods;
-        for (const QJsonValue &entry : it.value().toArray()) {
+        for (const auto entries = it.value().toArray(); const QJsonValue &entry : entries) {
             if (!entry.isObject()) {
                 continue;
             }
@@ -98,7 +98,7 @@ QCoro::Task<SiteManagerCoverMap> SiteManagerCoverStorage::loadSiteManagerCoverPe
         }
         if (rows) {
             SiteManagerCoverMap cover;
-            for (const QJsonValue &row : *rows) {
+            for (const QJsonValue &row : std::as_const(*rows)) {
                 const QJsonObject columns = row.toObject();
                 const QString projectId = projectIdText(columns.value(QLatin1String("project_id")));
                 const auto period = SiteManagerCoverPeriod::fromJson(QJsonObject{

@@ -88,7 +88,8 @@ QJsonObject renumberRowReferences(QJsonObject row, const QHash<qint64, qint64> &
     }
     if (row.value(QStringLiteral("dependencies")).isArray()) {
         QJsonArray links;
-        for (const QJsonValue &entry : row.value(QStringLiteral("dependencies")).toArray()) {
+        for (const auto entries = row.value(QStringLiteral("dependencies")).toArray();
+             const QJsonValue &entry : entries) {
             QJsonObject link = entry.toObject();
             if (entry.isObject() && link.contains(QStringLiteral("predecessorId"))) {
                 link.insert(QStringLiteral("predecessorId"),
@@ -221,7 +222,8 @@ QJsonValue separateRowsAddedOnBothSides(const QJsonValue &base, const QJsonValue
             baseMovementIds.insert(canonicalJson(movement.toObject().value(QStringLiteral("id"))));
         }
         QJsonArray movements;
-        for (const QJsonValue &entry : document.value(QStringLiteral("programmeMovements")).toArray()) {
+        for (const auto entries = document.value(QStringLiteral("programmeMovements")).toArray();
+             const QJsonValue &entry : entries) {
             QJsonObject movement = entry.toObject();
             // Movements recorded before the collision was made refer to other rows.
             if (entry.isObject() && !baseMovementIds.contains(canonicalJson(movement.value(QStringLiteral("id"))))) {

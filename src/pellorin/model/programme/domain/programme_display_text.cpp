@@ -87,7 +87,7 @@ std::optional<QList<ProgrammeTask>> programmeActionLinkTasks(const std::optional
     }
     QList<ProgrammeTask> tasks;
     QSet<QString> seen;
-    for (const QJsonValue &row : rows.toArray()) {
+    for (const auto list = rows.toArray(); const QJsonValue &row : list) {
         if (!row.isObject()) {
             continue;
         }

@@ -117,7 +117,7 @@ QList<ProgrammeMovement> programmeMovementsFromStateJson(const std::optional<QSt
     if (!list.isArray()) {
         return movements;
     }
-    for (const QJsonValue &entry : list.toArray()) {
+    for (const auto entries = list.toArray(); const QJsonValue &entry : entries) {
         if (!entry.isObject()) {
             continue;
         }

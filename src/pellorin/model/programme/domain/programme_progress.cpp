@@ -113,7 +113,7 @@ int programmePlannedProgressFromStateRow(const QJsonObject &row, const QDate &as
         row.value(QStringLiteral("type")).toString() == QLatin1String("milestone") ||
         rows::textForm(row.value(QStringLiteral("trade"))).value_or(QString()).toLower() == QLatin1String("milestone");
     QList<ProgrammeDateRange> ranges;
-    for (const QJsonValue &entry : row.value(QStringLiteral("segments")).toArray()) {
+    for (const auto entries = row.value(QStringLiteral("segments")).toArray(); const QJsonValue &entry : entries) {
         if (!entry.isObject()) {
             continue;
         }

@@ -182,12 +182,14 @@ ProgrammeReportOptions ProgrammeReportOptions::fromJson(const QJsonObject &json)
         options.workingWeekDays = std::clamp(weekDays.toInt(), 5, 7);
     }
     options.workBankHolidays = printOptionFlag(json, "workBankHolidays", false);
-    for (const QJsonValue &entry : json.value(QStringLiteral("extraWorkingDates")).toArray()) {
+    for (const auto entries = json.value(QStringLiteral("extraWorkingDates")).toArray();
+         const QJsonValue &entry : entries) {
         if (const auto date = parseDateOnly(entry.toString()); date && !options.extraWorkingDates.contains(*date)) {
             options.extraWorkingDates << *date;
         }
     }
-    for (const QJsonValue &entry : json.value(QStringLiteral("nonWorkingPeriods")).toArray()) {
+    for (const auto entries = json.value(QStringLiteral("nonWorkingPeriods")).toArray();
+         const QJsonValue &entry : entries) {
         const QJsonObject period = entry.toObject();
         const auto start = printOptionDate(period, "startDate");
         const auto end = printOptionDate(period, "endDate");

@@ -160,7 +160,7 @@ ProgrammeWorkingCalendar ProgrammeStateDocument::calendar() const {
 
 QStringList ProgrammeStateDocument::movementIds() const {
     QStringList ids;
-    for (const QJsonValue &entry : m_stored.value(psdMovementsKey).toArray()) {
+    for (const auto array = m_stored.value(psdMovementsKey).toArray(); const QJsonValue &entry : array) {
         if (entry.isObject()) {
             ids << psdMember(entry.toObject(), "id").text().value_or(QString());
         }
@@ -212,7 +212,7 @@ void ProgrammeStateDocument::moveRowDates(qsizetype position, const QDate &start
 
 void ProgrammeStateDocument::appendMovements(const QList<ProgrammeMovement> &movements) {
     QJsonArray kept;
-    for (const QJsonValue &entry : m_stored.value(psdMovementsKey).toArray()) {
+    for (const auto array = m_stored.value(psdMovementsKey).toArray(); const QJsonValue &entry : array) {
         if (entry.isObject()) {
             kept.append(entry);
         }

@@ -174,17 +174,20 @@ ProgrammeTask ProgrammeTask::fromJson(const QJsonObject &json) {
     task.endReadFrom = taskDateReadFrom(json.value(QStringLiteral("end_date")));
     task.baselineStartReadFrom = taskDateReadFrom(json.value(QStringLiteral("baseline_start_date")));
     task.baselineEndReadFrom = taskDateReadFrom(json.value(QStringLiteral("baseline_end_date")));
-    for (const QJsonValue &entry : optionalList(json, QStringLiteral("segments")).value_or(QJsonArray())) {
+    for (const auto entries = optionalList(json, QStringLiteral("segments")).value_or(QJsonArray());
+         const QJsonValue &entry : entries) {
         if (entry.isObject()) {
             if (auto segment = ProgrammeTaskSegment::fromJson(entry.toObject())) {
                 task.segments << *segment;
             }
         }
     }
-    for (const QJsonValue &entry : optionalList(json, QStringLiteral("predecessor_ids")).value_or(QJsonArray())) {
+    for (const auto entries = optionalList(json, QStringLiteral("predecessor_ids")).value_or(QJsonArray());
+         const QJsonValue &entry : entries) {
         task.predecessorIds << rows::textForm(entry).value_or(QString());
     }
-    for (const QJsonValue &entry : optionalList(json, QStringLiteral("dependencies")).value_or(QJsonArray())) {
+    for (const auto entries = optionalList(json, QStringLiteral("dependencies")).value_or(QJsonArray());
+         const QJsonValue &entry : entries) {
         if (entry.isObject()) {
             if (auto dependency = ProgrammeTaskDependency::fromJson(entry.toObject())) {
                 task.dependencies << *dependency;

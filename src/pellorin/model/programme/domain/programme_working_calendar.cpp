@@ -63,7 +63,7 @@ ProgrammeWorkingCalendar ProgrammeWorkingCalendar::fromStateObject(const QJsonOb
     calendar.workBankHolidays = document.value(QStringLiteral("workBankHolidays")) == QJsonValue(true);
     const QJsonValue extra = document.value(QStringLiteral("extraWorkingDates"));
     if (extra.isArray()) {
-        for (const QJsonValue &entry : extra.toArray()) {
+        for (const auto entries = extra.toArray(); const QJsonValue &entry : entries) {
             if (const auto date = calendarDate(entry)) {
                 calendar.extraWorkingDates.insert(*date);
             }
@@ -71,7 +71,7 @@ ProgrammeWorkingCalendar ProgrammeWorkingCalendar::fromStateObject(const QJsonOb
     }
     const QJsonValue periods = document.value(QStringLiteral("nonWorkingPeriods"));
     if (periods.isArray()) {
-        for (const QJsonValue &entry : periods.toArray()) {
+        for (const auto entries = periods.toArray(); const QJsonValue &entry : entries) {
             if (!entry.isObject()) {
                 continue;
             }

@@ -69,7 +69,7 @@ int compareTeamPlanAssignments(const TeamSheetAssignment &a, const TeamSheetAssi
     if (byTrade != 0) {
         return byTrade;
     }
-    return a.operativeName.toLower().compare(b.operativeName.toLower());
+    return a.operativeName.compare(b.operativeName, Qt::CaseInsensitive);
 }
 
 QList<TeamSheetAssignment> teamPlanWithSiteManagers(const QList<TeamSheetAssignment> &assignments,

@@ -305,7 +305,7 @@ QCborMap TeamSheetHoursSettings::toJson() const {
 
 QList<TeamSheetAssignment> teamSheetAssignmentsFromJson(const QJsonValue &value) {
     QList<TeamSheetAssignment> rows;
-    for (const QJsonValue &element : value.toArray()) {
+    for (const auto elements = value.toArray(); const QJsonValue &element : elements) {
         if (element.isObject()) {
             if (auto row = TeamSheetAssignment::fromJson(element.toObject())) {
                 rows.append(std::move(*row));
@@ -317,7 +317,7 @@ QList<TeamSheetAssignment> teamSheetAssignmentsFromJson(const QJsonValue &value)
 
 QList<TeamSheetOperative> teamSheetOperativesFromJson(const QJsonValue &value) {
     QList<TeamSheetOperative> people;
-    for (const QJsonValue &element : value.toArray()) {
+    for (const auto elements = value.toArray(); const QJsonValue &element : elements) {
         if (element.isObject()) {
             if (auto person = TeamSheetOperative::fromJson(element.toObject())) {
                 people.append(std::move(*person));

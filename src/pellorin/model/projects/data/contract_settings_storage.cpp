@@ -55,7 +55,7 @@ LocalTextStore LocalTextStore::appSettings() {
                           [](QString key) { return removeAppSetting(std::move(key)); },
                           [](const QString &prefix) {
                               QStringList keys;
-                              for (const QString &key : appSettingKeys()) {
+                              for (const auto list = appSettingKeys(); const QString &key : list) {
                                   if (key.startsWith(prefix)) {
                                       keys.append(key);
                                   }

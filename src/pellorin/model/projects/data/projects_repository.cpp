@@ -694,7 +694,7 @@ QCoro::Task<QList<CompletionSignoff>> ProjectsRepository::listCompletionSignoffs
         }
     }
     QList<CompletionSignoff> result;
-    for (const QJsonValue &row : rows) {
+    for (const QJsonValue &row : std::as_const(rows)) {
         result.append(CompletionSignoff::fromRow(row.toObject()));
     }
     co_return result;

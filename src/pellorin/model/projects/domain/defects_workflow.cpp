@@ -204,7 +204,7 @@ DefectsWorkflowState DefectsWorkflowState::fromJson(const QJsonObject &map) {
     state.updatedAt = utcTime(map.value(QLatin1String("updatedAt")));
     const QJsonValue documents = map.value(QLatin1String("handoverDocuments"));
     if (documents.isArray()) {
-        for (const QJsonValue &entry : documents.toArray()) {
+        for (const auto entries = documents.toArray(); const QJsonValue &entry : entries) {
             if (auto evidence = ProjectCompletionEvidence::fromJson(entry)) {
                 state.handoverDocuments.append(*evidence);
             }

@@ -393,7 +393,7 @@ std::optional<QString> externalProjectTeamNullable(const std::optional<QString> 
 
 QString normaliseProjectClientName(const QString &text) {
     QString key;
-    for (const QChar c : text.toLower()) {
+    for (const auto chars = text.toLower(); const QChar c : chars) {
         if ((c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('0') && c <= QLatin1Char('9'))) {
             key.append(c);
         }

@@ -22,7 +22,7 @@ QStringList visitPhotos(const QJsonObject &row) {
         }
         QStringList photos;
         if (value.isArray()) {
-            for (const QJsonValue &entry : value.toArray()) {
+            for (const auto entries = value.toArray(); const QJsonValue &entry : entries) {
                 photos.append(rows::textForm(entry).value_or(QString()));
             }
         } else if (value.isString() && !value.toString().trimmed().isEmpty()) {

@@ -183,7 +183,7 @@ VariationResourceEstimate VariationResourceEstimate::fromRow(const QJsonObject &
     estimate.sourceActionKey = jsonValueText(row.value(QLatin1String("source_action_key")));
     const QJsonValue items = row.value(QLatin1String("items"));
     if (items.isArray()) {
-        for (const QJsonValue &entry : items.toArray()) {
+        for (const auto entries = items.toArray(); const QJsonValue &entry : entries) {
             if (entry.isObject()) {
                 estimate.items.append(VariationResourceItem::fromJson(entry.toObject()));
             }

@@ -43,7 +43,7 @@ void collectReferences(const QJsonValue &value, QStringList &out, QSet<QString> 
             out.append(text);
         }
     } else if (value.isArray()) {
-        for (const QJsonValue &item : value.toArray()) {
+        for (const auto items = value.toArray(); const QJsonValue &item : items) {
             collectReferences(item, out, seen);
         }
     } else if (value.isObject()) {
@@ -61,7 +61,7 @@ QJsonValue replaceReferences(const QJsonValue &value, const QHash<QString, QStri
     }
     if (value.isArray()) {
         QJsonArray out;
-        for (const QJsonValue &item : value.toArray()) {
+        for (const auto items = value.toArray(); const QJsonValue &item : items) {
             out.append(replaceReferences(item, inlined));
         }
         return out;

@@ -166,7 +166,7 @@ std::optional<QString> renamedDrawingTitle(const QString &current, const std::op
     return title;
 }
 
-bool isPdfDrawingName(const QString &fileName) { return fileName.toLower().endsWith(QLatin1String(".pdf")); }
+bool isPdfDrawingName(const QString &fileName) { return fileName.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive); }
 
 QString imageFileDataUrl(const QString &fileName, const QByteArray &bytes) {
     const QString lower = fileName.toLower();

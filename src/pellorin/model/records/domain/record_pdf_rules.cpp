@@ -65,7 +65,7 @@ QString headingSiteAddress(const Project &project) {
         return none;
     }
     const QString name = project.projectName.trimmed();
-    if (name.isEmpty() || !address.toLower().startsWith(name.toLower())) {
+    if (name.isEmpty() || !address.startsWith(name, Qt::CaseInsensitive)) {
         return address;
     }
     static const QRegularExpression separator(QStringLiteral("^\\s*[-,|/]\\s*"));

@@ -99,7 +99,8 @@ QString nextReferenceForPrefix(const QList<ProjectActionItem> &records, const QS
             continue;
         }
         ++count;
-        const QRegularExpressionMatch match = exact.match(reference);
+        // The pattern holds the prefix it is given: built once per call, not once for all calls.
+        const QRegularExpressionMatch match = exact.match(reference); // clazy:exclude=use-static-qregularexpression
         bool fits = false;
         const qint64 number = match.hasMatch() ? match.captured(1).toLongLong(&fits) : 0;
         if (fits) {

@@ -59,11 +59,9 @@ QList<PhotoLogPhoto> photosOf(const QString &spec) {
 // number and photo count, and its layout.
 QString pageText(const PhotoLogPage &page) {
     return QStringLiteral("%1%2 %3x%4 %5")
-        .arg(page.day ? QString::number(page.day->daysTo(newestDay)) : QStringLiteral("-"))
-        .arg(page.continued ? QStringLiteral("c") : QString())
-        .arg(page.firstNumber)
-        .arg(page.entries.size())
-        .arg(page.portraitLayout ? QLatin1Char('P') : QLatin1Char('L'));
+        .arg(page.day ? QString::number(page.day->daysTo(newestDay)) : QStringLiteral("-"),
+             page.continued ? QStringLiteral("c") : QString(), QString::number(page.firstNumber),
+             QString::number(page.entries.size()), page.portraitLayout ? QStringLiteral("P") : QStringLiteral("L"));
 }
 
 QStringList pageTexts(const QList<PhotoLogPage> &pages) {
