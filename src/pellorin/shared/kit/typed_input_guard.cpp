@@ -152,7 +152,9 @@ void TypedInputGuard::noteHandInput(QObject *receiver) {
 
 bool TypedInputGuard::eventFilter(QObject *watched, QEvent *event) {
     const QEvent::Type type = event->type();
-    if (watched == m_dialog) {
+    // The dialog is this guard's parent, compared as a QObject: while it is being destroyed (its
+    // children removed) it is no longer a QDialog, and reading m_dialog casts it to one.
+    if (watched == parent()) {
         if (type == QEvent::Show) {
             listen(true);
         } else if (type == QEvent::Hide) {
