@@ -51,7 +51,7 @@ private Q_SLOTS:
         waitForTask(PreconstructionRepository(*client).updateTender(tenderId, {{"tender_margin", 14.5}},
                                                                     QString("update"), QString("Margin")));
 
-        const auto created = [&](const QString &name) {
+        const auto created = [&, admin = admin](const QString &name) {
             const Reply reply = b.send("POST", "/rest/v1/projects?select=id",
                                        QJsonObject{{"workspace_id", workspaceId}, {"project_name", name}}, admin);
             return reply.status == 201 ? reply.rows().first()["id"].toString() : QString();

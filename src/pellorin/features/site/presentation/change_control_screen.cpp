@@ -322,7 +322,7 @@ void MobileVariationStatusScreen::rebuildHead() {
         chip->setCheckable(true);
         setStyleRole(chip, "variant", QStringLiteral("segment"));
         chip->setChecked(id == m_selected);
-        connect(chip, &QPushButton::clicked, this, [self, id] {
+        connect(chip, &QPushButton::clicked, this, [self, id = id] {
             if (self) {
                 self->selectStatement(id);
             }

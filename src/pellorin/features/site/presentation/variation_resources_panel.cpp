@@ -154,7 +154,7 @@ MobileVariationResourcesEditor::MobileVariationResourcesEditor(site::MobileVaria
                                       std::pair{VariationResourceType::plant, QStringLiteral("Add plant")}}) {
         auto *add = outlinedButton(label, QStringLiteral("add"));
         add->setObjectName(QStringLiteral("variationResourceAdd"));
-        connect(add, &QPushButton::clicked, this, [self, type] {
+        connect(add, &QPushButton::clicked, this, [self, type = type] {
             if (self) {
                 self->addLine(type);
             }
