@@ -525,12 +525,7 @@ MobileProjectHub::MobileProjectHub(SiteHubContext context, Services services, QW
             mobileDefectsWorkflowProvider(self->m_context.project.id), self,
             [self](const state::AsyncValue<DefectsWorkflowState> &state) {
                 const DefectsWorkflowState *loaded = state.valuePtr();
-                if (!self || !loaded) {
-                    return;
-                }
-                // Compared as values, not through std::optional's operators, which clang 14 (the
-                // build's static analysis) cannot resolve against a defaulted comparison.
-                if (!self->m_workflowState || !(*self->m_workflowState == *loaded)) {
+                if (self && loaded && self->m_workflowState != *loaded) {
                     self->m_workflowState = *loaded;
                     self->rebuild();
                 }

@@ -112,9 +112,7 @@ MobileProjectCard::MobileProjectCard(Project project, std::function<void(const P
 }
 
 void MobileProjectCard::setWorkflowState(std::optional<DefectsWorkflowState> state) {
-    // Compared as values, not through std::optional's operators, which clang 14 (the build's static
-    // analysis) cannot resolve against a defaulted comparison.
-    if (state.has_value() == m_state.has_value() && (!state || *state == *m_state)) {
+    if (state == m_state) {
         return;
     }
     m_state = std::move(state);

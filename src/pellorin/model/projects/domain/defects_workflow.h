@@ -69,6 +69,13 @@ struct ProjectCompletionEvidence {
     QDateTime sortTime() const;
 };
 
+// Declared before the records that hold a list of them: their defaulted comparisons need it in sight
+// where they are declared (gcc finds it later, clang does not).
+inline bool operator==(const ProjectCompletionEvidence &a, const ProjectCompletionEvidence &b) {
+    return a.type == b.type && a.fileName == b.fileName && a.storagePath == b.storagePath &&
+           a.uploadedAt == b.uploadedAt && a.certificateDate == b.certificateDate && a.reference == b.reference;
+}
+
 // Whether `a` comes before `b` in the life of the contract: by kind, then by date.
 bool compareProjectDocumentsChronologically(const ProjectCompletionEvidence &a, const ProjectCompletionEvidence &b);
 void sortProjectDocumentsChronologically(QList<ProjectCompletionEvidence> &documents);
@@ -94,11 +101,6 @@ struct DefectsWorkflowState {
 
     bool operator==(const DefectsWorkflowState &) const = default;
 };
-
-inline bool operator==(const ProjectCompletionEvidence &a, const ProjectCompletionEvidence &b) {
-    return a.type == b.type && a.fileName == b.fileName && a.storagePath == b.storagePath &&
-           a.uploadedAt == b.uploadedAt && a.certificateDate == b.certificateDate && a.reference == b.reference;
-}
 
 // JSON text to a state: blank, unreadable or non-object text gives the empty state.
 DefectsWorkflowState defectsWorkflowStateFromJson(const std::optional<QString> &text);
