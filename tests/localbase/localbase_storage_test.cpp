@@ -237,7 +237,7 @@ private Q_SLOTS:
             {"text/html", true},       {"image/svg+xml", true},   {"text/plain", true},
             {"application/xml", true}, {"text/javascript", true}, {"application/octet-stream", true},
             {"image/png", false},      {"image/jpeg", false},     {"application/pdf", false}};
-        for (const QString &route : {"member", "signed", "public"}) {
+        for (const QString &route : {QStringLiteral("member"), QStringLiteral("signed"), QStringLiteral("public")}) {
             for (const auto &[type, attachment] : types) {
                 QTest::addRow("%s, %s", qPrintable(route), type.constData()) << type << route << attachment;
             }
@@ -375,7 +375,9 @@ private Q_SLOTS:
         QVERIFY(emptied.object().value("message").toString() != "Successfully emptied");
         QCOMPARE(c.get(object, a).body, QByteArray("kept"));
 
-        for (const QString &bucket : {"project-media", "commercial-breakdown-attachments", "lb-private"}) {
+        for (const QString &bucket :
+             {QStringLiteral("project-media"), QStringLiteral("commercial-breakdown-attachments"),
+              QStringLiteral("lb-private")}) {
             const Reply listed = c.post("/storage/v1/object/list/" + bucket, QJsonObject{{"prefix", ""}});
             QVERIFY2(listed.status == 200 || listed.status == 400 || listed.status == 403, listed.body.constData());
             QVERIFY2(!listed.body.contains("app_private") && !listed.body.contains("function"),

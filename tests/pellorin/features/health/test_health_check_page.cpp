@@ -2,7 +2,7 @@
 // controls a member may use, starting a route's standard into an in-memory records table, and the
 // strip's buttons by right and by what is loaded.
 
-#include "../records/fake_action_records_remote.h"
+#include "../project_records/fake_action_records_remote.h"
 #include "async/wait_for.h"
 #include "fake_accounts_backend.h"
 #include "fake_navigation.h"

@@ -178,7 +178,8 @@ private Q_SLOTS:
         n.decisionSnapshot = QJsonObject{{"project_snapshot", "not an object"}};
         n.recommendation = "conditionalBid";
         f.open(n);
-        for (const QString &label : {"Tender value", "Return date", "Proposed margin", "Approver"}) {
+        for (const QString &label : {QStringLiteral("Tender value"), QStringLiteral("Return date"),
+                                     QStringLiteral("Proposed margin"), QStringLiteral("Approver")}) {
             QCOMPARE(f.fact(label), QString("Not recorded"));
         }
         QCOMPARE(f.fact("Recommendation"), QString("Conditional Bid"));

@@ -130,7 +130,7 @@ private Q_SLOTS:
         QVERIFY(!token["admin"].isEmpty() && !token["outsider"].isEmpty());
         workspaceId = b.workspaceOf(token["admin"]);
         outsiderWorkspaceId = b.workspaceOf(token["outsider"]);
-        for (const QString &role : {"director", "cc", "other"}) {
+        for (const QString &role : {QStringLiteral("director"), QStringLiteral("cc"), QStringLiteral("other")}) {
             email[role] = uniqueEmail("ba." + role);
             std::tie(token[role], userId[role]) = b.join(userId["admin"], workspaceId, email[role], role, "user");
             QVERIFY2(!token[role].isEmpty(), qPrintable(role));
@@ -268,7 +268,7 @@ private Q_SLOTS:
         const Reply status = b.send("PATCH", "/rest/v1/intelligence_bid_approval_notifications?id=eq." + approverRow,
                                     QJsonObject{{"status", "bid"}}, token["director"]);
         QVERIFY(status.status >= 400);
-        for (const QString &who : {"director", "admin"}) {
+        for (const QString &who : {QStringLiteral("director"), QStringLiteral("admin")}) {
             b.send("DELETE", "/rest/v1/intelligence_bid_approval_notifications?id=eq." + approverRow,
                    QJsonValue::Undefined, token[who], "");
         }

@@ -125,7 +125,7 @@ private Q_SLOTS:
         email["outsider"] = uniqueEmail("gate.outsider");
         std::tie(token["outsider"], userId["outsider"]) =
             b.signUp(email["outsider"], {{"full_name", "Oli Out"}, {"business_name", "Rival Build"}});
-        for (const QString &role : {"estimator", "director", "cc"}) {
+        for (const QString &role : {QStringLiteral("estimator"), QStringLiteral("director"), QStringLiteral("cc")}) {
             email[role] = uniqueEmail("gate." + role);
             std::tie(token[role], userId[role]) = b.join(userId["admin"], workspaceId, email[role], role, "user");
             QVERIFY2(!token[role].isEmpty(), qPrintable(role));

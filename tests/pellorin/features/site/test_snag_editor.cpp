@@ -11,7 +11,7 @@
 
 #include "model/records/data/project_action_items_repository.h"
 
-#include "../records/fake_action_records_remote.h"
+#include "../project_records/fake_action_records_remote.h"
 #include "event_turns.h"
 #include "site_notes_fake.h"
 #include "snag_fixtures.h"
