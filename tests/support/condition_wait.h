@@ -14,7 +14,6 @@
 #include <QByteArray>
 #include <QtTest/QTest>
 
-#include <source_location>
 #include <utility>
 
 namespace pellorin::testing {
@@ -22,15 +21,17 @@ namespace pellorin::testing {
 // As QTest::qWaitFor's own default.
 inline constexpr int defaultWaitMs = 5000;
 
+// `file` and `line` are the caller's: default arguments are taken where the call is written. (The
+// builtins, not std::source_location, which the clang of the build's static checks does not have.)
 template<typename Condition>
 [[nodiscard]] bool waitFor(Condition condition, QAnyStringView what, int timeoutMs = defaultWaitMs,
-                           std::source_location where = std::source_location::current()) {
+                           const char *file = __builtin_FILE(), int line = __builtin_LINE()) {
     if (QTest::qWaitFor(std::move(condition), timeoutMs)) {
         return true;
     }
     const QByteArray message =
         "timed out after " + QByteArray::number(timeoutMs) + " ms waiting for " + what.toString().toUtf8();
-    QTest::qFail(message.constData(), where.file_name(), static_cast<int>(where.line()));
+    QTest::qFail(message.constData(), file, line);
     return false;
 }
 

@@ -267,7 +267,7 @@ DesktopCommandsScope::DesktopCommandsScope(QWidget *child, QWidget *parent) : QW
         auto *shortcut = new QShortcut(keys, this);
         shortcut->setContext(Qt::WidgetWithChildrenShortcut);
         connect(shortcut, &QShortcut::activated, this,
-                [this, command] { async::detach(runCommand(command), this, lcApp); });
+                [this, command = command] { async::detach(runCommand(command), this, lcApp); });
     }
     // Back, forward, undo and redo answer anywhere in the window, also while no field has focus (a
     // focused text field takes its own undo and redo first). The host's menus take Ctrl+[ and Ctrl+].
@@ -285,7 +285,7 @@ DesktopCommandsScope::DesktopCommandsScope(QWidget *child, QWidget *parent) : QW
             auto *shortcut = new QShortcut(key, this);
             shortcut->setContext(Qt::WindowShortcut);
             connect(shortcut, &QShortcut::activated, this,
-                    [this, command] { async::detach(runCommand(command), this, lcApp); });
+                    [this, command = command] { async::detach(runCommand(command), this, lcApp); });
         }
     }
 

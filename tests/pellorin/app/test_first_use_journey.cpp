@@ -720,6 +720,7 @@ private Q_SLOTS:
             QTest::mouseClick(shownNamed(QStringLiteral("record-tab-") + tab), Qt::LeftButton);
             QTRY_COMPARE_WITH_TIMEOUT(page<ProjectActionsPage>()->sectionLabel(), QString(tab), 10000);
             // The register lists its records by day, each day closed until the user opens it.
+            const auto &wanted = title; // a name the lambda can capture, as a structured binding is not
             const bool listed = QTest::qWaitFor(
                 [&] {
                     for (RecordDateGroupSection *day : m_app->findChildren<RecordDateGroupSection *>()) {
@@ -727,7 +728,7 @@ private Q_SLOTS:
                             QTest::mouseClick(day->header(), Qt::LeftButton);
                         }
                     }
-                    return shownRecordRow(title) != nullptr;
+                    return shownRecordRow(wanted) != nullptr;
                 },
                 15000);
             QVERIFY2(listed, qPrintable(QString(tab) + " does not list " + title));

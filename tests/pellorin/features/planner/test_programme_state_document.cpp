@@ -479,7 +479,7 @@ private Q_SLOTS:
 
     void fallbacksToTheOlderKeys() {
         const ProgrammeStateValue missing;
-        const ProgrammeStateValue null(QJsonValue(QJsonValue::Null));
+        const ProgrammeStateValue null{QJsonValue(QJsonValue::Null)};
         const ProgrammeStateValue older(QJsonValue(QStringLiteral("older")));
         QCOMPARE(missing.orIfMissing(older).text(), QStringLiteral("older"));
         QVERIFY(null.orIfMissing(older).isAbsent());

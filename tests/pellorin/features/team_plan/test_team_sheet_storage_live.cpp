@@ -180,9 +180,10 @@ private Q_SLOTS:
         tokens["admin"] = admin;
         ids["admin"] = adminId;
         workspaceId = b.workspaceOf(admin);
+        const QString adminUserId = adminId; // a name the lambda can capture, as a structured binding is not
         const auto joinAs = [&](const QString &who, const QString &name, const QString &role, const QString &access) {
             emails[who] = uniqueEmail("sheet." + who.toLower());
-            std::tie(tokens[who], ids[who]) = b.join(adminId, workspaceId, emails[who], name, role, access);
+            std::tie(tokens[who], ids[who]) = b.join(adminUserId, workspaceId, emails[who], name, role, access);
         };
         joinAs("manager", "Max Manager", "manager", "site_manager");
         joinAs("siteLead", "Sid Lead", "user", "site_manager");

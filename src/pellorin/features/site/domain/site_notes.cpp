@@ -445,7 +445,7 @@ QList<RecordGroup> groupOwnerActions(const QList<ProjectActionItem> &records) {
 QStringList siteRecordChips(const ProjectActionItem &record) {
     QStringList trades;
     for (const QString &tag : record.tags) {
-        if (!tag.toLower().startsWith(QLatin1String("trade:"))) {
+        if (!tag.startsWith(QLatin1String("trade:"), Qt::CaseInsensitive)) {
             continue;
         }
         const QString trade = tag.mid(6).trimmed();

@@ -24,7 +24,7 @@ QStringList stringList(const QJsonValue &value) {
     if (!value.isArray()) {
         return result;
     }
-    for (const QJsonValue &entry : value.toArray()) {
+    for (const QJsonArray entries = value.toArray(); const QJsonValue &entry : entries) {
         const QString entryText = jsonValueText(entry);
         if (!entryText.trimmed().isEmpty()) {
             result.append(entryText);

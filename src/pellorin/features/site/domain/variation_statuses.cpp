@@ -50,7 +50,7 @@ QString firstRowText(const StoredCommercialLine &row, LineKey key, LineKey fallb
 
 QStringList rowPhotos(const StoredCommercialLine &row) {
     QStringList photos;
-    for (const QJsonValue &entry : row.photos().toArray()) {
+    for (const QJsonArray entries = row.photos().toArray(); const QJsonValue &entry : entries) {
         const QString text = jsonValueText(entry);
         if (!text.trimmed().isEmpty()) {
             photos.append(text);

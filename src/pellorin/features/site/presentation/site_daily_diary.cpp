@@ -330,7 +330,6 @@ QCoro::Task<> MobileDailyDiaryEditorSheet::save() {
     input.photos = m_photos;
     const ProjectActionItem entry = site::mobileDailyDiaryEntryForSave(input, Instant::now());
     const std::shared_ptr<SiteNotesPort> port = m_port;
-    const QString projectId = m_project.id;
     QString failure;
     try {
         auto writing = m_existing ? port->updateWithoutResponse(entry) : port->createWithoutResponse(entry);
@@ -370,7 +369,6 @@ QCoro::Task<> MobileDailyDiaryEditorSheet::deleteEntry() {
     self->m_saving = true;
     self->refresh();
     const std::shared_ptr<SiteNotesPort> port = m_port;
-    const QString projectId = m_project.id;
     bool failed = false;
     try {
         auto deleting = port->deleteRecord(entry.id);

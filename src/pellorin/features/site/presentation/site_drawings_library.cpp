@@ -109,7 +109,7 @@ QCoro::Task<QList<site::PickedDrawing>> pickDrawingImageDataUrls(QWidget *contex
         co_return QList<site::PickedDrawing>{};
     }
     const QString name = site::cleanMobileDrawingName(file->name);
-    if (!file->name.toLower().endsWith(QLatin1String(".pdf"))) {
+    if (!file->name.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive)) {
         const QString dataUrl = QStringLiteral("data:") + site::imageMimeFromName(file->name) +
                                 QStringLiteral(";base64,") + QString::fromLatin1(file->bytes.toBase64());
         co_return QList<site::PickedDrawing>{site::PickedDrawing{name, dataUrl}};

@@ -618,7 +618,6 @@ QCoro::Task<> MobileSiteSurveyEditorSheet::save() {
     const ProjectActionItem item = records::mobileSiteSurveyItemForSave(input, now);
 
     const std::shared_ptr<SiteNotesPort> port = m_port;
-    const QString projectId = m_project.id;
     QString failure;
     bool timedOut = false;
     try {
@@ -665,7 +664,6 @@ QCoro::Task<> MobileSiteSurveyEditorSheet::deleteItem() {
     self->m_busy = true;
     self->refreshFooter();
     const std::shared_ptr<SiteNotesPort> port = m_port;
-    const QString projectId = m_project.id;
     const QList<ProjectActionItem> siblings = site::surveySiblingsToRenumber(m_records, item);
     bool deleted = false;
     bool renumbered = false;

@@ -614,7 +614,6 @@ QCoro::Task<> MobileSnagEditorSheet::save() {
     refresh();
     const QDateTime now = m_services.now();
     const SiteSnagServices services = m_services;
-    const QString projectId = m_project.id;
     std::exception_ptr failure;
     bool timedOut = false;
     try {

@@ -509,7 +509,6 @@ QCoro::Task<> MobileSnagListScreen::deleteSelectedList() {
     QPointer<MobileSnagListScreen> self(this);
     const std::shared_ptr<SiteNotesPort> notesPort = services().port;
     const QList<ProjectActionItem> snags = list->snags;
-    const QString projectId = m_context.project.id;
     const std::function<QCoro::Task<>()> deleteRecords = [notesPort, snags] {
         return deleteSnagRecords(notesPort, snags);
     };
