@@ -163,7 +163,7 @@ QList<FindCandidate> findMatches(const QList<FindCandidate> &candidates, const Q
     }
     const QString needle = query.toLower();
     for (const FindCandidate &candidate : candidates) {
-        if (candidate.text.toLower().contains(needle)) {
+        if (candidate.text.contains(needle, Qt::CaseInsensitive)) {
             matches.append(candidate);
         }
     }

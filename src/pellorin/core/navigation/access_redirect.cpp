@@ -12,7 +12,8 @@ namespace pellorin {
 namespace {
 
 QString pathOf(const QString &location) {
-    const auto end = location.indexOf(QRegularExpression(QStringLiteral("[?#]")));
+    static const QRegularExpression queryOrFragment(QStringLiteral("[?#]"));
+    const auto end = location.indexOf(queryOrFragment);
     return end < 0 ? location : location.left(end);
 }
 

@@ -69,7 +69,7 @@ void PdfOutput::validate(const QByteArray &bytes) {
 
 QString PdfOutput::saveFileName(const QString &name) {
     const QString segment = downloadSuggestedName(name);
-    return segment.toLower().endsWith(QLatin1String(".pdf")) ? segment : segment + QStringLiteral(".pdf");
+    return segment.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive) ? segment : segment + QStringLiteral(".pdf");
 }
 
 void PdfOutput::registerPreview(const void *owner, PdfPreviewPresenter presenter, SaveLocationChooser saveLocation) {

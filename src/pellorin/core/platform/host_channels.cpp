@@ -49,8 +49,10 @@ void installDispatch(const QString &channel) {
 
 void setHostMessenger(channels::BinaryMessenger *messenger) {
     currentMessenger() = messenger;
-    for (const QString &channel : handlers().keys()) {
-        installDispatch(channel);
+    // Installing reads the handlers and never changes them, so the channels are walked in place.
+    const QHash<QString, QList<RegisteredHandler>> &registered = handlers();
+    for (auto it = registered.cbegin(); it != registered.cend(); ++it) {
+        installDispatch(it.key());
     }
 }
 
