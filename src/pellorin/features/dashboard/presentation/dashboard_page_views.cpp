@@ -1,10 +1,10 @@
 #include "features/dashboard/presentation/dashboard_page_views.h"
+#include "shared/kit/symbol_label.h"
 #include "core/theme/dashboard_palette.h"
 
 #include "core/navigation/app_navigation.h"
 #include "features/dashboard/domain/dashboard_page_rules.h"
 #include "shared/kit/buttons.h"
-#include "shared/kit/material_symbols.h"
 #include "shared/kit/text_labels.h"
 #include "shared/portal/portal_panel.h"
 #include "shared/portal/portal_theme.h"
@@ -24,13 +24,6 @@ void dashboardGo(const QString &location) {
     if (AppNavigation *navigation = AppNavigation::current()) {
         navigation->go(location);
     }
-}
-
-QLabel *dashboardSymbol(const QString &symbol, const QColor &colour, int size) {
-    auto *label = new QLabel;
-    label->setPixmap(materialPixmap(symbol, colour, size));
-    label->setFixedSize(size, size);
-    return label;
 }
 
 DashboardCardGrid::DashboardCardGrid(Columns columnsFor, int spacing, QWidget *parent)
@@ -150,8 +143,7 @@ DashboardError::DashboardError(std::function<void()> retry, QWidget *parent)
     auto *body = new QWidget;
     auto *layout = new QVBoxLayout(body);
     layout->setSpacing(space::related);
-    layout->addWidget(dashboardSymbol(QStringLiteral("cloud_off"), PortalTheme::mutedText(this), 36), 0,
-                      Qt::AlignHCenter);
+    layout->addWidget(symbolLabel(QStringLiteral("cloud_off"), PortalTheme::mutedText(this), 36), 0, Qt::AlignHCenter);
     QLabel *title = headingLabel(QStringLiteral("The dashboard could not be loaded"));
     title->setAlignment(Qt::AlignCenter);
     layout->addWidget(title);
@@ -182,7 +174,7 @@ DashboardSupplementaryDataBanner::DashboardSupplementaryDataBanner(bool commerci
     m_row->setSpacing(space::items);
     auto *lead = new QHBoxLayout;
     lead->setSpacing(space::related);
-    lead->addWidget(dashboardSymbol(QStringLiteral("warning"), QColor(dashboardpalette::caution), 22), 0, Qt::AlignTop);
+    lead->addWidget(symbolLabel(QStringLiteral("warning"), QColor(dashboardpalette::caution), 22), 0, Qt::AlignTop);
     lead->addWidget(m_text, 1);
     m_row->addLayout(lead, 1);
     m_row->addWidget(m_retry, 0, Qt::AlignLeft | Qt::AlignVCenter);
@@ -218,8 +210,7 @@ SupportViewBanner::SupportViewBanner(const QString &companyName, std::function<v
     auto *row = new QHBoxLayout(body);
     row->setContentsMargins(insets::flush);
     row->setSpacing(space::items);
-    row->addWidget(dashboardSymbol(QStringLiteral("manage_accounts"), PortalTheme::titleText(this), 26), 0,
-                   Qt::AlignTop);
+    row->addWidget(symbolLabel(QStringLiteral("manage_accounts"), PortalTheme::titleText(this), 26), 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(space::hairline);
     texts->addWidget(headingLabel(QStringLiteral("Viewing subscriber company as Pellorin support")));

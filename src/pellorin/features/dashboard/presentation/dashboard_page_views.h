@@ -16,8 +16,6 @@ class PellorinButton;
 
 // Replaces the app's location (the router's go), when the app has navigation.
 void dashboardGo(const QString &location);
-// A material symbol as a fixed-size label.
-QLabel *dashboardSymbol(const QString &symbol, const QColor &colour, int size);
 
 // Lays its cards out in a grid whose column count follows the width it is given; in the widest
 // arrangement each card may take its own share of the row. Cards keep their state when they move.

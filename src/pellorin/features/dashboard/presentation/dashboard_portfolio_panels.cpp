@@ -1,4 +1,5 @@
 #include "features/dashboard/presentation/dashboard_portfolio_panels.h"
+#include "shared/kit/symbol_label.h"
 #include "core/theme/contrast.h"
 #include "core/theme/dashboard_palette.h"
 
@@ -136,8 +137,7 @@ QWidget *dateLine(const QString &objectName, const QColor &accent, const QString
     sub->setObjectName(QStringLiteral("lineDetail"));
     texts->addWidget(sub);
     row->addLayout(texts, 1);
-    row->addWidget(dashboardSymbol(QStringLiteral("chevron_right"), PortalTheme::mutedText(line), 18), 0,
-                   Qt::AlignVCenter);
+    row->addWidget(symbolLabel(QStringLiteral("chevron_right"), PortalTheme::mutedText(line), 18), 0, Qt::AlignVCenter);
     return line;
 }
 
@@ -681,7 +681,7 @@ void PreconstructionOverviewPanel::rebuild() {
         auto *empty = new QWidget;
         auto *row = new QHBoxLayout(empty);
         row->setContentsMargins(insets::flush);
-        row->addWidget(dashboardSymbol(QStringLiteral("calendar_month"), PortalTheme::mutedText(this), 20));
+        row->addWidget(symbolLabel(QStringLiteral("calendar_month"), PortalTheme::mutedText(this), 20));
         QLabel *text =
             roleLabel(QStringLiteral("No tender returns are due in the next 14 days."), QStringLiteral("muted"));
         text->setObjectName(QStringLiteral("emptyMessage"));
@@ -744,7 +744,7 @@ void PreconstructionOverviewPanel::rebuild() {
         auto *stripLayout = new QVBoxLayout(strip);
         stripLayout->setContentsMargins(insets::flush);
         auto *heading = new QHBoxLayout;
-        heading->addWidget(dashboardSymbol(QStringLiteral("warning"), QColor(dashboardpalette::overdue), 20));
+        heading->addWidget(symbolLabel(QStringLiteral("warning"), QColor(dashboardpalette::overdue), 20));
         QLabel *title = roleLabel(dashboardpage::overdueHeading(int(f.overdue.size())), QStringLiteral("section"));
         title->setObjectName(QStringLiteral("overdueHeading"));
         heading->addWidget(title, 1);

@@ -1,4 +1,5 @@
 #include "features/dashboard/presentation/feature_breakdown_dialog.h"
+#include "shared/kit/symbol_label.h"
 #include <QCoreApplication>
 #include "features/dashboard/data/dashboard_logging.h"
 #include "async/detach.h"
@@ -52,7 +53,7 @@ public:
         auto *layout = new QHBoxLayout(this);
         layout->setContentsMargins(space::tight, space::hairline, space::tight, space::hairline);
         layout->setSpacing(space::tight);
-        layout->addWidget(dashboardSymbol(QStringLiteral("edit"), QColor(PellorinTheme::accent), 16), 0, Qt::AlignTop);
+        layout->addWidget(symbolLabel(QStringLiteral("edit"), QColor(PellorinTheme::accent), 16), 0, Qt::AlignTop);
         m_label = new QLabel(label);
         m_label->setWordWrap(true);
         m_label->setMaximumHeight(2 * m_label->fontMetrics().lineSpacing() + 2);
@@ -281,7 +282,7 @@ QWidget *FeatureBreakdownDialog::rowFor(const DashboardFeatureProjectRow &row,
         }
         layout->addWidget(textCell(text, column.maxLines), column.flex);
     }
-    QLabel *chevron = dashboardSymbol(QStringLiteral("chevron_right"), PortalTheme::mutedText(this), 18);
+    QLabel *chevron = symbolLabel(QStringLiteral("chevron_right"), PortalTheme::mutedText(this), 18);
     chevron->setFixedWidth(breakdownview::chevronWidth);
     layout->addWidget(chevron, 0, Qt::AlignVCenter);
     m_rows << line;

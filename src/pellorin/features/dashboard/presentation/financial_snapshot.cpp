@@ -1,4 +1,5 @@
 #include "features/dashboard/presentation/financial_snapshot.h"
+#include "shared/kit/symbol_label.h"
 
 #include "core/theme/dashboard_palette.h"
 #include "core/theme/pellorin_theme.h"
@@ -212,7 +213,7 @@ FinancialStatementSnapshot::FinancialStatementSnapshot(OpenBreakdown open, QWidg
     QLabel *linkText = roleLabel(QStringLiteral("View project breakdown"), QStringLiteral("section"), false);
     linkText->setObjectName(QStringLiteral("snapshotLink"));
     link->addWidget(linkText);
-    link->addWidget(dashboardSymbol(QStringLiteral("chevron_right"), PortalTheme::mutedText(this), 18));
+    link->addWidget(symbolLabel(QStringLiteral("chevron_right"), PortalTheme::mutedText(this), 18));
     link->addStretch();
     layout->addLayout(link);
     layout->addStretch();
@@ -363,7 +364,7 @@ FinancialBreakdownDialog::FinancialBreakdownDialog(QWidget *parent, QList<Commer
                 sourceLabel->setObjectName(QStringLiteral("breakdownSourceText"));
                 sourceLayout->addWidget(sourceLabel, 1);
                 cells->addWidget(source);
-                QLabel *chevron = dashboardSymbol(QStringLiteral("chevron_right"), PortalTheme::mutedText(this), 18);
+                QLabel *chevron = symbolLabel(QStringLiteral("chevron_right"), PortalTheme::mutedText(this), 18);
                 chevron->setFixedWidth(breakdownview::chevronWidth);
                 cells->addWidget(chevron, 0, Qt::AlignVCenter);
                 listLayout->addWidget(row);

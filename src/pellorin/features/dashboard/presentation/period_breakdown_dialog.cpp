@@ -1,4 +1,5 @@
 #include "features/dashboard/presentation/period_breakdown_dialog.h"
+#include "shared/kit/symbol_label.h"
 #include "core/theme/dashboard_palette.h"
 
 #include "core/navigation/app_navigation.h"
@@ -186,7 +187,7 @@ QWidget *PeriodFinancialBreakdownDialog::lineFor(const FinancialPeriodLine &line
     const std::optional<double> margin = line.marginPercent();
     plain(margin ? dashboardfinance::marginText(*margin) : QStringLiteral("-"));
     plain(line.hasCvr ? QStringLiteral("Included") : QStringLiteral("Not prepared"));
-    QLabel *arrow = dashboardSymbol(QStringLiteral("chevron_right"), PortalTheme::mutedText(this), 18);
+    QLabel *arrow = symbolLabel(QStringLiteral("chevron_right"), PortalTheme::mutedText(this), 18);
     arrow->setFixedWidth(periodArrowWidth);
     layout->addWidget(arrow);
     m_lines << row;

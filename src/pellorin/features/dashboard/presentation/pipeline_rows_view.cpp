@@ -1,4 +1,5 @@
 #include "features/dashboard/presentation/pipeline_rows_view.h"
+#include "shared/kit/symbol_label.h"
 #include "core/theme/dashboard_palette.h"
 
 #include "core/theme/pellorin_theme.h"
@@ -255,7 +256,7 @@ PreconstructionTenderRow::PreconstructionTenderRow(PreconstructionTenderSummary 
         layout->addWidget(provisional, 0, Qt::AlignVCenter);
     }
     layout->addStretch(1);
-    layout->addWidget(dashboardSymbol(QStringLiteral("chevron_right"), PortalTheme::mutedText(this), 20), 0,
+    layout->addWidget(symbolLabel(QStringLiteral("chevron_right"), PortalTheme::mutedText(this), 20), 0,
                       Qt::AlignVCenter);
 }
 

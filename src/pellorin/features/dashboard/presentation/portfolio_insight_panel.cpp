@@ -1,4 +1,5 @@
 #include "features/dashboard/presentation/portfolio_insight_panel.h"
+#include "shared/kit/symbol_label.h"
 #include <QCoreApplication>
 #include "features/dashboard/data/dashboard_logging.h"
 #include "async/detach.h"
@@ -246,7 +247,7 @@ ClientConcentrationBlock::ClientConcentrationBlock(OpenBreakdown open, QWidget *
     QLabel *linkText = roleLabel(QStringLiteral("View all clients and projects"), QStringLiteral("section"), false);
     linkText->setObjectName(QStringLiteral("clientBreakdownLink"));
     linkRow->addWidget(linkText);
-    linkRow->addWidget(dashboardSymbol(QStringLiteral("chevron_right"), PortalTheme::mutedText(this), 18));
+    linkRow->addWidget(symbolLabel(QStringLiteral("chevron_right"), PortalTheme::mutedText(this), 18));
     linkRow->addStretch();
     link->addLayout(linkRow);
     layout->addWidget(m_link);
@@ -341,7 +342,7 @@ ClientBreakdownDialog::ClientBreakdownDialog(QWidget *parent, const QList<Projec
         texts->addWidget(
             roleLabel(projectcontrols::projectCount(bucket.clientProjects.size()), QStringLiteral("muted"), false));
         headLayout->addLayout(texts, 1);
-        QLabel *arrow = dashboardSymbol(QStringLiteral("expand_more"), PortalTheme::mutedText(this), 20);
+        QLabel *arrow = symbolLabel(QStringLiteral("expand_more"), PortalTheme::mutedText(this), 20);
         headLayout->addWidget(arrow, 0, Qt::AlignVCenter);
         cardLayout->addWidget(head);
         auto *body = new QWidget;
@@ -385,7 +386,7 @@ void ClientBreakdownDialog::buildBody(Card &card) {
         setStyleRole(detail, "textRole", QStringLiteral("muted"));
         texts->addWidget(detail);
         row->addLayout(texts, 1);
-        row->addWidget(dashboardSymbol(QStringLiteral("chevron_right"), PortalTheme::mutedText(this), 18), 0,
+        row->addWidget(symbolLabel(QStringLiteral("chevron_right"), PortalTheme::mutedText(this), 18), 0,
                        Qt::AlignVCenter);
         layout->addWidget(line);
     }

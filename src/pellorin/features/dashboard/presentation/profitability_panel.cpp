@@ -1,4 +1,5 @@
 #include "features/dashboard/presentation/profitability_panel.h"
+#include "shared/kit/symbol_label.h"
 
 #include "core/theme/dashboard_palette.h"
 #include "core/theme/pellorin_theme.h"
@@ -200,7 +201,7 @@ CvrPortfolioDialog::CvrPortfolioDialog(QWidget *parent, const QList<PeriodCommer
             figure->setObjectName(QStringLiteral("cvrLineFigure"));
             colourText(figure, colour);
             row->addWidget(figure, 0, Qt::AlignVCenter);
-            row->addWidget(dashboardSymbol(QStringLiteral("chevron_right"), PortalTheme::mutedText(this), 18), 0,
+            row->addWidget(symbolLabel(QStringLiteral("chevron_right"), PortalTheme::mutedText(this), 18), 0,
                            Qt::AlignVCenter);
             if (i > 0) {
                 listLayout->addWidget(thinDivider());

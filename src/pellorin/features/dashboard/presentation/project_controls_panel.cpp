@@ -1,4 +1,5 @@
 #include "features/dashboard/presentation/project_controls_panel.h"
+#include "shared/kit/symbol_label.h"
 
 #include "core/theme/pellorin_theme.h"
 #include "features/dashboard/presentation/dashboard_page_views.h"
@@ -34,7 +35,7 @@ FeatureSummaryCard::FeatureSummaryCard(const projectcontrols::FeatureCard &card,
     title->setObjectName(QStringLiteral("featureCardTitle"));
     setStyleRole(title, "textRole", QStringLiteral("title"));
     head->addWidget(title, 1);
-    head->addWidget(dashboardSymbol(QStringLiteral("chevron_right"), PortalTheme::mutedText(this), 20), 0,
+    head->addWidget(symbolLabel(QStringLiteral("chevron_right"), PortalTheme::mutedText(this), 20), 0,
                     Qt::AlignVCenter);
     layout->addLayout(head);
     m_value->setObjectName(QStringLiteral("featureCardValue"));

@@ -1,4 +1,5 @@
 #include "features/dashboard/presentation/project_portfolio_panel.h"
+#include "shared/kit/symbol_label.h"
 #include "core/theme/dashboard_palette.h"
 
 #include "core/navigation/app_navigation.h"
@@ -96,7 +97,7 @@ QWidget *statusBadgeFor(const Project &project, const std::function<void()> &cha
 }
 
 QLabel *chevron(const QColor &colour) {
-    QLabel *label = dashboardSymbol(QStringLiteral("chevron_right"), colour, 20);
+    QLabel *label = symbolLabel(QStringLiteral("chevron_right"), colour, 20);
     label->setObjectName(QStringLiteral("rowChevron"));
     return label;
 }

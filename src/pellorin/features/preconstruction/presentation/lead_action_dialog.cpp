@@ -5,7 +5,7 @@
 #include "core/values/date_forms.h"
 #include "core/theme/pellorin_theme.h"
 #include "core/values/en_gb_format.h"
-#include "shared/kit/material_symbols.h"
+#include "shared/kit/symbol_label.h"
 #include "shared/kit/today_ring_calendar.h"
 #include "shared/portal/portal_theme.h"
 #include "core/platform/dialog_result.h"
@@ -50,10 +50,7 @@ LeadActionJournalLine::LeadActionJournalLine(const LeadActionJournalEntry &entry
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(space::none, space::tight, space::none, space::tight);
     layout->setSpacing(space::related);
-    auto *symbol = new QLabel;
-    symbol->setPixmap(materialPixmap(QStringLiteral("timeline"), PortalTheme::mutedText(this), 20));
-    symbol->setFixedSize(20, 20);
-    layout->addWidget(symbol, 0, Qt::AlignTop);
+    layout->addWidget(symbolLabel(QStringLiteral("timeline"), PortalTheme::mutedText(this), 20), 0, Qt::AlignTop);
     auto *column = new QVBoxLayout;
     column->setContentsMargins(insets::flush);
     column->setSpacing(space::hairline);

@@ -7,6 +7,7 @@
 #include "core/theme/pellorin_theme.h"
 #include "core/values/en_gb_format.h"
 #include "features/preconstruction/domain/pipeline_follow_up.h"
+#include "shared/kit/symbol_label.h"
 #include "shared/kit/today_ring_calendar.h"
 #include "model/preconstruction/data/preconstruction_providers.h"
 #include "core/platform/dialog_result.h"
@@ -308,10 +309,8 @@ QCoro::Task<> viewTenderJournal(QWidget *row, PreconstructionTenderSummary tende
         auto *layout = new QHBoxLayout(entry);
         layout->setContentsMargins(space::none, space::tight, space::none, space::tight);
         layout->setSpacing(space::related);
-        auto *symbol = new QLabel;
-        symbol->setPixmap(materialPixmap(QStringLiteral("timeline"), PellorinTheme::light().mutedText, 20));
-        symbol->setFixedSize(20, 20);
-        layout->addWidget(symbol, 0, Qt::AlignTop);
+        layout->addWidget(symbolLabel(QStringLiteral("timeline"), PellorinTheme::light().mutedText, 20), 0,
+                          Qt::AlignTop);
         auto *texts = new QVBoxLayout;
         texts->setSpacing(space::hairline);
         QLabel *summary = headingLabel(event.summary);
