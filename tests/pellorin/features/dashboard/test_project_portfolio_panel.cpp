@@ -16,6 +16,7 @@
 
 #include "test_registry.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
@@ -471,6 +472,13 @@ private Q_SLOTS:
         QCOMPARE(firstFieldTop >= nameBottom, stacked);
         for (QWidget *label : labels) {
             QVERIFY(label->mapTo(row, QPoint(label->width(), 0)).x() <= width);
+            // Each title is shown whole, wrapped where its column is narrow, never cut short.
+            auto *title = qobject_cast<QLabel *>(label);
+            QVERIFY(title);
+            const bool whole = title->wordWrap()
+                                   ? title->heightForWidth(title->width()) <= title->height()
+                                   : title->fontMetrics().horizontalAdvance(title->text()) <= title->width();
+            QVERIFY2(whole && !title->text().endsWith(QChar(0x2026)), qPrintable(title->text()));
         }
     }
 };

@@ -307,7 +307,7 @@ PotentialLeadProjectRow::PotentialLeadProjectRow(PotentialLeadSummary lead, std:
                          1);
     const auto field = [](const QString &label, QWidget *content) {
         return rowColumn(
-            {textLine(label.toUpper(), QStringLiteral("caption"), QStringLiteral("leadFieldLabel")), content}, 0);
+            {textLine(label.toUpper(), QStringLiteral("caption"), QStringLiteral("leadFieldLabel"), 2), content}, 0);
     };
     const auto valueField = [&field](const QString &label, const QString &value) {
         return field(label, textLine(value.isEmpty() ? QStringLiteral("To confirm") : value, QStringLiteral("title"),
