@@ -440,6 +440,24 @@ private Q_SLOTS:
 
     // Below 900 px a lead row stands its header above its fields (taller, no sideways scroll);
     // wider, they share one line.
+    // The figure beside a readiness or likelihood bar is drawn whole, the bar taking what is left.
+    void barFiguresAreShownWhole_data() {
+        QTest::addColumn<QString>("figure");
+        QTest::newRow("a percentage") << QStringLiteral("100%");
+        QTest::newRow("none set") << QStringLiteral("Not set");
+    }
+    void barFiguresAreShownWhole() {
+        QFETCH(QString, figure);
+        PipelineBarStack stack(QStringLiteral("Likelihood of securing"), 0.4, figure, Qt::blue);
+        stack.resize(stack.sizeHint());
+        QFont bold = stack.font();
+        bold.setBold(true);
+        const QRect drawn = stack.figureRect();
+        QVERIFY(QFontMetrics(bold).horizontalAdvance(figure) <= drawn.width());
+        QCOMPARE(drawn.right(), stack.rect().right());
+        QVERIFY(drawn.left() >= 48); // the bar keeps room to show its fill
+    }
+
     void leadRowsStackWhenNarrow_data() {
         QTest::addColumn<int>("width");
         QTest::addColumn<bool>("stacked");

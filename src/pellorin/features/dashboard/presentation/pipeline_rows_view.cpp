@@ -140,18 +140,30 @@ void PipelineBarStack::paintEvent(QPaintEvent *) {
     painter.setPen(muted);
     painter.drawText(QRect(0, 0, width(), line), Qt::AlignLeft | Qt::AlignVCenter,
                      fontMetrics().elidedText(m_label, Qt::ElideRight, width()));
-    const QRectF track(0, line + 4, width() - 48, 6);
+    const QRect figure = figureRect();
+    const QRectF track(0, line + 4, std::max(0, figure.left() - 6), 6);
     painter.setPen(Qt::NoPen);
     painter.setBrush(PortalTheme::softSurface(this));
     painter.drawRoundedRect(track, 3, 3);
     painter.setBrush(m_accent);
     painter.drawRoundedRect(QRectF(track.topLeft(), QSizeF(track.width() * m_fraction, track.height())), 3, 3);
+    painter.setFont(figureFont());
+    painter.setPen(PortalTheme::titleText(this));
+    painter.drawText(figure, Qt::AlignRight | Qt::AlignVCenter, m_figure);
+}
+
+QFont PipelineBarStack::figureFont() const {
     QFont bold = font();
     bold.setBold(true);
-    painter.setFont(bold);
-    painter.setPen(PortalTheme::titleText(this));
-    painter.drawText(QRect(int(track.right()) + 6, line - 2, 42, line + 8), Qt::AlignRight | Qt::AlignVCenter,
-                     m_figure);
+    return bold;
+}
+
+QRect PipelineBarStack::figureRect() const {
+    // At least the room "100%" takes, and the whole figure when it is longer ("Not set").
+    const int needed = QFontMetrics(figureFont()).horizontalAdvance(m_figure);
+    const int figureWidth = std::min(width(), std::max(42, needed));
+    const int line = fontMetrics().height();
+    return {width() - figureWidth, line - 2, figureWidth, line + 8};
 }
 
 int PreconstructionTenderRow::heightFor(const PreconstructionTenderSummary &tender) {

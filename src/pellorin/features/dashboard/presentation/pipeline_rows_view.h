@@ -44,12 +44,16 @@ public:
                      QWidget *parent = nullptr);
     double fraction() const { return m_fraction; }
     QString figure() const { return m_figure; }
+    // Where the figure is drawn, right of the bar: wide enough for the whole figure.
+    QRect figureRect() const;
     QSize sizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    QFont figureFont() const;
+
     QString m_label;
     double m_fraction;
     QString m_figure;
