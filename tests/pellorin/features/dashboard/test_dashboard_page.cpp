@@ -12,6 +12,7 @@
 #include "features/dashboard/data/dashboard_page_data.h"
 #include "features/dashboard/presentation/dashboard_page.h"
 #include "features/dashboard/presentation/dashboard_page_views.h"
+#include "shared/kit/badges.h"
 #include "shared/kit/buttons.h"
 #include "shared/kit/transient_message.h"
 #include "state/container.h"
@@ -21,6 +22,7 @@
 
 #include "test_registry.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
 #include <QTemporaryDir>
@@ -267,14 +269,37 @@ private Q_SLOTS:
     void headerKeepsToOneRow_data() {
         QTest::addColumn<QSize>("window");
         QTest::addColumn<bool>("folded");
-        QTest::newRow("900x640") << QSize(900, 640) << true;
-        QTest::newRow("1280x800") << QSize(1280, 800) << true;
-        QTest::newRow("1600x1000") << QSize(1600, 1000) << false;
+        QTest::addColumn<bool>("inbox"); // the inbox entry with its count badge, as the app binds it
+        QTest::newRow("900x640") << QSize(900, 640) << true << false;
+        QTest::newRow("1280x800") << QSize(1280, 800) << true << false;
+        QTest::newRow("1600x1000") << QSize(1600, 1000) << false << false;
+        QTest::newRow("900x640, inbox") << QSize(900, 640) << true << true;
+        QTest::newRow("1600x1000, inbox") << QSize(1600, 1000) << false << true;
     }
     void headerKeepsToOneRow() {
         QFETCH(QSize, window);
         QFETCH(bool, folded);
+        QFETCH(bool, inbox);
         PageFixture f;
+        if (inbox) {
+            f.ports.notificationsButton = [](const QString &, auto, auto) {
+                auto *entry = new QWidget;
+                auto *badge = new HeaderCountBadge(
+                    3, outlinedButton(QStringLiteral("Notifications"), QStringLiteral("notifications_none")));
+                auto *row = new QHBoxLayout(entry);
+                row->setContentsMargins({});
+                row->addWidget(badge);
+                return DashboardNotificationsEntry{entry, [](QList<DashboardAlertNotification>) {}};
+            };
+            f.open();
+            // As at start-up: the page is laid out before the workspace is known, then made again.
+            DashboardPageSnapshot starting = loadedSnapshot(CompanyRole::companyAdmin);
+            starting.workspace = state::AsyncValue<std::optional<Workspace>>::loading();
+            f.data->set(starting);
+            f.page->resize(window);
+            QVERIFY(QTest::qWaitForWindowExposed(f.page.get()));
+            testing::runQueuedWork();
+        }
         f.data->set(loadedSnapshot(CompanyRole::companyAdmin));
         f.page->resize(window);
         QVERIFY(QTest::qWaitForWindowExposed(f.page.get()));
@@ -289,11 +314,18 @@ private Q_SLOTS:
         QList<QWidget *> entries{f.page->addProjectButton(), f.page->settingsButton(), f.page->notificationsEntry()};
         entries << (folded ? static_cast<QWidget *>(f.page->moreLinksButton())
                            : static_cast<QWidget *>(f.page->portfolioReviewButton()));
+        QList<QRect> places;
         for (QWidget *entry : entries) {
             QVERIFY2(entry->isVisible(), qPrintable(entry->objectName()));
             const QRect place(entry->mapTo(f.page.get(), QPoint()), entry->size());
             QVERIFY2(place.top() < titleBottom, qPrintable(entry->objectName() + " is below the title's row"));
             QVERIFY2(place.right() <= window.width(), qPrintable(entry->objectName() + " runs off the right edge"));
+            for (const QRect &other : std::as_const(places)) {
+                QVERIFY2(!place.intersects(other), qPrintable(entry->objectName() + " lies over another entry"));
+            }
+            places << place;
+            // Each entry is as wide as what it shows: a folded entry leaves no blank beside it.
+            QVERIFY2(entry->width() <= entry->sizeHint().width() + 1, qPrintable(entry->objectName()));
         }
         QCOMPARE(f.page->portfolioReviewButton()->isVisible(), !folded);
         if (folded) {

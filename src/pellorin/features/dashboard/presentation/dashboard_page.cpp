@@ -1,6 +1,7 @@
 #include "features/dashboard/presentation/dashboard_page.h"
 #include "core/theme/pellorin_theme.h"
 #include "core/session/workspace_setup.h"
+#include <QScopedValueRollback>
 #include <QCoreApplication>
 #include <coroutine>
 #include "features/dashboard/data/dashboard_logging.h"
@@ -432,8 +433,9 @@ void DashboardPage::renderNotifications(const std::optional<QString> &workspaceI
     for (QLayoutItem *item : rest) {
         strip->addItem(item);
     }
-    m_navigationCompact = false; // the new entry is labelled: measure again
+    // The new entry is labelled: unfold, so that every entry is measured with its label again.
     m_labelledWidths.clear();
+    showNavigation(false);
     fitHeader();
 }
 
@@ -451,6 +453,9 @@ bool DashboardPage::eventFilter(QObject *watched, QEvent *event) {
 }
 
 void DashboardPage::fitHeader() {
+    if (m_changingNavigation) {
+        return;
+    }
     QWidget *box = m_navigation ? m_navigation->parentWidget() : nullptr;
     QWidget *bar = box ? box->parentWidget() : nullptr;
     auto *grid = bar ? qobject_cast<QGridLayout *>(bar->layout()) : nullptr;
@@ -462,14 +467,7 @@ void DashboardPage::fitHeader() {
         m_headerBar = bar;
         bar->installEventFilter(this);
     }
-    QList<PellorinButton *> entries;
-    for (PellorinButton *button : m_navigation->findChildren<PellorinButton *>()) {
-        // A new entry is hidden until its layout shows it: only one hidden on purpose is left out.
-        const bool hiddenOnPurpose = button->isHidden() && button->testAttribute(Qt::WA_WState_ExplicitShowHide);
-        if (button->property(entryNameProperty).isValid() && !hiddenOnPurpose) {
-            entries << button;
-        }
-    }
+    const QList<PellorinButton *> entries = navigationEntries();
     // What each entry needs with its label, measured while it shows it.
     if (!m_navigationCompact) {
         for (PellorinButton *button : std::as_const(entries)) {
@@ -495,12 +493,30 @@ void DashboardPage::fitHeader() {
         labelled += m_labelledWidths.value(button, button->sizeHint().width()) + gap;
     }
     const bool compact = labelled > room;
-    if (compact == m_navigationCompact) {
-        return;
+    if (compact != m_navigationCompact) {
+        showNavigation(compact);
     }
+}
+
+QList<PellorinButton *> DashboardPage::navigationEntries() const {
+    QList<PellorinButton *> entries;
+    for (PellorinButton *button : m_navigation->findChildren<PellorinButton *>()) {
+        // A new entry is hidden until its layout shows it: only one hidden on purpose is left out.
+        const bool hiddenOnPurpose = button->isHidden() && button->testAttribute(Qt::WA_WState_ExplicitShowHide);
+        if (button->property(entryNameProperty).isValid() && !hiddenOnPurpose) {
+            entries << button;
+        }
+    }
+    return entries;
+}
+
+void DashboardPage::showNavigation(bool compact) {
+    // Showing or hiding the links resizes the header, which fits it again: that fit would decide
+    // from a half-changed header, and this one would then undo what it decided.
+    const QScopedValueRollback<bool> changing(m_changingNavigation, true);
     m_navigationCompact = compact;
     // Folded: the notifications entry shows its symbol alone, the page links wait in the menu.
-    for (PellorinButton *button : std::as_const(entries)) {
+    for (PellorinButton *button : navigationEntries()) {
         if (!m_links->isAncestorOf(button)) {
             button->setText(compact ? QString() : button->property(entryNameProperty).toString());
         }

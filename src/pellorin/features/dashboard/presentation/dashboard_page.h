@@ -146,6 +146,10 @@ protected:
 private:
     // Labels the navigation entries, or shows their symbols alone, by the room the header row has.
     void fitHeader();
+    // The header's navigation entries (the notifications entry and the page links), and their
+    // labelled or folded form.
+    QList<PellorinButton *> navigationEntries() const;
+    void showNavigation(bool compact);
     void attachData(std::shared_ptr<DashboardPageData> data);
     void render();
     void renderHeader(bool loading);
@@ -187,6 +191,7 @@ private:
     QToolButton *m_settings = nullptr;
     PellorinButton *m_addProject = nullptr;
     bool m_navigationCompact = false;
+    bool m_changingNavigation = false;
     QWidget *m_links = nullptr;                          // the page links, beside the notifications entry
     QToolButton *m_more = nullptr;                       // the same links as a menu, where the row has no room for them
     QPointer<QWidget> m_headerBar;                       // followed for its width
