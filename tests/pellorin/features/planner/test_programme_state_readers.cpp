@@ -12,7 +12,7 @@
 #include "features/site/domain/programme_actuals.h"
 #include "features/site/domain/programme_snapshots.h"
 #include "features/site/domain/site_procurement.h"
-#include "features/site/domain/site_programme_rows.h"
+#include "model/programme/domain/site_programme_rows.h"
 #include "model/commercial/domain/cvr_sources.h"
 #include "model/commercial/domain/procurement_schedule.h"
 #include "model/preconstruction/domain/retained_record.h"

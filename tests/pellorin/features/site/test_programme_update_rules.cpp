@@ -3,8 +3,8 @@
 // programme update record.
 
 #include "features/site/domain/programme_actuals.h"
-#include "features/site/domain/programme_date_adjustment.h"
-#include "features/site/domain/programme_update_view.h"
+#include "model/programme/domain/programme_date_adjustment.h"
+#include "model/programme/domain/programme_update_view.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

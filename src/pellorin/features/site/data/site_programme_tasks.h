@@ -2,7 +2,7 @@
 
 #include "model/projects/domain/project.h"
 #include "model/records/domain/project_action_item.h"
-#include "features/site/domain/site_programme_rows.h"
+#include "model/programme/domain/site_programme_rows.h"
 
 #include <QCoroTask>
 #include <QDate>

@@ -6,7 +6,7 @@
 #include "model/programme/domain/programme_state_document.h"
 #include "model/records/domain/record_kinds.h"
 #include "features/site/domain/programme_snapshots.h"
-#include "features/site/domain/programme_update_view.h"
+#include "model/programme/domain/programme_update_view.h"
 #include "features/site/domain/site_reports.h"
 #include "features/site/domain/site_values.h"
 

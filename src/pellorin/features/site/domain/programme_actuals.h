@@ -3,8 +3,8 @@
 #include "model/programme/domain/programme_task.h"
 #include "model/projects/domain/project.h"
 #include "model/records/domain/project_action_item.h"
-#include "features/site/domain/programme_date_adjustment.h"
-#include "features/site/domain/site_programme_rows.h"
+#include "model/programme/domain/programme_date_adjustment.h"
+#include "model/programme/domain/site_programme_rows.h"
 
 #include <QDateTime>
 #include <QHash>

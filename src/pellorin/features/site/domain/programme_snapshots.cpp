@@ -6,7 +6,7 @@
 #include "model/programme/domain/programme_snapshot_rows.h"
 #include "model/programme/domain/programme_state_document.h"
 #include "model/programme/domain/programme_working_calendar.h"
-#include "features/site/domain/site_programme_rows.h"
+#include "model/programme/domain/site_programme_rows.h"
 #include "features/site/domain/site_reports.h"
 #include "features/site/domain/site_values.h"
 

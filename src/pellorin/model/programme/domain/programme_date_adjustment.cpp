@@ -1,4 +1,4 @@
-#include "features/site/domain/programme_date_adjustment.h"
+#include "model/programme/domain/programme_date_adjustment.h"
 
 #include "model/programme/domain/programme_calendar_days.h"
 

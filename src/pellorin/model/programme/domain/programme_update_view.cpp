@@ -1,4 +1,4 @@
-#include "features/site/domain/programme_update_view.h"
+#include "model/programme/domain/programme_update_view.h"
 
 #include "core/values/en_gb_format.h"
 

@@ -1,4 +1,4 @@
-#include "features/site/domain/site_programme_rows.h"
+#include "model/programme/domain/site_programme_rows.h"
 
 #include "model/programme/domain/programme_calendar_days.h"
 #include "model/programme/domain/programme_progress.h"

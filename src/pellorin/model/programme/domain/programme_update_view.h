@@ -1,7 +1,7 @@
 #pragma once
 
 #include "model/programme/domain/programme_progress.h"
-#include "features/site/domain/site_programme_rows.h"
+#include "model/programme/domain/site_programme_rows.h"
 
 #include <QHash>
 #include <QList>
