@@ -3,7 +3,7 @@
 
 #include "features/site/domain/report_pack.h"
 #include "features/site/domain/site_reports.h"
-#include "features/site/domain/variation_answer.h"
+#include "model/projects/domain/variation_answer.h"
 #include "site_record_fixtures.h"
 
 #include <QCborArray>

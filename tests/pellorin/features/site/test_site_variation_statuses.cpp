@@ -1,7 +1,7 @@
 // How change control reads variations: free status text onto the five statuses, the document's
 // lines and the Variation site notes, their merge into one list and the site app's order.
 
-#include "features/site/domain/variation_statuses.h"
+#include "model/commercial/domain/variation_statuses.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

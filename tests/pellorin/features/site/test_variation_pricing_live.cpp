@@ -4,9 +4,9 @@
 // site note and the line, and is refused a removal with the database's message.
 
 #include "model/commercial/data/commercial_statement_storage.h"
-#include "features/site/data/site_variation_writes.h"
-#include "features/site/domain/variation_pricing.h"
-#include "features/site/domain/variation_status_edit.h"
+#include "model/commercial/data/site_variation_writes.h"
+#include "model/commercial/domain/variation_pricing.h"
+#include "model/commercial/domain/variation_status_edit.h"
 
 #include "async/wait_for.h"
 #include "backend_http.h"

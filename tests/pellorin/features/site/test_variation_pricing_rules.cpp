@@ -1,7 +1,7 @@
 // The rules of pricing a variation: finding its line again, loading the line with its refusals and
 // price rows, the figures and markup propagation, and what a save writes and refuses.
 
-#include "features/site/domain/variation_pricing.h"
+#include "model/commercial/domain/variation_pricing.h"
 
 #include "json_text.h"
 

@@ -9,7 +9,7 @@
 #include "model/records/domain/record_kinds.h"
 #include "model/records/domain/record_link_stamp.h"
 #include "model/records/domain/record_text.h"
-#include "features/site/domain/variation_answer.h"
+#include "model/projects/domain/variation_answer.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

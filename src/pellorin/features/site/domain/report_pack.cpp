@@ -11,7 +11,7 @@
 #include "features/site/domain/site_pdf_names.h"
 #include "features/site/domain/site_reports.h"
 #include "features/site/domain/site_values.h"
-#include "features/site/domain/variation_statuses.h"
+#include "model/commercial/domain/variation_statuses.h"
 
 #include <QCborArray>
 #include <QJsonObject>

@@ -4,7 +4,7 @@
 #include "model/commercial/domain/stored_commercial_line.h"
 #include "model/projects/domain/variations.h"
 #include "model/records/domain/project_action_item.h"
-#include "features/site/domain/variation_resources.h"
+#include "model/projects/domain/variation_resources.h"
 
 #include <QCborMap>
 #include <QList>

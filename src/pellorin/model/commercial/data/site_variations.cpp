@@ -1,9 +1,9 @@
-#include "features/site/data/site_variations.h"
+#include "model/commercial/data/site_variations.h"
 
 #include "core/errors/app_error.h"
 #include "model/commercial/data/commercial_providers.h"
 #include "model/commercial/data/commercial_statement_storage.h"
-#include "features/site/domain/pending_variation_rows.h"
+#include "model/commercial/domain/pending_variation_rows.h"
 #include "state/container.h"
 
 namespace pellorin {

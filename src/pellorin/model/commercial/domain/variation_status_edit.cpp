@@ -1,7 +1,7 @@
-#include "features/site/domain/variation_status_edit.h"
+#include "model/commercial/domain/variation_status_edit.h"
 
 #include "core/values/json_value_text.h"
-#include "features/site/domain/variation_statuses.h"
+#include "model/commercial/domain/variation_statuses.h"
 
 #include <QJsonArray>
 

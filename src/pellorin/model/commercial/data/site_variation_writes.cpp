@@ -1,9 +1,9 @@
-#include "features/site/data/site_variation_writes.h"
+#include "model/commercial/data/site_variation_writes.h"
 
 #include "backend/errors.h"
 #include "core/errors/app_error.h"
 #include "model/commercial/data/commercial_statement_storage.h"
-#include "features/site/domain/variation_pricing.h"
+#include "model/commercial/domain/variation_pricing.h"
 
 #include <algorithm>
 

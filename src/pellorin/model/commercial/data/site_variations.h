@@ -4,7 +4,7 @@
 #include "model/commercial/domain/stored_commercial_document.h"
 #include "model/projects/domain/project.h"
 #include "model/records/domain/project_action_item.h"
-#include "features/site/domain/variation_statuses.h"
+#include "model/commercial/domain/variation_statuses.h"
 
 #include <QCoroTask>
 #include <QList>

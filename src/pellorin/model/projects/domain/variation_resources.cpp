@@ -1,4 +1,4 @@
-#include "features/site/domain/variation_resources.h"
+#include "model/projects/domain/variation_resources.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "features/site/domain/pending_variation_rows.h"
+#include "model/commercial/domain/pending_variation_rows.h"
 
 #include "core/values/json_value_text.h"
 #include "core/values/money.h"

@@ -1,4 +1,4 @@
-#include "features/site/domain/variation_pricing.h"
+#include "model/commercial/domain/variation_pricing.h"
 
 #include "core/values/json_value_text.h"
 #include "core/values/money.h"

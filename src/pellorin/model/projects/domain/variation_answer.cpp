@@ -1,4 +1,4 @@
-#include "features/site/domain/variation_answer.h"
+#include "model/projects/domain/variation_answer.h"
 
 #include <QLatin1String>
 

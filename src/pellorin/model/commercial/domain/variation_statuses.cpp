@@ -1,4 +1,4 @@
-#include "features/site/domain/variation_statuses.h"
+#include "model/commercial/domain/variation_statuses.h"
 
 #include "core/values/json_value_text.h"
 

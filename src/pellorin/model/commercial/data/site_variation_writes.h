@@ -4,8 +4,8 @@
 #include "model/commercial/domain/variation_lines_merge.h"
 #include "model/projects/domain/project.h"
 #include "model/records/domain/project_action_item.h"
-#include "features/site/domain/variation_pricing.h"
-#include "features/site/domain/variation_status_edit.h"
+#include "model/commercial/domain/variation_pricing.h"
+#include "model/commercial/domain/variation_status_edit.h"
 
 #include <QCoroTask>
 #include <QJsonValue>
