@@ -7,7 +7,7 @@
 #include "model/records/domain/record_kinds.h"
 #include "model/records/domain/record_references.h"
 #include "model/records/domain/record_text.h"
-#include "features/site/domain/client_submissions.h"
+#include "model/records/domain/rfi_client_link.h"
 #include "features/site/domain/site_reports.h"
 
 #include <QCborMap>

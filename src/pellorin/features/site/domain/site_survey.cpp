@@ -4,7 +4,7 @@
 #include "model/records/domain/record_kinds.h"
 #include "model/records/domain/record_text.h"
 #include "model/records/domain/site_survey_record.h"
-#include "features/site/domain/client_submissions.h"
+#include "model/records/domain/rfi_client_link.h"
 #include "features/site/domain/photo_log.h"
 #include "features/site/domain/site_pdf_names.h"
 
