@@ -6,7 +6,7 @@
 #include "features/site/data/report_pack_service.h"
 #include "features/site/data/site_record_pdfs.h"
 #include "features/site/data/snag_list_ports.h"
-#include "features/site/domain/snag_lists.h"
+#include "model/records/domain/snag_lists.h"
 #include "state/container.h"
 
 #include <QPointer>

@@ -3,7 +3,7 @@
 // and the spring clock change are real).
 
 #include "core/values/instant.h"
-#include "features/site/domain/programme_snapshots.h"
+#include "model/records/domain/programme_snapshots.h"
 
 #include <QCborArray>
 #include <QJsonArray>

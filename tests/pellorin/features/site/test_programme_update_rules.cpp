@@ -2,7 +2,7 @@
 // date changes and their follow-on rows, the write into the programme state document and the
 // programme update record.
 
-#include "features/site/domain/programme_actuals.h"
+#include "model/records/domain/programme_actuals.h"
 #include "model/programme/domain/programme_date_adjustment.h"
 #include "model/programme/domain/programme_update_view.h"
 

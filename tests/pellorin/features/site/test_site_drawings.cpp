@@ -4,8 +4,8 @@
 #include "model/records/domain/record_kinds.h"
 #include "model/records/domain/site_snag_record.h"
 #include "model/records/domain/site_survey_record.h"
-#include "features/site/domain/site_drawings.h"
-#include "features/site/domain/snag_plan_snapshot.h"
+#include "model/records/domain/site_drawings.h"
+#include "model/records/domain/snag_plan_snapshot.h"
 #include "site_record_fixtures.h"
 
 #include <QBuffer>

@@ -6,8 +6,8 @@
 
 #include "async/wait_for.h"
 #include "model/records/data/project_action_items_repository.h"
-#include "features/site/domain/site_notes.h"
-#include "features/site/domain/site_reports.h"
+#include "model/records/domain/site_notes.h"
+#include "model/records/domain/site_reports.h"
 #include "site_record_fixtures.h"
 
 #include <QTemporaryDir>

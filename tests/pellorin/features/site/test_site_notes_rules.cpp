@@ -1,7 +1,7 @@
 // Site notes: the category functions, the note record each category writes and its refusals, the
 // response history of the detail sheet, and the grouping and chips of the site items screen.
 
-#include "features/site/domain/site_notes.h"
+#include "model/records/domain/site_notes.h"
 #include "site_record_fixtures.h"
 
 #include <QCborArray>

@@ -3,9 +3,9 @@
 // rules (smoothing, spacing, arrow heads, canvas heights, the stored picture).
 
 #include "model/records/domain/record_annotations.h"
-#include "features/site/domain/photo_log.h"
-#include "features/site/domain/photo_markup_rules.h"
-#include "features/site/domain/site_values.h"
+#include "model/records/domain/photo_log.h"
+#include "model/records/domain/photo_markup_rules.h"
+#include "model/records/domain/site_values.h"
 #include "shared/markup/markup_engine.h"
 #include "site_record_fixtures.h"
 

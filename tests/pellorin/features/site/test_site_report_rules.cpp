@@ -1,9 +1,9 @@
 // Site reports: week numbers and order, linked notes, carried-forward items, the records the meeting
 // set-up and the quick visit write, and the names of the site app's PDFs.
 
-#include "features/site/domain/site_pdf_names.h"
-#include "features/site/domain/programme_snapshots.h"
-#include "features/site/domain/site_reports.h"
+#include "model/records/domain/site_pdf_names.h"
+#include "model/records/domain/programme_snapshots.h"
+#include "model/records/domain/site_reports.h"
 #include "site_record_fixtures.h"
 
 #include <QCborArray>

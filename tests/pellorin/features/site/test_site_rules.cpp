@@ -4,7 +4,7 @@
 #include "features/site/domain/retained_list.h"
 #include "features/site/domain/site_layout.h"
 #include "features/site/domain/site_projects.h"
-#include "features/site/domain/site_values.h"
+#include "model/records/domain/site_values.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

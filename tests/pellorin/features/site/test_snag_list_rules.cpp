@@ -1,7 +1,7 @@
 // How the snag lists screen and the snag review links read snags: counts, tile status, file names,
 // the links' query and the entries they leave on the snags.
 
-#include "features/site/domain/snag_lists.h"
+#include "model/records/domain/snag_lists.h"
 
 #include "app/launch_mode.h"
 #include "model/records/domain/record_kinds.h"

@@ -1,7 +1,7 @@
 #include "features/site/data/drawing_pack.h"
 #include "core/theme/site_palette.h"
 
-#include "features/site/domain/site_drawings.h"
+#include "model/records/domain/site_drawings.h"
 
 #include <QBuffer>
 #include <QCoroFuture>

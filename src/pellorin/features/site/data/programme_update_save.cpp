@@ -3,7 +3,7 @@
 #include "core/errors/app_error.h"
 #include "model/programme/data/programme_providers.h"
 #include "model/records/data/project_action_items_providers.h"
-#include "features/site/domain/programme_snapshots.h"
+#include "model/records/domain/programme_snapshots.h"
 #include "state/container.h"
 
 #include <QPointer>

@@ -11,7 +11,7 @@
 #include "model/records/domain/record_references.h"
 #include "model/report_log/data/report_log_providers.h"
 #include "model/commercial/data/site_variations.h"
-#include "features/site/domain/site_reports.h"
+#include "model/records/domain/site_reports.h"
 #include "state/container.h"
 
 #include <QJsonDocument>

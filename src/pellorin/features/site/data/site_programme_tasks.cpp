@@ -1,6 +1,6 @@
 #include "features/site/data/site_programme_tasks.h"
 
-#include "features/site/domain/programme_snapshots.h"
+#include "model/records/domain/programme_snapshots.h"
 
 namespace pellorin::site {
 

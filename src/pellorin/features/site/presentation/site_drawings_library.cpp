@@ -10,7 +10,7 @@
 #include "model/records/data/project_action_items_providers.h"
 #include "model/records/domain/record_kinds.h"
 #include "features/site/data/drawing_pack.h"
-#include "features/site/domain/site_values.h"
+#include "model/records/domain/site_values.h"
 #include "features/site/presentation/site_account.h"
 #include "features/site/presentation/site_form_controls.h"
 #include "features/site/presentation/site_photo_log.h"

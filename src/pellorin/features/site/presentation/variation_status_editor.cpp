@@ -5,7 +5,7 @@
 #include "core/theme/metrics.h"
 #include "core/theme/site_palette.h"
 #include "features/site/data/site_logging.h"
-#include "features/site/domain/site_values.h"
+#include "model/records/domain/site_values.h"
 #include "model/commercial/domain/variation_pricing.h"
 #include "model/commercial/domain/variation_status_edit.h"
 #include "features/site/presentation/site_account.h"

@@ -1,4 +1,4 @@
-#include "features/site/domain/snag_lists.h"
+#include "model/records/domain/snag_lists.h"
 #include "model/records/domain/record_link_stamp.h"
 #include "core/theme/site_palette.h"
 
@@ -6,7 +6,7 @@
 #include "core/values/canonical_json.h"
 #include "core/values/en_gb_format.h"
 #include "model/records/domain/record_kinds.h"
-#include "features/site/domain/site_pdf_names.h"
+#include "model/records/domain/site_pdf_names.h"
 
 #include <QUrlQuery>
 

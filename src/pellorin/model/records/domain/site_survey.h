@@ -2,8 +2,8 @@
 
 #include "model/projects/domain/project.h"
 #include "model/records/domain/project_action_item.h"
-#include "features/site/domain/capture_reports.h"
-#include "features/site/domain/site_drawings.h"
+#include "model/records/domain/capture_reports.h"
+#include "model/records/domain/site_drawings.h"
 
 #include <QDate>
 #include <QList>

@@ -1,4 +1,4 @@
-#include "features/site/domain/photo_log.h"
+#include "model/records/domain/photo_log.h"
 
 #include "core/values/date_forms.h"
 #include "core/values/json_value_text.h"
@@ -6,8 +6,8 @@
 #include "model/records/domain/record_kinds.h"
 #include "model/records/domain/record_references.h"
 #include "model/records/domain/record_text.h"
-#include "features/site/domain/site_pdf_names.h"
-#include "features/site/domain/site_reports.h"
+#include "model/records/domain/site_pdf_names.h"
+#include "model/records/domain/site_reports.h"
 
 #include <QCborArray>
 #include <QLocale>

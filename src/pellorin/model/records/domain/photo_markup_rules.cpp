@@ -1,6 +1,6 @@
-#include "features/site/domain/photo_markup_rules.h"
+#include "model/records/domain/photo_markup_rules.h"
 
-#include "features/site/domain/site_values.h"
+#include "model/records/domain/site_values.h"
 
 #include <QBuffer>
 #include <QImageReader>

@@ -1,4 +1,4 @@
-#include "features/site/domain/site_drawings.h"
+#include "model/records/domain/site_drawings.h"
 
 #include "model/records/domain/drawing_identity.h"
 #include "model/records/domain/record_kinds.h"

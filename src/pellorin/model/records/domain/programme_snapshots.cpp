@@ -1,4 +1,4 @@
-#include "features/site/domain/programme_snapshots.h"
+#include "model/records/domain/programme_snapshots.h"
 
 #include "core/values/instant.h"
 #include "core/values/json_value_text.h"
@@ -7,8 +7,8 @@
 #include "model/programme/domain/programme_state_document.h"
 #include "model/programme/domain/programme_working_calendar.h"
 #include "model/programme/domain/site_programme_rows.h"
-#include "features/site/domain/site_reports.h"
-#include "features/site/domain/site_values.h"
+#include "model/records/domain/site_reports.h"
+#include "model/records/domain/site_values.h"
 
 #include <QHash>
 

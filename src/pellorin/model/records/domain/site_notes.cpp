@@ -1,4 +1,4 @@
-#include "features/site/domain/site_notes.h"
+#include "model/records/domain/site_notes.h"
 #include "core/theme/site_palette.h"
 
 #include "core/values/json_value_text.h"
@@ -8,7 +8,7 @@
 #include "model/records/domain/record_references.h"
 #include "model/records/domain/record_text.h"
 #include "model/records/domain/rfi_client_link.h"
-#include "features/site/domain/site_reports.h"
+#include "model/records/domain/site_reports.h"
 
 #include <QCborMap>
 #include <QSet>

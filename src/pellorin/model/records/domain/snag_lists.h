@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/site/domain/capture_reports.h"
+#include "model/records/domain/capture_reports.h"
 #include "model/projects/domain/project.h"
 #include "model/records/domain/project_action_item.h"
 #include "model/records/domain/site_snag_record.h"

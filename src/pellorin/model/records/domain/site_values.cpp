@@ -1,4 +1,4 @@
-#include "features/site/domain/site_values.h"
+#include "model/records/domain/site_values.h"
 
 #include "core/values/en_gb_format.h"
 #include "core/values/instant.h"

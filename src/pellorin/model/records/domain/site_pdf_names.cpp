@@ -1,7 +1,7 @@
-#include "features/site/domain/site_pdf_names.h"
+#include "model/records/domain/site_pdf_names.h"
 
 #include "core/values/date_forms.h"
-#include "features/site/domain/site_reports.h"
+#include "model/records/domain/site_reports.h"
 
 #include <QRegularExpression>
 

@@ -1,10 +1,10 @@
-#include "features/site/domain/site_diary.h"
+#include "model/records/domain/site_diary.h"
 
 #include "core/values/json_value_text.h"
 #include "model/records/domain/daily_diary.h"
 #include "model/records/domain/record_kinds.h"
 #include "model/records/domain/record_text.h"
-#include "features/site/domain/photo_log.h"
+#include "model/records/domain/photo_log.h"
 
 #include <QHash>
 #include <QRegularExpression>

@@ -1,8 +1,8 @@
-#include "features/site/domain/photo_thumbnails.h"
+#include "model/records/domain/photo_thumbnails.h"
 
 #include "model/records/domain/bounded_memo.h"
 #include "model/records/domain/cover_tile.h"
-#include "features/site/domain/site_values.h"
+#include "model/records/domain/site_values.h"
 
 #include <QCryptographicHash>
 

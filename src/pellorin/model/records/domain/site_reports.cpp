@@ -1,6 +1,6 @@
-#include "features/site/domain/site_reports.h"
+#include "model/records/domain/site_reports.h"
 
-#include "features/site/domain/programme_snapshots.h"
+#include "model/records/domain/programme_snapshots.h"
 
 #include "core/values/date_forms.h"
 #include "core/values/json_value_text.h"
@@ -8,7 +8,7 @@
 #include "model/records/domain/record_kinds.h"
 #include "model/records/domain/record_references.h"
 #include "model/records/domain/record_text.h"
-#include "features/site/domain/site_notes.h"
+#include "model/records/domain/site_notes.h"
 
 #include <QCborArray>
 #include <QJsonDocument>

@@ -1,14 +1,14 @@
-#include "features/site/domain/programme_actuals.h"
+#include "model/records/domain/programme_actuals.h"
 
 #include "core/errors/app_error.h"
 #include "model/programme/domain/programme_calendar_days.h"
 #include "model/programme/domain/programme_progress.h"
 #include "model/programme/domain/programme_state_document.h"
 #include "model/records/domain/record_kinds.h"
-#include "features/site/domain/programme_snapshots.h"
+#include "model/records/domain/programme_snapshots.h"
 #include "model/programme/domain/programme_update_view.h"
-#include "features/site/domain/site_reports.h"
-#include "features/site/domain/site_values.h"
+#include "model/records/domain/site_reports.h"
+#include "model/records/domain/site_values.h"
 
 #include <QSet>
 

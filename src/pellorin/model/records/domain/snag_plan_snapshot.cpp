@@ -1,11 +1,11 @@
-#include "features/site/domain/snag_plan_snapshot.h"
+#include "model/records/domain/snag_plan_snapshot.h"
 
 #include "model/records/domain/drawing_identity.h"
 #include "model/records/domain/inline_images.h"
 #include "model/records/domain/record_kinds.h"
 #include "model/records/domain/record_text.h"
 #include "model/records/domain/site_snag_record.h"
-#include "features/site/domain/site_values.h"
+#include "model/records/domain/site_values.h"
 
 #include <QBuffer>
 #include <QImageReader>

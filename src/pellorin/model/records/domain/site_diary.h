@@ -2,7 +2,7 @@
 
 #include "model/projects/domain/project.h"
 #include "model/records/domain/project_action_item.h"
-#include "features/site/domain/capture_reports.h"
+#include "model/records/domain/capture_reports.h"
 
 #include <QCborMap>
 #include <QDate>

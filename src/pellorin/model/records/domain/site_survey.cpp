@@ -1,12 +1,12 @@
-#include "features/site/domain/site_survey.h"
+#include "model/records/domain/site_survey.h"
 
 #include "model/records/domain/drawing_identity.h"
 #include "model/records/domain/record_kinds.h"
 #include "model/records/domain/record_text.h"
 #include "model/records/domain/site_survey_record.h"
 #include "model/records/domain/rfi_client_link.h"
-#include "features/site/domain/photo_log.h"
-#include "features/site/domain/site_pdf_names.h"
+#include "model/records/domain/photo_log.h"
+#include "model/records/domain/site_pdf_names.h"
 
 #include <QHash>
 #include <QRegularExpression>
