@@ -6,7 +6,7 @@
 #include "model/records/domain/record_references.h"
 #include "model/records/domain/site_survey_record.h"
 #include "features/site/data/report_pack_service.h"
-#include "features/site/data/site_record_pdfs.h"
+#include "model/records/data/site_record_pdfs.h"
 #include "model/records/domain/site_diary.h"
 #include "model/records/domain/site_survey.h"
 #include "site_record_fixtures.h"

@@ -5,7 +5,7 @@
 #include "core/errors/app_error.h"
 #include "core/values/row_reader.h"
 #include "model/records/domain/project_action_item.h"
-#include "features/site/data/site_programme_tasks.h"
+#include "model/records/data/site_programme_tasks.h"
 
 #include <QCborArray>
 #include <QCborMap>

@@ -2,7 +2,7 @@
 
 #include "async/async_mutex.h"
 #include "async/save_timer.h"
-#include "features/site/data/programme_update_save.h"
+#include "model/records/data/programme_update_save.h"
 #include "model/records/domain/programme_actuals.h"
 #include "model/programme/domain/programme_date_adjustment.h"
 #include "model/programme/domain/programme_update_view.h"

@@ -11,7 +11,7 @@
 #include "model/records/domain/record_kinds.h"
 #include "model/records/domain/record_references.h"
 #include "features/site/data/site_logging.h"
-#include "features/site/data/site_record_pdfs.h"
+#include "model/records/data/site_record_pdfs.h"
 #include "model/records/domain/photo_thumbnails.h"
 #include "features/site/presentation/site_drawings_library.h"
 #include "features/site/presentation/site_form_controls.h"

@@ -9,7 +9,7 @@
 #include "core/widgets/clear_layout.h"
 #include "model/records/data/project_action_items_providers.h"
 #include "model/records/domain/record_kinds.h"
-#include "features/site/data/drawing_pack.h"
+#include "model/records/data/drawing_pack.h"
 #include "model/records/domain/site_values.h"
 #include "features/site/presentation/site_account.h"
 #include "features/site/presentation/site_form_controls.h"

@@ -13,7 +13,7 @@
 #include "model/records/domain/record_references.h"
 #include "model/records/domain/site_survey_record.h"
 #include "features/site/data/site_logging.h"
-#include "features/site/data/site_record_pdfs.h"
+#include "model/records/data/site_record_pdfs.h"
 #include "model/records/domain/photo_thumbnails.h"
 #include "model/records/domain/site_values.h"
 #include "model/records/domain/snag_plan_snapshot.h"

@@ -2,7 +2,7 @@
 
 #include "async/async_mutex.h"
 #include "model/records/domain/project_action_item.h"
-#include "features/site/data/site_programme_tasks.h"
+#include "model/records/data/site_programme_tasks.h"
 #include "model/records/domain/programme_actuals.h"
 
 #include <QCoroTask>

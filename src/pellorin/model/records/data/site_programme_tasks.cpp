@@ -1,4 +1,4 @@
-#include "features/site/data/site_programme_tasks.h"
+#include "model/records/data/site_programme_tasks.h"
 
 #include "model/records/domain/programme_snapshots.h"
 

@@ -1,4 +1,4 @@
-#include "features/site/data/drawing_pack.h"
+#include "model/records/data/drawing_pack.h"
 #include "core/theme/site_palette.h"
 
 #include "model/records/domain/site_drawings.h"

@@ -1,4 +1,4 @@
-#include "features/site/data/programme_update_save.h"
+#include "model/records/data/programme_update_save.h"
 
 #include "core/errors/app_error.h"
 #include "model/programme/data/programme_providers.h"

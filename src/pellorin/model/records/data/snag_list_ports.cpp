@@ -1,4 +1,4 @@
-#include "features/site/data/snag_list_ports.h"
+#include "model/records/data/snag_list_ports.h"
 
 #include "core/errors/app_error.h"
 #include "core/session/auth_state.h"
