@@ -2,7 +2,7 @@
 // carry the meeting's creation id, the stored meeting the backend's own id and that creation id in
 // its create tag. Records repository over the in-memory backend of the records tests.
 
-#include "../project_records/fake_action_records_remote.h"
+#include "../../features/project_records/fake_action_records_remote.h"
 
 #include "async/wait_for.h"
 #include "model/records/data/project_action_items_repository.h"
