@@ -1,6 +1,7 @@
 #include "model/records/domain/site_drawings.h"
 
 #include "model/records/domain/drawing_identity.h"
+#include "model/records/domain/drawing_register.h"
 #include "model/records/domain/record_kinds.h"
 #include "model/records/domain/record_references.h"
 #include "model/records/domain/site_snag_record.h"
@@ -28,17 +29,6 @@ QList<MobileSnagDrawing> drawingChoices(const QList<ProjectActionItem> &records,
     }
     sortDrawingsByTitle(drawings);
     return drawings;
-}
-
-QList<QCborMap> journalWithout(const ProjectActionItem &record, const QString &type) {
-    QList<QCborMap> journal;
-    for (const QCborMap &entry : record.clientJournal) {
-        const QCborValue entryType = entry.value(QStringLiteral("type"));
-        if (!(entryType.isString() && entryType.toString() == type)) {
-            journal.append(entry);
-        }
-    }
-    return journal;
 }
 
 } // namespace
@@ -174,7 +164,7 @@ int linkedDrawingCount(DrawingLibraryKind kind, const ProjectActionItem &drawing
 
 ProjectActionItem snagWithoutDrawing(const ProjectActionItem &snag, const Instant &now) {
     const records::MobileSnagMeta meta = records::snagMetaFor(snag);
-    QList<QCborMap> journal = journalWithout(snag, QStringLiteral("snag-meta"));
+    QList<QCborMap> journal = records::journalWithoutType(snag, QStringLiteral("snag-meta"));
     if (meta.listTitle || meta.listType || meta.listDate || meta.sketchImage || !meta.completionPhotos.isEmpty() ||
         meta.completionComment) {
         records::MobileSnagMeta kept;
@@ -196,7 +186,7 @@ ProjectActionItem snagWithoutDrawing(const ProjectActionItem &snag, const Instan
 ProjectActionItem mobileSiteSurveyWithoutDrawing(const ProjectActionItem &item, const Instant &now) {
     records::MobileSiteSurveyMeta meta = records::siteSurveyMetaFor(item);
     meta.drawingId.reset();
-    QList<QCborMap> journal = journalWithout(item, QStringLiteral("site-survey-meta"));
+    QList<QCborMap> journal = records::journalWithoutType(item, QStringLiteral("site-survey-meta"));
     const QCborMap entry = meta.toJson();
     if (entry.size() > 1) {
         journal.append(entry);
