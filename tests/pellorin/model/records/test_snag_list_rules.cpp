@@ -5,7 +5,7 @@
 
 #include "app/launch_mode.h"
 #include "model/records/domain/record_kinds.h"
-#include "features/site/domain/client_submissions.h"
+#include "model/records/domain/rfi_client_link.h"
 
 #include "snag_fixtures.h"
 
