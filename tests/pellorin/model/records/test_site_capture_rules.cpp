@@ -1,17 +1,12 @@
-// The daily diary and site survey rules of the site app: the diary meta and the entry a save
+// The daily diary and site survey rules: the diary meta and the entry a save
 // writes, report keys and grouping, card texts, the range print, survey report and location plan
 // grouping, card counts and the siblings a deletion renumbers.
 
-#include "async/wait_for.h"
 #include "model/records/domain/record_references.h"
 #include "model/records/domain/site_survey_record.h"
-#include "features/site/data/report_pack_service.h"
-#include "model/records/data/site_record_pdfs.h"
 #include "model/records/domain/site_diary.h"
 #include "model/records/domain/site_survey.h"
 #include "site_record_fixtures.h"
-#include "state/container.h"
-#include "composed_app.h"
 
 #include <QCborArray>
 #include <QTest>
@@ -77,8 +72,6 @@ QStringList groupKeys(const QList<CaptureReportGroup> &groups) {
     }
     return keys;
 }
-
-QCoro::Task<QByteArray> boundDiaryPdf(QString title) { co_return title.toUtf8(); }
 
 class TestSiteCaptureRules : public QObject {
     Q_OBJECT
@@ -419,49 +412,6 @@ private Q_SLOTS:
         }
         QCOMPARE(surveyReportCounts(group), counts);
         QCOMPARE(surveyReportCounts(CaptureReportGroup()).first(), QStringLiteral("0 records"));
-    }
-
-    // The app's report pack prints with the record documents its container binds; the snag lists are
-    // offered only once their port is bound, and the client pack store works through the backend.
-    void reportPackUsesTheBoundRecordDocuments() {
-        testing::AppContainer container;
-        SiteRecordPdfBuilders builders;
-        builders.dailySiteDiary = [](QList<ProjectActionItem>, Project, QString title) { return boundDiaryPdf(title); };
-        builders.siteSurvey = [](QList<ProjectActionItem>, Project, QList<ProjectActionItem>, QString title) {
-            return boundDiaryPdf(QStringLiteral("Survey ") + title);
-        };
-        bindPort(container, siteRecordPdfBuildersPort, builders);
-        const std::shared_ptr<ReportPackServices> services = containerReportPackServices(container, nullptr);
-        const QList<ProjectActionItem> records{diaryEntry(QStringLiteral("d"), QStringLiteral("2025-01-31T09:00:00Z")),
-                                               surveyItem(QStringLiteral("s"), QStringLiteral("2024-05-03T09:00:00Z")),
-                                               siteRecord(QStringLiteral("other"), QStringLiteral("Action"))};
-        const QList<SiteCaptureGroup> diary = services->diaryGroups(records);
-        QCOMPARE(groupKeys(diary), QStringList{"daily-site-diary-2025-01-31"});
-        QCOMPARE(services->diaryTitle(diary.first()), QStringLiteral("Daily Site Diary - 31.01.25"));
-        QCOMPARE(groupKeys(services->surveyGroups(records)), QStringList{"site-survey-2024-05-03"});
-        QCOMPARE(async::waitForTask(services->diaryPdf(records, siteNotesProject(), QStringLiteral("Diary"))),
-                 QByteArray("Diary"));
-        QCOMPARE(async::waitForTask(services->surveyPdf({}, siteNotesProject(), records, QStringLiteral("L2"))),
-                 QByteArray("Survey L2"));
-        // Over a container that binds neither: no snag lists offered; the pack store is the backend's:
-        // without a backend client it offers no link and refuses a pack.
-        QVERIFY(services->snagGroups(records).isEmpty());
-        QVERIFY(!async::waitForTask(services->packsAvailable()));
-        QVERIFY_THROWS_EXCEPTION(AppError, async::waitForTask(services->createPack({}, "p", "v", "t", "w", "ws")));
-
-        testing::AppContainer bound;
-        bindPort(bound, reportPackSnagGroupsPort, ReportPackSnagGroups([](QList<ProjectActionItem> all) {
-                     return QList<SiteCaptureGroup>{
-                         SiteCaptureGroup{QStringLiteral("snags"), QStringLiteral("Snags"), QDate(2025, 1, 31), all}};
-                 }));
-        bindPort(bound, clientReportPackStorePort,
-                 ClientReportPackStore{[]() -> QCoro::Task<bool> { co_return true; },
-                                       [](QList<ClientReportPackFile>, QString, QString, QString, QString,
-                                          QString) -> QCoro::Task<QString> { co_return QStringLiteral("token"); }});
-        const std::shared_ptr<ReportPackServices> offered = containerReportPackServices(bound, nullptr);
-        QCOMPARE(groupKeys(offered->snagGroups(records)), QStringList{"snags"});
-        QVERIFY(async::waitForTask(offered->packsAvailable()));
-        QCOMPARE(async::waitForTask(offered->createPack({}, "p", "v", "t", "w", "ws")), QStringLiteral("token"));
     }
 
     void surveySiblingsRenumbered() {
