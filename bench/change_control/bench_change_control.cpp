@@ -5,7 +5,7 @@
 // 10 ms for the merge with a keystroke.
 
 #include "features/site/domain/change_control.h"
-#include "features/site/domain/variation_statuses.h"
+#include "model/commercial/domain/variation_statuses.h"
 #include "model/commercial/domain/stored_commercial_document.h"
 #include "support/app_time_zone.h"
 

@@ -3,7 +3,7 @@
 // choosing pages), and rendering one A1 page at its resolution and encoding it as PNG (what each
 // chosen page costs).
 
-#include "features/site/data/drawing_pack.h"
+#include "model/records/data/drawing_pack.h"
 #include "shared/input/drawing_page_selection.h"
 
 #include "support/pdf_benchmarks.h"

@@ -4,8 +4,8 @@
 // canvas renders the strokes at 2.5 pixels per point and stores the 1024-pixel JPEG: target under
 // 400 ms.
 
-#include "features/site/domain/photo_markup_rules.h"
-#include "features/site/domain/photo_thumbnails.h"
+#include "model/records/domain/photo_markup_rules.h"
+#include "model/records/domain/photo_thumbnails.h"
 #include "support/pdf_benchmarks.h"
 #include "shared/markup/markup_engine.h"
 #include "support/site_photo_images.h"

@@ -4,8 +4,8 @@
 // snapshot entry written from those rows. Target: under 60 ms each.
 
 #include "model/programme/domain/programme_progress.h"
-#include "features/site/data/site_programme_tasks.h"
-#include "features/site/domain/programme_snapshots.h"
+#include "model/records/data/site_programme_tasks.h"
+#include "model/records/domain/programme_snapshots.h"
 #include "support/app_time_zone.h"
 
 #include <benchmark/benchmark.h>

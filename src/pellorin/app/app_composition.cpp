@@ -42,7 +42,7 @@
 #include "model/company/data/programme_defaults_providers.h"
 #include "model/projects/data/project_form_pipeline.h"
 #include "model/records/data/pdf/record_pdf_builders.h"
-#include "features/site/data/site_variations.h"
+#include "model/commercial/data/site_variations.h"
 #include "features/master_programme/presentation/company_master_programme_page.h"
 #include "features/planner/presentation/programme_planner_page.h"
 #include "features/team_plan/presentation/team_sheet_ports.h"

@@ -4,9 +4,9 @@
 #include "model/company/data/programme_defaults_providers.h"
 #include "model/records/data/pdf/record_pdf_builders.h"
 #include "features/site/data/report_pack_service.h"
-#include "features/site/data/site_record_pdfs.h"
-#include "features/site/data/snag_list_ports.h"
-#include "features/site/domain/snag_lists.h"
+#include "model/records/data/site_record_pdfs.h"
+#include "model/records/data/snag_list_ports.h"
+#include "model/records/domain/snag_lists.h"
 #include "state/container.h"
 
 #include <QPointer>

@@ -65,7 +65,7 @@
 #include "features/reports/presentation/progress_report_options_sheet.h"
 #include "features/reports/presentation/weather_report_sheet.h"
 #include "model/programme/data/programme_providers.h"
-#include "features/site/domain/programme_snapshots.h"
+#include "model/records/domain/programme_snapshots.h"
 #include "features/site/presentation/mobile_programme_screen.h"
 #include "features/site/presentation/mobile_site_app_page.h"
 #include "features/site/presentation/programme_date_sheet.h"

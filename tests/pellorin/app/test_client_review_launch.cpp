@@ -18,7 +18,7 @@
 #include "composed_app.h"
 #include "core/backend/client_accounts_backend.h"
 #include "core/session/current_member.h"
-#include "features/site/domain/variation_pricing.h"
+#include "model/commercial/domain/variation_pricing.h"
 #include "features/site/presentation/variation_editor_services.h"
 #include "features/site/presentation/variation_pricing_sheet.h"
 #include "live_backend.h"

@@ -5,7 +5,7 @@
 
 #include "async/save_timer.h"
 #include "core/errors/app_error.h"
-#include "features/site/data/programme_update_save.h"
+#include "model/records/data/programme_update_save.h"
 #include "features/site/presentation/mobile_programme_screen.h"
 
 #include <QCoroTimer>

@@ -8,8 +8,8 @@
 #include "model/records/domain/record_kinds.h"
 #include "model/records/domain/site_snag_record.h"
 #include "features/site/data/site_notes_port.h"
-#include "features/site/domain/site_drawings.h"
-#include "features/site/domain/snag_plan_snapshot.h"
+#include "model/records/domain/site_drawings.h"
+#include "model/records/domain/snag_plan_snapshot.h"
 
 #include "async/wait_for.h"
 #include "backend_http.h"

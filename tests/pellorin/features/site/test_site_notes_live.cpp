@@ -4,7 +4,7 @@
 // for by a recording function, except through the app's own port.
 
 #include "features/site/data/site_notes_port.h"
-#include "features/site/domain/site_notes.h"
+#include "model/records/domain/site_notes.h"
 #include "features/site/presentation/site_note_capture.h"
 #include "model/commercial/data/commercial_providers.h"
 #include "model/commercial/data/commercial_statement_storage.h"

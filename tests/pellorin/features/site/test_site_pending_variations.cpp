@@ -3,8 +3,8 @@
 // writes nothing, a project without a document gets one), and the statement chooser.
 
 #include "model/commercial/data/commercial_statement_storage.h"
-#include "features/site/data/site_variations.h"
-#include "features/site/domain/pending_variation_rows.h"
+#include "model/commercial/data/site_variations.h"
+#include "model/commercial/domain/pending_variation_rows.h"
 #include "features/site/presentation/site_note_capture.h"
 
 #include "async/wait_for.h"

@@ -7,7 +7,7 @@
 #include "pdf_readback.h"
 #include "model/records/domain/record_annotations.h"
 #include "features/site/data/photo_log_pdf.h"
-#include "features/site/domain/site_values.h"
+#include "model/records/domain/site_values.h"
 #include "features/site/presentation/site_form_controls.h"
 #include "features/site/presentation/site_notes_screens.h"
 #include "features/site/presentation/site_items_views.h"

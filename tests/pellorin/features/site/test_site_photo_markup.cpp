@@ -2,9 +2,9 @@
 // labels, what is refused while a stroke is added, the highlighter under earlier lines, canvas
 // heights and toolbar placement, and the picture a save hands back.
 
-#include "features/site/domain/site_values.h"
+#include "model/records/domain/site_values.h"
 #include "features/site/presentation/site_photo_markup.h"
-#include "features/site/domain/photo_markup_rules.h"
+#include "model/records/domain/photo_markup_rules.h"
 #include "features/site/presentation/site_sheet.h"
 #include "shared/markup/markup_canvas.h"
 #include "async/wait_for.h"

@@ -5,9 +5,9 @@
 #include "features/site/data/report_pack_service.h"
 #include "features/site/data/site_notes_port.h"
 #include "features/site/data/site_programme_pdf.h"
-#include "features/site/domain/programme_snapshots.h"
+#include "model/records/domain/programme_snapshots.h"
 #include "features/site/domain/site_programme_print.h"
-#include "features/site/domain/site_reports.h"
+#include "model/records/domain/site_reports.h"
 #include "model/programme/data/print/programme_pdf_service.h"
 
 #include "async/wait_for.h"

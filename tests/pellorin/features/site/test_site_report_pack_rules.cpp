@@ -2,8 +2,8 @@
 // from the visit's records, the choices offered to the client, and the archive's names.
 
 #include "features/site/domain/report_pack.h"
-#include "features/site/domain/site_reports.h"
-#include "features/site/domain/variation_answer.h"
+#include "model/records/domain/site_reports.h"
+#include "model/projects/domain/variation_answer.h"
 #include "site_record_fixtures.h"
 
 #include <QCborArray>

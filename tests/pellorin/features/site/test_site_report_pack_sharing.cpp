@@ -6,7 +6,7 @@
 #include "async/wait_for.h"
 #include "model/programme/domain/programme_progress.h"
 #include "features/site/data/report_pack_service.h"
-#include "features/site/domain/site_reports.h"
+#include "model/records/domain/site_reports.h"
 #include "report_pack_fake.h"
 #include "site_record_fixtures.h"
 

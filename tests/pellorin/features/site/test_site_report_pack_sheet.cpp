@@ -6,7 +6,7 @@
 #include "features/site/presentation/site_notes_screens.h"
 #include "features/site/presentation/site_report_pack.h"
 #include "features/site/presentation/site_retained_records.h"
-#include "features/site/domain/site_reports.h"
+#include "model/records/domain/site_reports.h"
 #include "report_pack_fake.h"
 #include "shared/kit/transient_message.h"
 #include "site_record_fixtures.h"

@@ -1,7 +1,7 @@
 // The resource estimate of a variation: how typed quantities read, how lines become the items the
 // estimate stores, and the panel that edits the caller's lines (also inside the site note capture).
 
-#include "features/site/domain/variation_resources.h"
+#include "model/projects/domain/variation_resources.h"
 #include "features/site/presentation/site_note_capture.h"
 #include "features/site/presentation/variation_resources_panel.h"
 

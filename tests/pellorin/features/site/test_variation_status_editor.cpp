@@ -3,8 +3,8 @@
 // sheet's load, save and sharing.
 
 #include "model/commercial/data/commercial_statement_storage.h"
-#include "features/site/domain/variation_pricing.h"
-#include "features/site/domain/variation_status_edit.h"
+#include "model/commercial/domain/variation_pricing.h"
+#include "model/commercial/domain/variation_status_edit.h"
 #include "features/site/presentation/variation_pricing_sheet.h"
 #include "features/site/presentation/variation_status_editor.h"
 

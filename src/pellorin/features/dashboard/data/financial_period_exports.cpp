@@ -5,7 +5,7 @@
 #include "features/dashboard/data/dashboard_sources.h"
 #include "features/dashboard/data/financial_period_pdf.h"
 #include "model/company/data/programme_defaults_providers.h"
-#include "features/site/domain/site_reports.h"
+#include "model/records/domain/site_reports.h"
 #include "shared/kit/kit_views.h"
 #include "state/container.h"
 

@@ -1,7 +1,7 @@
 #include "features/site/data/client_submissions_service.h"
 #include <QCoreApplication>
 #include "features/site/data/site_logging.h"
-#include "features/site/data/site_variations.h"
+#include "model/commercial/data/site_variations.h"
 #include "async/detach.h"
 
 #include "core/errors/app_error.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "features/site/data/site_notes_port.h"
-#include "features/site/domain/photo_log.h"
+#include "model/records/domain/photo_log.h"
 
 #include <QCoroTask>
 

@@ -4,7 +4,7 @@
 #include "model/records/data/pdf/record_pdf_builders.h"
 #include "model/records/domain/project_action_item.h"
 #include "features/site/data/site_notes_port.h"
-#include "features/site/domain/photo_log.h"
+#include "model/records/domain/photo_log.h"
 
 #include <QByteArray>
 #include <QCoroTask>

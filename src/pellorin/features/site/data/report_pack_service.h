@@ -8,8 +8,8 @@
 #include "features/reports/domain/progress_report_pack.h"
 #include "model/report_log/domain/report_export_log_entry.h"
 #include "features/site/data/site_notes_port.h"
-#include "features/site/domain/capture_reports.h"
-#include "features/site/domain/photo_log.h"
+#include "model/records/domain/capture_reports.h"
+#include "model/records/domain/photo_log.h"
 #include "features/site/domain/report_pack.h"
 
 #include <QByteArray>

@@ -10,8 +10,8 @@
 #include "model/report_log/data/report_export_log.h"
 #include "model/records/domain/record_references.h"
 #include "model/report_log/data/report_log_providers.h"
-#include "features/site/data/site_variations.h"
-#include "features/site/domain/site_reports.h"
+#include "model/commercial/data/site_variations.h"
+#include "model/records/domain/site_reports.h"
 #include "state/container.h"
 
 #include <QJsonDocument>

@@ -7,7 +7,7 @@
 #include "model/projects/domain/project.h"
 #include "model/projects/domain/variations.h"
 #include "model/records/domain/project_action_item.h"
-#include "features/site/domain/photo_log.h"
+#include "model/records/domain/photo_log.h"
 
 #include <QByteArray>
 #include <QWidget>

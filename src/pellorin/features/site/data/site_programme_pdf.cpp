@@ -5,7 +5,7 @@
 #include "model/programme/data/programme_state_storage.h"
 #include "features/site/data/site_logging.h"
 #include "features/site/data/site_notes_port.h"
-#include "features/site/domain/site_pdf_names.h"
+#include "model/records/domain/site_pdf_names.h"
 #include "features/site/domain/site_programme_print.h"
 #include "shared/kit/transient_message.h"
 #include "state/container.h"

@@ -5,7 +5,7 @@
 #include "model/company/domain/programme_title_defaults.h"
 #include "model/projects/domain/project.h"
 #include "model/records/domain/project_action_item.h"
-#include "features/site/data/site_programme_tasks.h"
+#include "model/records/data/site_programme_tasks.h"
 #include "pdfkit/page_format.h"
 
 #include <QByteArray>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/site/domain/variation_statuses.h"
+#include "model/commercial/domain/variation_statuses.h"
 
 #include <QList>
 #include <QPair>

@@ -4,6 +4,7 @@
 #include "model/commercial/domain/stored_commercial_document.h"
 #include "model/projects/domain/project.h"
 #include "model/records/domain/project_action_item.h"
+#include "model/records/domain/rfi_client_link.h"
 
 #include <QCborMap>
 #include <QDate>
@@ -18,8 +19,8 @@
 namespace pellorin::site {
 
 // What clients sent back through their review links, as the project hub lists it: record answers
-// and commercial answers, grouped, keyed and marked reviewed; and the live RFI link the site app
-// sends them.
+// and commercial answers, grouped, keyed and marked reviewed (the live RFI link they answer
+// through is in rfi_client_link.h).
 
 inline constexpr auto reviewedClientSubmissionsKey = "pellorin.mobile.reviewed_client_submissions.v1";
 // The name the reviewed list was kept under before its key carried a version.
@@ -86,26 +87,5 @@ QList<ClientSubmission> hubClientSubmissions(const QString &projectId, QList<Cli
 // ARGB of the status: green for signed, approved or accepted; red for rejected or disputed; amber
 // when more is asked for; else cyan.
 quint32 clientSubmissionStatusColor(const QString &status);
-
-// ---- the live RFI link ---------------------------------------------------------------------------
-
-// The open records that are RFI submissions, in record order.
-QList<ProjectActionItem> openRfiSubmissions(const QList<ProjectActionItem> &records);
-// The web app's address with "/" and clientActionsReview, token and type "rfi".
-QUrl rfiClientReviewLink(const QUrl &webAppAddress, const QString &projectId, const QString &token);
-// The project manager, else the quantity surveyor (confirmed contacts only), else who created the
-// project, else "Contractor".
-QString rfiIssuingParty(const Project &project);
-// The journal entry that records the link on an RFI.
-QCborMap rfiLinkIssuedEntry(const QString &responder, const Instant &now);
-// "The live RFI link is ready to send and includes all 3 open RFIs." with " It has also been
-// copied." when it reached the clipboard.
-QString rfiLinkReadyMessage(int count, bool copied);
-// Whether any record has gone to the client.
-bool hasIssuedClientRecord(const QList<ProjectActionItem> &records);
-
-inline constexpr auto noOpenRfisMessage = "There are no open RFIs to send to the client.";
-inline constexpr auto rfiTokenMissingMessage = "The client RFI link could not be created yet.";
-inline constexpr auto rfiLinkFailedPrefix = "RFI link failed: ";
 
 } // namespace pellorin::site

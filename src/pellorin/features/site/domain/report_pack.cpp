@@ -1,6 +1,6 @@
 #include "features/site/domain/report_pack.h"
 
-#include "features/site/domain/programme_snapshots.h"
+#include "model/records/domain/programme_snapshots.h"
 
 #include "core/values/date_forms.h"
 #include "core/errors/app_error.h"
@@ -8,10 +8,10 @@
 #include "model/programme/domain/programme_progress.h"
 #include "model/records/domain/record_kinds.h"
 #include "model/records/domain/record_text.h"
-#include "features/site/domain/site_pdf_names.h"
-#include "features/site/domain/site_reports.h"
-#include "features/site/domain/site_values.h"
-#include "features/site/domain/variation_statuses.h"
+#include "model/records/domain/site_pdf_names.h"
+#include "model/records/domain/site_reports.h"
+#include "model/records/domain/site_values.h"
+#include "model/commercial/domain/variation_statuses.h"
 
 #include <QCborArray>
 #include <QJsonObject>

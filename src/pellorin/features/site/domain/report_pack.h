@@ -7,7 +7,7 @@
 #include "model/records/domain/project_action_item.h"
 #include "features/reports/domain/progress_report_pack.h"
 #include "model/report_log/domain/report_export_log_entry.h"
-#include "features/site/domain/photo_log.h"
+#include "model/records/domain/photo_log.h"
 
 #include <QDate>
 #include <QDateTime>

@@ -2,7 +2,7 @@
 #include "core/theme/site_palette.h"
 
 #include "model/projects/domain/project_status.h"
-#include "features/site/domain/site_values.h"
+#include "model/records/domain/site_values.h"
 
 #include <QUrlQuery>
 

@@ -8,7 +8,7 @@
 #include "model/commercial/data/commercial_providers.h"
 #include "model/records/data/project_action_items_providers.h"
 #include "features/site/data/site_logging.h"
-#include "features/site/data/site_variations.h"
+#include "model/commercial/data/site_variations.h"
 #include "features/site/domain/site_layout.h"
 #include "features/site/presentation/site_form_controls.h"
 #include "features/site/presentation/site_items_views.h"

@@ -11,7 +11,7 @@
 #include "features/site/data/site_logging.h"
 #include "features/site/data/site_notes_port.h"
 #include "features/site/data/site_programme_pdf.h"
-#include "features/site/domain/programme_update_view.h"
+#include "model/programme/domain/programme_update_view.h"
 #include "features/site/domain/site_layout.h"
 #include "features/site/presentation/programme_date_sheet.h"
 #include "features/site/presentation/programme_photo_sheet.h"

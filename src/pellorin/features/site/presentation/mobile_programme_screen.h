@@ -2,10 +2,10 @@
 
 #include "async/async_mutex.h"
 #include "async/save_timer.h"
-#include "features/site/data/programme_update_save.h"
-#include "features/site/domain/programme_actuals.h"
-#include "features/site/domain/programme_date_adjustment.h"
-#include "features/site/domain/programme_update_view.h"
+#include "model/records/data/programme_update_save.h"
+#include "model/records/domain/programme_actuals.h"
+#include "model/programme/domain/programme_date_adjustment.h"
+#include "model/programme/domain/programme_update_view.h"
 #include "features/site/presentation/site_screens.h"
 
 #include <QCoroTask>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/site/domain/programme_date_adjustment.h"
+#include "model/programme/domain/programme_date_adjustment.h"
 
 #include <QCoroTask>
 #include <QDate>

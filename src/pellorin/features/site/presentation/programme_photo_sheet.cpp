@@ -6,7 +6,7 @@
 #include "core/widgets/clear_layout.h"
 #include "features/site/data/site_logging.h"
 #include "features/site/domain/site_layout.h"
-#include "features/site/domain/site_values.h"
+#include "model/records/domain/site_values.h"
 #include "features/site/presentation/site_form_controls.h"
 #include "features/site/presentation/site_sheet.h"
 #include "shared/kit/material_symbols.h"

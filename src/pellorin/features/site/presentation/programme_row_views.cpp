@@ -4,7 +4,7 @@
 #include "core/theme/site_palette.h"
 #include "core/values/row_reader.h"
 #include "core/widgets/clear_layout.h"
-#include "features/site/domain/programme_update_view.h"
+#include "model/programme/domain/programme_update_view.h"
 #include "features/site/domain/site_layout.h"
 #include "features/site/presentation/site_form_controls.h"
 #include "features/site/presentation/site_status_views.h"

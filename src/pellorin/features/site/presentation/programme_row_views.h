@@ -1,7 +1,7 @@
 #pragma once
 
 #include "model/programme/domain/programme_progress.h"
-#include "features/site/domain/programme_date_adjustment.h"
+#include "model/programme/domain/programme_date_adjustment.h"
 #include "shared/kit/panel_frame.h"
 
 #include <QColor>

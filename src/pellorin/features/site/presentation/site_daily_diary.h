@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/site/domain/site_diary.h"
+#include "model/records/domain/site_diary.h"
 #include "features/site/presentation/site_notes_screens.h"
 #include "shared/kit/date_range_picker.h"
 

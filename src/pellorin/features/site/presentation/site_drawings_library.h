@@ -4,7 +4,7 @@
 #include "model/projects/domain/project.h"
 #include "model/records/domain/project_action_item.h"
 #include "features/site/data/site_notes_port.h"
-#include "features/site/domain/site_drawings.h"
+#include "model/records/domain/site_drawings.h"
 
 #include <QByteArray>
 #include <QCoroTask>

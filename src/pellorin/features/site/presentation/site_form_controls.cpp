@@ -8,7 +8,7 @@
 #include "core/values/date_forms.h"
 #include "core/values/en_gb_format.h"
 #include "features/site/domain/site_projects.h"
-#include "features/site/domain/site_values.h"
+#include "model/records/domain/site_values.h"
 #include "features/site/presentation/site_layout_views.h"
 #include "shared/input/site_photo_gallery.h"
 #include "shared/input/voice_input.h"

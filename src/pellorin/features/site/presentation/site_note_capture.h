@@ -3,8 +3,8 @@
 #include "model/projects/domain/project.h"
 #include "model/records/domain/project_action_item.h"
 #include "features/site/data/site_notes_port.h"
-#include "features/site/domain/site_notes.h"
-#include "features/site/domain/variation_resources.h"
+#include "model/records/domain/site_notes.h"
+#include "model/projects/domain/variation_resources.h"
 
 #include <QCoroTask>
 #include <QPointer>

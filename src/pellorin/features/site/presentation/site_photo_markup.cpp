@@ -6,9 +6,9 @@
 #include "core/theme/site_palette.h"
 
 #include "core/theme/pellorin_theme.h"
-#include "features/site/domain/photo_markup_rules.h"
+#include "model/records/domain/photo_markup_rules.h"
 #include "features/site/domain/site_layout.h"
-#include "features/site/domain/site_values.h"
+#include "model/records/domain/site_values.h"
 #include "features/site/presentation/site_form_controls.h"
 #include "features/site/presentation/site_layout_views.h"
 #include "features/site/presentation/site_sheet.h"

@@ -8,7 +8,7 @@
 #include "core/widgets/clear_layout.h"
 #include "model/records/domain/record_annotations.h"
 #include "model/records/domain/record_text.h"
-#include "features/site/domain/site_notes.h"
+#include "model/records/domain/site_notes.h"
 #include "features/site/presentation/site_account.h"
 #include "features/site/presentation/site_form_controls.h"
 #include "features/site/presentation/site_items_views.h"

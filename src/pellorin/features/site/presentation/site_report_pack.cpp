@@ -9,8 +9,8 @@
 
 #include "core/errors/app_error.h"
 #include "features/site/domain/site_layout.h"
-#include "features/site/domain/site_reports.h"
-#include "features/site/domain/site_values.h"
+#include "model/records/domain/site_reports.h"
+#include "model/records/domain/site_values.h"
 #include "features/site/presentation/site_client_submissions.h"
 #include "features/site/presentation/site_form_controls.h"
 #include "features/site/presentation/site_retained_records.h"

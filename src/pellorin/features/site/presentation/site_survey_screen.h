@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/site/domain/site_survey.h"
+#include "model/records/domain/site_survey.h"
 #include "features/site/presentation/site_daily_diary.h"
 
 #include <QCoroTask>

@@ -13,7 +13,7 @@
 #include "model/records/domain/record_references.h"
 #include "model/records/domain/site_snag_record.h"
 #include "features/site/data/site_logging.h"
-#include "features/site/domain/site_values.h"
+#include "model/records/domain/site_values.h"
 #include "features/site/presentation/site_form_controls.h"
 #include "features/site/presentation/site_sheet.h"
 #include "features/site/presentation/site_status_views.h"

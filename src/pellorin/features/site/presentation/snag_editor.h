@@ -1,7 +1,7 @@
 #pragma once
 
-#include "features/site/domain/site_drawings.h"
-#include "features/site/domain/snag_lists.h"
+#include "model/records/domain/site_drawings.h"
+#include "model/records/domain/snag_lists.h"
 #include "features/site/presentation/snag_inputs.h"
 #include "features/site/presentation/snag_services.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "model/records/domain/site_snag_record.h"
-#include "features/site/domain/snag_lists.h"
+#include "model/records/domain/snag_lists.h"
 #include "features/site/presentation/site_notes_screens.h"
 #include "features/site/presentation/snag_services.h"
 

@@ -1,7 +1,7 @@
 #include "features/site/presentation/snag_location_sheet.h"
 #include "core/theme/site_palette.h"
 
-#include "features/site/domain/snag_plan_snapshot.h"
+#include "model/records/domain/snag_plan_snapshot.h"
 #include "features/site/presentation/site_form_controls.h"
 #include "features/site/presentation/site_sheet.h"
 #include "core/theme/pellorin_theme.h"

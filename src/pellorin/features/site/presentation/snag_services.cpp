@@ -1,8 +1,8 @@
 #include "features/site/presentation/snag_services.h"
 
 #include "model/members/domain/account_settings.h"
-#include "features/site/domain/site_drawings.h"
-#include "features/site/domain/snag_lists.h"
+#include "model/records/domain/site_drawings.h"
+#include "model/records/domain/snag_lists.h"
 #include "features/site/presentation/site_drawings_library.h"
 #include "features/site/presentation/site_notes_screens.h"
 #include "features/site/presentation/site_photo_markup.h"

@@ -3,8 +3,8 @@
 #include "model/projects/domain/project.h"
 #include "model/records/domain/project_action_item.h"
 #include "features/site/data/site_notes_port.h"
-#include "features/site/data/snag_list_ports.h"
-#include "features/site/domain/snag_plan_snapshot.h"
+#include "model/records/data/snag_list_ports.h"
+#include "model/records/domain/snag_plan_snapshot.h"
 
 #include <QCoroTask>
 #include <QDateTime>

@@ -3,7 +3,7 @@
 #include "core/session/access_records.h"
 #include "model/projects/domain/project.h"
 #include "model/projects/domain/variations.h"
-#include "features/site/data/site_variation_writes.h"
+#include "model/commercial/data/site_variation_writes.h"
 
 #include <QByteArray>
 #include <QCoroTask>

@@ -8,7 +8,7 @@
 #include "core/widgets/clear_layout.h"
 #include "model/commercial/data/commercial_statement_storage.h"
 #include "features/site/data/site_logging.h"
-#include "features/site/data/site_variation_writes.h"
+#include "model/commercial/data/site_variation_writes.h"
 #include "features/site/domain/site_layout.h"
 #include "features/site/presentation/site_form_controls.h"
 #include "features/site/presentation/site_sheet.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/site/domain/variation_pricing.h"
+#include "model/commercial/domain/variation_pricing.h"
 #include "features/site/presentation/variation_editor_services.h"
 
 #include <QCoroTask>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/site/domain/variation_resources.h"
+#include "model/projects/domain/variation_resources.h"
 #include "shared/kit/panel_frame.h"
 
 #include <functional>

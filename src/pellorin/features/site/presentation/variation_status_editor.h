@@ -1,7 +1,7 @@
 #pragma once
 
-#include "features/site/domain/variation_resources.h"
-#include "features/site/domain/variation_statuses.h"
+#include "model/projects/domain/variation_resources.h"
+#include "model/commercial/domain/variation_statuses.h"
 #include "features/site/presentation/variation_editor_services.h"
 
 #include <QCoroTask>

@@ -21,6 +21,12 @@ bool onShelf(DrawingShelf shelf, const ProjectActionItem &record) {
     return shelf == DrawingShelf::snag ? isSnagDrawingItem(record) : isSiteSurveyDrawingItem(record);
 }
 
+QString shelfCountNoun(int count, const QString &noun) {
+    return QString::number(count) + QLatin1Char(' ') + noun + (count == 1 ? QString() : QStringLiteral("s"));
+}
+
+} // namespace
+
 QList<QCborMap> journalWithoutType(const ProjectActionItem &record, const QString &type) {
     QList<QCborMap> kept;
     for (const QCborMap &entry : record.clientJournal) {
@@ -31,12 +37,6 @@ QList<QCborMap> journalWithoutType(const ProjectActionItem &record, const QStrin
     }
     return kept;
 }
-
-QString shelfCountNoun(int count, const QString &noun) {
-    return QString::number(count) + QLatin1Char(' ') + noun + (count == 1 ? QString() : QStringLiteral("s"));
-}
-
-} // namespace
 
 DrawingShelfTexts drawingShelfTexts(DrawingShelf shelf) {
     DrawingShelfTexts texts;

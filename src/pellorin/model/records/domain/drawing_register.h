@@ -44,6 +44,9 @@ bool recordUsesDrawing(DrawingShelf shelf, const ProjectActionItem &record, cons
 QList<ProjectActionItem> drawingUsers(DrawingShelf shelf, const QList<ProjectActionItem> &records,
                                       const ProjectActionItem &drawing);
 
+// The record's client journal without its entries whose type is `type`, the others in order.
+QList<QCborMap> journalWithoutType(const ProjectActionItem &record, const QString &type);
+
 // A snag taken off its drawing keeps its list, sketch and completion values but loses its place and
 // plan snapshot; a survey item loses only its drawing id (it keeps its place, snapshot and drawing
 // title). Both lose their link column; the meta entry goes when nothing but its type is left.
