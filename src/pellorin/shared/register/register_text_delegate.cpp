@@ -113,16 +113,20 @@ void RegisterTextDelegate::paintLines(QPainter *painter, const QStyleOptionViewI
         const RtdLine &line = lines.at(i);
         if (!line.text.isEmpty()) {
             QFont font = rtdFont(base, line.pixelSize, line.weight);
-            const int advance = QFontMetrics(font).horizontalAdvance(line.text);
-            if (advance > area.width() && advance > 0) {
+            const QFontMetrics metrics(font);
+            const int advance = metrics.horizontalAdvance(line.text);
+            QString text = line.text;
+            if (advance > area.width() && m_look.elide) {
+                text = metrics.elidedText(line.text, Qt::ElideRight, area.width());
+            } else if (advance > area.width() && advance > 0) {
                 // Smaller until it fits: a register's line is never wrapped.
-                const int size = font.pixelSize() > 0 ? font.pixelSize() : QFontMetrics(font).height();
+                const int size = font.pixelSize() > 0 ? font.pixelSize() : metrics.height();
                 font.setPixelSize(std::max(6, int(std::floor(size * double(area.width()) / advance))));
             }
             painter->setFont(font);
             painter->setPen(line.colour);
             painter->drawText(QRect(area.left(), top, area.width(), heights.at(i)),
-                              across | Qt::AlignVCenter | Qt::TextSingleLine, line.text);
+                              across | Qt::AlignVCenter | Qt::TextSingleLine, text);
         }
         top += heights.at(i);
     }

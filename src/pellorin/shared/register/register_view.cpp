@@ -149,7 +149,6 @@ void RegisterView::setFrozenColumns(int count) {
         m_frozen->setWordWrap(false);
         m_frozen->setSelectionMode(selectionMode());
         m_frozen->setSelectionBehavior(selectionBehavior());
-        m_frozen->setStyleSheet(QString());
         m_frozen->verticalHeader()->setDefaultSectionSize(verticalHeader()->defaultSectionSize());
         if (auto *header = qobject_cast<RegisterHeader *>(horizontalHeader())) {
             auto *frozenHeader = new RegisterHeader(header->look(), m_frozen);

@@ -49,6 +49,7 @@ LabourScheduleGrid::LabourScheduleGrid(std::function<const ProjectLabourModel *(
     text.ink = lsgColour(lp::roleInk);
     text.padding = QMargins(space::groups, space::groups / 2, space::related, space::groups / 2);
     text.rule = lsgColour(lp::gridLine);
+    text.elide = true;
     RegisterActionsDelegate::Buttons buttons;
     buttons.size = controlSize;
     buttons.ink = lsgColour(lp::roleMutedInk);

@@ -14,12 +14,14 @@ namespace {
 
 QColor lsmColour(QRgb rgb) { return QColor::fromRgba(rgb); }
 
-QVariantList lsmRoleActions() {
-    return {QVariantMap{{QStringLiteral("name"), QStringLiteral("Edit labour type")},
-                        {QStringLiteral("symbol"), QStringLiteral("edit")}},
-            QVariantMap{{QStringLiteral("name"), QStringLiteral("Delete labour type")},
-                        {QStringLiteral("symbol"), QStringLiteral("delete")},
-                        {QStringLiteral("tone"), QStringLiteral("danger")}}};
+const QVariantList &lsmRoleActions() {
+    // The same two buttons on every row; made once, as a paint asks for them per row.
+    static const QVariantList actions{QVariantMap{{QStringLiteral("name"), QStringLiteral("Edit labour type")},
+                                                  {QStringLiteral("symbol"), QStringLiteral("edit")}},
+                                      QVariantMap{{QStringLiteral("name"), QStringLiteral("Delete labour type")},
+                                                  {QStringLiteral("symbol"), QStringLiteral("delete")},
+                                                  {QStringLiteral("tone"), QStringLiteral("danger")}}};
+    return actions;
 }
 
 } // namespace
