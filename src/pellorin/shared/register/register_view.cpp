@@ -196,7 +196,6 @@ void RegisterView::setModel(QAbstractItemModel *next) {
         connect(next, &QAbstractItemModel::columnsInserted, this, mirror);
         connect(next, &QAbstractItemModel::columnsRemoved, this, mirror);
         connect(next, &QAbstractItemModel::modelReset, this, mirror);
-        connect(next, &QAbstractItemModel::rowsInserted, this, mirror);
     }
     if (m_frozen) {
         m_frozen->setModel(next);
