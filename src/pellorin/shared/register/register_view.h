@@ -22,10 +22,11 @@ namespace pellorin {
 // previous interactive cell (editable, with buttons, or one the register opens; see
 // register_roles.h), wrapping to the next row, and leave the table past its last. Enter and F2 open
 // the current cell: its editor for an editable cell, the register's own dialog for a cell that
-// `opens` (openRequested), its focused button for a cell with buttons (Left and Right move between
-// a cell's buttons first; Space presses too). In an editor Enter commits and moves down, Tab commits
-// and moves on, Escape closes it without writing. Typing a character on an editable cell starts its
-// editor with that character.
+// `opens` (openRequested). On a cell with buttons Enter and Space press the focused one
+// (actionPressed); Left and Right move between a cell's buttons before leaving it. In an editor
+// Enter commits and moves down, Tab commits and opens the next editable cell, Escape closes it
+// without writing. Typing a character on an editable cell starts its editor with that character
+// (the cell's text selected, so the character replaces it).
 //
 // The first `frozenColumns` columns keep their place while the others scroll sideways: a second
 // view over the same model and selection lies over them (frozenView(), no focus of its own), and
