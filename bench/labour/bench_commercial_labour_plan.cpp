@@ -1,7 +1,8 @@
 // The commercial weekly plan of a large labour model: 20 labour types over 104 weeks, 3,000 actual
 // entries, 300 forecast overrides and 8,000 Team Plan assignments. Targets: the plan's cells built
 // after a model change under 120 ms; one frame of sideways scrolling, as much of the plan as a
-// 1280 x 800 window shows, painted under 16 ms.
+// 1280 x 800 window shows, painted under 16 ms; the panel built, laid out and first painted under
+// 200 ms; one week edited, the plan set again and the window's view of it repainted under 150 ms.
 
 #include "features/labour/presentation/commercial_labour_weekly_plan.h"
 
@@ -121,6 +122,46 @@ void BM_CommercialPlanScrollFrame(benchmark::State &state) {
     }
 }
 BENCHMARK(BM_CommercialPlanScrollFrame)->Unit(benchmark::kMillisecond);
+
+void BM_CommercialPlanFirstPaint(benchmark::State &state) {
+    const ProjectLabourModel model = planModel();
+    const QList<QDate> weeks = planMondays();
+    const QList<TeamSheetAssignment> assignments = planAssignments();
+    QImage canvas(1280, 800, QImage::Format_ARGB32_Premultiplied);
+    const QRegion window(0, 0, 1280, 800);
+    for (auto _ : state) {
+        CommercialLabourWeeklyPlan plan;
+        plan.grid()->setPlan(model, planStatement, weeks, assignments, planToday);
+        plan.resize(1280, plan.sizeHint().height());
+        QPainter painter(&canvas);
+        plan.render(&painter, QPoint(), window);
+        painter.end();
+        benchmark::DoNotOptimize(canvas.constBits());
+    }
+}
+BENCHMARK(BM_CommercialPlanFirstPaint)->Unit(benchmark::kMillisecond);
+
+void BM_CommercialPlanWeekEdit(benchmark::State &state) {
+    ProjectLabourModel model = planModel();
+    const QList<QDate> weeks = planMondays();
+    const QList<TeamSheetAssignment> assignments = planAssignments();
+    QImage canvas(1280, 800, QImage::Format_ARGB32_Premultiplied);
+    const QRegion window(0, 0, 1280, 800);
+    CommercialLabourWeeklyPlan plan;
+    plan.grid()->setPlan(model, planStatement, weeks, assignments, planToday);
+    plan.resize(1280, plan.sizeHint().height());
+    int quantity = 1;
+    for (auto _ : state) {
+        quantity = quantity % 9 + 1;
+        model.roles[3].commercialWeeks[planStatement].insert({weeks.at(2), quantity, {1, 2, 3, 4, 5}});
+        plan.grid()->setPlan(model, planStatement, weeks, assignments, planToday);
+        QPainter painter(&canvas);
+        plan.render(&painter, QPoint(), window);
+        painter.end();
+        benchmark::DoNotOptimize(canvas.constBits());
+    }
+}
+BENCHMARK(BM_CommercialPlanWeekEdit)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -389,6 +389,12 @@ QMap<QString, PageState> extraStates() {
     PageState statementReview{{}, {}, {}, {}};
     statementReview.build = layoutStatementReviewPage;
     states.insert("CommercialClientReviewPage: statement review", statementReview);
+    // The labour model's commercial view: the weekly plan over the sample's four labour types.
+    states.insert("ProjectLabourModelPage: commercial weekly plan",
+                  {"ProjectLabourModelPage",
+                   {{"id", "p1"}, {"view", "commercialPricing"}},
+                   [](Sample &sample) { installLabourModel(sample, labourModelSample()); },
+                   {}});
     states.insert(
         "CvrPage: live period of 40 lines",
         {"CvrPage", {{"id", "p1"}}, installCvrSample, {}, [](QWidget *view) { return cvrPageShows(view, false); }});

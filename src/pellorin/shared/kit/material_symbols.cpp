@@ -190,6 +190,7 @@ constexpr Symbol kSymbols[] = {
     {u"record_voice_over", 0xe91f},
     {u"archive", 0xe149},
     {u"payments", 0xef63},
+    {u"savings", 0xe2eb},
     {u"folder", 0xe2c7},
     {u"create_new_folder", 0xe2cc},
     {u"calendar_today", 0xe935},

@@ -23,6 +23,7 @@
 #include "shared/kit/buttons.h"
 #include "state/provider.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
@@ -150,6 +151,22 @@ class TestLabourModelPage : public QObject {
 
     static void click(QWidget *widget) { QTest::mouseClick(widget, Qt::LeftButton); }
 
+    // The "Discard" button of the "Discard changes?" question, while it is shown.
+    static QPushButton *discardButton() {
+        for (QWidget *top : QApplication::topLevelWidgets()) {
+            auto *asked = qobject_cast<QDialog *>(top);
+            if (!asked || !asked->isVisible() || asked->windowTitle() != QLatin1String("Discard changes?")) {
+                continue;
+            }
+            for (auto *button : asked->findChildren<QPushButton *>()) {
+                if (button->text() == QLatin1String("Discard")) {
+                    return button;
+                }
+            }
+        }
+        return nullptr;
+    }
+
     // A Joiner priced at £25 an hour with two on site in the week of 3 May, the statement's
     // baseline ending there, and two planned operationally on 17 May: one proposal.
     // `planningWeeks` stands for weeks the model keeps of its own, beside the project's dates.
@@ -227,7 +244,7 @@ private Q_SLOTS:
         const int savesBefore = int(remote->saved.size());
         QVERIFY(savesBefore >= 1);
 
-        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->editControl(3));
+        QTest::mouseClick(grid->frozenColumn(), Qt::LeftButton, {}, grid->editControl(3));
         QTRY_VERIFY((dialog = shownDialog(page, QStringLiteral("labourTypeDialog"))));
         auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("labourTypeName"));
         QCOMPARE(name->text(), QStringLiteral("Scaffolder"));
@@ -237,7 +254,7 @@ private Q_SLOTS:
         QCOMPARE(page->session()->model().roles.last().name, QStringLiteral("Scaffolder"));
         QTRY_COMPARE_WITH_TIMEOUT(int(remote->saved.size()), savesBefore + 1, 3000);
 
-        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->editControl(3));
+        QTest::mouseClick(grid->frozenColumn(), Qt::LeftButton, {}, grid->editControl(3));
         QTRY_VERIFY((dialog = shownDialog(page, QStringLiteral("labourTypeDialog"))));
         click(dialog->findChild<QPushButton *>(QStringLiteral("labourTypeDelete")));
         QTRY_VERIFY((dialog = shownDialog(page, QStringLiteral("deleteLabourTypeDialog"))));
@@ -246,6 +263,119 @@ private Q_SLOTS:
         QCOMPARE(metricValue(body, QStringLiteral("Operative days")), QStringLiteral("0"));
         QTRY_COMPARE_WITH_TIMEOUT(int(remote->saved.size()), savesBefore + 2, 3000);
         QCOMPARE(ProjectLabourModel::fromJson(remote->saved.last()).roles.size(), 3);
+    }
+
+    // The schedule by keyboard alone: the arrows reach a week, Enter opens its dialog and Escape
+    // closes it with the model unchanged; F2 opens it again and a quantity typed and saved with
+    // "Save week" lands in that week, the cell staying current. Shift+Tab goes back to the labour type's
+    // buttons, Enter presses "Edit labour type", Right and Space "Delete labour type".
+    void theScheduleIsWorkedByKeyboard() {
+        ProjectLabourModelPage *page = openPage();
+        QTRY_VERIFY(page->operationsBody() && page->session()->isEditable());
+        LabourScheduleGrid *grid = page->operationsBody()->grid();
+        grid->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(grid->hasFocus());
+        const auto key = [grid](Qt::Key which, Qt::KeyboardModifiers modifiers = {}) {
+            QTest::keyClick(grid, which, modifiers);
+        };
+        key(Qt::Key_Home, Qt::ControlModifier);
+        key(Qt::Key_Right); // the labour type's delete button
+        key(Qt::Key_Right);
+        key(Qt::Key_Down);
+        key(Qt::Key_Right);
+        const QModelIndex week = grid->model()->index(1, 2);
+        QCOMPARE(grid->currentIndex(), week);
+        QCOMPARE(week.data(Qt::AccessibleTextRole).toString(), QStringLiteral("No operatives"));
+        const QJsonValue before = page->session()->model().toJson().value(QStringLiteral("roles"));
+        const QString name = page->session()->model().roles.at(1).name;
+
+        key(Qt::Key_Return);
+        QDialog *dialog = nullptr;
+        QTRY_VERIFY((dialog = shownDialog(page, QStringLiteral("labourWeekDialog"))));
+        QCOMPARE(dialog->windowTitle(), name + QStringLiteral(" \u00B7 w/c 10 May 2027"));
+        QTest::keyClicks(dialog->findChild<QLineEdit *>(QStringLiteral("labourWeekOperatives")), "7");
+        QTest::keyClick(dialog, Qt::Key_Escape);
+        // What was typed is asked about first; "Discard" closes the week unsaved.
+        QPushButton *discard = nullptr;
+        QTRY_VERIFY((discard = discardButton()));
+        QTest::keyClick(discard, Qt::Key_Space);
+        QTRY_VERIFY(!shownDialog(page, QStringLiteral("labourWeekDialog")));
+        QCOMPARE(page->session()->model().toJson().value(QStringLiteral("roles")), before);
+        QTRY_COMPARE(grid->window()->focusWidget(), grid); // the keyboard is back on the table
+
+        key(Qt::Key_F2);
+        QTRY_VERIFY((dialog = shownDialog(page, QStringLiteral("labourWeekDialog"))));
+        QTest::keyClicks(dialog->findChild<QLineEdit *>(QStringLiteral("labourWeekOperatives")), "4");
+        // On to "Save week" past the day toggles and "Cancel", and pressed.
+        for (int step = 0; step < 12 && dialog->focusWidget()->objectName() != QLatin1String("labourWeekSave");
+             ++step) {
+            QTest::keyClick(dialog->focusWidget(), Qt::Key_Tab);
+        }
+        QCOMPARE(dialog->focusWidget()->objectName(), QStringLiteral("labourWeekSave"));
+        QTest::keyClick(dialog->focusWidget(), Qt::Key_Space);
+        const LabourWeekPlan *saved = nullptr;
+        QTRY_VERIFY((saved = page->session()->model().roles.at(1).weeks.find(QDate(2027, 5, 10))));
+        QCOMPARE(saved->quantity, 4);
+        QTRY_COMPARE(grid->window()->focusWidget(), grid); // the keyboard is back on the table
+        QCOMPARE(grid->currentIndex(), week);
+        QCOMPARE(week.data(Qt::AccessibleTextRole).toString(), QStringLiteral("4 operatives, MON\u2013FRI"));
+
+        key(Qt::Key_Backtab);
+        key(Qt::Key_Backtab);
+        QCOMPARE(grid->currentIndex(), grid->model()->index(1, 0));
+        QCOMPARE(grid->focusedAction(), 0);
+        key(Qt::Key_Return);
+        QTRY_VERIFY((dialog = shownDialog(page, QStringLiteral("labourTypeDialog"))));
+        QCOMPARE(dialog->findChild<QLineEdit *>(QStringLiteral("labourTypeName"))->text(), name);
+        QTest::keyClick(dialog, Qt::Key_Escape);
+        QTRY_VERIFY(!shownDialog(page, QStringLiteral("labourTypeDialog")));
+        QTRY_COMPARE(grid->window()->focusWidget(), grid); // the keyboard is back on the table
+        key(Qt::Key_Right);
+        QCOMPARE(grid->focusedAction(), 1);
+        QCOMPARE(grid->currentIndex(), grid->model()->index(1, 0));
+        key(Qt::Key_Space);
+        QTRY_VERIFY((dialog = shownDialog(page, QStringLiteral("deleteLabourTypeDialog"))));
+        QTest::keyClick(dialog, Qt::Key_Escape);
+        QTRY_VERIFY(!shownDialog(page, QStringLiteral("deleteLabourTypeDialog")));
+        QCOMPARE(page->session()->model().roles.size(), 3);
+    }
+
+    // The commercial plan by keyboard alone: Space on a labour type presses "Edit budget rates",
+    // Tab moves on to its first week and Enter opens the week; Escape closes both with nothing
+    // changed. The totals row is reached with the arrows and read out.
+    void theCommercialPlanIsWorkedByKeyboard() {
+        storeCommercialModel();
+        ProjectLabourModelPage *page = openPage(true);
+        QTRY_VERIFY(page->commercialView() && page->session()->isEditable());
+        CommercialLabourPlanGrid *grid = page->commercialView()->plan()->grid();
+        grid->setFocus(Qt::TabFocusReason);
+        QTRY_COMPARE(grid->window()->focusWidget(), grid); // the keyboard is back on the table
+        const QJsonValue before = page->session()->model().toJson().value(QStringLiteral("roles"));
+        QTest::keyClick(grid, Qt::Key_Home, Qt::ControlModifier);
+        QTest::keyClick(grid, Qt::Key_Space);
+        QDialog *dialog = nullptr;
+        QTRY_VERIFY((dialog = shownDialog(page, QStringLiteral("labourBudgetRatesDialog"))));
+        QTest::keyClick(dialog, Qt::Key_Escape);
+        QTRY_VERIFY(!shownDialog(page, QStringLiteral("labourBudgetRatesDialog")));
+        QTRY_COMPARE(grid->window()->focusWidget(), grid); // the keyboard is back on the table
+
+        QTest::keyClick(grid, Qt::Key_Tab);
+        QCOMPARE(grid->currentIndex(), grid->model()->index(0, 1));
+        QTest::keyClick(grid, Qt::Key_Return);
+        QTRY_VERIFY((dialog = shownDialog(page, QStringLiteral("labourWeekDialog"))));
+        QTest::keyClick(dialog, Qt::Key_Escape);
+        QTRY_VERIFY(!shownDialog(page, QStringLiteral("labourWeekDialog")));
+        QCOMPARE(page->session()->model().toJson().value(QStringLiteral("roles")), before);
+
+        QTRY_COMPARE(grid->window()->focusWidget(), grid); // the keyboard is back on the table
+        QTest::keyClick(grid, Qt::Key_End);
+        QTest::keyClick(grid, Qt::Key_Down);
+        const int last = int(grid->weeks().size()) - 1;
+        QCOMPARE(grid->currentIndex(), grid->model()->index(1, last + 1));
+        QCOMPARE(grid->currentIndex().data(Qt::AccessibleTextRole).toString(),
+                 QStringLiteral("Baseline total ") + grid->totalText(last));
+        // The current week is never left under the labour type column.
+        QVERIFY(grid->visualRect(grid->currentIndex()).left() >= CommercialLabourPlanGrid::frozenWidth);
     }
 
     // A model large enough for its save text to be written on a worker, saved and its page closed

@@ -1,22 +1,23 @@
 #pragma once
 
+#include "features/labour/presentation/labour_schedule_model.h"
 #include "model/labour/domain/project_labour_model.h"
+#include "shared/register/register_view.h"
 
-#include <QAbstractScrollArea>
 #include <QDate>
 #include <QList>
-#include <QPixmap>
 
 #include <functional>
 
 namespace pellorin {
 
-// The weekly labour schedule of the operations view as one painted grid: a labour type column 250
-// wide that stays put, then one column 116 wide per week, scrolling sideways; a header band, then
-// one row 72 high per labour type. A week cell with operatives is highlighted with its count and
-// days; an empty one shows a plus. A tap is hit-tested to its labour type and week, or to the labour
-// type's edit and delete controls. It reads the model afresh on every paint.
-class LabourScheduleGrid : public QAbstractScrollArea {
+// The weekly labour schedule of the operations view, a register over the labour types: a labour
+// type column 250 wide that keeps its place, then one column 116 wide per week, scrolling sideways;
+// a header band 52 high, then one row 72 high per labour type. A week cell with operatives is
+// highlighted with its count and days; an empty one shows a plus. A week cell opens the week (a tap,
+// Enter or F2), the labour type's buttons edit and delete it (a tap, Space or Enter). It reads the
+// model afresh on refresh(), signalling only the labour types that changed.
+class LabourScheduleGrid : public RegisterView {
     Q_OBJECT
 
 public:
@@ -30,51 +31,33 @@ public:
     explicit LabourScheduleGrid(std::function<const ProjectLabourModel *()> model, QWidget *parent = nullptr);
 
     void setWeeks(QList<QDate> weeks);
-    const QList<QDate> &weeks() const { return m_weeks; }
-    // After the model changed: the height follows the number of labour types; repaints.
+    const QList<QDate> &weeks() const { return m_schedule->weeks(); }
+    // After the model changed: the rows follow it and the height the number of labour types.
     void refresh();
     // The whole table's width: 250 + 116 per week.
-    int tableWidth() const { return labelWidth + weekWidth * int(m_weeks.size()); }
+    int tableWidth() const { return labelWidth + weekWidth * int(weeks().size()); }
+    LabourScheduleModel *schedule() const { return m_schedule; }
 
-    enum class Part { none, week, edit, remove };
-    struct Hit {
-        Part part = Part::none;
-        int role = -1;
-        int week = -1;
-    };
-    Hit hitTest(const QPoint &viewportPoint) const;
-    // Where a user taps, in viewport coordinates: a week cell (scrolled into view first), a role's
-    // edit and delete controls.
+    // Where a user taps, in the coordinates of the widget named: a week cell (scrolled into view
+    // first) in viewport(); a labour type's edit and delete buttons in frozenColumn().
     QPoint cellCentre(int roleIndex, int weekIndex);
     QPoint editControl(int roleIndex) const;
     QPoint deleteControl(int roleIndex) const;
+    QWidget *frozenColumn() const;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
 
 Q_SIGNALS:
     void weekTapped(const QString &roleId, const QDate &week);
     void editRequested(const QString &roleId);
     void deleteRequested(const QString &roleId);
 
-protected:
-    void paintEvent(QPaintEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
-    void mouseMoveEvent(QMouseEvent *event) override;
-    bool viewportEvent(QEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override;
-
 private:
-    int roleCount() const;
-    QRect editRect(int roleIndex) const;
-    QRect deleteRect(int roleIndex) const;
-    void updateScrollRange();
-    void paintHeader(QPainter &painter, int firstWeek, int lastWeek) const;
-    void paintRole(QPainter &painter, const LabourRolePlan &role, int index) const;
+    QPoint controlCentre(int roleIndex, int action) const;
 
     std::function<const ProjectLabourModel *()> m_model;
-    QList<QDate> m_weeks;
-    mutable QPixmap m_editIcon;
-    mutable QPixmap m_deleteIcon;
+    LabourScheduleModel *m_schedule;
 };
 
 } // namespace pellorin

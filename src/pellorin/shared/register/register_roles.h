@@ -1,0 +1,27 @@
+#pragma once
+
+#include <Qt>
+
+namespace pellorin::registerrole {
+
+// The item data roles the register kit's delegates and view read beyond Qt's own. A register's
+// model answers them for the cells that need them; a cell that answers none is plain text.
+enum : int {
+    // A QVariantList of QColor, one per line of the cell's DisplayRole text (lines split at '\n');
+    // a line without an entry takes the cell's ForegroundRole, else the theme's text colour.
+    lineColours = Qt::UserRole + 0x400,
+    // A QVariantList of int pixel sizes, one per line; a line without an entry takes the view's font.
+    lineSizes,
+    // A QVariantList of int font weights (QFont::Weight), one per line; without one, the view's weight.
+    lineWeights,
+    // The cell's buttons, a QVariantList of QVariantMap with "name" (the accessible name, also the
+    // tooltip), "text" (a label drawn in the button, optional) and "symbol" (a material symbol,
+    // optional) and "tone" ("danger" for a destructive one). A cell with buttons is interactive:
+    // Tab stops at it and Space or Enter presses its focused button.
+    actions,
+    // true on a cell the register opens itself (a dialog over the record) rather than an editor in
+    // the cell: Enter, F2 and a click ask the view to open it. Such a cell is interactive.
+    opens,
+};
+
+} // namespace pellorin::registerrole
