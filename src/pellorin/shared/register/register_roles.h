@@ -22,6 +22,14 @@ enum : int {
     // true on a cell the register opens itself (a dialog over the record) rather than an editor in
     // the cell: Enter, F2 and a click ask the view to open it. Such a cell is interactive.
     opens,
+    // A tile cell's ground (QColor): the cell is drawn as a rounded tile inset in it (see
+    // register_tile_delegate.h); without one, as plain text.
+    tileFill,
+    // The tile's outline (QColor), and its width in pixels (int, 1 without it; 0 for none).
+    tileBorder,
+    tileBorderWidth,
+    // A material symbol drawn before the cell's lines, in the tile's outline colour.
+    symbol,
 };
 
 } // namespace pellorin::registerrole

@@ -9,15 +9,9 @@
 
 namespace pellorin {
 
-namespace {
+namespace { } // namespace
 
-struct CvrCellLook {
-    QColor fill;
-    QColor border;
-    QColor ink;
-};
-
-CvrCellLook cvrCellLook(const PellorinTheme &theme, CvrFigureCell::Tone tone) {
+CvrFigureLook cvrFigureLook(const PellorinTheme &theme, CvrFigureCell::Tone tone) {
     const PellorinTheme::Tone neutral = theme.tone(QStringLiteral("neutral"));
     const PellorinTheme::Tone success = theme.tone(QStringLiteral("success"));
     const PellorinTheme::Tone danger = theme.tone(QStringLiteral("danger"));
@@ -32,8 +26,6 @@ CvrCellLook cvrCellLook(const PellorinTheme &theme, CvrFigureCell::Tone tone) {
     }
     return {neutral.fill, neutral.fill, theme.onSurface};
 }
-
-} // namespace
 
 CvrFigureCell::CvrFigureCell(int height, QWidget *parent) : QWidget(parent), m_height(height) {
     setFixedHeight(height);
@@ -64,7 +56,7 @@ void CvrFigureCell::paintEvent(QPaintEvent *) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const PellorinTheme &theme = PellorinTheme::of(this);
-    const CvrCellLook look = cvrCellLook(theme, m_tone);
+    const CvrFigureLook look = cvrFigureLook(theme, m_tone);
     QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -8.5, -0.5); // the last 8 stay empty
     QPainterPath path;
     path.addRoundedRect(box, 9, 9);

@@ -1,10 +1,13 @@
 #pragma once
 
+#include <QColor>
 #include <QLineEdit>
 #include <QString>
 #include <QWidget>
 
 namespace pellorin {
+
+struct PellorinTheme;
 
 // A read-only figure of the CVR grid, painted: the main text, an optional second line, a fill that
 // says what the figure is, an optional leading symbol and a hover feedback when it opens something.
@@ -49,6 +52,14 @@ private:
     bool m_hovered = false;
     int m_height;
 };
+
+// The colours of a figure of `tone`: its fill, its outline (and symbol) and its text.
+struct CvrFigureLook {
+    QColor fill;
+    QColor border;
+    QColor ink;
+};
+CvrFigureLook cvrFigureLook(const PellorinTheme &theme, CvrFigureCell::Tone tone);
 
 // A text field of the grid whose text follows the value it is given: a new value that differs from
 // the one of the previous build replaces the text (caret to the start, so that it reads from its

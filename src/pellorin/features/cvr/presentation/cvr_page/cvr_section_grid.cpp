@@ -1,0 +1,90 @@
+#include "features/cvr/presentation/cvr_page/cvr_section_grid.h"
+
+#include "core/theme/metrics.h"
+#include "core/theme/pellorin_theme.h"
+#include "features/cvr/presentation/cvr_page/cvr_grid_rules.h"
+#include "shared/register/register_actions_delegate.h"
+#include "shared/register/register_header.h"
+#include "shared/register/register_tile_delegate.h"
+
+#include <QHeaderView>
+#include <QScrollBar>
+
+namespace pellorin {
+
+CvrSectionGrid::CvrSectionGrid(CvrGridEdits edits, CvrSectionGridRequests requests, int rowHeight, QWidget *parent)
+    : RegisterView(parent), m_lines(new CvrGridModel(std::move(edits), PellorinTheme::of(parent), this)),
+      m_requests(std::move(requests)) {
+    setObjectName(QStringLiteral("cvrSectionGrid"));
+    setFrameShape(QFrame::NoFrame);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setHeaderLook(registerHeaderLook(this), cvrTableHeaderHeight);
+    setUniformRowHeight(rowHeight);
+    setModel(m_lines);
+
+    RegisterTextDelegate::Look look = registerTextLook(this);
+    look.padding = QMargins(space::related, space::related, space::none, space::related);
+    RegisterTileDelegate::Tile tile;
+    tile.trailingGap = 8; // tiles side by side stand apart
+    tile.inset = QMargins(10, 2, 10, 2);
+    setItemDelegate(new RegisterTileDelegate(look, tile, this));
+    RegisterActionsDelegate::Buttons buttons;
+    buttons.ink = palette().color(QPalette::Text);
+    buttons.danger = QColor::fromRgba(PellorinTheme::danger);
+    auto *withButtons = new RegisterActionsDelegate(look, buttons, this);
+    setColumnDelegate(CvrGridModel::remove, withButtons);
+    setFrozenColumns(CvrGridModel::remove + 1);
+    setColumnWidth(CvrGridModel::description, cvrFrozenColumnWidth - cvrRemoveButtonWidth);
+    setColumnWidth(CvrGridModel::remove, cvrRemoveButtonWidth);
+    setColumnWidth(CvrGridModel::notes, cvrNotesColumnWidth);
+    setFigureColumnWidth(cvrMinimumFigureColumn);
+
+    connect(this, &RegisterView::openRequested, this, [this](const QModelIndex &index) {
+        if (index.row() >= m_lines->rowCount()) {
+            return;
+        }
+        const QString id = m_lines->record(index.row()).line.id;
+        const auto ask = [&id](const std::function<void(const QString &)> &request) {
+            if (request) {
+                request(id);
+            }
+        };
+        switch (index.column()) {
+        case CvrGridModel::clientVariations: ask(m_requests.clientVariations); break;
+        case CvrGridModel::adjustments: ask(m_requests.budgetAdjustments); break;
+        case CvrGridModel::costToDate:
+        case CvrGridModel::stillToPay: ask(m_requests.costHistory); break;
+        default: break;
+        }
+    });
+    connect(this, &RegisterView::actionPressed, this, [this](const QModelIndex &index, int) {
+        if (index.row() >= m_lines->rowCount()) {
+            return;
+        }
+        if (index.column() == CvrGridModel::remove && m_requests.removeLine) {
+            m_requests.removeLine(m_lines->record(index.row()).line.id);
+        } else if (index.column() == CvrGridModel::accrual) {
+            m_lines->restoreAccrual(index.row());
+        }
+    });
+    connect(m_lines, &QAbstractItemModel::rowsInserted, this, &CvrSectionGrid::fitHeight);
+    connect(m_lines, &QAbstractItemModel::rowsRemoved, this, &CvrSectionGrid::fitHeight);
+    connect(m_lines, &QAbstractItemModel::modelReset, this, &CvrSectionGrid::fitHeight);
+    fitHeight();
+}
+
+void CvrSectionGrid::setFigureColumnWidth(int width) {
+    if (width == m_figureWidth) {
+        return;
+    }
+    m_figureWidth = width;
+    for (int column = CvrGridModel::clientIncome; column < CvrGridModel::notes; ++column) {
+        setColumnWidth(column, width);
+    }
+}
+
+void CvrSectionGrid::fitHeight() { setFixedHeight(contentHeight()); }
+
+} // namespace pellorin
