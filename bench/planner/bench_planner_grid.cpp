@@ -219,6 +219,9 @@ void BM_KeystrokeInOpenNameEditor(benchmark::State &state) {
     state.counters["cellsPerKeystroke"] = double(signalled.cells) / double(std::max<qint64>(1, keystrokes));
     state.counters["resets"] = double(signalled.resets);
     state.counters["editorClosed"] = double(editorLost + (editor ? 0 : 1));
+    // The editor goes before the page, as when the user leaves the field.
+    delete editor.data();
+    planner.settle();
 }
 BENCHMARK(BM_KeystrokeInOpenNameEditor)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
