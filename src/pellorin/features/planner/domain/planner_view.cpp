@@ -173,10 +173,12 @@ QString plannerFilterContentLabel(const PlannerProgramme &programme) {
 }
 
 int plannedProgress(const PlannerProgramme &programme, const PlannerItem &row, const QDate &asOf) {
-    const PlannerCalendar calendar = programme.calendar();
+    return plannedProgress(programme.calendar().workingDayTest(), row, asOf);
+}
+
+int plannedProgress(const ProgrammeWorkingDayTest &working, const PlannerItem &row, const QDate &asOf) {
     return calculateProgrammePlannedProgress(asOf, row.startDate, row.endDate, spansOf(row),
-                                             row.type == ItemType::milestone, calendar.workingDayTest(),
-                                             row.plannedOverride);
+                                             row.type == ItemType::milestone, working, row.plannedOverride);
 }
 
 int roundedAverage(const QList<int> &values) {
