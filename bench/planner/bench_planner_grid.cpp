@@ -1,6 +1,7 @@
 // The planner grid of a 2,000-task programme (40 sections of 50 tasks) on the open planner page,
-// 1500 x 1000: the grid refreshed after one task's dates move a day, and one keystroke in a task
-// name's open editor carried through to the page's next render. Each case also counts the cells the
+// 1500 x 1000: the grid refreshed after one task's dates move a day, the whole page rendered and
+// painted after that change, and one keystroke in a task name's open editor carried through to the
+// page's next render. Each case also counts the cells the
 // grid's model tells its view about (a reset counts every cell) and, for the keystroke, whether the
 // editor is still open afterwards.
 
@@ -163,6 +164,38 @@ void BM_GridRefreshAfterOneDateChange(benchmark::State &state) {
     state.counters["rows"] = planner.grid()->model()->rowCount();
 }
 BENCHMARK(BM_GridRefreshAfterOneDateChange)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// The whole page after the same change: the render it queues (status strip, toolbar, grid and
+// chart) and the paint of what it invalidated.
+void BM_PageAfterOneDateChange(benchmark::State &state) {
+    OpenPlanner planner;
+    SignalledCells signalled;
+    signalled.watch(planner.grid()->model());
+    bool rendered = false;
+    QObject::connect(planner.page.get(), &ProgrammePlannerPage::rendered, planner.page.get(),
+                     [&rendered]() { rendered = true; });
+    int shift = 1;
+    qint64 changes = 0;
+    for (auto _ : state) {
+        rendered = false;
+        planner.page->change([shift](PlannerProgramme &programme, std::optional<qint64> &) {
+            for (PlannerItem &row : programme.tasks) {
+                if (row.id == movedTask) {
+                    row.startDate = row.startDate.addDays(shift);
+                    row.endDate = row.endDate.addDays(shift);
+                }
+            }
+        });
+        shift = -shift;
+        while (!rendered) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents);
+        }
+        planner.settle(); // the paint
+        ++changes;
+    }
+    state.counters["cellsPerChange"] = double(signalled.cells) / double(std::max<qint64>(1, changes));
+}
+BENCHMARK(BM_PageAfterOneDateChange)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 void BM_KeystrokeInOpenNameEditor(benchmark::State &state) {
     OpenPlanner planner;
