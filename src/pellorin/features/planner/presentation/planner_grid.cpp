@@ -20,7 +20,6 @@
 #include <QLineEdit>
 #include <QHelpEvent>
 #include <QKeyEvent>
-#include <QAbstractItemView>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>

@@ -47,7 +47,7 @@ public:
     enum Role {
         RowIdRole = Qt::UserRole + 1,
         ColumnRole,
-        SectionRole, // whether the row is a section (its cells are drawn as one)
+        SectionRole, // whether the row is a section, whose cells draw their own way
     };
 
     explicit PlannerGridModel(QObject *parent = nullptr);
@@ -61,7 +61,6 @@ public:
     const PlannerItem &rowAt(int row) const { return record(row).item; }
     PlannerColumn columnAt(int column) const { return m_columns.at(column); }
     int columnIndex(PlannerColumn column) const { return int(m_columns.indexOf(column)); }
-    const QList<PlannerColumn> &shownColumns() const { return m_columns; }
     // A cell the keyboard can open: an inline editor (ItemIsEditable) or a picker.
     bool isKeyboardEditable(const QModelIndex &index) const;
     // Whether the cell opens a picker dialog (trade, start and finish of a task row).
