@@ -14,6 +14,7 @@
 #include "features/planner/domain/planner_trades.h"
 
 #include "event_turns.h"
+#include "planner_page_fixture.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -40,124 +41,9 @@
 #include "test_registry.h"
 
 using namespace pellorin;
+using namespace pellorin::plannertest;
 
 namespace {
-
-// The programme storage of one project, in memory.
-class MemoryPlannerStorage : public PlannerStorage {
-public:
-    std::optional<QString> stored;
-    QStringList saves;
-    std::optional<QString> tradeTemplate;
-
-    std::optional<QString> readCachedProgrammeStateJson(const QString &) override { return stored; }
-    QCoro::Task<std::optional<QString>> loadProgrammeStateJson(QString) override { co_return std::as_const(stored); }
-    QCoro::Task<> saveProgrammeStateJson(QString, QString text, std::optional<QString>) override {
-        saves << text;
-        stored = text;
-        co_return;
-    }
-    QCoro::Task<> clearProgrammeStateJson(QString) override {
-        stored.reset();
-        co_return;
-    }
-    QCoro::Task<std::optional<QString>> loadTradeTemplateJson(QString) override {
-        co_return std::as_const(tradeTemplate);
-    }
-    QCoro::Task<> saveTradeTemplateJson(QString json, QString) override {
-        tradeTemplate = json;
-        co_return;
-    }
-};
-
-QDate pageDay(int month, int day) { return QDate(2026, month, day); }
-
-PlannerItem pageRow(qint64 id, const QString &name, const QString &trade, const QDate &start, const QDate &end,
-                    qint64 order, std::optional<qint64> section = std::nullopt, ItemType type = ItemType::task) {
-    PlannerItem row = PlannerItem::make(id, name, trade, type, start, end, 0, order,
-                                        defaultTradeStyle(trade).value_or(TradeStyle{trade, 0xFF94A3B8}).color);
-    row.sectionId = section;
-    return row;
-}
-
-// Fit-out: a section with two Joinery rows (Frames 6-10 July, Doors 13-17 July) and a Drylining row
-// (Boards 13-17 July); Start on Site is the section's first day.
-PlannerProgramme fitOut() {
-    PlannerProgramme programme;
-    programme.projectName = QStringLiteral("Riverside");
-    programme.trades = defaultTradeKey();
-    programme.tasks = {
-        pageRow(1, QStringLiteral("Fit-out"), QStringLiteral("Summary"), pageDay(7, 6), pageDay(7, 6), 0, std::nullopt,
-                ItemType::section),
-        pageRow(2, QStringLiteral("Frames"), QStringLiteral("Joinery"), pageDay(7, 6), pageDay(7, 10), 1, 1),
-        pageRow(3, QStringLiteral("Doors"), QStringLiteral("Joinery"), pageDay(7, 13), pageDay(7, 17), 2, 1),
-        pageRow(4, QStringLiteral("Boards"), QStringLiteral("Drylining"), pageDay(7, 13), pageDay(7, 17), 3, 1)};
-    programme.startOnSiteAnchorItemId = 1;
-    programme.nextId = 10;
-    return programme;
-}
-
-template<typename Dialog>
-Dialog *openDialog() {
-    for (QWidget *widget : QApplication::topLevelWidgets()) {
-        if (auto *dialog = qobject_cast<Dialog *>(widget); dialog && dialog->isVisible()) {
-            return dialog;
-        }
-    }
-    return nullptr;
-}
-
-QPushButton *buttonIn(QWidget *parent, const QString &text) {
-    for (QPushButton *button : parent->findChildren<QPushButton *>()) {
-        if (button->text() == text && button->isVisible()) {
-            return button;
-        }
-    }
-    return nullptr;
-}
-
-// The print sheet, keeping what it was handed.
-class RecordingPrintService : public ProgrammePrintService {
-public:
-    QList<ProgrammePrintRequest> requests;
-    QCoro::Task<> showPrintOptions(QWidget *, ProgrammePrintRequest request) override {
-        requests << request;
-        co_return;
-    }
-};
-
-// One open planner over a stored programme, with today fixed.
-class PlannerPageFixture {
-public:
-    std::shared_ptr<MemoryPlannerStorage> storage = std::make_shared<MemoryPlannerStorage>();
-    std::shared_ptr<RecordingPrintService> print = std::make_shared<RecordingPrintService>();
-    QStringList navigations;
-    std::optional<QDate> projectStart; // the project record's start date, from the Master Programme
-    std::unique_ptr<ProgrammePlannerPage> page;
-
-    void open(const PlannerProgramme &programme, const QDate &today) {
-        storage->stored = programmeStateText(programme);
-        ProgrammePlannerInputs inputs;
-        inputs.project.id = QStringLiteral("p1");
-        inputs.project.workspaceId = QStringLiteral("ws-1");
-        inputs.project.projectName = QStringLiteral("Riverside");
-        inputs.project.clientName = QStringLiteral("Harbour Trust");
-        inputs.project.projectStartDate = projectStart;
-        inputs.loadSavedProgramme = true;
-        ProgrammePlannerServices services;
-        services.storage = storage;
-        services.today = [today]() { return today; };
-        services.print = print;
-        services.navigate = [this](QString location) { navigations << location; };
-        page = std::make_unique<ProgrammePlannerPage>(inputs, services);
-        page->resize(1500, 1000);
-        page->show();
-    }
-    const PlannerItem &row(qint64 id) const { return *findPlannerItem(page->programme().tasks, id); }
-    PlannerGrid *grid() const { return page->ganttPanel()->grid(); }
-    PlannerGanttChart *chart() const { return page->ganttPanel()->chart(); }
-    QPoint cellCentre(qint64 id, PlannerColumn column) const { return grid()->cellRect(id, column).center(); }
-};
 
 class TestPlannerPage : public QObject {
     Q_OBJECT
@@ -227,7 +113,7 @@ private Q_SLOTS:
         fixture.open(programme, pageDay(6, 1));
         QTRY_VERIFY(fixture.grid()->cellRect(3, PlannerColumn::type).isValid());
         PlannerGridModel *model = fixture.grid()->gridModel();
-        const QModelIndex type = model->index(model->rowIndex(3), model->columnIndex(PlannerColumn::type));
+        const QModelIndex type = model->index(model->rowOf(3), model->columnIndex(PlannerColumn::type));
         fixture.grid()->edit(type);
         auto *box = fixture.grid()->findChild<QComboBox *>(QStringLiteral("programme-type-3"));
         QVERIFY(box);
@@ -235,9 +121,9 @@ private Q_SLOTS:
         Q_EMIT box->activated(1);
         QTRY_COMPARE(fixture.row(3).type, ItemType::milestone);
         QCOMPARE(fixture.row(3).endDate, pageDay(7, 13));
-        QTRY_VERIFY(!(model->flags(model->index(model->rowIndex(3), model->columnIndex(PlannerColumn::duration))) &
+        QTRY_VERIFY(!(model->flags(model->index(model->rowOf(3), model->columnIndex(PlannerColumn::duration))) &
                       Qt::ItemIsEditable));
-        QVERIFY(model->flags(model->index(model->rowIndex(2), model->columnIndex(PlannerColumn::duration))) &
+        QVERIFY(model->flags(model->index(model->rowOf(2), model->columnIndex(PlannerColumn::duration))) &
                 Qt::ItemIsEditable);
         // The finish cell opens no picker; the start cell still does.
         QTest::mouseClick(fixture.grid()->viewport(), Qt::LeftButton, {}, fixture.cellCentre(3, PlannerColumn::finish));
@@ -253,7 +139,7 @@ private Q_SLOTS:
         fixture.open(programme, pageDay(6, 1));
         QTRY_VERIFY(fixture.grid()->cellRect(2, PlannerColumn::duration).isValid());
         PlannerGridModel *model = fixture.grid()->gridModel();
-        const QModelIndex duration = model->index(model->rowIndex(2), model->columnIndex(PlannerColumn::duration));
+        const QModelIndex duration = model->index(model->rowOf(2), model->columnIndex(PlannerColumn::duration));
         fixture.grid()->edit(duration);
         auto *field = fixture.grid()->findChild<QLineEdit *>(QStringLiteral("duration-2"));
         QVERIFY(field);
@@ -433,7 +319,8 @@ private Q_SLOTS:
         QCOMPARE(fixture.row(3).color, unknownTradeColor);
         // An unassigned row's trade cell shows the first trade from A to Z.
         PlannerGridModel *model = fixture.grid()->gridModel();
-        QTRY_COMPARE(model->cellText(fixture.row(3), PlannerColumn::trade), QStringLiteral("Brickwork"));
+        QTRY_COMPARE(model->index(model->rowOf(3), model->columnIndex(PlannerColumn::trade)).data().toString(),
+                     QStringLiteral("Brickwork"));
 
         // The company standard replaces the key; rows of a trade it lacks keep their looks.
         fixture.storage->tradeTemplate =
@@ -725,6 +612,7 @@ private Q_SLOTS:
         if (linking) {
             fixture.page->startDependencyLinking(2);
             QTRY_VERIFY(fixture.page->dependencyLinking());
+            testing::runQueuedWork(); // the grid shows link mode once the page has drawn it
         }
         if (collapsed) {
             fixture.page->toggleSummaryCollapsed(1);
@@ -742,7 +630,7 @@ private Q_SLOTS:
         QVERIFY(grid && grid->tableInterface());
         PlannerGridModel *model = fixture.grid()->gridModel();
         QAccessibleInterface *tools =
-            grid->tableInterface()->cellAt(model->rowIndex(row), model->columnIndex(PlannerColumn::actions));
+            grid->tableInterface()->cellAt(model->rowOf(row), model->columnIndex(PlannerColumn::actions));
         QVERIFY(tools);
         QVERIFY2(tools->text(QAccessible::Name).split(QStringLiteral(", ")).contains(name),
                  qPrintable(tools->text(QAccessible::Name)));
@@ -814,7 +702,7 @@ private Q_SLOTS:
         QTest::mouseRelease(viewport, Qt::LeftButton, {}, end);
         QVERIFY(!grid->rowDragChip()->isVisible());
         testing::runQueuedWork();
-        QCOMPARE(grid->gridModel()->rowIndex(row), landsAt);
+        QCOMPARE(grid->gridModel()->rowOf(row), landsAt);
         QCOMPARE(fixture.page->session().undoHistory().isEmpty(), landsAt == 1 && row == 2);
     }
 

@@ -173,10 +173,12 @@ QString plannerFilterContentLabel(const PlannerProgramme &programme) {
 }
 
 int plannedProgress(const PlannerProgramme &programme, const PlannerItem &row, const QDate &asOf) {
-    const PlannerCalendar calendar = programme.calendar();
+    return plannedProgress(programme.calendar().workingDayTest(), row, asOf);
+}
+
+int plannedProgress(const ProgrammeWorkingDayTest &working, const PlannerItem &row, const QDate &asOf) {
     return calculateProgrammePlannedProgress(asOf, row.startDate, row.endDate, spansOf(row),
-                                             row.type == ItemType::milestone, calendar.workingDayTest(),
-                                             row.plannedOverride);
+                                             row.type == ItemType::milestone, working, row.plannedOverride);
 }
 
 int roundedAverage(const QList<int> &values) {
@@ -190,8 +192,11 @@ int roundedAverage(const QList<int> &values) {
     return int(std::round(total / double(values.size())));
 }
 
-PlannerItem sectionSummary(const PlannerProgramme &programme, const PlannerItem &section,
-                           const QList<PlannerItem> &children, const QDate &today) {
+namespace {
+
+// The roll-up under a working-day test made once for every section of a listing.
+PlannerItem rolledUpSection(const ProgrammeWorkingDayTest &working, const PlannerItem &section,
+                            const QList<PlannerItem> &children, const QDate &today) {
     if (children.isEmpty()) {
         return section;
     }
@@ -208,7 +213,7 @@ PlannerItem sectionSummary(const PlannerProgramme &programme, const PlannerItem 
         summary.endDate = std::max(summary.endDate, child.endDate);
         summary.baselineStartDate = std::min(summary.baselineStartDate, child.baselineStartDate);
         summary.baselineEndDate = std::max(summary.baselineEndDate, child.baselineEndDate);
-        planned << plannedProgress(programme, child, today);
+        planned << plannedProgress(working, child, today);
         actual << child.actual;
         critical = critical || child.critical;
     }
@@ -216,6 +221,13 @@ PlannerItem sectionSummary(const PlannerProgramme &programme, const PlannerItem 
     summary.actual = roundedAverage(actual);
     summary.critical = critical;
     return summary;
+}
+
+} // namespace
+
+PlannerItem sectionSummary(const PlannerProgramme &programme, const PlannerItem &section,
+                           const QList<PlannerItem> &children, const QDate &today) {
+    return rolledUpSection(programme.calendar().workingDayTest(), section, children, today);
 }
 
 QList<PlannerItem> filteredProgrammeItems(const PlannerProgramme &programme, bool honourCollapse, const QDate &today) {
@@ -226,6 +238,7 @@ QList<PlannerItem> filteredProgrammeItems(const PlannerProgramme &programme, boo
     }
     const QString trade = activeTradeFilter(programme);
     const std::optional<qint64> filter = programme.selectedSummaryFilterId;
+    const ProgrammeWorkingDayTest working = programme.calendar().workingDayTest();
     QHash<qint64, QList<PlannerItem>> children;
     QList<PlannerItem> loose;
     for (const PlannerItem &row : programme.tasks) {
@@ -248,7 +261,7 @@ QList<PlannerItem> filteredProgrammeItems(const PlannerProgramme &programme, boo
         if (!filter && trade != allTradesOption && own.isEmpty()) {
             continue;
         }
-        result << sectionSummary(programme, section, own, today);
+        result << rolledUpSection(working, section, own, today);
         if (honourCollapse && programme.collapsedSummaryIds.contains(section.id)) {
             continue;
         }

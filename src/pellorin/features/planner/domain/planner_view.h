@@ -53,6 +53,8 @@ QString plannerFilterContentLabel(const PlannerProgramme &programme);
 
 // Planned progress of a row at a date under the programme's calendar, 0..100.
 int plannedProgress(const PlannerProgramme &programme, const PlannerItem &row, const QDate &asOf);
+// The same under a working-day test made once for many rows.
+int plannedProgress(const ProgrammeWorkingDayTest &working, const PlannerItem &row, const QDate &asOf);
 // The rows the grid and chart list: sections with their roll-up rows and their children (children of
 // collapsed sections left out when collapse is honoured), then rows outside every section.
 QList<PlannerItem> filteredProgrammeItems(const PlannerProgramme &programme, bool honourCollapse, const QDate &today);

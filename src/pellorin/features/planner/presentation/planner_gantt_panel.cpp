@@ -1022,14 +1022,19 @@ void PlannerGanttPanel::relayout() {
     m_grid->refresh(m_layout);
     m_footerButtons->setFixedWidth(int(std::ceil(m_layout.tableWidth)));
 
-    const QList<PlannerItem> rows = m_page->visibleItems();
+    // The chart lists the grid's rows, worked out once for both.
+    const QList<PlannerGridRow> &listed = m_grid->gridModel()->records();
+    QList<PlannerItem> rows;
+    rows.reserve(listed.size());
     PlannerChartContent content;
+    content.plannedProgress.reserve(listed.size());
+    for (const PlannerGridRow &row : listed) {
+        rows << row.item;
+        content.plannedProgress.insert(row.item.id, row.plannedProgress);
+    }
     content.rows = rows;
     for (const PlannerItem &section : plannerSections(programme.tasks)) {
         content.sectionIds.insert(section.id);
-    }
-    for (const PlannerItem &row : rows) {
-        content.plannedProgress.insert(row.id, m_page->plannedProgressOf(row));
     }
     content.today = m_page->today();
     content.dayWidth = m_page->dayWidth();

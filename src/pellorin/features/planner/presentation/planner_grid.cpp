@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QHelpEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -44,25 +45,6 @@ void drawSymbol(QPainter *painter, const QRect &rect, const QString &name, QRgb 
                         materialPixmap(name, QColor::fromRgba(colour), size, painter->device()->devicePixelRatioF()));
 }
 
-QString sectionNameOf(const QList<PlannerItem> &sections, std::optional<qint64> id) {
-    for (const PlannerItem &section : sections) {
-        if (id && section.id == *id) {
-            return section.name;
-        }
-    }
-    return QStringLiteral("No summary");
-}
-
-TradeStyle shownTrade(const QList<TradeStyle> &trades, const QString &name) {
-    QList<TradeStyle> sorted = sortedTrades(trades);
-    for (const TradeStyle &trade : sorted) {
-        if (trade.name == name) {
-            return trade;
-        }
-    }
-    return sorted.isEmpty() ? TradeStyle{} : sorted.first();
-}
-
 } // namespace
 
 QList<PlannerCellControl> PlannerGridModel::actionControls(bool section) {
@@ -74,8 +56,8 @@ QList<PlannerCellControl> PlannerGridModel::actionControls(bool section) {
             PlannerCellControl::split, PlannerCellControl::remove};
 }
 
-QString PlannerGridModel::controlName(const PlannerItem &row, PlannerCellControl control) const {
-    const bool section = isSection(row);
+QString PlannerGridModel::controlName(const PlannerGridRow &row, PlannerCellControl control) {
+    const bool section = row.section;
     if (!actionControls(section).contains(control)) {
         return QString();
     }
@@ -85,19 +67,19 @@ QString PlannerGridModel::controlName(const PlannerItem &row, PlannerCellControl
         return section ? QStringLiteral("Add row to summary") : QStringLiteral("Add row below");
     case PlannerCellControl::remove: return section ? QStringLiteral("Delete summary") : QStringLiteral("Delete row");
     case PlannerCellControl::collapse:
-        return m_page->programme().collapsedSummaryIds.contains(row.id) ? QStringLiteral("Show summary rows")
-                                                                        : QStringLiteral("Hide summary rows");
+        return row.collapsed ? QStringLiteral("Show summary rows") : QStringLiteral("Hide summary rows");
     case PlannerCellControl::link:
-        if (m_page->dependencyLinking()) {
+        if (row.linking) {
             return QStringLiteral("Cancel dependency link mode");
         }
-        return row.dependencies.isEmpty() ? QStringLiteral("Create a dependency by selecting two Gantt bar handles")
-                                          : QStringLiteral("Edit or delete dependency links");
+        return row.item.dependencies.isEmpty()
+                   ? QStringLiteral("Create a dependency by selecting two Gantt bar handles")
+                   : QStringLiteral("Edit or delete dependency links");
     case PlannerCellControl::split:
-        if (row.type != ItemType::task) {
+        if (row.item.type != ItemType::task) {
             return QStringLiteral("Split bars are only available on task rows");
         }
-        return row.segments.isEmpty() ? QStringLiteral("Split Gantt bar") : QStringLiteral("Edit split bar");
+        return row.item.segments.isEmpty() ? QStringLiteral("Split Gantt bar") : QStringLiteral("Edit split bar");
     default: return QString();
     }
 }
@@ -111,101 +93,99 @@ QString itemTypeChoiceLabel(ItemType type) {
     return QStringLiteral("Task");
 }
 
-PlannerGridModel::PlannerGridModel(ProgrammePlannerPage *page, QObject *parent)
-    : QAbstractTableModel(parent), m_page(page) { }
+PlannerGridModel::PlannerGridModel(QObject *parent) : KeyedTableModel(parent) { }
 
-void PlannerGridModel::refresh() {
-    const QList<PlannerItem> rows = m_page->visibleItems();
-    const QList<PlannerColumn> columns = ganttLayoutFor(m_page->programme(), 1e9).columns;
-    QSet<qint64> sectionIds;
-    for (const PlannerItem &section : plannerSections(m_page->programme().tasks)) {
-        sectionIds.insert(section.id);
+void PlannerGridModel::setRows(const QList<PlannerGridRow> &rows, const QList<PlannerColumn> &columns) {
+    if (columns != m_columns) {
+        // The rows shown stay; the view learns of the new columns, then of the rows' changes.
+        beginResetModel();
+        m_columns = columns;
+        endResetModel();
     }
-    bool sameShape = columns == m_columns && rows.size() == m_rows.size();
-    for (qsizetype i = 0; sameShape && i < rows.size(); ++i) {
-        sameShape = rows[i].id == m_rows[i].id;
-    }
-    if (sameShape) {
-        m_rows = rows;
-        m_sectionIds = sectionIds;
-        if (!m_rows.isEmpty() && !m_columns.isEmpty()) {
-            Q_EMIT dataChanged(index(0, 0), index(int(m_rows.size()) - 1, int(m_columns.size()) - 1));
-        }
-        return;
-    }
-    beginResetModel();
-    m_rows = rows;
-    m_columns = columns;
-    m_sectionIds = sectionIds;
-    endResetModel();
+    setRecords(rows);
 }
 
-int PlannerGridModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : int(m_rows.size()); }
-
-int PlannerGridModel::columnCount(const QModelIndex &parent) const {
-    return parent.isValid() ? 0 : int(m_columns.size());
-}
-
-int PlannerGridModel::rowIndex(qint64 id) const {
-    for (qsizetype i = 0; i < m_rows.size(); ++i) {
-        if (m_rows[i].id == id) {
-            return int(i);
-        }
-    }
-    return -1;
-}
-
-bool PlannerGridModel::isSection(const PlannerItem &row) const { return m_sectionIds.contains(row.id); }
-
-QString PlannerGridModel::cellText(const PlannerItem &row, PlannerColumn column) const {
-    const bool section = isSection(row);
-    const PlannerProgramme &programme = m_page->programme();
+QString PlannerGridModel::cellText(const PlannerGridRow &row, PlannerColumn column) {
+    const bool section = row.section;
+    const PlannerItem &item = row.item;
     switch (column) {
-    case PlannerColumn::type: return section ? QStringLiteral("Section") : itemTypeChoiceLabel(row.type);
+    case PlannerColumn::type: return section ? QStringLiteral("Section") : itemTypeChoiceLabel(item.type);
     case PlannerColumn::summary:
-        return section
-                   ? (programme.selectedSummaryId == row.id ? QStringLiteral("Active") : QStringLiteral("Set active"))
-                   : sectionNameOf(plannerSections(programme.tasks), row.sectionId);
-    case PlannerColumn::task: return row.name;
-    case PlannerColumn::trade:
-        return section ? QStringLiteral("Summary") : shownTrade(programme.trades, row.trade).name;
-    case PlannerColumn::start: return section ? QString() : plannerDateText(row.startDate);
-    case PlannerColumn::finish: return section ? QString() : plannerDateText(row.endDate);
-    case PlannerColumn::duration:
-        return section ? QString()
-                       : QString::number(programmeDurationFor(programme.calendar(), row)) + QLatin1Char('d');
+        return section ? (row.activeSummary ? QStringLiteral("Active") : QStringLiteral("Set active"))
+                       : row.summaryName;
+    case PlannerColumn::task: return item.name;
+    case PlannerColumn::trade: return section ? QStringLiteral("Summary") : row.trade.name;
+    case PlannerColumn::start: return section ? QString() : plannerDateText(item.startDate);
+    case PlannerColumn::finish: return section ? QString() : plannerDateText(item.endDate);
+    case PlannerColumn::duration: return section ? QString() : QString::number(row.durationDays) + QLatin1Char('d');
     case PlannerColumn::progress:
         return section ? QString()
-                       : QString::number(row.actual) + QLatin1Char('/') +
-                             QString::number(m_page->plannedProgressOf(row)) + QLatin1Char('%');
+                       : QString::number(item.actual) + QLatin1Char('/') + QString::number(row.plannedProgress) +
+                             QLatin1Char('%');
     case PlannerColumn::status:
-        return section ? QString() : programmeStatusFor(false, row.actual, m_page->plannedProgressOf(row)).label;
+        return section ? QString() : programmeStatusFor(false, item.actual, row.plannedProgress).label;
     case PlannerColumn::actions: return QString();
     }
     return QString();
 }
 
-QVariant PlannerGridModel::data(const QModelIndex &index, int role) const {
-    if (!index.isValid() || index.row() >= m_rows.size() || index.column() >= m_columns.size()) {
-        return {};
+QColor PlannerGridModel::fillOf(const PlannerGridRow &row) {
+    using namespace plannerlook;
+    QColor fill = row.section ? sectionBand(row.item.color) : QColor::fromRgba(chartSurface);
+    if (row.selected) {
+        fill = over(QColor::fromRgba(accent), 0.10, fill);
     }
-    const PlannerItem &row = m_rows.at(index.row());
-    const PlannerColumn column = m_columns.at(index.column());
+    return fill;
+}
+
+namespace {
+
+// Whether a cell's text is drawn in the muted ink: a section's fixed labels, an unnamed row's hint,
+// a finish a milestone cannot move and a duration that cannot be typed.
+bool drawnMuted(const PlannerGridRow &row, PlannerColumn column) {
+    const PlannerItem &item = row.item;
+    switch (column) {
+    case PlannerColumn::task: return item.name.trimmed().isEmpty();
+    case PlannerColumn::type:
+    case PlannerColumn::trade: return row.section;
+    case PlannerColumn::finish: return !row.section && item.type == ItemType::milestone;
+    case PlannerColumn::duration: return row.section || item.type != ItemType::task || !item.segments.isEmpty();
+    default: return false;
+    }
+}
+
+} // namespace
+
+QVariant PlannerGridModel::cell(const PlannerGridRow &row, int column, int role) const {
+    const PlannerColumn shown = m_columns.at(column);
     switch (role) {
     case Qt::DisplayRole:
-    case Qt::EditRole: return cellText(row, column);
-    case RowIdRole: return row.id;
-    case ColumnRole: return int(column);
+    case Qt::EditRole: return cellText(row, shown);
+    case RowIdRole: return row.item.id;
+    case ColumnRole: return int(shown);
+    case SectionRole: return row.section;
+    case Qt::BackgroundRole: return fillOf(row);
+    case Qt::ForegroundRole:
+        return QColor::fromRgba(drawnMuted(row, shown) ? plannerlook::mutedText : plannerlook::ink);
+    case Qt::DecorationRole:
+        // The colour a cell carries: a task's trade dot, a section's swatch.
+        if (shown == PlannerColumn::trade && !row.section) {
+            return QColor::fromRgba(row.trade.color);
+        }
+        if (shown == PlannerColumn::summary && row.section) {
+            return QColor::fromRgba(row.item.color);
+        }
+        return {};
     case Qt::ToolTipRole:
-        if (column == PlannerColumn::trade && !isSection(row)) {
+        if (shown == PlannerColumn::trade && !row.section) {
             return QStringLiteral("Choose trade - searchable A to Z list");
         }
         return {};
     case Qt::AccessibleTextRole:
         // The tools cell is read out as its controls, in their order.
-        if (column == PlannerColumn::actions) {
+        if (shown == PlannerColumn::actions) {
             QStringList names;
-            for (PlannerCellControl control : actionControls(isSection(row))) {
+            for (PlannerCellControl control : actionControls(row.section)) {
                 names << controlName(row, control);
             }
             return names.join(QStringLiteral(", "));
@@ -215,28 +195,53 @@ QVariant PlannerGridModel::data(const QModelIndex &index, int role) const {
     }
 }
 
+QList<int> PlannerGridModel::comparedRoles() const {
+    return {Qt::DisplayRole, Qt::BackgroundRole,     Qt::ForegroundRole, Qt::DecorationRole,
+            Qt::ToolTipRole, Qt::AccessibleTextRole, SectionRole};
+}
+
 QVariant PlannerGridModel::headerData(int section, Qt::Orientation orientation, int role) const {
-    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section < m_columns.size()) {
+    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < m_columns.size()) {
         return plannerColumnSpec(m_columns.at(section)).headerTitle;
     }
     return {};
 }
 
 Qt::ItemFlags PlannerGridModel::flags(const QModelIndex &index) const {
-    Qt::ItemFlags flags = QAbstractTableModel::flags(index);
-    if (!index.isValid()) {
+    Qt::ItemFlags flags = KeyedTableModel::flags(index);
+    if (!index.isValid() || index.model() != this) {
         return flags;
     }
-    const PlannerItem &row = m_rows.at(index.row());
-    const bool section = isSection(row);
+    const PlannerGridRow &row = record(index.row());
+    const bool section = row.section;
     switch (m_columns.at(index.column())) {
     case PlannerColumn::task: return flags | Qt::ItemIsEditable;
     case PlannerColumn::duration:
-        return !section && row.type == ItemType::task && row.segments.isEmpty() ? flags | Qt::ItemIsEditable : flags;
+        return !section && row.item.type == ItemType::task && row.item.segments.isEmpty() ? flags | Qt::ItemIsEditable
+                                                                                          : flags;
     case PlannerColumn::type:
     case PlannerColumn::summary: return section ? flags : flags | Qt::ItemIsEditable;
     default: return flags;
     }
+}
+
+bool PlannerGridModel::hasPicker(const PlannerGridRow &row, PlannerColumn column) {
+    if (row.section) {
+        return false;
+    }
+    switch (column) {
+    case PlannerColumn::trade:
+    case PlannerColumn::start: return true;
+    case PlannerColumn::finish: return row.item.type != ItemType::milestone;
+    default: return false;
+    }
+}
+
+bool PlannerGridModel::isKeyboardEditable(const QModelIndex &index) const {
+    if (!index.isValid() || index.model() != this) {
+        return false;
+    }
+    return flags(index).testFlag(Qt::ItemIsEditable) || hasPicker(record(index.row()), columnAt(index.column()));
 }
 
 PlannerGridDelegate::PlannerGridDelegate(ProgrammePlannerPage *page, PlannerGridModel *model, QObject *parent)
@@ -300,22 +305,16 @@ PlannerCellControl PlannerGridDelegate::controlAt(PlannerColumn column, bool sec
 
 void PlannerGridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const {
     using namespace plannerlook;
-    const PlannerItem &row = m_model->rowAt(index.row());
+    // Everything drawn comes from the row, so a cell the model did not signal never shows stale.
+    const PlannerGridRow &shown = m_model->record(index.row());
+    const PlannerItem &row = shown.item;
     const PlannerColumn column = m_model->columnAt(index.column());
-    const bool section = m_model->isSection(row);
-    const PlannerProgramme &programme = m_page->programme();
+    const bool section = shown.section;
     const QRect cell = option.rect;
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
 
-    QColor fill = QColor::fromRgba(chartSurface);
-    if (section) {
-        fill = sectionBand(row.color);
-    }
-    if (m_page->selectedItemId() == row.id) {
-        fill = over(QColor::fromRgba(accent), 0.10, fill);
-    }
-    painter->fillRect(cell, fill);
+    painter->fillRect(cell, PlannerGridModel::fillOf(shown));
     painter->setPen(QColor::fromRgba(gridLine));
     painter->drawLine(cell.bottomLeft(), cell.bottomRight());
     painter->drawLine(cell.topRight(), cell.bottomRight());
@@ -341,9 +340,9 @@ void PlannerGridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
     case PlannerColumn::trade:
         if (section) {
             painter->setPen(muted);
-            painter->drawText(text, Qt::AlignVCenter | Qt::AlignLeft, m_model->cellText(row, column));
+            painter->drawText(text, Qt::AlignVCenter | Qt::AlignLeft, PlannerGridModel::cellText(shown, column));
         } else if (column == PlannerColumn::trade) {
-            const TradeStyle trade = shownTrade(programme.trades, row.trade);
+            const TradeStyle &trade = shown.trade;
             painter->setBrush(QColor::fromRgba(trade.color));
             painter->setPen(Qt::NoPen);
             painter->drawEllipse(QRectF(text.left(), text.center().y() - 5, 10, 10));
@@ -354,14 +353,14 @@ void PlannerGridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
             drawSymbol(painter, QRect(text.right() - 14, text.top(), 14, text.height()),
                        QStringLiteral("arrow_drop_down"), mutedText, 16);
         } else {
-            painter->drawText(text, Qt::AlignVCenter | Qt::AlignLeft, m_model->cellText(row, column));
+            painter->drawText(text, Qt::AlignVCenter | Qt::AlignLeft, PlannerGridModel::cellText(shown, column));
             drawSymbol(painter, QRect(text.right() - 14, text.top(), 14, text.height()),
                        QStringLiteral("arrow_drop_down"), mutedText, 16);
         }
         break;
     case PlannerColumn::summary:
         if (section) {
-            const bool active = programme.selectedSummaryId == row.id;
+            const bool active = shown.activeSummary;
             const QRect pill = controlRect(column, true, PlannerCellControl::setActive, cell).adjusted(4, 14, 0, -14);
             painter->setPen(active ? QColor::fromRgba(accent) : muted);
             drawSymbol(painter, QRect(pill.left(), pill.top(), 18, pill.height()),
@@ -375,9 +374,9 @@ void PlannerGridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
             painter->drawEllipse(swatch.adjusted(2, 2, -2, -2));
             drawSymbol(painter, swatch, QStringLiteral("palette"), labelColourFor(row.color).rgba(), 14);
         } else {
-            painter->drawText(
-                text.adjusted(0, 0, -14, 0), Qt::AlignVCenter | Qt::AlignLeft,
-                painter->fontMetrics().elidedText(m_model->cellText(row, column), Qt::ElideRight, text.width() - 14));
+            painter->drawText(text.adjusted(0, 0, -14, 0), Qt::AlignVCenter | Qt::AlignLeft,
+                              painter->fontMetrics().elidedText(PlannerGridModel::cellText(shown, column),
+                                                                Qt::ElideRight, text.width() - 14));
             drawSymbol(painter, QRect(text.right() - 14, text.top(), 14, text.height()),
                        QStringLiteral("arrow_drop_down"), mutedText, 16);
         }
@@ -387,7 +386,7 @@ void PlannerGridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
         if (!section) {
             const bool enabled = column == PlannerColumn::start || row.type != ItemType::milestone;
             painter->setPen(enabled ? ink : muted);
-            painter->drawText(text, Qt::AlignVCenter | Qt::AlignLeft, m_model->cellText(row, column));
+            painter->drawText(text, Qt::AlignVCenter | Qt::AlignLeft, PlannerGridModel::cellText(shown, column));
             if (enabled) {
                 drawSymbol(painter, QRect(text.right() - 16, text.top(), 16, text.height()),
                            QStringLiteral("calendar_today"), mutedText, 14);
@@ -397,19 +396,19 @@ void PlannerGridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
     case PlannerColumn::duration:
         if (!section) {
             painter->setPen(m_model->flags(index).testFlag(Qt::ItemIsEditable) ? ink : muted);
-            painter->drawText(text, Qt::AlignVCenter | Qt::AlignLeft, m_model->cellText(row, column));
+            painter->drawText(text, Qt::AlignVCenter | Qt::AlignLeft, PlannerGridModel::cellText(shown, column));
         }
         break;
     case PlannerColumn::progress:
         if (!section) {
-            const int planned = m_page->plannedProgressOf(row);
+            const int planned = shown.plannedProgress;
             drawSymbol(painter, controlRect(column, false, PlannerCellControl::minus, cell), QStringLiteral("remove"),
                        mutedText, 16);
             drawSymbol(painter, controlRect(column, false, PlannerCellControl::plus, cell), QStringLiteral("add"),
                        mutedText, 16);
             const QRect middle = cell.adjusted(stepperWidth + 4, 10, -stepperWidth - 4, -14);
             painter->setPen(ink);
-            painter->drawText(middle, Qt::AlignHCenter | Qt::AlignTop, m_model->cellText(row, column));
+            painter->drawText(middle, Qt::AlignHCenter | Qt::AlignTop, PlannerGridModel::cellText(shown, column));
             const QRectF bar(middle.left(), middle.bottom() - 2, middle.width(), 4);
             painter->setPen(Qt::NoPen);
             painter->setBrush(withAlpha(QColor::fromRgba(accent), 0.28));
@@ -423,7 +422,7 @@ void PlannerGridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
         break;
     case PlannerColumn::status:
         if (!section) {
-            const ProgrammeStatus status = programmeStatusFor(false, row.actual, m_page->plannedProgressOf(row));
+            const ProgrammeStatus status = programmeStatusFor(false, row.actual, shown.plannedProgress);
             const QColor colour = statusToneColour(status.tone);
             const int width = painter->fontMetrics().horizontalAdvance(status.label) + 18;
             const QRectF pill(text.left(), cell.center().y() - 12, width, 24);
@@ -435,7 +434,7 @@ void PlannerGridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
         }
         break;
     case PlannerColumn::actions: {
-        const bool collapsed = programme.collapsedSummaryIds.contains(row.id);
+        const bool collapsed = shown.collapsed;
         for (PlannerCellControl control : PlannerGridModel::actionControls(section)) {
             const QRect rect = controlRect(column, section, control, cell);
             switch (control) {
@@ -449,7 +448,7 @@ void PlannerGridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
             case PlannerCellControl::addBelow: drawSymbol(painter, rect, QStringLiteral("add"), mutedText); break;
             case PlannerCellControl::link:
                 drawSymbol(painter, rect, QStringLiteral("account_tree"),
-                           m_page->dependencyLinking() || !row.dependencies.isEmpty() ? accent : mutedIcon);
+                           shown.linking || !row.dependencies.isEmpty() ? accent : mutedIcon);
                 break;
             case PlannerCellControl::split:
                 drawSymbol(painter, rect, QStringLiteral("call_split"),
@@ -468,20 +467,107 @@ void PlannerGridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
         break;
     }
     }
+    // The current cell, where the keys act, is outlined while the grid has the focus.
+    if (option.state.testFlag(QStyle::State_HasFocus)) {
+        painter->setPen(QPen(QColor::fromRgba(accent), 2));
+        painter->setBrush(Qt::NoBrush);
+        painter->drawRect(QRectF(cell).adjusted(1, 1, -1, -1));
+    }
     painter->restore();
 }
 
+namespace {
+
+// The row a name editor renames and the name it opened with, put back when it is closed with Escape.
+constexpr char nameRowProperty[] = "plannerNameRow";
+constexpr char nameBeforeProperty[] = "plannerNameBefore";
+
+std::optional<ItemType> chosenType(const QComboBox *box) {
+    const QVariant chosen = box->currentData();
+    return chosen.isValid() ? std::optional<ItemType>(ItemType(chosen.toInt())) : std::nullopt;
+}
+
+std::optional<qint64> chosenSection(const QComboBox *box) {
+    const QVariant chosen = box->currentData();
+    return chosen.isValid() ? std::optional<qint64>(chosen.toLongLong()) : std::nullopt;
+}
+
+void writeType(ProgrammePlannerPage *page, qint64 id, ItemType type) {
+    const PlannerItem *stored = findPlannerItem(page->programme().tasks, id);
+    if (!stored) {
+        return;
+    }
+    PlannerItem changed = *stored;
+    changed.type = type;
+    if (changed.type == ItemType::milestone) {
+        changed.endDate = changed.startDate;
+    }
+    async::detach(page->updateTask(changed), QCoreApplication::instance(), lcProgramme);
+}
+
+void writeSection(ProgrammePlannerPage *page, qint64 id, std::optional<qint64> sectionId) {
+    page->selectSummary(sectionId);
+    const PlannerItem *stored = findPlannerItem(page->programme().tasks, id);
+    if (stored) {
+        PlannerItem changed = *stored;
+        changed.sectionId = sectionId;
+        async::detach(page->updateTask(changed), QCoreApplication::instance(), lcProgramme);
+    }
+}
+
+// Moves a closed drop-down's choice as its own keys would, without choosing it: the choice is
+// written when the editor commits, so Escape still leaves the row as it was. False for a key that is
+// not a move.
+bool browseClosedBox(QComboBox *box, const QKeyEvent *key) {
+    if (box->view()->isVisible() || box->count() == 0 || key->modifiers().testFlag(Qt::AltModifier)) {
+        return false;
+    }
+    const int last = box->count() - 1;
+    const int at = box->currentIndex();
+    int next = -1;
+    switch (key->key()) {
+    case Qt::Key_Up:
+    case Qt::Key_PageUp: next = std::max(0, at - 1); break;
+    case Qt::Key_Down:
+    case Qt::Key_PageDown: next = std::min(last, at + 1); break;
+    case Qt::Key_Home: next = 0; break;
+    case Qt::Key_End: next = last; break;
+    default: {
+        const QString typed = key->text();
+        if (typed.isEmpty() || !typed.at(0).isLetterOrNumber()) {
+            return false;
+        }
+        // The next choice after the current one that starts with the letter, round to the first.
+        for (int step = 1; step <= box->count() && next < 0; ++step) {
+            const int candidate = (at + step) % box->count();
+            if (box->itemText(candidate).startsWith(typed, Qt::CaseInsensitive)) {
+                next = candidate;
+            }
+        }
+        if (next < 0) {
+            return true; // no choice starts so: the key does nothing
+        }
+    }
+    }
+    box->setCurrentIndex(next);
+    return true;
+}
+
+} // namespace
+
 QWidget *PlannerGridDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &,
                                            const QModelIndex &index) const {
-    const PlannerItem row = m_model->rowAt(index.row());
+    const PlannerGridRow &shown = m_model->record(index.row());
+    const PlannerItem row = shown.item;
     const PlannerColumn column = m_model->columnAt(index.column());
     QPointer<ProgrammePlannerPage> page = m_page;
     const qint64 id = row.id;
     if (column == PlannerColumn::task) {
         auto *edit = new QLineEdit(parent);
         edit->setObjectName(QStringLiteral("programme-name-") + QString::number(id));
-        edit->setPlaceholderText(m_model->isSection(row) ? QStringLiteral("Summary name")
-                                                         : QStringLiteral("Task name"));
+        edit->setPlaceholderText(shown.section ? QStringLiteral("Summary name") : QStringLiteral("Task name"));
+        edit->setProperty(nameRowProperty, id);
+        edit->setProperty(nameBeforeProperty, row.name);
         const QString trimmed = row.name.trimmed();
         // Names older programmes used as placeholders are cleared when the field is entered.
         edit->setText(trimmed == legacyTaskPlaceholder || trimmed == legacySectionPlaceholder ? QString() : row.name);
@@ -497,9 +583,12 @@ QWidget *PlannerGridDelegate::createEditor(QWidget *parent, const QStyleOptionVi
                 async::detach(page->updateTask(renamed), QCoreApplication::instance(), lcProgramme);
             }
         });
-        QObject::connect(edit, &QObject::destroyed, page, [page]() {
-            if (page) {
-                page->session().endEditSession();
+        // The session, not the page: an editor still open when the page goes is destroyed with the
+        // page's children, after the page has let its session go.
+        QPointer<ProgrammePlannerSession> session = &m_page->session();
+        QObject::connect(edit, &QObject::destroyed, session, [session]() {
+            if (session) {
+                session->endEditSession();
             }
         });
         return edit;
@@ -507,7 +596,7 @@ QWidget *PlannerGridDelegate::createEditor(QWidget *parent, const QStyleOptionVi
     if (column == PlannerColumn::duration) {
         auto *edit = new QLineEdit(parent);
         edit->setObjectName(QStringLiteral("duration-") + QString::number(id));
-        edit->setText(m_model->cellText(row, column));
+        edit->setText(PlannerGridModel::cellText(shown, column));
         return edit;
     }
     if (column == PlannerColumn::type) {
@@ -518,19 +607,9 @@ QWidget *PlannerGridDelegate::createEditor(QWidget *parent, const QStyleOptionVi
         box->addItem(QStringLiteral("Section"), int(ItemType::section));
         box->setCurrentIndex(box->findData(int(row.type)));
         QObject::connect(box, &QComboBox::activated, box, [page, id, box](int at) {
-            if (!page) {
-                return;
+            if (page) {
+                writeType(page, id, ItemType(box->itemData(at).toInt()));
             }
-            const PlannerItem *stored = findPlannerItem(page->programme().tasks, id);
-            if (!stored) {
-                return;
-            }
-            PlannerItem changed = *stored;
-            changed.type = ItemType(box->itemData(at).toInt());
-            if (changed.type == ItemType::milestone) {
-                changed.endDate = changed.startDate;
-            }
-            async::detach(page->updateTask(changed), QCoreApplication::instance(), lcProgramme);
         });
         return box;
     }
@@ -544,18 +623,9 @@ QWidget *PlannerGridDelegate::createEditor(QWidget *parent, const QStyleOptionVi
         const int current = row.sectionId ? box->findData(*row.sectionId) : 0;
         box->setCurrentIndex(current < 0 ? 0 : current);
         QObject::connect(box, &QComboBox::activated, box, [page, id, box](int at) {
-            if (!page) {
-                return;
-            }
-            const QVariant chosen = box->itemData(at);
-            const std::optional<qint64> sectionId =
-                chosen.isValid() ? std::optional<qint64>(chosen.toLongLong()) : std::nullopt;
-            page->selectSummary(sectionId);
-            const PlannerItem *stored = findPlannerItem(page->programme().tasks, id);
-            if (stored) {
-                PlannerItem changed = *stored;
-                changed.sectionId = sectionId;
-                async::detach(page->updateTask(changed), QCoreApplication::instance(), lcProgramme);
+            if (page) {
+                const QVariant chosen = box->itemData(at);
+                writeSection(page, id, chosen.isValid() ? std::optional<qint64>(chosen.toLongLong()) : std::nullopt);
             }
         });
         return box;
@@ -570,18 +640,67 @@ void PlannerGridDelegate::setEditorData(QWidget *editor, const QModelIndex &inde
     }
     if (auto *edit = qobject_cast<QLineEdit *>(editor);
         edit && !edit->isModified() && m_model->columnAt(index.column()) == PlannerColumn::duration) {
-        edit->setText(m_model->cellText(m_model->rowAt(index.row()), PlannerColumn::duration));
+        edit->setText(PlannerGridModel::cellText(m_model->record(index.row()), PlannerColumn::duration));
     }
 }
 
 void PlannerGridDelegate::setModelData(QWidget *editor, QAbstractItemModel *, const QModelIndex &index) const {
-    if (m_model->columnAt(index.column()) != PlannerColumn::duration) {
+    const PlannerColumn column = m_model->columnAt(index.column());
+    const qint64 id = m_model->rowAt(index.row()).id;
+    const PlannerItem *stored = findPlannerItem(m_page->programme().tasks, id);
+    if (!stored) {
+        return;
+    }
+    // A drop-down writes what it shows when that differs from the row: a choice made in its list was
+    // written as it was made and is not reported twice.
+    if (auto *box = qobject_cast<QComboBox *>(editor)) {
+        if (column == PlannerColumn::type) {
+            if (const auto type = chosenType(box); type && *type != stored->type) {
+                writeType(m_page, id, *type);
+            }
+        } else if (column == PlannerColumn::summary) {
+            if (const auto section = chosenSection(box); section != stored->sectionId) {
+                writeSection(m_page, id, section);
+            }
+        }
+        return;
+    }
+    if (column != PlannerColumn::duration) {
         return;
     }
     auto *edit = qobject_cast<QLineEdit *>(editor);
     const auto days = edit ? parseDurationText(edit->text(), m_page->programme().workingWeekDays) : std::nullopt;
     if (days) {
-        m_page->setDuration(m_model->rowAt(index.row()).id, *days);
+        m_page->setDuration(id, *days);
+    }
+}
+
+bool PlannerGridDelegate::eventFilter(QObject *editor, QEvent *event) {
+    if (event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (auto *box = qobject_cast<QComboBox *>(editor); box && browseClosedBox(box, key)) {
+            return true;
+        }
+        if (key->key() == Qt::Key_Escape) {
+            putBackName(qobject_cast<QWidget *>(editor));
+        }
+    }
+    return QStyledItemDelegate::eventFilter(editor, event);
+}
+
+void PlannerGridDelegate::putBackName(QWidget *editor) const {
+    const QVariant before = editor ? editor->property(nameBeforeProperty) : QVariant();
+    auto *edit = qobject_cast<QLineEdit *>(editor);
+    if (!edit || !before.isValid()) {
+        return;
+    }
+    const qint64 id = edit->property(nameRowProperty).toLongLong();
+    const PlannerItem *stored = findPlannerItem(m_page->programme().tasks, id);
+    if (stored && stored->name != before.toString()) {
+        PlannerItem restored = *stored;
+        restored.name = before.toString();
+        // Inside the edit the typing opened, so the row ends as it was and nothing is saved.
+        async::detach(m_page->updateTask(restored), QCoreApplication::instance(), lcProgramme);
     }
 }
 
@@ -724,7 +843,7 @@ PlannerGrid::PlannerGrid(ProgrammePlannerPage *page, QWidget *parent) : QTableVi
     setObjectName(QStringLiteral("programme-grid"));
     m_header = new PlannerGridHeader(this);
     setHorizontalHeader(m_header);
-    m_model = new PlannerGridModel(page, this);
+    m_model = new PlannerGridModel(this);
     m_delegate = new PlannerGridDelegate(page, m_model, this);
     setModel(m_model);
     setItemDelegate(m_delegate);
@@ -775,9 +894,10 @@ void PlannerGrid::applyLayout(const GanttLayout &layout) {
 }
 
 void PlannerGrid::refresh(const GanttLayout &layout) {
-    m_model->refresh();
+    const PlannerGridView view{m_page->today(), m_page->selectedItemId(), m_page->dependencyLinking()};
+    // The model signals the cells that changed, which repaints them; nothing else is drawn anew.
+    m_model->setRows(plannerGridRows(m_page->programme(), view), layout.columns);
     applyLayout(layout);
-    viewport()->update();
 }
 
 void PlannerGrid::onSectionResized(int logical, int oldSize, int newSize) {
@@ -798,7 +918,7 @@ void PlannerGrid::onSectionDropped(int moved, int target) {
 }
 
 QRect PlannerGrid::cellRect(qint64 rowId, PlannerColumn column) const {
-    const int row = m_model->rowIndex(rowId);
+    const int row = m_model->rowOf(rowId);
     const int col = m_model->columnIndex(column);
     if (row < 0 || col < 0) {
         return {};
@@ -811,12 +931,12 @@ bool PlannerGrid::viewportEvent(QEvent *event) {
         auto *help = static_cast<QHelpEvent *>(event);
         const QModelIndex index = indexAt(help->pos());
         if (index.isValid() && m_model->columnAt(index.column()) == PlannerColumn::actions) {
-            const PlannerItem &row = m_model->rowAt(index.row());
-            const bool section = m_model->isSection(row);
+            const PlannerGridRow &row = m_model->record(index.row());
+            const bool section = row.section;
             const QRect cell = visualRect(index);
             const PlannerCellControl control = PlannerGridDelegate::controlAt(
                 PlannerColumn::actions, section, help->pos() - cell.topLeft(), cell.width());
-            const QString name = m_model->controlName(row, control);
+            const QString name = PlannerGridModel::controlName(row, control);
             if (name.isEmpty()) {
                 QToolTip::hideText();
             } else {
@@ -827,7 +947,7 @@ bool PlannerGrid::viewportEvent(QEvent *event) {
         }
         // A summary row's colour swatch.
         if (index.isValid() && m_model->columnAt(index.column()) == PlannerColumn::summary &&
-            m_model->isSection(m_model->rowAt(index.row()))) {
+            m_model->record(index.row()).section) {
             const QRect cell = visualRect(index);
             const QRect swatch =
                 PlannerGridDelegate::controlRect(PlannerColumn::summary, true, PlannerCellControl::colour, cell);
@@ -840,6 +960,56 @@ bool PlannerGrid::viewportEvent(QEvent *event) {
     return QTableView::viewportEvent(event);
 }
 
+void PlannerGrid::keyPressEvent(QKeyEvent *event) {
+    const int key = event->key();
+    const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    // While an editor is open its own Enter reaches the grid too, after it has committed.
+    if (plain && state() != EditingState && (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_F2) &&
+        openCell(currentIndex())) {
+        event->accept();
+        return;
+    }
+    QTableView::keyPressEvent(event);
+}
+
+QModelIndex PlannerGrid::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) {
+    if (action != MoveNext && action != MovePrevious) {
+        return QTableView::moveCursor(action, modifiers);
+    }
+    // Tab and Shift+Tab step through the cells that can be edited, row by row in the shown column
+    // order; past either end they give none, so the focus leaves the grid.
+    const int rows = m_model->rowCount();
+    const int columns = m_model->columnCount();
+    const QHeaderView *header = horizontalHeader();
+    const QModelIndex current = currentIndex();
+    const int step = action == MoveNext ? 1 : -1;
+    qint64 at = current.isValid() ? qint64(current.row()) * columns + header->visualIndex(current.column())
+                                  : (step > 0 ? -1 : qint64(rows) * columns);
+    for (at += step; at >= 0 && at < qint64(rows) * columns; at += step) {
+        const QModelIndex candidate = m_model->index(int(at / columns), header->logicalIndex(int(at % columns)));
+        if (m_model->isKeyboardEditable(candidate)) {
+            return candidate;
+        }
+    }
+    return {};
+}
+
+bool PlannerGrid::openCell(const QModelIndex &index) {
+    if (!index.isValid()) {
+        return false;
+    }
+    if (m_model->flags(index).testFlag(Qt::ItemIsEditable)) {
+        return edit(index, AllEditTriggers, nullptr);
+    }
+    const PlannerGridRow &row = m_model->record(index.row());
+    const PlannerColumn column = m_model->columnAt(index.column());
+    if (!PlannerGridModel::hasPicker(row, column)) {
+        return false;
+    }
+    activate(row.item.id, column, PlannerCellControl::picker);
+    return true;
+}
+
 void PlannerGrid::mousePressEvent(QMouseEvent *event) {
     const QModelIndex index = indexAt(event->position().toPoint());
     if (!index.isValid() || event->button() != Qt::LeftButton) {
@@ -850,7 +1020,7 @@ void PlannerGrid::mousePressEvent(QMouseEvent *event) {
     const PlannerColumn column = m_model->columnAt(index.column());
     const QRect rect = visualRect(index);
     const PlannerCellControl control = PlannerGridDelegate::controlAt(
-        column, m_model->isSection(row), event->position().toPoint() - rect.topLeft(), rect.width());
+        column, m_model->record(index.row()).section, event->position().toPoint() - rect.topLeft(), rect.width());
     if (control == PlannerCellControl::dragHandle) {
         // The drag starts once the handle has been held; until then a move or a release is no drag.
         m_heldRow = row.id;
@@ -890,9 +1060,8 @@ void PlannerGrid::mouseMoveEvent(QMouseEvent *event) {
     bool onHandle = false;
     if (index.isValid() && m_model->columnAt(index.column()) == PlannerColumn::actions) {
         const QRect cell = visualRect(index);
-        onHandle =
-            PlannerGridDelegate::controlAt(PlannerColumn::actions, m_model->isSection(m_model->rowAt(index.row())),
-                                           at - cell.topLeft(), cell.width()) == PlannerCellControl::dragHandle;
+        onHandle = PlannerGridDelegate::controlAt(PlannerColumn::actions, m_model->record(index.row()).section,
+                                                  at - cell.topLeft(), cell.width()) == PlannerCellControl::dragHandle;
     }
     if (onHandle) {
         viewport()->setCursor(Qt::OpenHandCursor);
@@ -1006,7 +1175,7 @@ void PlannerGrid::activate(qint64 rowId, PlannerColumn column, PlannerCellContro
             return;
         }
         if (column == PlannerColumn::summary) {
-            edit(m_model->index(m_model->rowIndex(rowId), m_model->columnIndex(column)));
+            edit(m_model->index(m_model->rowOf(rowId), m_model->columnIndex(column)));
             return;
         }
         if (column == PlannerColumn::trade) {

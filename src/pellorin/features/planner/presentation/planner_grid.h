@@ -1,8 +1,9 @@
 #pragma once
 
+#include "features/planner/domain/planner_grid_rows.h"
 #include "features/planner/domain/planner_view.h"
+#include "shared/register/keyed_table_model.h"
 
-#include <QAbstractTableModel>
 #include <QHeaderView>
 #include <QStyledItemDelegate>
 #include <QTableView>
@@ -32,46 +33,62 @@ enum class PlannerCellControl {
     picker,
 };
 
-// The grid's rows: the planner's listed rows (sections as their roll-ups) by the active columns.
-class PlannerGridModel : public QAbstractTableModel {
+// The grid's rows: the planner's listed rows (sections as their roll-ups, keyed by row id) by the
+// active columns. A refresh lays the new rows over the shown ones: only cells whose text or look
+// changed are signalled, added and removed rows come as inserts and removes, so an editor open in a
+// cell a refresh does not touch stays open. A change of the columns resets the table.
+//
+// Everything a cell draws is in its row (see PlannerGridRow) and shows in one of the compared roles,
+// so the delegate paints from the row alone.
+class PlannerGridModel : public KeyedTableModel<PlannerGridRow> {
     Q_OBJECT
 
 public:
-    enum Role { RowIdRole = Qt::UserRole + 1, ColumnRole };
+    enum Role {
+        RowIdRole = Qt::UserRole + 1,
+        ColumnRole,
+        SectionRole, // whether the row is a section, whose cells draw their own way
+    };
 
-    explicit PlannerGridModel(ProgrammePlannerPage *page, QObject *parent = nullptr);
+    explicit PlannerGridModel(QObject *parent = nullptr);
 
-    // Takes the page's rows and columns again: cells change in place while the rows are the same
-    // rows, so an editor open in the grid stays open.
-    void refresh();
+    // Shows `rows` by `columns`.
+    void setRows(const QList<PlannerGridRow> &rows, const QList<PlannerColumn> &columns);
 
-    int rowCount(const QModelIndex &parent = {}) const override;
-    int columnCount(const QModelIndex &parent = {}) const override;
-    QVariant data(const QModelIndex &index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
 
-    const PlannerItem &rowAt(int row) const { return m_rows.at(row); }
+    const PlannerItem &rowAt(int row) const { return record(row).item; }
     PlannerColumn columnAt(int column) const { return m_columns.at(column); }
     int columnIndex(PlannerColumn column) const { return int(m_columns.indexOf(column)); }
-    int rowIndex(qint64 id) const;
-    bool isSection(const PlannerItem &row) const;
+    // A cell the keyboard can open: an inline editor (ItemIsEditable) or a picker.
+    bool isKeyboardEditable(const QModelIndex &index) const;
+    // Whether the cell opens a picker dialog (trade, start and finish of a task row).
+    static bool hasPicker(const PlannerGridRow &row, PlannerColumn column);
     // The name of a row's action control, shown as its tooltip and read out for it; empty for a
     // control that is not one of the row's actions.
-    QString controlName(const PlannerItem &row, PlannerCellControl control) const;
+    static QString controlName(const PlannerGridRow &row, PlannerCellControl control);
     // The row's action controls, left to right.
     static QList<PlannerCellControl> actionControls(bool section);
     // The text a cell shows.
-    QString cellText(const PlannerItem &row, PlannerColumn column) const;
+    static QString cellText(const PlannerGridRow &row, PlannerColumn column);
+    // The fill behind a row's cells: selected, a section's band, or the grid's surface.
+    static QColor fillOf(const PlannerGridRow &row);
+
+protected:
+    qint64 keyOf(const PlannerGridRow &row) const override { return row.item.id; }
+    int columns() const override { return int(m_columns.size()); }
+    QVariant cell(const PlannerGridRow &row, int column, int role) const override;
+    QList<int> comparedRoles() const override;
 
 private:
-    ProgrammePlannerPage *m_page;
-    QList<PlannerItem> m_rows;
     QList<PlannerColumn> m_columns;
-    QSet<qint64> m_sectionIds;
 };
 
-// Paints every cell and opens the text and drop-down editors.
+// Paints every cell from its row and opens the text and drop-down editors. A name is written as it
+// is typed and a drop-down's choice when it is made; a duration, and a drop-down's choice moved to
+// with the keys while it is closed, when the editor commits (Enter, Tab, leaving it). Escape closes
+// an editor without writing: a name typed so far is put back as it was.
 class PlannerGridDelegate : public QStyledItemDelegate {
     Q_OBJECT
 
@@ -92,7 +109,12 @@ public:
     // The row whose drag handle is held: its handle is drawn dimmed.
     void setCarriedRow(std::optional<qint64> id) { m_carriedRow = id; }
 
+protected:
+    bool eventFilter(QObject *editor, QEvent *event) override;
+
 private:
+    void putBackName(QWidget *editor) const;
+
     ProgrammePlannerPage *m_page;
     PlannerGridModel *m_model;
     std::optional<qint64> m_carriedRow;
@@ -146,6 +168,10 @@ private:
 // A row moves by its drag handle only after the handle was held still for a moment: a chip with the
 // drag symbol then follows the pointer and the handle dims, and letting go moves the row by the
 // whole rows travelled. A press that moves on at once, or lets go before the hold, moves nothing.
+//
+// From the keyboard: the arrows, Home and End move the current cell (outlined); Tab and Shift+Tab
+// go to the next and previous cell that can be edited, row after row, and out of the grid past the
+// last; Enter and F2 open the current cell's editor or picker.
 class PlannerGrid : public QTableView {
     Q_OBJECT
 
@@ -158,7 +184,10 @@ public:
     PlannerGridHeader *gridHeader() const { return m_header; }
     // Column widths, order and movability from the page's layout.
     void applyLayout(const GanttLayout &layout);
+    // The page's listed rows by the layout's columns, then the layout.
     void refresh(const GanttLayout &layout);
+    // Opens the cell's editor or picker; false when it has neither.
+    bool openCell(const QModelIndex &index);
     // Carries out what a press on a control of a cell asks for.
     void activate(qint64 rowId, PlannerColumn column, PlannerCellControl control, const QPoint &globalPos = {});
     // The rectangle of a cell, in the viewport.
@@ -169,6 +198,8 @@ public:
 
 protected:
     bool viewportEvent(QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;

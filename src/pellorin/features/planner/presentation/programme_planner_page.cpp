@@ -171,6 +171,9 @@ ProgrammePlannerPage::ProgrammePlannerPage(ProgrammePlannerInputs inputs, Progra
 ProgrammePlannerPage::~ProgrammePlannerPage() {
     BackgroundSync::remove(this);
     m_session->close();
+    // The screen goes while the session still stands: an editor open in the grid commits and ends
+    // its edit against the session, not against one already gone.
+    delete m_frame.data();
 }
 
 QDate ProgrammePlannerPage::today() const { return m_services.today ? m_services.today() : QDate::currentDate(); }
