@@ -574,7 +574,7 @@ public:
         };
         const auto text = [](const QJsonValue &value) { return value.isString() ? value.toString() : QString(); };
         QJsonArray matched;
-        for (const QJsonValue &value : tables.value(read.table)) {
+        for (const auto table = tables.value(read.table); const QJsonValue &value : table) {
             const QJsonObject row = value.toObject();
             bool keep = true;
             for (const auto &[name, wanted] : read.equal) {

@@ -55,7 +55,7 @@ private Q_SLOTS:
         QVERIFY(session.open(QIODevice::ReadOnly));
         QVERIFY(session.readAll().contains(refresh.toUtf8()));
         // ...and nowhere in the settings store.
-        for (const QString &key : appSettingKeys()) {
+        for (const auto keys = appSettingKeys(); const QString &key : keys) {
             const QString value = readAppSetting(key).value_or(QString());
             QVERIFY2(!value.contains(access) && !value.contains(refresh), qPrintable(key));
         }

@@ -33,24 +33,24 @@ struct FakeDesktopHost {
 
     FakeDesktopHost() {
         channels::connectMessengers(hostSide, appSide);
-        channels::MethodChannel(QString::fromLatin1(desktopChannelName), &hostSide)
-            .setMethodCallHandler([this](channels::MethodCall call) -> QCoro::Task<QVariant> {
-                if (call.method == QLatin1String("navigationState")) {
-                    const QVariantMap state = call.arguments.toMap();
-                    calls << QStringLiteral("navigationState %1 %2")
-                                 .arg(state.value("back").toBool())
-                                 .arg(state.value("forward").toBool());
-                } else {
-                    calls << call.method;
-                }
-                if (call.method == QLatin1String("minimize")) {
-                    throw channels::MethodNotImplemented(call.method);
-                }
-                if (call.method == QLatin1String("appInfo")) {
-                    co_return QVariantMap{{"version", "1.4.2+7"}, {"build", "7"}};
-                }
-                co_return QVariant();
-            });
+        channels::MethodChannel desktop(QString::fromLatin1(desktopChannelName), &hostSide);
+        desktop.setMethodCallHandler([this](channels::MethodCall call) -> QCoro::Task<QVariant> {
+            if (call.method == QLatin1String("navigationState")) {
+                const QVariantMap state = call.arguments.toMap();
+                calls << QStringLiteral("navigationState %1 %2")
+                             .arg(state.value("back").toBool())
+                             .arg(state.value("forward").toBool());
+            } else {
+                calls << call.method;
+            }
+            if (call.method == QLatin1String("minimize")) {
+                throw channels::MethodNotImplemented(call.method);
+            }
+            if (call.method == QLatin1String("appInfo")) {
+                co_return QVariantMap{{"version", "1.4.2+7"}, {"build", "7"}};
+            }
+            co_return QVariant();
+        });
         setHostMessenger(&appSide);
     }
     ~FakeDesktopHost() { setHostMessenger(nullptr); }

@@ -182,13 +182,14 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(teamMessageOn(page), QStringLiteral("Team access and 1 GA drawing updated."), 15000);
 
         QStringList rows;
-        for (const QJsonValue &value :
-             b.get(
-                  "/rest/v1/project_assignments?select=member_id,assignment_scope,notes,can_view_commercial,revoked_at&"
-                  "project_id=eq." +
-                      m_projectId + "&order=created_at",
-                  b.serviceKey)
-                 .rows()) {
+        for (const auto assignments =
+                 b.get("/rest/v1/"
+                       "project_assignments?select=member_id,assignment_scope,notes,can_view_commercial,revoked_at&"
+                       "project_id=eq." +
+                           m_projectId + "&order=created_at",
+                       b.serviceKey)
+                     .rows();
+             const QJsonValue &value : assignments) {
             const QJsonObject row = value.toObject();
             rows << (row["member_id"].toString() == m_adminRow ? QStringLiteral("admin")
                                                                : QStringLiteral("colleague")) +

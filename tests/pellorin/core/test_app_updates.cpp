@@ -63,7 +63,7 @@ public:
         QSslConfiguration client = QSslConfiguration::defaultConfiguration();
         client.addCaCertificate(certificate);
         QSslConfiguration::setDefaultConfiguration(client);
-        QObject::connect(&m_server, &QTcpServer::pendingConnectionAvailable, [this] {
+        QObject::connect(&m_server, &QTcpServer::pendingConnectionAvailable, &m_server, [this] {
             while (QTcpSocket *socket = m_server.nextPendingConnection()) {
                 QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
                     m_request += socket->readAll();

@@ -29,14 +29,14 @@ struct FakePdfHost {
 
     FakePdfHost() {
         channels::connectMessengers(hostSide, appSide);
-        channels::MethodChannel(QString::fromLatin1(pdfChannelName), &hostSide)
-            .setMethodCallHandler([this](channels::MethodCall call) -> QCoro::Task<QVariant> {
-                calls.append(call);
-                if (!printAnswer) {
-                    throw channels::MethodNotImplemented(call.method);
-                }
-                co_return printAnswer(call);
-            });
+        channels::MethodChannel pdf(QString::fromLatin1(pdfChannelName), &hostSide);
+        pdf.setMethodCallHandler([this](channels::MethodCall call) -> QCoro::Task<QVariant> {
+            calls.append(call);
+            if (!printAnswer) {
+                throw channels::MethodNotImplemented(call.method);
+            }
+            co_return printAnswer(call);
+        });
         setHostMessenger(&appSide);
     }
     ~FakePdfHost() { setHostMessenger(nullptr); }

@@ -55,7 +55,7 @@ struct SharedRowsServer {
             call.target == QLatin1String("app_settings") ? QStringLiteral("id") : QStringLiteral("project_id");
         if (call.kind == QLatin1String("select") && call.target == QLatin1String("projects")) {
             QJsonArray found;
-            for (const QJsonValue &id : FakeAccountsBackend::filterValue(call, "id").toArray()) {
+            for (const auto ids = FakeAccountsBackend::filterValue(call, "id").toArray(); const QJsonValue &id : ids) {
                 if (projectsOfWorkspace.contains(id.toString())) {
                     found.append(QJsonObject{{"id", id}});
                 }

@@ -105,7 +105,5 @@ private Q_SLOTS:
     }
 };
 
-Q_DECLARE_METATYPE(Place)
-
 PELLORIN_TEST_MAIN(TestThemePlacement)
 #include "test_theme_placement.moc"

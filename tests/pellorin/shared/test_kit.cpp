@@ -50,6 +50,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QVBoxLayout>
 
 #include "legibility_check.h"
@@ -60,9 +61,10 @@ using namespace pellorin;
 class TestKit : public QObject {
     Q_OBJECT
 
-    // Runs `act` on the dialog named `name` once it is open.
-    static void whenOpen(const QString &name, std::function<void(QDialog *)> act) {
-        QTimer::singleShot(0, [name, act] {
+    // Runs `act` on the dialog named `name` once it is open over `screen`; the answer goes with the
+    // screen, so one whose dialog never opened cannot act on a later test's dialog.
+    static void whenOpen(QWidget *screen, const QString &name, std::function<void(QDialog *)> act) {
+        QTimer::singleShot(0, screen, [name, act] {
             for (auto *w : QApplication::topLevelWidgets()) {
                 if (auto *dialog = qobject_cast<QDialog *>(w);
                     dialog && dialog->objectName() == name && dialog->isVisible()) {
@@ -166,7 +168,7 @@ private Q_SLOTS:
         screen.resize(600, 400);
         screen.show();
         int called = 0;
-        whenOpen("confirmDeleteRecords", [confirm](QDialog *dialog) {
+        whenOpen(&screen, "confirmDeleteRecords", [confirm](QDialog *dialog) {
             QCOMPARE(dialog->findChild<QPushButton *>("confirmDelete")->text(), QString("Delete list"));
             confirm ? dialog->accept() : dialog->reject();
         });
@@ -191,7 +193,7 @@ private Q_SLOTS:
         auto *screen = new QWidget;
         screen->show();
         bool called = false;
-        whenOpen("confirmDeleteRecords", [screen](QDialog *) { delete screen; });
+        whenOpen(screen, "confirmDeleteRecords", [screen](QDialog *) { delete screen; });
         const bool deleted = async::waitForTask(confirmDeleteProjectRecords(screen, 1, "Snags", [&]() -> QCoro::Task<> {
             called = true;
             co_return;
@@ -230,7 +232,7 @@ private Q_SLOTS:
     void datePickerIsLightAndAnswersTheChosenDate() {
         QWidget screen;
         screen.show();
-        whenOpen("pellorinDatePicker", [](QDialog *dialog) {
+        whenOpen(&screen, "pellorinDatePicker", [](QDialog *dialog) {
             QVERIFY(!PellorinTheme::of(dialog).isDark);
             auto *calendar = dialog->findChild<QCalendarWidget *>("datePickerCalendar");
             QCOMPARE(calendar->minimumDate(), QDate(2026, 1, 1));
@@ -243,7 +245,7 @@ private Q_SLOTS:
             showPellorinDatePicker(&screen, QDate(2026, 2, 1), QDate(2026, 1, 1), QDate(2026, 12, 31)));
         QCOMPARE(chosen, std::optional<QDate>(QDate(2026, 3, 9)));
 
-        whenOpen("pellorinDatePicker", [](QDialog *dialog) { dialog->reject(); });
+        whenOpen(&screen, "pellorinDatePicker", [](QDialog *dialog) { dialog->reject(); });
         DatePickerOptions options;
         options.initialEntryMode = DatePickerEntryMode::input;
         options.cancelText = "Keep";
@@ -268,7 +270,7 @@ private Q_SLOTS:
         screen.show();
         for (const DatePickerEntryMode mode : {DatePickerEntryMode::calendar, DatePickerEntryMode::input}) {
             QDate shown;
-            whenOpen("pellorinDatePicker", [&shown](QDialog *dialog) {
+            whenOpen(&screen, "pellorinDatePicker", [&shown](QDialog *dialog) {
                 auto *calendar = dialog->findChild<QCalendarWidget *>("datePickerCalendar");
                 QVERIFY(calendar);
                 shown = calendar->selectedDate();
@@ -286,7 +288,7 @@ private Q_SLOTS:
     void dateRangePickerTakesTwoTaps() {
         QWidget screen;
         screen.show();
-        whenOpen("pellorinDateRangePicker", [](QDialog *dialog) {
+        whenOpen(&screen, "pellorinDateRangePicker", [](QDialog *dialog) {
             QVERIFY(!PellorinTheme::of(dialog).isDark);
             auto *calendar = dialog->findChild<DateRangeCalendar *>("dateRangeCalendar");
             QCOMPARE(calendar->minimumDate(), QDate(2025, 1, 2));
@@ -308,7 +310,7 @@ private Q_SLOTS:
         QCOMPARE(chosen, std::optional<DateRange>(DateRange{QDate(2025, 1, 9), QDate(2025, 1, 20)}));
 
         // Without a range the confirm button cannot be pressed; closing gives none.
-        whenOpen("pellorinDateRangePicker", [](QDialog *dialog) {
+        whenOpen(&screen, "pellorinDateRangePicker", [](QDialog *dialog) {
             bool confirmEnabled = true;
             for (QPushButton *button : dialog->findChildren<QPushButton *>()) {
                 if (button->text() == QStringLiteral("Save")) {
@@ -686,10 +688,9 @@ private Q_SLOTS:
         page.show();
         link->setFocus();
         QVERIFY(QTest::qWaitForWindowActive(&page) || link->hasFocus());
-        int clicks = 0;
-        connect(link, &QPushButton::clicked, [&] { ++clicks; });
+        QSignalSpy clicks(link, &QPushButton::clicked);
         QTest::keyClick(link, Qt::Key(key));
-        QCOMPARE(clicks, 1);
+        QCOMPARE(clicks.count(), 1);
     }
 
     void inputsAreWhiteWithDarkTextInTheDarkTheme() {
@@ -1262,9 +1263,8 @@ private Q_SLOTS:
         page.setAutoFillBackground(true);
         setDensity(&page, Density::touch);
         auto *column = new QVBoxLayout(&page);
-        int pressed = 0;
         PellorinButton *button = primaryButton(QStringLiteral("Create & Add Photos"), QStringLiteral("add_a_photo"));
-        connect(button, &QPushButton::clicked, &page, [&pressed] { ++pressed; });
+        QSignalSpy pressed(button, &QPushButton::clicked);
         button->setHue(hue, tonal);
         button->setTouchSize(touchAction::regular);
         column->addWidget(button);
@@ -1280,7 +1280,7 @@ private Q_SLOTS:
         button->click();
         button->setEnabled(false);
         button->click();
-        QCOMPARE(pressed, 1);
+        QCOMPARE(pressed.count(), 1);
         QVERIFY(button->ink() != ink);
     }
 

@@ -5,7 +5,6 @@
 #include "features/admin/domain/subscriber_company.h"
 #include "features/admin/domain/subscriber_list.h"
 
-#include "optional_text_metatype.h"
 #include "test_registry.h"
 
 #include <QtTest>

@@ -50,8 +50,8 @@ CvrRecord closedTargetRecord(double proposedMargin) {
 
 QList<CvrRecord> storedTargetRecords(const CvrPageHost &host) {
     QList<CvrRecord> out;
-    for (const QJsonValue &value :
-         host.remote->document(targetProject).value(QStringLiteral("cvr_records")).toArray()) {
+    for (const auto values = host.remote->document(targetProject).value(QStringLiteral("cvr_records")).toArray();
+         const QJsonValue &value : values) {
         out.append(CvrRecord::fromJson(value.toObject()));
     }
     return out;

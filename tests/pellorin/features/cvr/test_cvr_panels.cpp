@@ -120,7 +120,7 @@ struct PanelsPage {
         project.projectName = QStringLiteral("Quay");
         state->setProject(pellorin::state::AsyncValue<Project>::data(project));
         QTRY_VERIFY(state->bodyKind() == CvrPageBodyKind::loaded);
-        QObject::connect(state.get(), &CvrPageState::messageShown,
+        QObject::connect(state.get(), &CvrPageState::messageShown, state.get(),
                          [this](const QString &message) { messages.append(message); });
     }
 };

@@ -28,7 +28,7 @@ CvrRecord storedRecord(const QString &statement, bool closed, const QString &lin
 
 QStringList lineIdsOf(const QJsonObject &document) {
     QStringList out;
-    for (const QJsonValue &record : document.value("cvr_records").toArray()) {
+    for (const auto records = document.value("cvr_records").toArray(); const QJsonValue &record : records) {
         const QJsonObject map = record.toObject();
         out.append(map.value("financial_statement_id").toString() + "/" +
                    map.value("lines").toArray().first().toObject().value("id").toString() +

@@ -12,7 +12,6 @@
 #include <QJsonDocument>
 #include <QTest>
 
-#include "optional_text_metatype.h"
 #include "test_registry.h"
 
 using namespace pellorin;

@@ -104,7 +104,7 @@ private Q_SLOTS:
         }
         const auto stored = b.send("POST", "/rest/v1/projects?select=id", projects, token, "return=representation");
         QCOMPARE(stored.status, 201);
-        for (const QJsonValue &row : stored.rows()) {
+        for (const auto storedRows = stored.rows(); const QJsonValue &row : storedRows) {
             projectIds << row.toObject().value("id").toString();
         }
         QCOMPARE(projectIds.size(), projectCount);

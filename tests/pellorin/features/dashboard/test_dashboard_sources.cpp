@@ -163,7 +163,7 @@ private Q_SLOTS:
         QCOMPARE(sourceIds(writing.settled(dashboardProjectsProvider).value()), (QStringList{"p-1", "p-2"}));
         QVERIFY(writing.settled(dashboardActiveWorkspaceProvider).isData());
         writing.flushWrites();
-        for (const QString &key : appSettingKeys()) {
+        for (const auto keys = appSettingKeys(); const QString &key : keys) {
             QVERIFY2(!key.startsWith("pellorin.dashboard."), qPrintable(key));
         }
     }
@@ -393,7 +393,7 @@ private Q_SLOTS:
         featureMode = SourceMode::fails; // a failed summary has answered too
         container.invalidate(dashboardFeatureSummaryProvider);
         settle();
-        QCOMPARE(QStringList(reads.keys()).size(), all.size());
+        QCOMPARE(reads.size(), all.size());
         for (const QString &name : all) {
             QCOMPARE(reads.value(name), 1);
         }

@@ -212,7 +212,7 @@ private Q_SLOTS:
         without.workspace.reset();
         without.projects = {loadingProject("p-1")};
         QCOMPARE(rowIds(without.value(dashboardFeatureSummaryProvider)), QStringList{"p-1"});
-        for (const QString &key : appSettingKeys()) {
+        for (const auto keys = appSettingKeys(); const QString &key : keys) {
             QVERIFY2(!key.startsWith("pellorin.dashboard.featureTotals"), qPrintable(key));
         }
         QCOMPARE(readCachedFeatureTotals(std::nullopt), std::nullopt);

@@ -31,7 +31,7 @@ using SessionRemote = InMemoryLabourRemote;
 
 QStringList savedRoleNames(const QJsonObject &document) {
     QStringList names;
-    for (const QJsonValue &role : document.value(QStringLiteral("roles")).toArray()) {
+    for (const auto roles = document.value(QStringLiteral("roles")).toArray(); const QJsonValue &role : roles) {
         names << role.toObject().value(QStringLiteral("name")).toString();
     }
     return names;
@@ -64,7 +64,7 @@ class TestLabourModelSession : public QObject {
         sources.statements.statements = [](const Project &, const std::optional<QString> &text) {
             QList<LabourStatement> statements;
             const QJsonObject document = QJsonDocument::fromJson(text.value_or(QString()).toUtf8()).object();
-            for (const QJsonValue &id : document.value(QStringLiteral("statements")).toArray()) {
+            for (const auto ids = document.value(QStringLiteral("statements")).toArray(); const QJsonValue &id : ids) {
                 statements.append({id.toString(), id.toString().toUpper()});
             }
             return statements;

@@ -114,7 +114,7 @@ private Q_SLOTS:
             b.signUp(emails["admin"], {{"full_name", "Ada Admin"}, {"business_name", "Labour Co"}});
         QVERIFY(!tokens["admin"].isEmpty());
         workspaceId = b.workspaceOf(tokens["admin"]);
-        for (const QString who : {"commercial", "plain", "viewer"}) {
+        for (const QString &who : {QStringLiteral("commercial"), QStringLiteral("plain"), QStringLiteral("viewer")}) {
             emails[who] = uniqueEmail("labour." + who);
             std::tie(tokens[who], ids[who]) = b.join(ids["admin"], workspaceId, emails[who], who + " Person", "user");
             QVERIFY2(!tokens[who].isEmpty(), qPrintable(who));

@@ -217,8 +217,5 @@ private Q_SLOTS:
 
 } // namespace
 
-Q_DECLARE_METATYPE(LabourActualForm)
-Q_DECLARE_METATYPE(LabourForecastForm)
-
 PELLORIN_TEST_MAIN(TestLabourTracking)
 #include "test_labour_tracking.moc"

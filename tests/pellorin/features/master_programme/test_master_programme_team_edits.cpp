@@ -197,7 +197,7 @@ public:
         if (!call) {
             return lines;
         }
-        for (const QJsonValue &value : call->values.value("p_changes").toArray()) {
+        for (const auto changes = call->values.value("p_changes").toArray(); const QJsonValue &value : changes) {
             const QJsonObject change = value.toObject();
             const QJsonObject audit = change.value("audit").toObject();
             lines << change.value("kind").toString() + " " +

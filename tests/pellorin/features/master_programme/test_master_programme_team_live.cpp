@@ -89,24 +89,27 @@ class TestMasterProgrammeTeamLive : public QObject {
                 .toObject();
         lines << "qs " + project.value("quantity_surveyor_name").toString() + " " +
                      project.value("quantity_surveyor_phone").toString();
-        for (const QJsonValue &value :
-             b.get("/rest/v1/project_assignments?select=id,member_id,assignment_scope,assignment_role,"
-                   "assigned_by_member_id,revoked_at&project_id=eq." +
-                       projectId + "&order=created_at",
-                   b.serviceKey)
-                 .rows()) {
+        for (const auto assignments =
+                 b.get("/rest/v1/project_assignments?select=id,member_id,assignment_scope,assignment_role,"
+                       "assigned_by_member_id,revoked_at&project_id=eq." +
+                           projectId + "&order=created_at",
+                       b.serviceKey)
+                     .rows();
+             const QJsonValue &value : assignments) {
             const QJsonObject row = value.toObject();
             lines << "assignment " + memberName(row.value("member_id").toString()) + " " +
                          row.value("assignment_scope").toString() + "/" + row.value("assignment_role").toString() +
                          " by " + memberName(row.value("assigned_by_member_id").toString()) +
                          (row.value("revoked_at").isNull() ? QString() : QStringLiteral(" revoked"));
         }
-        for (const QJsonValue &value :
-             b.get("/rest/v1/project_assignment_audit?select=project_assignment_id,member_id,action,assignment_scope,"
-                   "changed_by_member_id,notes&project_id=eq." +
-                       projectId + "&order=created_at,action",
-                   b.serviceKey)
-                 .rows()) {
+        for (const auto auditRows =
+                 b.get("/rest/v1/"
+                       "project_assignment_audit?select=project_assignment_id,member_id,action,assignment_scope,"
+                       "changed_by_member_id,notes&project_id=eq." +
+                           projectId + "&order=created_at,action",
+                       b.serviceKey)
+                     .rows();
+             const QJsonValue &value : auditRows) {
             const QJsonObject row = value.toObject();
             lines << "audit " + row.value("action").toString() + " " + memberName(row.value("member_id").toString()) +
                          " " + row.value("assignment_scope").toString() + " by " +

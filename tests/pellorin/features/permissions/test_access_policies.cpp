@@ -331,14 +331,17 @@ private Q_SLOTS:
 
     // The application's readers accept the rows exactly as the database serves them.
     void rowsReadByTheApp() {
-        for (const QJsonValue &row :
-             b.get("/rest/v1/workspace_members?select=*&workspace_id=eq." + workspaceId, admin).rows())
+        for (const auto rows =
+                 b.get("/rest/v1/workspace_members?select=*&workspace_id=eq." + workspaceId, admin).rows();
+             const QJsonValue &row : rows)
             QVERIFY(!pellorin::WorkspaceMember::fromJson(row.toObject()).id.isEmpty());
-        for (const QJsonValue &row :
-             b.get("/rest/v1/project_assignments?select=*&workspace_id=eq." + workspaceId, admin).rows())
+        for (const auto rows =
+                 b.get("/rest/v1/project_assignments?select=*&workspace_id=eq." + workspaceId, admin).rows();
+             const QJsonValue &row : rows)
             QVERIFY(pellorin::ProjectAssignment::fromJson(row.toObject()).isVisible());
-        for (const QJsonValue &row :
-             b.get("/rest/v1/workspace_invitations?select=*&workspace_id=eq." + workspaceId, admin).rows())
+        for (const auto rows =
+                 b.get("/rest/v1/workspace_invitations?select=*&workspace_id=eq." + workspaceId, admin).rows();
+             const QJsonValue &row : rows)
             QVERIFY(!pellorin::WorkspaceInvitation::fromJson(row.toObject()).invitedEmail.isEmpty());
         const Reply joined =
             b.get("/rest/v1/workspace_members?select=workspace_id,status,workspaces(id,name,created_by,created_at)"

@@ -8,10 +8,6 @@
 using namespace pellorin;
 using namespace pellorin::teamaccess::detail;
 
-Q_DECLARE_METATYPE(pellorin::CompanyRole)
-Q_DECLARE_METATYPE(pellorin::AccessRole)
-Q_DECLARE_METATYPE(pellorin::teamaccess::detail::TeamChange)
-
 namespace {
 
 // Functions written as letters: P preconstruction, A account manager, M project manager,

@@ -9,19 +9,7 @@
 #include <QDate>
 #include <QString>
 
-#include <QMetaType>
-
 #include <optional>
-
-Q_DECLARE_METATYPE(std::optional<QString>)
-Q_DECLARE_METATYPE(std::optional<QDate>)
-Q_DECLARE_METATYPE(pellorin::ProgrammePageSize)
-Q_DECLARE_METATYPE(pellorin::ProgrammePageOrientation)
-Q_DECLARE_METATYPE(pellorin::detail::TimelineScale)
-Q_DECLARE_METATYPE(pellorin::detail::BackdropShade)
-Q_DECLARE_METATYPE(pellorin::ProgrammeTask)
-Q_DECLARE_METATYPE(pellorin::BarPattern)
-Q_DECLARE_METATYPE(std::optional<qreal>)
 
 namespace pellorin::testing {
 

@@ -186,7 +186,7 @@ private Q_SLOTS:
         QCOMPARE(rows.size(), 1);
         QStringList names;
         QSet<qint64> ids;
-        for (const QJsonValue &row : rows.first()["state_json"]["tasks"].toArray()) {
+        for (const auto tasks = rows.first()["state_json"]["tasks"].toArray(); const QJsonValue &row : tasks) {
             names << row["name"].toString();
             ids.insert(row["id"].toInteger());
         }

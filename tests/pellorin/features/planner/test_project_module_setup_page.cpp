@@ -509,7 +509,7 @@ private Q_SLOTS:
         QString summary;
         QStringList listed;
         QTimer answer;
-        QObject::connect(&answer, &QTimer::timeout, [&] {
+        QObject::connect(&answer, &QTimer::timeout, &answer, [&] {
             if (auto *dialog = page->findChild<ProgrammePdfImportReviewDialog *>()) {
                 answer.stop();
                 summary = dialog->summaryText();
@@ -560,7 +560,8 @@ private Q_SLOTS:
         QVERIFY(file.resize(size));
         file.close();
         QString filter;
-        QTimer::singleShot(0, [&] {
+        QObject answering; // the answer goes with this test, should the dialog never open
+        QTimer::singleShot(0, &answering, [&] {
             if (auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget())) {
                 filter = dialog->nameFilters().join(';');
                 dialog->selectFile(path);

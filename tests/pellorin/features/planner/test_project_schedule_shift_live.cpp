@@ -120,21 +120,23 @@ class TestProjectScheduleShiftLive : public QObject {
                 .toObject();
         dates << project.value("project_start_date").toString() << project.value("proposed_handover_date").toString()
               << project.value("forecast_handover_date").toString() << project.value("status").toString();
-        for (const QJsonValue &task :
-             b.get("/rest/v1/programme_tasks?select=task_name,start_date,end_date,baseline_start_date,"
-                   "baseline_end_date&project_id=eq." +
-                       projectId + "&order=task_name",
-                   b.serviceKey)
-                 .rows()) {
+        for (const auto tasks =
+                 b.get("/rest/v1/programme_tasks?select=task_name,start_date,end_date,baseline_start_date,"
+                       "baseline_end_date&project_id=eq." +
+                           projectId + "&order=task_name",
+                       b.serviceKey)
+                     .rows();
+             const QJsonValue &task : tasks) {
             const QJsonObject row = task.toObject();
             dates << row.value("start_date").toString() + "/" + row.value("end_date").toString() + "/" +
                          row.value("baseline_start_date").toString() + "/" + row.value("baseline_end_date").toString();
         }
-        for (const QJsonValue &period :
-             b.get("/rest/v1/project_site_manager_cover?select=manager_name,start_date,end_date&project_id=eq." +
-                       projectId + "&order=manager_name",
-                   b.serviceKey)
-                 .rows()) {
+        for (const auto periods =
+                 b.get("/rest/v1/project_site_manager_cover?select=manager_name,start_date,end_date&project_id=eq." +
+                           projectId + "&order=manager_name",
+                       b.serviceKey)
+                     .rows();
+             const QJsonValue &period : periods) {
             const QJsonObject row = period.toObject();
             dates << row.value("manager_name").toString() + " " + row.value("start_date").toString() + "/" +
                          row.value("end_date").toString();

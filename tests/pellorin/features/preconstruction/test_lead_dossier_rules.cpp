@@ -5,7 +5,6 @@
 
 #include "features/preconstruction/domain/lead_dossier.h"
 
-#include "optional_text_metatype.h"
 #include "test_registry.h"
 
 #include <QUrlQuery>

@@ -84,7 +84,8 @@ private Q_SLOTS:
         file.write("PNGDATA");
         file.close();
         QStringList filters;
-        QTimer::singleShot(0, [&] {
+        QObject answering; // the answer goes with this test, should the dialog never open
+        QTimer::singleShot(0, &answering, [&] {
             auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
             QVERIFY(dialog);
             filters = dialog->nameFilters();
@@ -112,7 +113,8 @@ private Q_SLOTS:
         QString folder;
         bool appModal = false;
         QColor cancelFill;
-        QTimer::singleShot(0, [&] {
+        QObject answering; // the answer goes with this test, should the dialog never open
+        QTimer::singleShot(0, &answering, [&] {
             auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
             QVERIFY(dialog);
             folder = QDir(dialog->directory()).absolutePath();
@@ -133,7 +135,8 @@ private Q_SLOTS:
     }
 
     void platformDialogCancelled() {
-        QTimer::singleShot(0, [] {
+        QObject answering; // the answer goes with this test, should the dialog never open
+        QTimer::singleShot(0, &answering, [] {
             auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
             QVERIFY(dialog);
             dialog->reject();

@@ -12,8 +12,6 @@
 
 #include <optional>
 
-#include "optional_text_metatype.h"
-
 Q_DECLARE_METATYPE(std::optional<QDate>)
 Q_DECLARE_METATYPE(pellorin::DelayEotStateSource)
 Q_DECLARE_METATYPE(pellorin::ProjectActionItem)

@@ -6,8 +6,6 @@
 
 #include "test_registry.h"
 
-#include "optional_text_metatype.h"
-
 using namespace pellorin;
 
 namespace {

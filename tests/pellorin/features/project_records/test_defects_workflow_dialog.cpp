@@ -363,7 +363,6 @@ private Q_SLOTS:
     }
 
     void evidenceChoices() {
-        QStringList picked;
         QList<std::optional<PickedCompletionPdf>> files{PickedCompletionPdf{"first.pdf", workflowPdf},
                                                         PickedCompletionPdf{"second.pdf", workflowPdf},
                                                         PickedCompletionPdf{"photo.jpg", "\xFF\xD8\xFF"}, std::nullopt};

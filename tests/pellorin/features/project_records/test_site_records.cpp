@@ -13,7 +13,6 @@
 
 #include "test_registry.h"
 
-#include "optional_text_metatype.h"
 Q_DECLARE_METATYPE(std::optional<QPointF>)
 Q_DECLARE_METATYPE(std::optional<QDate>)
 

@@ -10,8 +10,6 @@
 using namespace pellorin;
 using namespace pellorin::testing;
 
-Q_DECLARE_METATYPE(CompanyProcurementMode)
-
 class TestCompanyProcurementLive : public QObject {
     Q_OBJECT
 

@@ -172,7 +172,7 @@ private Q_SLOTS:
         QVERIFY(form.procurementDefaultLoading);
         QVERIFY(form.contractValue.isEmpty());
         QVERIFY(!form.customDefectsPeriodSelected);
-        QCOMPARE(form.setupDetails.keys().size(), 5);
+        QCOMPARE(form.setupDetails.size(), 5);
         QCOMPARE(ProjectFormSetup::open(std::nullopt).status, ProjectStatus::planned);
     }
 

@@ -133,9 +133,9 @@ struct FormFixture {
         s.requestValue = [this](QWidget *, bool po, std::optional<double> current,
                                 std::optional<double> loi) -> QCoro::Task<std::optional<double>> {
             asked << QStringLiteral("%1 value (now %2, LOI %3)")
-                         .arg(po ? "PO" : "LOI")
-                         .arg(current ? QString::number(*current) : "none")
-                         .arg(loi ? QString::number(*loi) : "none");
+                         .arg(po ? QStringLiteral("PO") : QStringLiteral("LOI"),
+                              current ? QString::number(*current) : QStringLiteral("none"),
+                              loi ? QString::number(*loi) : QStringLiteral("none"));
             co_return valuesToEnter.isEmpty() ? std::nullopt : valuesToEnter.takeFirst();
         };
         s.currentMember = [this]() -> QCoro::Task<std::optional<WorkspaceMember>> {

@@ -347,9 +347,9 @@ private Q_SLOTS:
         const QDateTime utc(QDate(2026, 7, 1), QTime(23, 30), QTimeZone::utc());
         const QDateTime local = utc.toLocalTime();
         const QString expected = QStringLiteral("%1 %2 2026 · %3")
-                                     .arg(local.date().day())
-                                     .arg(local.date().month() == 7 ? "Jul" : "Jun")
-                                     .arg(local.time().toString("HH:mm"));
+                                     .arg(QString::number(local.date().day()),
+                                          local.date().month() == 7 ? QStringLiteral("Jul") : QStringLiteral("Jun"),
+                                          local.time().toString("HH:mm"));
         const CompletionSignoff signoff = CompletionSignoff::fromRow({{"recorded_at", "2026-07-01T23:30:00+00:00"}});
         QCOMPARE(completionsignoff::recordedTimeText(signoff.recordedAt), expected);
     }

@@ -70,7 +70,7 @@ class TestClientReportPacksLive : public QObject {
                       QJsonObject{{"prefix", prefix}, {"limit", 1000}}, b.serviceKey, {})
                 .rows();
         };
-        for (const QJsonValue &folder : list(projectId)) {
+        for (const auto folders = list(projectId); const QJsonValue &folder : folders) {
             count += int(list(projectId + "/" + folder["name"].toString()).size());
         }
         return count;

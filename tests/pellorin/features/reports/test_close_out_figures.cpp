@@ -5,7 +5,6 @@
 
 #include "model/commercial/domain/cvr_record.h"
 
-#include "optional_text_metatype.h"
 #include "test_registry.h"
 
 #include <QJsonArray>

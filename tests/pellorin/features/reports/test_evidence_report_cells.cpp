@@ -5,7 +5,6 @@
 
 #include "features/reports/domain/evidence_report_cells.h"
 
-#include "optional_text_metatype.h"
 #include "reports_test_types.h"
 #include "scoped_time_zone.h"
 #include "test_registry.h"

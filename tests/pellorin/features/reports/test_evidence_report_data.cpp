@@ -4,7 +4,6 @@
 
 #include "features/reports/domain/evidence_report_data.h"
 
-#include "optional_text_metatype.h"
 #include "reports_test_types.h"
 #include "test_registry.h"
 

@@ -8,7 +8,6 @@
 #include "shared/kit/buttons.h"
 #include "shared/kit/text_labels.h"
 
-#include "optional_text_metatype.h"
 #include "scoped_time_zone.h"
 #include "reports_test_types.h"
 #include "test_registry.h"

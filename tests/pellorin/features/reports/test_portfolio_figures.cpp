@@ -6,7 +6,6 @@
 #include "features/reports/domain/portfolio_figures.h"
 #include "features/reports/domain/portfolio_texts.h"
 
-#include "optional_text_metatype.h"
 #include "portfolio_fixtures.h"
 #include "reports_test_types.h"
 

@@ -28,7 +28,6 @@
 #include "shared/sync/background_sync.h"
 #include "state/provider.h"
 
-#include "optional_text_metatype.h"
 #include "reports_test_types.h"
 #include "test_registry.h"
 

@@ -5,7 +5,6 @@
 #include "features/reports/data/report_record_exports.h"
 #include "features/reports/domain/project_reports_rules.h"
 
-#include "optional_text_metatype.h"
 #include "reports_test_types.h"
 #include "test_registry.h"
 

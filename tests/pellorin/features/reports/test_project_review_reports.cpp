@@ -16,7 +16,6 @@
 #include "shared/kit/text_labels.h"
 #include "shared/kit/transient_message.h"
 
-#include "optional_text_metatype.h"
 #include "pdf_readback.h"
 #include "reports_test_types.h"
 #include "test_registry.h"

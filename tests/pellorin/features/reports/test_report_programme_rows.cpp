@@ -3,7 +3,6 @@
 
 #include "features/reports/data/report_programme_rows.h"
 
-#include "optional_text_metatype.h"
 #include "test_registry.h"
 
 #include <QJsonDocument>

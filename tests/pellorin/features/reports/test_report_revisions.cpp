@@ -8,7 +8,6 @@
 
 #include <QJsonDocument>
 
-#include "optional_text_metatype.h"
 #include "reports_test_types.h"
 #include "test_registry.h"
 

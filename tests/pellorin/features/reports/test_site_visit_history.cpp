@@ -395,17 +395,18 @@ private Q_SLOTS:
 
         // The confirmation names the record in plain words.
         QString shown;
-        auto *poll = new QTimer(page);
-        poll->setInterval(5);
-        connect(poll, &QTimer::timeout, poll, [&shown, poll] {
+        // Declared after `shown`, so the polling stops before `shown` goes.
+        QTimer poll;
+        poll.setInterval(5);
+        connect(&poll, &QTimer::timeout, &poll, [&shown, &poll] {
             for (QWidget *widget : QApplication::allWidgets()) {
                 if (widget->objectName() == QStringLiteral("deleteSiteVisitReport") && widget->isVisible()) {
                     shown = widget->findChild<QLabel *>(QStringLiteral("dialogText"))->text();
-                    poll->stop();
+                    poll.stop();
                 }
             }
         });
-        poll->start();
+        poll.start();
         answerVisitDialog(QStringLiteral("deleteSiteVisitReport"), QStringLiteral("Cancel"));
         async::waitForTask(page->deleteVisitReport(visits.records.at(0)));
         QCOMPARE(shown, QStringLiteral("This will remove \"week3 - Early visit\" from the report history. Linked site "

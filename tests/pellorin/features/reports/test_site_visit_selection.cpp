@@ -388,7 +388,6 @@ private Q_SLOTS:
         }
         const QList<DesktopPhotoLogEntry> entries = desktopphotolog::entries(projectRecords);
         for (const sitevisits::HistoryRow &row : rows) {
-            const QString id = row.visit.id;
             QCOMPARE(row.notes, sitevisits::visitItems(projectRecords, row.visit).size());
             QCOMPARE(row.photos, sitevisits::photoEntriesForVisit(row.visit, entries, siteReports).size());
             QCOMPARE(row.carried, sitevisits::carriedForwardItems(projectRecords, row.visit).size());

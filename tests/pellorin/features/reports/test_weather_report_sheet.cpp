@@ -12,7 +12,6 @@
 #include "shared/kit/transient_message.h"
 
 #include "event_turns.h"
-#include "optional_text_metatype.h"
 
 #include <QCoroSignal>
 #include <QLabel>

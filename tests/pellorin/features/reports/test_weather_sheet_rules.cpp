@@ -7,7 +7,6 @@
 #include "model/programme/domain/programme_working_calendar.h"
 #include "model/projects/domain/project.h"
 
-#include "optional_text_metatype.h"
 #include "reports_test_types.h"
 
 #include <QTest>

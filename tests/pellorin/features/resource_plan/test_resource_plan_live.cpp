@@ -58,7 +58,7 @@ private Q_SLOTS:
             b.signUp(uniqueEmail("plan.other"), {{"full_name", "Oz Other"}, {"business_name", "Other Co"}});
         tokens["outsider"] = outsider;
         otherWorkspace = b.workspaceOf(outsider);
-        for (const QByteArray &token : tokens) {
+        for (const QByteArray &token : std::as_const(tokens)) {
             QVERIFY(!token.isEmpty());
         }
         const Reply flag = b.send("PATCH", "/rest/v1/workspace_members?id=eq." + b.memberRowOf(flaggedId),

@@ -13,6 +13,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <memory>
 
 #include "test_registry.h"
 
@@ -20,13 +21,17 @@ using namespace pellorin;
 
 namespace {
 
-// Runs `answer` on the dialog as soon as it is open.
-void whenOpen(std::function<void(QDialog *)> answer) {
-    QTimer::singleShot(0, [answer] {
+// Runs `answer` on the dialog as soon as it is open. The answer goes with the object returned, which
+// the caller keeps after the locals the answer writes: should the dialog never open, it cannot run in
+// a later test.
+[[nodiscard]] std::unique_ptr<QObject> whenOpen(std::function<void(QDialog *)> answer) {
+    auto answering = std::make_unique<QObject>();
+    QTimer::singleShot(0, answering.get(), [answer] {
         auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
         QVERIFY(dialog);
         answer(dialog);
     });
+    return answering;
 }
 
 QPushButton *button(QDialog *dialog, const QString &text) {
@@ -78,7 +83,7 @@ private Q_SLOTS:
         QFETCH(bool, deleteWorkspace);
         bool offeredWorkspace = false;
         QStringList shown;
-        whenOpen([&](QDialog *dialog) {
+        const auto answering = whenOpen([&](QDialog *dialog) {
             shown = labels(dialog);
             auto *box = dialog->findChild<QCheckBox *>("deleteWorkspaceBox");
             offeredWorkspace = box != nullptr;
@@ -106,7 +111,7 @@ private Q_SLOTS:
     }
 
     void closingTheDeletionDialogAsksNothing() {
-        whenOpen([](QDialog *dialog) { dialog->reject(); });
+        const auto answering = whenOpen([](QDialog *dialog) { dialog->reject(); });
         QCOMPARE(async::waitForTask(showAccountDeletionDialog(&window, true)).has_value(), false);
     }
 
@@ -120,7 +125,7 @@ private Q_SLOTS:
         QFETCH(bool, alreadyPending);
         QFETCH(QString, title);
         QStringList shown;
-        whenOpen([&](QDialog *dialog) {
+        const auto answering = whenOpen([&](QDialog *dialog) {
             shown = labels(dialog);
             button(dialog, "Done")->click();
         });
@@ -144,7 +149,7 @@ private Q_SLOTS:
         QStringList shown;
         QString skipLook;
         QString openLook;
-        whenOpen([&](QDialog *dialog) {
+        const auto answering = whenOpen([&](QDialog *dialog) {
             shown = labels(dialog);
             skipLook = button(dialog, "Skip for now")->property("variant").toString();
             openLook = button(dialog, "Open Team Access")->property("variant").toString();

@@ -27,6 +27,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QTemporaryDir>
+#include <QSignalSpy>
 #include <QTest>
 #include <QUuid>
 
@@ -181,11 +182,10 @@ private Q_SLOTS:
         auto *sheet = new MobileCaptureSheet(port, project, {}, QStringLiteral("report-1"), &window);
         sheet->applySelectedCategory(QStringLiteral("Variation"));
         sheet->findChild<TextField *>(QStringLiteral("siteNoteTitle"))->setText(QStringLiteral("Chosen gully"));
-        bool saved = false;
-        connect(sheet, &MobileCaptureSheet::saved, sheet, [&saved] { saved = true; });
+        QSignalSpy saved(sheet, &MobileCaptureSheet::saved);
         answerDialogLater(QStringLiteral("chooseFinancialStatement"), QStringLiteral("LOI — GBP 12,500.00"));
         waitForTask(sheet->save());
-        QVERIFY2(saved, qPrintable(sheet->message()));
+        QVERIFY2(!saved.isEmpty(), qPrintable(sheet->message()));
 
         ProjectActionItem note;
         for (const ProjectActionItem &record : storedNotes()) {

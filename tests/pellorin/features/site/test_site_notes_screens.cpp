@@ -29,6 +29,7 @@
 #include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -171,12 +172,11 @@ private Q_SLOTS:
         sheet->applySelectedCategory(category);
         fillField(fieldNamed(sheet, "siteNoteTitle"), QStringLiteral("Extra kerb"));
         fillField(fieldNamed(sheet, "siteNoteResourceNotes"), QStringLiteral("Two operatives, half a day"));
-        bool saved = false;
-        connect(sheet, &MobileCaptureSheet::saved, sheet, [&saved] { saved = true; });
+        QSignalSpy saved(sheet, &MobileCaptureSheet::saved);
         async::waitForTask(sheet->save());
         QTEST(sheet->message(), "message");
         QCOMPARE(fixture.state->calls, calls);
-        QVERIFY(!saved);
+        QVERIFY(saved.isEmpty());
         QVERIFY(!sheet->saving());
         QCOMPARE(fieldNamed(sheet, "siteNoteTitle")->text(), QStringLiteral("Extra kerb"));
     }
@@ -186,10 +186,9 @@ private Q_SLOTS:
         auto *sheet = fixture.show(new MobileCaptureSheet(fixture.port, siteNotesProject(), {}, QStringLiteral("r1")));
         sheet->applySelectedCategory(QStringLiteral("Variation"));
         fillField(fieldNamed(sheet, "siteNoteTitle"), QStringLiteral("Extra kerb"));
-        bool saved = false;
-        connect(sheet, &MobileCaptureSheet::saved, sheet, [&saved] { saved = true; });
+        QSignalSpy saved(sheet, &MobileCaptureSheet::saved);
         async::waitForTask(sheet->save());
-        QVERIFY(saved);
+        QVERIFY(!saved.isEmpty());
         // No resource lines or notes: no estimate is written.
         QCOMPARE(fixture.state->calls, (QStringList{"create", "append", "update"}));
         QCOMPARE(fixture.state->created.first().tags,
@@ -221,7 +220,9 @@ private Q_SLOTS:
         QCOMPARE(sheet->status(), QStringLiteral("Open"));
         QCOMPARE(sheet->responderField()->text(), QStringLiteral("Client / Designer"));
         QString finished;
-        connect(sheet, &MobileRecordDetailSheet::finished, sheet, [&finished](QString text) { finished = text; });
+        // The sheet goes with the fixture as this test ends, after which nothing sends to it.
+        connect(sheet, &MobileRecordDetailSheet::finished, sheet,
+                [&finished](QString text) { finished = text; }); // clazy:exclude=lambda-in-connect
         // "Pending" opened as "Open": saving records the status change with the fixed comment.
         sheet->responderField()->setText(QString());
         async::waitForTask(sheet->saveResponse());
@@ -557,7 +558,9 @@ private Q_SLOTS:
         QCOMPARE(sheet->weekField()->text(), QStringLiteral("3"));
         fixture.state->failCreate = false;
         std::optional<ProjectActionItem> saved;
-        connect(sheet, &MobileSiteReportSetupSheet::saved, sheet, [&saved](ProjectActionItem r) { saved = r; });
+        // The sheet goes with the fixture as this test ends, after which nothing sends to it.
+        connect(sheet, &MobileSiteReportSetupSheet::saved, sheet,
+                [&saved](ProjectActionItem r) { saved = r; }); // clazy:exclude=lambda-in-connect
         async::waitForTask(sheet->save());
         QVERIFY(saved);
         QCOMPARE(saved->title, QStringLiteral("Week 3 - Progress meeting - 15/12/2026"));
@@ -602,7 +605,9 @@ private Q_SLOTS:
         QCOMPARE(writtenText(sheet->button()), QStringLiteral("Create & Add Photos"));
         fixture.state->failCreate = false;
         std::optional<ProjectActionItem> saved;
-        connect(sheet, &MobileQuickSiteVisitSheet::saved, sheet, [&saved](ProjectActionItem v) { saved = v; });
+        // The sheet goes with the fixture as this test ends, after which nothing sends to it.
+        connect(sheet, &MobileQuickSiteVisitSheet::saved, sheet,
+                [&saved](ProjectActionItem v) { saved = v; }); // clazy:exclude=lambda-in-connect
         async::waitForTask(sheet->save());
         QCOMPARE(saved.value_or(ProjectActionItem()).title, QStringLiteral("Week 7 - Site visit - 03/03/2027"));
     }

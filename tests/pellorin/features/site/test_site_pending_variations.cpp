@@ -15,6 +15,7 @@
 
 #include <QAbstractButton>
 #include <QJsonDocument>
+#include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
 #include <utility>
@@ -249,10 +250,9 @@ private Q_SLOTS:
         window.show();
         sheet->applySelectedCategory(QStringLiteral("Variation"));
         sheet->findChild<TextField *>(QStringLiteral("siteNoteTitle"))->setText(QStringLiteral("Extra kerb"));
-        bool saved = false;
-        connect(sheet, &MobileCaptureSheet::saved, sheet, [&saved] { saved = true; });
+        QSignalSpy saved(sheet, &MobileCaptureSheet::saved);
         async::waitForTask(sheet->save());
-        QVERIFY(!saved);
+        QVERIFY(saved.isEmpty());
         QCOMPARE(sheet->message(), message);
         QCOMPARE(state->calls, (QStringList{"create", "append", "delete", "remove estimate"}));
     }
@@ -275,9 +275,9 @@ private Q_SLOTS:
         ProjectFinancialStatement main{QStringLiteral("main-works"), QStringLiteral("Main works"), 0};
         QStringList offered;
         int width = 0;
-        auto *poll = new QTimer(&host);
-        poll->setInterval(5);
-        connect(poll, &QTimer::timeout, &host, [&] {
+        QTimer poll; // after what it writes, so it stops first
+        poll.setInterval(5);
+        connect(&poll, &QTimer::timeout, &poll, [&] {
             QDialog *dialog = testing::openDialog(QStringLiteral("chooseFinancialStatement"));
             if (!dialog || !offered.isEmpty()) {
                 return;
@@ -288,10 +288,10 @@ private Q_SLOTS:
                 }
             }
             width = dialog->width();
-            poll->stop();
+            poll.stop();
             testing::pressDialogButton(dialog, press);
         });
-        poll->start();
+        poll.start();
         const std::optional<QString> chosen =
             async::waitForTask(chooseMobileFinancialStatement(&host, QList<ProjectFinancialStatement>{loi, main}));
         QCOMPARE(offered, (QStringList{"LOI — GBP 12,500.00", "Main works — GBP 0.00"}));

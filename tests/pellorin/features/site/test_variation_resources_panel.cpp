@@ -15,6 +15,7 @@
 #include "site_notes_fake.h"
 
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -218,10 +219,9 @@ private Q_SLOTS:
             ->setText(QStringLiteral("2"));
         panel->findChild<TextField *>(QStringLiteral("variationResourceHours"))->setText(QStringLiteral("4"));
         panel->notesField()->setText(QStringLiteral("Half a day"));
-        bool saved = false;
-        connect(sheet, &MobileCaptureSheet::saved, sheet, [&saved] { saved = true; });
+        QSignalSpy saved(sheet, &MobileCaptureSheet::saved);
         async::waitForTask(sheet->save());
-        QVERIFY2(saved, qPrintable(sheet->message()));
+        QVERIFY2(!saved.isEmpty(), qPrintable(sheet->message()));
         QCOMPARE(items->size(), 1);
         QCOMPARE(items->first().description, QStringLiteral("Groundworker"));
         QCOMPARE(items->first().quantity, 2.0);

@@ -20,6 +20,7 @@
 
 #include <QComboBox>
 #include <QLabel>
+#include <QSignalSpy>
 #include <QTest>
 
 #include "test_registry.h"
@@ -218,10 +219,9 @@ struct EditorFixture {
     }
     // Saves and answers whether the editor finished.
     bool save() {
-        bool finished = false;
-        QObject::connect(editor, &MobileVariationStatusEditor::finished, editor, [&finished] { finished = true; });
+        QSignalSpy finished(editor, &MobileVariationStatusEditor::finished);
         async::waitForTask(editor->save());
-        return finished;
+        return !finished.isEmpty();
     }
 };
 
@@ -446,8 +446,7 @@ private Q_SLOTS:
         if (!pricer) {
             fixture.state->member.reset();
         }
-        bool finished = false;
-        QObject::connect(editor, &MobileVariationStatusEditor::finished, editor, [&finished] { finished = true; });
+        QSignalSpy finished(editor, &MobileVariationStatusEditor::finished);
         QCoro::Task<> deleting = editor->deleteVariation();
         runQueuedWork();
         QDialog *question = openDialog(QStringLiteral("deleteVariationQuestion"));
@@ -461,7 +460,7 @@ private Q_SLOTS:
                                           "Statement? The original site note will remain in the project history.")));
         QVERIFY(pressDialogButton(question, QStringLiteral("Delete")));
         async::waitForTask(std::move(deleting));
-        QCOMPARE(finished, message.isEmpty());
+        QCOMPARE(!finished.isEmpty(), message.isEmpty());
         QCOMPARE(editor->lastMessage(), message);
         QCOMPARE(fixture.state->calls, calls);
         if (message.isEmpty()) {
@@ -566,11 +565,10 @@ private Q_SLOTS:
         sheet->markupField(QStringLiteral("Labour"))->setText(QStringLiteral("15"));
         QCOMPARE(sheet->markupField(QStringLiteral("Prelims"))->text(), QStringLiteral("15"));
         QCOMPARE(sheet->figureText(QStringLiteral("client")), QStringLiteral("115.00"));
-        bool finished = false;
-        QObject::connect(editor, &MobileVariationStatusEditor::finished, editor, [&finished] { finished = true; });
+        QSignalSpy finished(editor, &MobileVariationStatusEditor::finished);
         async::waitForTask(sheet->save(true, pdf));
         async::waitForTask(std::move(pricing));
-        QVERIFY(finished);
+        QVERIFY(!finished.isEmpty());
         const QString today = QDate::currentDate().toString(QStringLiteral("dd-MM-yyyy"));
         QCOMPARE(fixture.state->shared, QStringList{shared.arg(today)});
         const QJsonObject line = fixture.state->merges.first()["p_variations"][0].toObject();

@@ -161,7 +161,7 @@ private Q_SLOTS:
         }
         QTRY_VERIFY(ops.log().storedWeek);
         TeamSheetDaySet expected;
-        for (const QChar c : days) {
+        for (const QChar c : std::as_const(days)) {
             expected.insert(c.digitValue());
         }
         QCOMPARE(daysOf(ops.log().storedWeek, QStringLiteral("p1"), QStringLiteral("ann")), expected);
