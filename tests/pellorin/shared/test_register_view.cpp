@@ -30,6 +30,13 @@ class EntriesModel : public KeyedTableModel<Entry> {
 public:
     using KeyedTableModel::KeyedTableModel;
     int writes = 0;
+    int columnsShown = 5;
+    // What a register whose columns change (its weeks, say) does: it is reset.
+    void resetColumns(int count) {
+        beginResetModel();
+        columnsShown = count;
+        endResetModel();
+    }
 
     Qt::ItemFlags flags(const QModelIndex &index) const override {
         const Qt::ItemFlags base = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
@@ -53,7 +60,7 @@ public:
 
 protected:
     qint64 keyOf(const Entry &entry) const override { return entry.id; }
-    int columns() const override { return 5; }
+    int columns() const override { return columnsShown; }
     QVariant cell(const Entry &entry, int column, int role) const override {
         if (role == registerrole::opens) {
             return column == 2;
@@ -255,6 +262,21 @@ private Q_SLOTS:
         QCOMPARE(r.view.rowHeight(2), 40);
         QVERIFY(r.view.frozenView()->focusPolicy() == Qt::NoFocus);
         QVERIFY(r.view.isColumnHidden(0) == false && r.view.frozenView()->isColumnHidden(1));
+    }
+
+    // After the model is reset with more columns the frozen view still shows only the frozen ones, so moving the
+    // current cell right scrolls the table, never the frozen column off its place.
+    void theFrozenColumnStaysAfterAReset() {
+        Register r;
+        r.model.resetColumns(7); // two more weeks
+        for (int column = 1; column < 7; ++column) {
+            QVERIFY2(r.view.frozenView()->isColumnHidden(column), qPrintable(QString::number(column)));
+        }
+        r.view.setCurrentIndex(r.at(1, 1));
+        r.press(Qt::Key_End);
+        QCOMPARE(r.view.currentIndex(), r.at(1, 6));
+        QCOMPARE(r.view.frozenView()->horizontalScrollBar()->value(), 0);
+        QCOMPARE(r.view.frozenView()->visualRect(r.at(1, 0)).left(), 0);
     }
 };
 

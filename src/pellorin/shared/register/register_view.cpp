@@ -118,8 +118,17 @@ void RegisterView::setHeaderLook(const RegisterHeaderLook &look, int height) {
         auto *frozenHeader = new RegisterHeader(look, m_frozen);
         frozenHeader->setFixedHeight(height);
         m_frozen->setHorizontalHeader(frozenHeader);
+        watchFrozenHeader();
         mirrorFrozenSections();
     }
+}
+
+void RegisterView::watchFrozenHeader() {
+    // The frozen view's header forgets which columns it hides when the model is reset or its columns
+    // change, and it hears of that after this view does: it says when its sections are counted anew,
+    // and the frozen columns are mirrored again then, or the frozen view would show every column and
+    // scroll sideways over them.
+    connect(m_frozen->horizontalHeader(), &QHeaderView::sectionCountChanged, this, [this] { mirrorFrozenSections(); });
 }
 
 int RegisterView::contentHeight() const {
@@ -155,6 +164,7 @@ void RegisterView::setFrozenColumns(int count) {
             frozenHeader->setFixedHeight(header->height());
             m_frozen->setHorizontalHeader(frozenHeader);
         }
+        watchFrozenHeader();
         connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int column, int, int size) {
             if (m_frozen && column < m_frozenCount) {
                 m_frozen->setColumnWidth(column, size);

@@ -103,6 +103,7 @@ private:
     QModelIndex nextInteractive(const QModelIndex &from, bool forward, bool editableOnly = false) const;
     void placeFrozen();
     void mirrorFrozenSections();
+    void watchFrozenHeader();
 
     friend class RegisterFrozenView;
     Selects m_selects = Selects::cells;

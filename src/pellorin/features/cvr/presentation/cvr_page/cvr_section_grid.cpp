@@ -46,7 +46,7 @@ CvrSectionGrid::CvrSectionGrid(CvrGridEdits edits, CvrSectionGridRequests reques
             return;
         }
         const QString id = m_lines->record(index.row()).line.id;
-        const auto ask = [&id](const std::function<void(const QString &)> &request) {
+        const auto ask = [id](const std::function<void(const QString &)> &request) {
             if (request) {
                 request(id);
             }
