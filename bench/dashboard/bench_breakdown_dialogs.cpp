@@ -42,11 +42,11 @@ const QList<CommercialStatementSummary> &benchSummaries() {
     return summaries;
 }
 
-const QList<PeriodCommercialRow> &benchPeriodRows() {
-    static const QList<PeriodCommercialRow> rows = [] {
-        QList<PeriodCommercialRow> out;
+const QList<dashboard::PeriodCommercialRow> &benchPeriodRows() {
+    static const QList<dashboard::PeriodCommercialRow> rows = [] {
+        QList<dashboard::PeriodCommercialRow> out;
         for (const CommercialStatementSummary &summary : benchSummaries()) {
-            PeriodCommercialRow row;
+            dashboard::PeriodCommercialRow row;
             row.project.id = summary.projectId;
             row.project.projectName = summary.projectName;
             row.fullSummary = summary;
@@ -77,12 +77,13 @@ void openAndPaint(benchmark::State &state, Open open) {
 }
 
 void commercialBreakdown(benchmark::State &state) {
-    openAndPaint(state, [](QWidget *window) { return new FinancialBreakdownDialog(window, benchSummaries()); });
+    openAndPaint(state,
+                 [](QWidget *window) { return new dashboard::FinancialBreakdownDialog(window, benchSummaries()); });
 }
 BENCHMARK(commercialBreakdown)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 
 void cvrBreakdown(benchmark::State &state) {
-    openAndPaint(state, [](QWidget *window) { return new CvrPortfolioDialog(window, benchPeriodRows()); });
+    openAndPaint(state, [](QWidget *window) { return new dashboard::CvrPortfolioDialog(window, benchPeriodRows()); });
 }
 BENCHMARK(cvrBreakdown)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 

@@ -23,7 +23,7 @@ constexpr int insightProjects = 500;
 
 struct InsightInputs {
     QList<Project> projects;
-    CommercialPortfolioSummary period;
+    dashboard::CommercialPortfolioSummary period;
 };
 
 const InsightInputs &insightInputs() {
@@ -59,11 +59,11 @@ const InsightInputs &insightInputs() {
 void insightFigures(benchmark::State &state) {
     const InsightInputs &inputs = insightInputs();
     for (auto _ : state) {
-        const commercialpanels::PortfolioInsightFigures figures =
-            commercialpanels::portfolioInsightFigures(inputs.projects, inputs.period);
-        const commercialpanels::SnapshotFigures snapshot =
-            commercialpanels::snapshotFigures(figures.live.summaries, figures.live.contractSum(),
-                                              figures.live.approvedMovement(), figures.live.pendingMovement());
+        const dashboard::PortfolioInsightFigures figures =
+            dashboard::portfolioInsightFigures(inputs.projects, inputs.period);
+        const dashboard::SnapshotFigures snapshot =
+            dashboard::snapshotFigures(figures.live.summaries, figures.live.contractSum(),
+                                       figures.live.approvedMovement(), figures.live.pendingMovement());
         benchmark::DoNotOptimize(figures.clientSegments.size());
         benchmark::DoNotOptimize(snapshot.invoicedShare);
     }
@@ -72,7 +72,8 @@ BENCHMARK(insightFigures)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime(
 
 void insightPanel(benchmark::State &state) {
     const InsightInputs &inputs = insightInputs();
-    PortfolioInsightPanel panel([](QWidget *, QList<Project>) {}, [](QWidget *, QList<CommercialStatementSummary>) {});
+    dashboard::PortfolioInsightPanel panel([](QWidget *, QList<Project>) {},
+                                           [](QWidget *, QList<CommercialStatementSummary>) {});
     panel.resize(1400, 700);
     panel.show();
     QApplication::sendPostedEvents();
@@ -86,16 +87,16 @@ void insightPanel(benchmark::State &state) {
 BENCHMARK(insightPanel)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 
 void paintRing(benchmark::State &state) {
-    const QList<DonutSegment> slices{{QStringLiteral("Pre-start"), 12, DashboardAccent::preStart},
-                                     {QStringLiteral("Active"), 30, DashboardAccent::active},
-                                     {QStringLiteral("Defects Period"), 8, DashboardAccent::defectsPeriod},
-                                     {QStringLiteral("On-Hold"), 3, DashboardAccent::onHold},
-                                     {QStringLiteral("Completed"), 40, DashboardAccent::completed}};
+    const QList<dashboard::DonutSegment> slices{{QStringLiteral("Pre-start"), 12, DashboardAccent::preStart},
+                                                {QStringLiteral("Active"), 30, DashboardAccent::active},
+                                                {QStringLiteral("Defects Period"), 8, DashboardAccent::defectsPeriod},
+                                                {QStringLiteral("On-Hold"), 3, DashboardAccent::onHold},
+                                                {QStringLiteral("Completed"), 40, DashboardAccent::completed}};
     QImage frame(116, 116, QImage::Format_ARGB32_Premultiplied);
     for (auto _ : state) {
         frame.fill(Qt::transparent);
         QPainter painter(&frame);
-        chartgeometry::paintDonut(painter, QSizeF(116, 116), slices, false);
+        dashboard::paintDonut(painter, QSizeF(116, 116), slices, false);
         painter.end();
         benchmark::DoNotOptimize(frame.constBits());
     }
@@ -107,7 +108,7 @@ void paintEmptyRing(benchmark::State &state) {
     for (auto _ : state) {
         frame.fill(Qt::transparent);
         QPainter painter(&frame);
-        chartgeometry::paintDonut(painter, QSizeF(116, 116), {}, true);
+        dashboard::paintDonut(painter, QSizeF(116, 116), {}, true);
         painter.end();
         benchmark::DoNotOptimize(frame.constBits());
     }
@@ -119,7 +120,7 @@ void paintBridge(benchmark::State &state) {
     for (auto _ : state) {
         frame.fill(Qt::transparent);
         QPainter painter(&frame);
-        chartgeometry::paintFinancialBridge(painter, QSizeF(360, 82), 1250000, -85000, 42000);
+        dashboard::paintFinancialBridge(painter, QSizeF(360, 82), 1250000, -85000, 42000);
         painter.end();
         benchmark::DoNotOptimize(frame.constBits());
     }

@@ -124,7 +124,7 @@ const QList<Project> &benchProjects() {
 
 // What the loader holds once every read has answered: the rows' fetched parts and the documents.
 struct FetchedPortfolio {
-    QList<DashboardFeatureProjectRow> rows;
+    QList<dashboard::DashboardFeatureProjectRow> rows;
     QHash<QString, QString> programmes;
     QHash<QString, QString> commercial;
 };
@@ -134,7 +134,7 @@ const FetchedPortfolio &fetched() {
         FetchedPortfolio fetched;
         for (int i = 0; i < projectCount; ++i) {
             const Project &project = benchProjects().at(i);
-            DashboardFeatureProjectRow row;
+            dashboard::DashboardFeatureProjectRow row;
             row.project = project;
             row.records = benchRecords(project.id);
             for (int d = 0; d < 10; ++d) {
@@ -148,10 +148,10 @@ const FetchedPortfolio &fetched() {
                 row.visits << visit;
             }
             for (int r = 0; r < 20; ++r) {
-                row.reports << DashboardReportExportRow{QStringLiteral("e%1").arg(r), {}};
+                row.reports << dashboard::DashboardReportExportRow{QStringLiteral("e%1").arg(r), {}};
             }
             fetched.programmes.insert(project.id, programmeText(i));
-            row.tasks = dashboardprogramme::tasksFromState(project, fetched.programmes.value(project.id));
+            row.tasks = dashboard::tasksFromState(project, fetched.programmes.value(project.id));
             fetched.rows << row;
             fetched.commercial.insert(project.id, commercialText(i));
         }
@@ -168,13 +168,13 @@ void projectControlFigures(benchmark::State &state) {
     qint64 checksum = 0;
     for (auto _ : state) {
         // Copies start without the records' kinds, as freshly loaded rows do.
-        const DashboardFeatureSummary summary(
-            QList<DashboardFeatureProjectRow>(portfolio.rows.cbegin(), portfolio.rows.cend()));
-        const DashboardFeatureTotals totals = summary.figures(now);
+        const dashboard::DashboardFeatureSummary summary(
+            QList<dashboard::DashboardFeatureProjectRow>(portfolio.rows.cbegin(), portfolio.rows.cend()));
+        const dashboard::DashboardFeatureTotals totals = summary.figures(now);
         const QString stored = totals.toJsonText();
         checksum = totals.openActions + totals.plannedProgress + stored.size();
         const QDate today = now.date();
-        for (const DashboardFeatureProjectRow &row : summary.rows()) {
+        for (const dashboard::DashboardFeatureProjectRow &row : summary.rows()) {
             checksum += row.openActions() + row.overdueActions(today) + row.rfiItems() + row.openEventRecords() +
                         row.siteReportCount() + row.dailyDiaryRecords() + row.siteSurveyRecords() +
                         row.healthSafetyRecords() + row.outstandingSnags() + row.overdueSnags(today) +
@@ -196,7 +196,7 @@ void programmeDocuments(benchmark::State &state) {
     for (auto _ : state) {
         tasks = 0;
         for (const Project &project : benchProjects()) {
-            tasks += dashboardprogramme::tasksFromState(project, portfolio.programmes.value(project.id)).size();
+            tasks += dashboard::tasksFromState(project, portfolio.programmes.value(project.id)).size();
         }
         benchmark::DoNotOptimize(tasks);
     }
@@ -207,17 +207,17 @@ void programmeDocuments(benchmark::State &state) {
 // period's CVR lines.
 void commercialPortfolioWithPeriodRows(benchmark::State &state) {
     const FetchedPortfolio &portfolio = fetched();
-    const DashboardReportingPeriod march{QDate(2026, 3, 1), QDate(2026, 3, 31)};
+    const dashboard::DashboardReportingPeriod march{QDate(2026, 3, 1), QDate(2026, 3, 31)};
     double total = 0;
     for (auto _ : state) {
-        const CommercialPortfolioSummary summary =
-            dashboardcommercial::portfolioFromDocuments(benchProjects(), portfolio.commercial);
-        QList<PeriodCommercialRow> rows;
+        const dashboard::CommercialPortfolioSummary summary =
+            dashboard::portfolioFromDocuments(benchProjects(), portfolio.commercial);
+        QList<dashboard::PeriodCommercialRow> rows;
         rows.reserve(summary.summaries.size());
         for (qsizetype i = 0; i < summary.summaries.size(); ++i) {
-            rows << dashboardperiod::periodCommercialRow(benchProjects().at(i), summary.summaries.at(i), march);
+            rows << dashboard::periodCommercialRow(benchProjects().at(i), summary.summaries.at(i), march);
         }
-        const QList<PeriodCvrSectionTotal> sections = dashboardperiod::periodCvrSections(rows);
+        const QList<dashboard::PeriodCvrSectionTotal> sections = dashboard::periodCvrSections(rows);
         total = summary.contractSum() + (sections.isEmpty() ? 0 : sections.first().forecast);
         benchmark::DoNotOptimize(total);
     }
@@ -239,10 +239,10 @@ void decodeCopies(benchmark::State &state) {
         tender.opportunityId = QStringLiteral("l-%1").arg(i);
         tenders << tender;
     }
-    const QString tendersText = dashboardcopies::encodeTenders(tenders);
+    const QString tendersText = dashboard::encodeTenders(tenders);
     qsizetype read = 0;
     for (auto _ : state) {
-        read = site::decodeSiteProjectCopy(projectsText)->size() + dashboardcopies::decodeTenders(tendersText)->size();
+        read = site::decodeSiteProjectCopy(projectsText)->size() + dashboard::decodeTenders(tendersText)->size();
         benchmark::DoNotOptimize(read);
     }
     state.counters["items"] = double(read);

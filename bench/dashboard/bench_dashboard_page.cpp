@@ -38,22 +38,22 @@ const Copies &copies() {
         const QList<Project> projects = bench::dashboardBenchProjects(projectCount, today);
         const QList<PreconstructionTenderSummary> tenders = bench::dashboardBenchTenders(tenderCount, today);
         const QList<PotentialLeadSummary> leads = bench::dashboardBenchLeads(leadCount);
-        return Copies{site::encodeSiteProjectCopy(projects), dashboardcopies::encodeTenders(tenders),
-                      dashboardcopies::encodeLeads(leads)};
+        return Copies{site::encodeSiteProjectCopy(projects), dashboard::encodeTenders(tenders),
+                      dashboard::encodeLeads(leads)};
     }();
     return made;
 }
 
-DashboardContentInputs inputsFromCopies() {
-    DashboardContentInputs inputs;
+dashboard::DashboardContentInputs inputsFromCopies() {
+    dashboard::DashboardContentInputs inputs;
     inputs.workspaceId = QStringLiteral("w-bench");
     inputs.projects = site::decodeSiteProjectCopy(copies().projects).value_or(QList<Project>());
-    inputs.tenders = dashboardcopies::decodeTenders(copies().tenders).value_or(QList<PreconstructionTenderSummary>());
-    inputs.openLeads = dashboardcopies::decodeLeads(copies().leads).value_or(QList<PotentialLeadSummary>());
-    inputs.commercial = dashboardcommercial::blankCommercialSummary(inputs.projects);
+    inputs.tenders = dashboard::decodeTenders(copies().tenders).value_or(QList<PreconstructionTenderSummary>());
+    inputs.openLeads = dashboard::decodeLeads(copies().leads).value_or(QList<PotentialLeadSummary>());
+    inputs.commercial = dashboard::blankCommercialSummary(inputs.projects);
     inputs.commercialLoading = true;
     inputs.featureLoading = true;
-    inputs.cachedFeatureTotals = DashboardFeatureTotals{};
+    inputs.cachedFeatureTotals = dashboard::DashboardFeatureTotals{};
     inputs.maySeePreconstruction = true;
     inputs.mayManageProjects = true;
     return inputs;
@@ -71,7 +71,7 @@ void paint(QWidget &window, QImage &frame) {
 void firstPaint(benchmark::State &state) {
     QImage frame(1600, 1000, QImage::Format_ARGB32_Premultiplied);
     for (auto _ : state) {
-        auto window = std::make_unique<PortalDashboardContent>();
+        auto window = std::make_unique<dashboard::PortalDashboardContent>();
         window->setInputs(inputsFromCopies());
         window->resize(1600, 1000);
         window->show();
@@ -83,7 +83,7 @@ BENCHMARK(firstPaint)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->U
 
 void change(benchmark::State &state, bool period) {
     QImage frame(1600, 1000, QImage::Format_ARGB32_Premultiplied);
-    PortalDashboardContent window;
+    dashboard::PortalDashboardContent window;
     window.setInputs(inputsFromCopies());
     window.resize(1600, 1000);
     window.show();
@@ -93,8 +93,8 @@ void change(benchmark::State &state, bool period) {
     for (auto _ : state) {
         flip = !flip;
         if (period) {
-            window.setFinancialPeriod(flip ? std::optional<DashboardReportingPeriod>({today.addDays(-90), today})
-                                           : std::nullopt);
+            window.setFinancialPeriod(
+                flip ? std::optional<dashboard::DashboardReportingPeriod>({today.addDays(-90), today}) : std::nullopt);
         } else {
             window.setStatusFilter(flip ? std::optional<ProjectStatus>(ProjectStatus::active) : std::nullopt);
         }
@@ -109,5 +109,6 @@ BENCHMARK_CAPTURE(change, period, true)->Unit(benchmark::kMillisecond)->MeasureP
 
 int main(int argc, char **argv) {
     // The content with the panels the app places in its slots.
-    return pellorin::bench::runGuiBenchmarks<QApplication>(argc, argv, [] { pellorin::registerDashboardPages(); });
+    return pellorin::bench::runGuiBenchmarks<QApplication>(argc, argv,
+                                                           [] { pellorin::dashboard::registerDashboardPages(); });
 }

@@ -20,10 +20,10 @@ namespace {
 constexpr int periodProjects = 500;
 constexpr int periodSections = 40;
 
-QList<PeriodCommercialRow> periodBenchRows() {
-    static const QList<PeriodCommercialRow> rows = [] {
-        const DashboardReportingPeriod period{QDate(2026, 1, 1), QDate(2026, 3, 31)};
-        QList<PeriodCommercialRow> made;
+QList<dashboard::PeriodCommercialRow> periodBenchRows() {
+    static const QList<dashboard::PeriodCommercialRow> rows = [] {
+        const dashboard::DashboardReportingPeriod period{QDate(2026, 1, 1), QDate(2026, 3, 31)};
+        QList<dashboard::PeriodCommercialRow> made;
         for (int i = 0; i < periodProjects; ++i) {
             Project project;
             project.id = QStringLiteral("p-%1").arg(i, 4, 10, QLatin1Char('0'));
@@ -49,7 +49,7 @@ QList<PeriodCommercialRow> periodBenchRows() {
                 }
                 summary.cvrForecastCost = forecast;
             }
-            made << dashboardperiod::periodCommercialRow(project, summary, period);
+            made << dashboard::periodCommercialRow(project, summary, period);
         }
         return made;
     }();
@@ -57,17 +57,17 @@ QList<PeriodCommercialRow> periodBenchRows() {
 }
 
 void financialPeriodWorkbook(benchmark::State &state) {
-    const DashboardReportingPeriod period{QDate(2026, 1, 1), QDate(2026, 3, 31)};
-    const DashboardFinancialPeriodXlsxData data =
-        financialperiodxlsx::workbookData({}, period, periodBenchRows(), ProgrammeTitleDefaults::builtIn(),
-                                          PellorinLogo::reportPng(), QDateTime::currentDateTime());
+    const dashboard::DashboardReportingPeriod period{QDate(2026, 1, 1), QDate(2026, 3, 31)};
+    const dashboard::DashboardFinancialPeriodXlsxData data =
+        dashboard::period_workbook::workbookData({}, period, periodBenchRows(), ProgrammeTitleDefaults::builtIn(),
+                                                 PellorinLogo::reportPng(), QDateTime::currentDateTime());
     if (data.sections.size() != periodSections) {
         state.SkipWithError("the data does not hold 40 CVR summary lines");
         return;
     }
     qint64 bytes = 0;
     for (auto _ : state) {
-        const QByteArray workbook = buildDashboardFinancialPeriodXlsx(data);
+        const QByteArray workbook = dashboard::buildDashboardFinancialPeriodXlsx(data);
         bytes = workbook.size();
         benchmark::DoNotOptimize(workbook.constData());
     }
@@ -76,14 +76,14 @@ void financialPeriodWorkbook(benchmark::State &state) {
 BENCHMARK(financialPeriodWorkbook)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 
 void financialPeriodPdf(benchmark::State &state) {
-    FinancialPeriodPdfRequest request;
-    request.period = DashboardReportingPeriod{QDate(2026, 1, 1), QDate(2026, 3, 31)};
+    dashboard::FinancialPeriodPdfRequest request;
+    request.period = dashboard::DashboardReportingPeriod{QDate(2026, 1, 1), QDate(2026, 3, 31)};
     request.rows = periodBenchRows();
     request.fallbackLogo = PellorinLogo::reportPng();
     pdfkit::pdfTheme();
     int pages = 0;
     for (auto _ : state) {
-        const QByteArray pdf = pdfkit::renderPdf(financialperiodpdf::document(request));
+        const QByteArray pdf = pdfkit::renderPdf(dashboard::period_pdf::document(request));
         pages = bench::pdfPageCount(pdf);
         benchmark::DoNotOptimize(pdf.constData());
     }

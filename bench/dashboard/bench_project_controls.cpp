@@ -19,12 +19,12 @@ namespace {
 
 constexpr int breakdownProjects = 500;
 
-const DashboardFeatureSummary &breakdownSummary() {
-    static const DashboardFeatureSummary summary = [] {
+const dashboard::DashboardFeatureSummary &breakdownSummary() {
+    static const dashboard::DashboardFeatureSummary summary = [] {
         const QDate today = QDate::currentDate();
-        QList<DashboardFeatureProjectRow> rows;
+        QList<dashboard::DashboardFeatureProjectRow> rows;
         for (int i = 0; i < breakdownProjects; ++i) {
-            DashboardFeatureProjectRow row;
+            dashboard::DashboardFeatureProjectRow row;
             row.project.id = QStringLiteral("p-%1").arg(i, 4, 10, QLatin1Char('0'));
             row.project.projectName = QStringLiteral("Project %1").arg(breakdownProjects - i);
             // Most rows in their defects period, so both kinds list about 500 rows.
@@ -46,21 +46,21 @@ const DashboardFeatureSummary &breakdownSummary() {
             }
             rows << row;
         }
-        return DashboardFeatureSummary(rows);
+        return dashboard::DashboardFeatureSummary(rows);
     }();
     return summary;
 }
 
-void openBreakdown(benchmark::State &state, DashboardFeatureBreakdown kind) {
+void openBreakdown(benchmark::State &state, dashboard::DashboardFeatureBreakdown kind) {
     QImage frame(1200, 900, QImage::Format_ARGB32_Premultiplied);
     QWidget window;
     window.resize(1400, 1000);
     window.show();
-    FeatureBreakdownOptions options;
+    dashboard::FeatureBreakdownOptions options;
     options.mayChangeStage = true;
     options.followSummary = false;
     for (auto _ : state) {
-        auto *dialog = new FeatureBreakdownDialog(&window, breakdownSummary(), kind, options);
+        auto *dialog = new dashboard::FeatureBreakdownDialog(&window, breakdownSummary(), kind, options);
         dialog->show();
         QApplication::sendPostedEvents();
         QPainter painter(&frame);
@@ -70,28 +70,29 @@ void openBreakdown(benchmark::State &state, DashboardFeatureBreakdown kind) {
         delete dialog;
     }
 }
-BENCHMARK_CAPTURE(openBreakdown, defects, DashboardFeatureBreakdown::defects)
+BENCHMARK_CAPTURE(openBreakdown, defects, dashboard::DashboardFeatureBreakdown::defects)
     ->Unit(benchmark::kMillisecond)
     ->MeasureProcessCPUTime()
     ->UseRealTime();
-BENCHMARK_CAPTURE(openBreakdown, programme, DashboardFeatureBreakdown::programme)
+BENCHMARK_CAPTURE(openBreakdown, programme, dashboard::DashboardFeatureBreakdown::programme)
     ->Unit(benchmark::kMillisecond)
     ->MeasureProcessCPUTime()
     ->UseRealTime();
 
 void panelRebuild(benchmark::State &state) {
-    ProjectControlsPanel panel([](QWidget *, DashboardFeatureSummary, DashboardFeatureBreakdown) {});
+    dashboard::ProjectControlsPanel panel(
+        [](QWidget *, dashboard::DashboardFeatureSummary, dashboard::DashboardFeatureBreakdown) {});
     panel.resize(1600, 700);
     panel.show();
     QApplication::sendPostedEvents();
-    DashboardFeatureTotals totals;
+    dashboard::DashboardFeatureTotals totals;
     int step = 0;
     for (auto _ : state) {
         ++step;
         totals.openActions = step % 50;
         totals.outstandingSnags = step % 30;
         totals.actualProgress = step % 100;
-        panel.setFigures(DashboardFeatureSummary(), true, totals);
+        panel.setFigures(dashboard::DashboardFeatureSummary(), true, totals);
         QApplication::sendPostedEvents();
     }
 }

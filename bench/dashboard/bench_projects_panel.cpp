@@ -25,8 +25,8 @@ constexpr int projectCount = 500;
 constexpr int tenderCount = 2000;
 constexpr int leadCount = 1000;
 
-DashboardContentInputs panelInputs() {
-    DashboardContentInputs inputs;
+dashboard::DashboardContentInputs panelInputs() {
+    dashboard::DashboardContentInputs inputs;
     const QDate today = QDate::currentDate();
     inputs.projects = bench::dashboardBenchProjects(projectCount, today);
     for (qsizetype i = 0; i < inputs.projects.size(); ++i) {
@@ -43,7 +43,7 @@ DashboardContentInputs panelInputs() {
     for (qsizetype i = 0; i < inputs.openLeads.size(); ++i) {
         inputs.openLeads[i].expectedTenderDate = QDateTime(today.addDays(i % 200), QTime(12, 0));
     }
-    inputs.commercial = dashboardcommercial::blankCommercialSummary(inputs.projects);
+    inputs.commercial = dashboard::blankCommercialSummary(inputs.projects);
     inputs.maySeePreconstruction = true;
     inputs.mayManageProjects = true;
     inputs.changeProjectStatus = [](const Project &) {};
@@ -53,7 +53,7 @@ DashboardContentInputs panelInputs() {
 
 // The event loop's turns until the new groups are shown and laid out, the rows in view built and
 // laid out too, then the window painted whole.
-void settleAndPaint(QWidget &window, ProjectPortfolioPanel &panel, QImage &frame) {
+void settleAndPaint(QWidget &window, dashboard::ProjectPortfolioPanel &panel, QImage &frame) {
     const auto turns = [] {
         for (int i = 0; i < 3; ++i) {
             QApplication::sendPostedEvents();
@@ -62,7 +62,7 @@ void settleAndPaint(QWidget &window, ProjectPortfolioPanel &panel, QImage &frame
         }
     };
     turns();
-    for (PortfolioGroup *group : panel.groups()) {
+    for (dashboard::PortfolioGroup *group : panel.groups()) {
         if (group->rows()) {
             group->rows()->buildVisibleRows();
         }
@@ -73,22 +73,22 @@ void settleAndPaint(QWidget &window, ProjectPortfolioPanel &panel, QImage &frame
 }
 
 void searchKeystroke(benchmark::State &state) {
-    const DashboardContentInputs page = panelInputs();
-    const DashboardPortfolioView view =
-        DashboardPortfolioView::build(page.projects, page.commercial, {}, std::nullopt, std::nullopt);
+    const dashboard::DashboardContentInputs page = panelInputs();
+    const dashboard::DashboardPortfolioView view =
+        dashboard::DashboardPortfolioView::build(page.projects, page.commercial, {}, std::nullopt, std::nullopt);
     QScrollArea window;
     window.setWidgetResizable(true);
-    auto *panel = new ProjectPortfolioPanel;
+    auto *panel = new dashboard::ProjectPortfolioPanel;
     window.setWidget(panel);
     window.resize(1600, 1000);
-    DashboardPanelInputs inputs;
+    dashboard::DashboardPanelInputs inputs;
     inputs.page = &page;
     inputs.view = &view;
     panel->setInputs(inputs);
     window.show();
     QImage frame(1600, 1000, QImage::Format_ARGB32_Premultiplied);
     panel->searchField()->setText(QStringLiteral("1"));
-    for (PortfolioGroup *group : panel->groups()) {
+    for (dashboard::PortfolioGroup *group : panel->groups()) {
         group->setExpanded(true);
     }
     settleAndPaint(window, *panel, frame);
@@ -101,7 +101,7 @@ void searchKeystroke(benchmark::State &state) {
         settleAndPaint(window, *panel, frame);
         benchmark::DoNotOptimize(frame.constBits());
         built = 0;
-        for (PortfolioGroup *group : panel->groups()) {
+        for (dashboard::PortfolioGroup *group : panel->groups()) {
             built += group->rows() ? group->rows()->builtCount() : 0;
         }
     }
@@ -113,27 +113,27 @@ BENCHMARK(searchKeystroke)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime
 // A status chosen and cleared again with every group open and the page scrolled into the active
 // projects: the rows still shown keep their widgets, the groups of other statuses go and come back.
 void statusChange(benchmark::State &state) {
-    const DashboardContentInputs page = panelInputs();
-    const DashboardPortfolioView all =
-        DashboardPortfolioView::build(page.projects, page.commercial, {}, std::nullopt, std::nullopt);
-    const DashboardPortfolioView active =
-        DashboardPortfolioView::build(page.projects, page.commercial, {}, std::nullopt, ProjectStatus::active);
+    const dashboard::DashboardContentInputs page = panelInputs();
+    const dashboard::DashboardPortfolioView all =
+        dashboard::DashboardPortfolioView::build(page.projects, page.commercial, {}, std::nullopt, std::nullopt);
+    const dashboard::DashboardPortfolioView active = dashboard::DashboardPortfolioView::build(
+        page.projects, page.commercial, {}, std::nullopt, ProjectStatus::active);
     QScrollArea window;
     window.setWidgetResizable(true);
-    auto *panel = new ProjectPortfolioPanel;
+    auto *panel = new dashboard::ProjectPortfolioPanel;
     window.setWidget(panel);
     window.resize(1600, 1000);
-    DashboardPanelInputs inputs;
+    dashboard::DashboardPanelInputs inputs;
     inputs.page = &page;
     inputs.view = &all;
     panel->setInputs(inputs);
     window.show();
     QImage frame(1600, 1000, QImage::Format_ARGB32_Premultiplied);
-    for (PortfolioGroup *group : panel->groups()) {
+    for (dashboard::PortfolioGroup *group : panel->groups()) {
         group->setExpanded(true);
     }
     settleAndPaint(window, *panel, frame);
-    if (PortfolioGroup *group = panel->group(QStringLiteral("Active"))) {
+    if (dashboard::PortfolioGroup *group = panel->group(QStringLiteral("Active"))) {
         window.ensureVisible(0, group->mapTo(panel, QPoint()).y() + group->height() / 2, 0, 0);
     }
     settleAndPaint(window, *panel, frame);

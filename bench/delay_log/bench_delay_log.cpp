@@ -14,7 +14,7 @@
 #include <QCoreApplication>
 
 using namespace pellorin;
-using namespace pellorin::delaylogs;
+using namespace pellorin::project_events;
 
 namespace {
 
@@ -106,7 +106,7 @@ void BM_PotentialDelaySignals(benchmark::State &state) {
     const DelaySignalRecords rows = largeProject();
     qsizetype count = 0;
     for (auto _ : state) {
-        const QList<PotentialDelaySignal> signals = potentialDelaySignals(rows, benchToday);
+        const QList<project_events::PotentialDelaySignal> signals = potentialDelaySignals(rows, benchToday);
         count = signals.size();
         benchmark::DoNotOptimize(signals);
     }
@@ -115,14 +115,14 @@ void BM_PotentialDelaySignals(benchmark::State &state) {
 BENCHMARK(BM_PotentialDelaySignals)->Unit(benchmark::kMillisecond);
 
 void BM_SignalsAwaitingReview(benchmark::State &state) {
-    const QList<PotentialDelaySignal> signals = potentialDelaySignals(largeProject(), benchToday);
-    DelayEotState register_;
+    const QList<project_events::PotentialDelaySignal> signals = potentialDelaySignals(largeProject(), benchToday);
+    project_events::DelayEotState register_;
     for (qsizetype i = 0; i < 60; ++i) {
         register_ = withEventFromDelaySignal(register_, signals.at(i * 37), Instant::now());
     }
     qsizetype waiting = 0;
     for (auto _ : state) {
-        const QList<PotentialDelaySignal> shown = delaySignalsAwaitingReview(signals, register_.events);
+        const QList<project_events::PotentialDelaySignal> shown = delaySignalsAwaitingReview(signals, register_.events);
         waiting = shown.size();
         benchmark::DoNotOptimize(shown);
     }

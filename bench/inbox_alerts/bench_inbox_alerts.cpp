@@ -21,22 +21,22 @@ const QDateTime benchNow = QDateTime(QDate(2026, 6, 10), QTime(12, 0), Qt::UTC);
 
 struct Portfolio {
     QList<Project> projects;
-    std::optional<DashboardFeatureSummary> features;
-    std::optional<CommercialPortfolioSummary> commercial;
+    std::optional<dashboard::DashboardFeatureSummary> features;
+    std::optional<dashboard::CommercialPortfolioSummary> commercial;
 };
 
 const Portfolio &portfolio() {
     static const Portfolio built = [] {
         static const char *categories[] = {"Action", "RFI", "Snag", "Daily site diary", "Site note"};
         Portfolio p;
-        QList<DashboardFeatureProjectRow> rows;
-        CommercialPortfolioSummary commercial;
+        QList<dashboard::DashboardFeatureProjectRow> rows;
+        dashboard::CommercialPortfolioSummary commercial;
         for (int i = 0; i < projectCount; ++i) {
             Project project;
             project.id = QStringLiteral("p-%1").arg(i);
             project.projectName = QStringLiteral("Project %1").arg(i);
             p.projects << project;
-            DashboardFeatureProjectRow row;
+            dashboard::DashboardFeatureProjectRow row;
             row.project = project;
             for (int r = 0; r < recordsPerProject; ++r) {
                 ProjectActionItem record;
@@ -69,7 +69,7 @@ const Portfolio &portfolio() {
             summary.cvrForecastCost = 100000.0 + i;
             commercial.summaries << summary;
         }
-        p.features = DashboardFeatureSummary(rows);
+        p.features = dashboard::DashboardFeatureSummary(rows);
         p.commercial = commercial;
         return p;
     }();
@@ -79,14 +79,14 @@ const Portfolio &portfolio() {
 void BM_InboxAlerts(benchmark::State &state) {
     const Portfolio &p = portfolio();
     for (auto _ : state) {
-        benchmark::DoNotOptimize(inboxalerts::inboxAlerts(p.commercial, p.features, p.projects, {}, benchNow));
+        benchmark::DoNotOptimize(dashboard::inboxAlerts(p.commercial, p.features, p.projects, {}, benchNow));
     }
 }
 BENCHMARK(BM_InboxAlerts)->Unit(benchmark::kMillisecond);
 
 void BM_InboxAlertsUnchanged(benchmark::State &state) {
     const Portfolio &p = portfolio();
-    DashboardInboxAlertsMemo memo;
+    dashboard::DashboardInboxAlertsMemo memo;
     memo.alerts(p.commercial, p.features, p.projects, QStringLiteral("w-1/u-1"), benchNow);
     for (auto _ : state) {
         benchmark::DoNotOptimize(

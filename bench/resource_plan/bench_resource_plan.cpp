@@ -79,7 +79,7 @@ void resourcePlanGridFirstLayout(benchmark::State &state) {
     const QList<ResourcePersonLoad> loads =
         resourceLoads(planRows(), resourceWeeks(planFirstMonday), ResourceRole::siteManager, planStaff(), planLeave());
     for (auto _ : state) {
-        ResourcePlanGrid grid;
+        resource_plan::ResourcePlanGrid grid;
         grid.setPlan(loads, resourceWeeks(planFirstMonday), true);
         grid.show();
         const QPixmap frame = grid.grab();

@@ -131,30 +131,31 @@ struct BoardWeek {
                 [](state::Ref &, TeamPlanPublicationKey) {
                     return boardAnswer(std::optional<TeamPlanPublication>());
                 }));
-        bindPort(container, teamSheetLabourAllowancesPort,
-                 TeamSheetLabourAllowances([](state::ProviderContainer &, QObject *, QString,
-                                              std::function<void(TeamSheetAllowanceReader)> onChange) {
-                     onChange([](QDate) {
-                         return QMap<QString, int>{{QStringLiteral("Joiner"), 4}, {QStringLiteral("Labourer"), 2}};
-                     });
-                     return state::Subscription();
-                 }));
+        bindPort(
+            container, team_plan::teamSheetLabourAllowancesPort,
+            team_plan::TeamSheetLabourAllowances([](state::ProviderContainer &, QObject *, QString,
+                                                    std::function<void(team_plan::TeamSheetAllowanceReader)> onChange) {
+                onChange([](QDate) {
+                    return QMap<QString, int>{{QStringLiteral("Joiner"), 4}, {QStringLiteral("Labourer"), 2}};
+                });
+                return state::Subscription();
+            }));
         state::attachProviderContainer(&host, &container);
         host.resize(1600, 1000);
         host.show();
     }
 
-    TeamSheetPage *open() {
-        TeamSheetPage::Options options;
+    team_plan::TeamSheetPage *open() {
+        team_plan::TeamSheetPage::Options options;
         options.week = boardMonday.toString(Qt::ISODate);
         options.services.today = [] { return boardMonday; };
         options.services.routeIsCurrent = [] { return true; };
         options.services.showMessage = [](const QString &) {};
         options.services.stores.saveWeek = [](QList<TeamSheetAssignment>, QDate, QString) { return boardStored(); };
-        auto *page = new TeamSheetPage(std::move(options), &host);
+        auto *page = new team_plan::TeamSheetPage(std::move(options), &host);
         page->resize(host.size());
         page->show();
-        TeamSheetController *sheet = page->controller();
+        team_plan::TeamSheetController *sheet = page->controller();
         if (!QTest::qWaitFor([sheet] { return sheet->canEdit(); }, 10000)) {
             qFatal(
                 "The team sheet did not become editable within 10 s: its timings would measure a page still loading.");
@@ -190,7 +191,7 @@ void BM_TeamPlanFirstBuildAndPaint(benchmark::State &state) {
     BoardWeek &week = boardWeek();
     QImage canvas(1600, 1000, QImage::Format_ARGB32_Premultiplied);
     for (auto _ : state) {
-        TeamSheetPage *page = week.open();
+        team_plan::TeamSheetPage *page = week.open();
         if (page->board()->cards().size() != boardProjects || page->pool()->listedNames().size() != boardOperatives) {
             state.SkipWithError("the week did not load");
         }
@@ -203,20 +204,20 @@ void BM_TeamPlanFirstBuildAndPaint(benchmark::State &state) {
 }
 BENCHMARK(BM_TeamPlanFirstBuildAndPaint)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-TeamSheetPage *shownPage() {
-    static TeamSheetPage *page = boardWeek().open();
+team_plan::TeamSheetPage *shownPage() {
+    static team_plan::TeamSheetPage *page = boardWeek().open();
     return page;
 }
 
 void BM_TeamPlanDayCellTap(benchmark::State &state) {
-    TeamSheetPage *page = shownPage();
+    team_plan::TeamSheetPage *page = shownPage();
     QImage canvas(1600, 1000, QImage::Format_ARGB32_Premultiplied);
     paintInto(*page, canvas);
-    TeamSheetController *sheet = page->controller();
+    team_plan::TeamSheetController *sheet = page->controller();
     int day = 1;
     for (auto _ : state) {
         day = day % 5 + 1;
-        TeamSheetBoardRow *row = page->board()->card(QStringLiteral("project-7"))->rows().last();
+        team_plan::TeamSheetBoardRow *row = page->board()->card(QStringLiteral("project-7"))->rows().last();
         async::waitForTask(sheet->toggleAssignmentDay(*row->assignment(), day));
         BoardWeek::settle(); // the rebuild
         paintInto(*page->panels()->projectsScroll(), canvas);
@@ -226,8 +227,8 @@ void BM_TeamPlanDayCellTap(benchmark::State &state) {
 BENCHMARK(BM_TeamPlanDayCellTap)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 void BM_TeamPlanAutoScrollTick(benchmark::State &state) {
-    TeamSheetPage *page = shownPage();
-    TeamSheetPlanningPanels *panels = page->panels();
+    team_plan::TeamSheetPage *page = shownPage();
+    team_plan::TeamSheetPlanningPanels *panels = page->panels();
     QScrollArea *scroll = panels->projectsScroll();
     QScrollBar *bar = scroll->verticalScrollBar();
     panels->dragUpdatedAt(scroll->mapToGlobal(QPoint(scroll->width() / 2, scroll->height() - 4)));

@@ -106,7 +106,8 @@ void bindPlatform(state::ProviderContainer &container) {
     });
     bindPort(container, speechServiceFactoryPort, SpeechServiceFactory(makeDeviceSpeechService));
     bindPort(container, helpButtonFactoryPort, trainingHelpButtonFactory());
-    bindPort(container, logoFileDialogPort, LogoFileDialog(openLogoFileDialog));
+    bindPort(container, programme_print::logoFileDialogPort,
+             programme_print::LogoFileDialog(programme_print::openLogoFileDialog));
     bindPort(container, drawingFilePickerPort, DrawingFilePicker(pickDrawingFileFromDisk));
     bindPort(container, drawingPageChooserPort, DrawingPageChooser(showDrawingPageSelectionSheet));
 }
@@ -125,7 +126,7 @@ QCoro::Task<> flushQueuedRecordWrites(AppContainer container, QString workspaceI
 
 // Every shared document kind, each as the concept or feature that owns the document describes it.
 QList<SharedProjectDocument> sharedProjectDocuments() {
-    return {programmeStateDocument(), progressReportDraftDocument(), delayEotStateDocument(),
+    return {programmeStateDocument(), progressReportDraftDocument(), project_events::delayEotStateDocument(),
             defectsWorkflowDocument()};
 }
 
@@ -175,7 +176,7 @@ ProjectUploadSteps uploadStepsOf(state::ProviderContainer &app) {
 
 // The records register offers the company checklist templates of its section's sheet.
 QWidget *recordsChecklistControl(ChecklistControlRequest request) {
-    CompanyChecklistTemplates::Options options;
+    health::CompanyChecklistTemplates::Options options;
     if (!request.workspaceId.isEmpty()) {
         options.workspaceId = request.workspaceId;
     }
@@ -185,7 +186,7 @@ QWidget *recordsChecklistControl(ChecklistControlRequest request) {
         const auto run = import;
         co_await run(records::checklistEntriesOfTemplateItems(items));
     };
-    auto *control = new CompanyChecklistTemplates(std::move(options));
+    auto *control = new health::CompanyChecklistTemplates(std::move(options));
     control->setEntries(records::checklistTemplateItems(request.currentEntries));
     return control;
 }
@@ -251,31 +252,32 @@ void bindProjectScreens(state::ProviderContainer &container) {
     bindPort(
         container, standardChecklistControlPort,
         ChecklistControlPort{recordsChecklistControl, [](QWidget *control, QList<records::ChecklistEntry> entries) {
-                                 setCompanyChecklistEntries(control, records::checklistTemplateItems(entries));
+                                 health::setCompanyChecklistEntries(control, records::checklistTemplateItems(entries));
                              }});
     // The design register offers the company template of its "design:management" sheet.
     bindPort(container, designTemplateControlPort,
              DesignTemplateControlPort{[](QString workspaceId, QString sheetKey,
                                           std::function<QCoro::Task<>(QList<QJsonObject>)> apply) -> QWidget * {
-                                           CompanyChecklistTemplates::Options options;
+                                           health::CompanyChecklistTemplates::Options options;
                                            if (!workspaceId.isEmpty()) {
                                                options.workspaceId = workspaceId;
                                            }
                                            options.sheetKey = sheetKey;
                                            options.onApply = std::move(apply);
-                                           return new CompanyChecklistTemplates(std::move(options));
+                                           return new health::CompanyChecklistTemplates(std::move(options));
                                        },
-                                       setCompanyChecklistEntries});
-    bindPort(container, designWorkspaceOpenerPort,
-             DesignWorkspaceLink::Opener([](QWidget *context, const Project &project) {
+                                       health::setCompanyChecklistEntries});
+    bindPort(container, projects::designWorkspaceOpenerPort,
+             projects::DesignWorkspaceLink::Opener([](QWidget *context, const Project &project) {
                  async::detach(
                      pushDesignWorkspacePage(context, DesignWorkspaceOpening{project.id, false, false, std::nullopt}),
                      QCoreApplication::instance(), lcApp);
              }));
     PreconstructionDesignPorts design = standardPreconstructionDesignPorts();
-    design.openHealthCheck = openProjectHealthCheckWindow;
+    design.openHealthCheck = health::openProjectHealthCheckWindow;
     bindPort(container, preconstructionDesignPort, design);
-    bindPort(container, earlyWarningNoticeSheetPort, EarlyWarningNoticeSheet(showStandardEarlyWarningNoticeSheet));
+    bindPort(container, project_events::earlyWarningNoticeSheetPort,
+             project_events::EarlyWarningNoticeSheet(project_events::showStandardEarlyWarningNoticeSheet));
 }
 
 // ---- programme print -----------------------------------------------------------------------------
@@ -295,7 +297,7 @@ public:
             }
             defaults = container->read(programmeTitleDefaultsProvider);
         }
-        ProgrammePrintSheetInputs inputs;
+        programme_print::ProgrammePrintSheetInputs inputs;
         inputs.revision = request.revision;
         inputs.titleDefaults = defaults;
         inputs.extraWorkingDates = request.extraWorkingDates;
@@ -305,32 +307,34 @@ public:
         inputs.tasks = request.tasks;
         inputs.workBankHolidays = request.workBankHolidays;
         inputs.workingWeekDays = request.workingWeekDays;
-        co_await showProgrammePrintOptionsSheet(guard, std::move(inputs));
+        co_await programme_print::showProgrammePrintOptionsSheet(guard, std::move(inputs));
     }
 };
 
 // ---- the dashboard and the site home -------------------------------------------------------------
 
-DashboardPagePorts dashboardPagePorts() {
-    DashboardPagePorts ports = standardDashboardPagePorts();
+dashboard::DashboardPagePorts dashboardPagePorts() {
+    dashboard::DashboardPagePorts ports = dashboard::standardDashboardPagePorts();
     // The header's notifications entry: the bid approvals inbox with the page's alerts.
     // An opened alert completes when its page closes, so the inbox waits for the user to look.
     ports.notificationsButton = [](const QString &workspaceId,
-                                   std::function<QCoro::Task<>(DashboardAlertNotification)> openAlert,
+                                   std::function<QCoro::Task<>(dashboard::DashboardAlertNotification)> openAlert,
                                    std::function<void()> markAllReviewed) {
-        auto *button = new BidApprovalNotificationButton(workspaceId, {}, std::move(openAlert), markAllReviewed);
-        const QPointer<BidApprovalNotificationButton> guard(button);
-        return DashboardNotificationsEntry{button, [guard](QList<DashboardAlertNotification> alerts) {
-                                               if (guard) {
-                                                   guard->setAlerts(std::move(alerts));
-                                               }
-                                           }};
+        auto *button =
+            new notifications::BidApprovalNotificationButton(workspaceId, {}, std::move(openAlert), markAllReviewed);
+        const QPointer<notifications::BidApprovalNotificationButton> guard(button);
+        return dashboard::DashboardNotificationsEntry{button,
+                                                      [guard](QList<dashboard::DashboardAlertNotification> alerts) {
+                                                          if (guard) {
+                                                              guard->setAlerts(std::move(alerts));
+                                                          }
+                                                      }};
     };
     ports.openProjectForm = [](QWidget *context, std::optional<QString> workspaceId, ProjectStatus initialStatus) {
-        ProjectFormOptions options;
+        projects::ProjectFormOptions options;
         options.workspaceId = workspaceId;
         options.initialStatus = initialStatus;
-        return showProjectFormSheet(context, options);
+        return projects::showProjectFormSheet(context, options);
     };
     return ports;
 }
@@ -340,9 +344,9 @@ void bindMasterProgrammePage(state::ProviderContainer &container) {
         const std::shared_ptr<CommercialStatementStorage> storage = ref.watch(commercialStatementStorageProvider);
         MasterProgrammePagePorts ports;
         ports.openProjectForm = [](QWidget *context, std::optional<QString> workspaceId) {
-            ProjectFormOptions options;
+            projects::ProjectFormOptions options;
             options.workspaceId = workspaceId;
-            return showProjectFormSheet(context, options);
+            return projects::showProjectFormSheet(context, options);
         };
         // Each authorisation is a financial statement of the project's commercial document.
         ports.recordAuthorisation = std::bind_front(recordAuthorisationStatement, storage);
@@ -352,22 +356,22 @@ void bindMasterProgrammePage(state::ProviderContainer &container) {
 }
 
 void bindHomeScreens(state::ProviderContainer &container) {
-    bindPort(container, dashboardPagePort, dashboardPagePorts());
+    bindPort(container, dashboard::dashboardPagePort, dashboardPagePorts());
     IntelligencePagePorts pipeline;
     pipeline.leadDesignCard = [](QString leadId) -> QWidget * {
         return new PreconstructionDesignCard(PreconstructionDesignCard::Options{leadId, true, false, false});
     };
-    pipeline.openHealthCheck = openProjectHealthCheckWindow;
+    pipeline.openHealthCheck = health::openProjectHealthCheckWindow;
     pipeline.bidChecklistTemplates = [](QString workspaceId,
                                         std::function<QCoro::Task<>(QList<QJsonObject>)> apply) -> QWidget * {
-        CompanyChecklistTemplates::Options options;
+        health::CompanyChecklistTemplates::Options options;
         options.workspaceId = workspaceId;
         options.sheetKey = QStringLiteral("tender:bid-no-bid");
         options.onApply = std::move(apply);
         options.replacesResponse = true;
-        return new CompanyChecklistTemplates(std::move(options));
+        return new health::CompanyChecklistTemplates(std::move(options));
     };
-    pipeline.setBidChecklistEntries = setCompanyChecklistEntries;
+    pipeline.setBidChecklistEntries = health::setCompanyChecklistEntries;
     pipeline.tenderDesignCard = [](QString tenderId, bool withDesignSteps) -> QWidget * {
         return new PreconstructionDesignCard(
             PreconstructionDesignCard::Options{tenderId, false, withDesignSteps, !withDesignSteps});
@@ -379,33 +383,34 @@ void bindHomeScreens(state::ProviderContainer &container) {
     pipeline.openTenderDesignRegister = openTenderDesignRegister;
     bindPort(container, intelligencePagePort, pipeline);
     bindPort(container, adminDashboardPagePort,
-             AdminDashboardPagePorts{[]() -> QWidget * { return new AppNotificationsButton; }});
+             AdminDashboardPagePorts{[]() -> QWidget * { return new notifications::AppNotificationsButton; }});
     bindMasterProgrammePage(container);
-    bindPortWith(container, financialPeriodExportSourcesPort,
-                 [](state::Ref &ref) { return FinancialPeriodExportSources::of(ref.container()); });
+    bindPortWith(container, dashboard::financialPeriodExportSourcesPort,
+                 [](state::Ref &ref) { return dashboard::FinancialPeriodExportSources::of(ref.container()); });
     bindPort(container, siteNotificationsButtonPort,
              MobileDashboardHeader::NotificationsButton([](std::function<void(QDate)> openTeamPlan) -> QWidget * {
-                 return new AppNotificationsButton([openTeamPlan](std::optional<QDate> weekStart) -> QCoro::Task<> {
-                     if (weekStart) {
-                         openTeamPlan(*weekStart);
-                     }
-                     co_return;
-                 });
+                 return new notifications::AppNotificationsButton(
+                     [openTeamPlan](std::optional<QDate> weekStart) -> QCoro::Task<> {
+                         if (weekStart) {
+                             openTeamPlan(*weekStart);
+                         }
+                         co_return;
+                     });
              }));
     bindPort(container, teamPlanNoticePort, MobileDashboardHeader::TeamPlanNotice(showMobileTeamPlanNotice));
     bindPort(container, siteProjectPort,
              SiteProjectPorts{[](QWidget *context, QString workspaceId, std::optional<ProjectStatus> initialStatus,
                                  QString creationStage) -> QCoro::Task<> {
-                                  ProjectFormOptions options;
+                                  projects::ProjectFormOptions options;
                                   options.workspaceId = std::move(workspaceId);
                                   options.initialStatus = initialStatus;
                                   options.creationStage = std::move(creationStage);
                                   options.mobile = true;
-                                  co_await showProjectFormSheet(context, std::move(options));
+                                  co_await projects::showProjectFormSheet(context, std::move(options));
                               },
-                              showVerbalCompletionDialog,
+                              projects::showVerbalCompletionDialog,
                               [](QString projectId) -> QWidget * {
-                                  return new ProjectCompletionSignoffHistory(std::move(projectId));
+                                  return new projects::ProjectCompletionSignoffHistory(std::move(projectId));
                               },
                               [](QWidget *context, QString title, QString message, QString confirmLabel) {
                                   return confirmAction(context, std::move(title), std::move(message),
@@ -445,7 +450,7 @@ QCoro::Task<QString> createVisitPack(QPointer<state::ProviderContainer> scope, Q
 
 // The team sheet's allowance of a project follows its labour model; a model not loaded counts as blank.
 state::Subscription followTeamSheetLabourAllowance(state::ProviderContainer &scope, QObject *owner, QString projectId,
-                                                   std::function<void(TeamSheetAllowanceReader)> onChange) {
+                                                   std::function<void(team_plan::TeamSheetAllowanceReader)> onChange) {
     return scope.listen(
         projectLabourModelProvider(projectId), owner,
         [projectId, onChange](const state::AsyncValue<ProjectLabourModel> &value) {
@@ -506,9 +511,10 @@ void composeApp(state::ProviderContainer &container) {
     bindPortWith(container, programmeTenderDatesPort, preconstructionTenderDates);
     bindPortWith(container, masterProgrammeReportReaderPort,
                  [](state::Ref &ref) { return progressReportSnapshotReader(ref.watch(accountsBackendProvider)); });
-    bindPort(container, teamSheetLabourAllowancesPort, TeamSheetLabourAllowances(followTeamSheetLabourAllowance));
-    bindPortWith(container, teamSheetPdfPort, [](state::Ref &ref) {
-        return TeamSheetPdfSharer(std::bind_front(shareTeamPlanPdf, ref.watch(pdfSaveLocationPort)));
+    bindPort(container, team_plan::teamSheetLabourAllowancesPort,
+             team_plan::TeamSheetLabourAllowances(followTeamSheetLabourAllowance));
+    bindPortWith(container, team_plan::teamSheetPdfPort, [](state::Ref &ref) {
+        return team_plan::TeamSheetPdfSharer(std::bind_front(shareTeamPlanPdf, ref.watch(pdfSaveLocationPort)));
     });
     bindLabourCvrSync(container);
     bindLabourStatements(container);

@@ -127,12 +127,12 @@ PellorinApp::PellorinApp(const QString &launchAddress, QWidget *parent,
     layout->setContentsMargins(insets::flush);
     // Root scopes around every routed page, outermost first.
     m_scope = new BackgroundSyncScope(nullptr, this);
-    m_badge = new AppNotificationBadgeScope;
+    m_badge = new notifications::AppNotificationBadgeScope;
     m_scope->setChild(m_badge);
     m_projectSync = new ProjectDataSyncScope;
     m_badge->setChild(m_projectSync);
     m_desktop = new DesktopCommandsScope;
-    m_projectSync->setChild(new ReportExportSyncScope(m_desktop));
+    m_projectSync->setChild(new report_log::ReportExportSyncScope(m_desktop));
     m_pdfPreview = new PdfOutputPreviewScope;
     m_desktop->setChild(m_pdfPreview);
     layout->addWidget(m_scope);
@@ -206,7 +206,7 @@ void PellorinApp::recordUsageDays() {
     if (!backend) {
         return;
     }
-    m_usage = new UsageDayRecorder(backend, AccountSettings::built().platformOwnerEmail, this);
+    m_usage = new usage_days::UsageDayRecorder(backend, AccountSettings::built().platformOwnerEmail, this);
     m_usage->watchApplication();
     const auto update = [this, backend] {
         m_usage->setUser(backend->currentUser());

@@ -25,12 +25,16 @@ class RouterView;
 namespace state {
 class ProviderContainer;
 }
+namespace notifications {
 class AppNotificationBadgeScope;
+}
 class BackgroundSyncScope;
 class DesktopCommandsScope;
 class PdfOutputPreviewScope;
 class ProjectDataSyncScope;
+namespace usage_days {
 class UsageDayRecorder;
+}
 
 // The full application: its own provider container, the router from appRouterProvider shown inside
 // the root scopes, and the router installed as the app's navigation. A new router (after a sign-in,
@@ -78,8 +82,8 @@ private:
     std::unique_ptr<Navigation> m_navigation;
     std::shared_ptr<routing::Router> m_router;
     BackgroundSyncScope *m_scope = nullptr;
-    UsageDayRecorder *m_usage = nullptr;
-    AppNotificationBadgeScope *m_badge = nullptr;
+    usage_days::UsageDayRecorder *m_usage = nullptr;
+    notifications::AppNotificationBadgeScope *m_badge = nullptr;
     ProjectDataSyncScope *m_projectSync = nullptr;
     DesktopCommandsScope *m_desktop = nullptr;
     PdfOutputPreviewScope *m_pdfPreview = nullptr;

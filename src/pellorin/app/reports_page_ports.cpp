@@ -26,39 +26,40 @@ QCoro::Task<QList<DelayLog>> reportDelayLogs(Scope scope, QString projectId) {
     if (!scope) {
         co_return QList<DelayLog>();
     }
-    co_return co_await scope->future(delayLogsProvider(projectId));
+    co_return co_await scope->future(project_events::delayLogsProvider(projectId));
 }
 
 QCoro::Task<std::optional<QString>> reportDelayState(Scope scope, QString projectId) {
-    const std::shared_ptr<DelayEotStateStorage> storage = scope ? scope->read(delayEotStateStorageProvider) : nullptr;
+    const std::shared_ptr<project_events::DelayEotStateStorage> storage =
+        scope ? scope->read(project_events::delayEotStateStorageProvider) : nullptr;
     if (!storage) {
         throw AppError(QString::fromUtf8(noBackendMessage));
     }
     co_return co_await storage->loadDelayEotStateJson(projectId);
 }
 
-ProjectEventCorrespondenceRepository reportCorrespondence(const Scope &scope) {
+project_events::ProjectEventCorrespondenceRepository reportCorrespondence(const Scope &scope) {
     backend::BackendClient *client = scope ? scope->read(backendClientProvider) : nullptr;
     if (!client) {
         throw AppError(QString::fromUtf8(noBackendMessage));
     }
-    return ProjectEventCorrespondenceRepository(*client);
+    return project_events::ProjectEventCorrespondenceRepository(*client);
 }
 
 QCoro::Task<QString> uploadReportCorrespondence(Scope scope, QByteArray bytes, QString folder, QString fileName,
                                                 QString projectId) {
-    ProjectEventCorrespondenceRepository repository = reportCorrespondence(scope);
+    project_events::ProjectEventCorrespondenceRepository repository = reportCorrespondence(scope);
     co_return co_await repository.uploadPdf(std::move(bytes), std::move(folder), std::move(fileName),
                                             std::move(projectId));
 }
 
 QCoro::Task<QByteArray> downloadReportCorrespondence(Scope scope, QString storagePath, QString projectId) {
-    ProjectEventCorrespondenceRepository repository = reportCorrespondence(scope);
+    project_events::ProjectEventCorrespondenceRepository repository = reportCorrespondence(scope);
     co_return co_await repository.downloadPdf(std::move(storagePath), std::move(projectId));
 }
 
 QCoro::Task<> deleteReportCorrespondence(Scope scope, QStringList storagePaths, QString projectId) {
-    ProjectEventCorrespondenceRepository repository = reportCorrespondence(scope);
+    project_events::ProjectEventCorrespondenceRepository repository = reportCorrespondence(scope);
     co_await repository.deleteFiles(std::move(storagePaths), std::move(projectId));
 }
 

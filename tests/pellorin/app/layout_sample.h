@@ -165,7 +165,7 @@ struct ResourcePlanSample {
     QList<ResourceLeavePeriod> leave;
 };
 ResourcePlanSample resourcePlanSample();
-AnnualLeaveInputs resourcePlanLeaveInputs();
+resource_plan::AnnualLeaveInputs resourcePlanLeaveInputs();
 } // namespace companyarea
 
 namespace recordsarea {

@@ -79,9 +79,9 @@ void installResourcePlanSample(state::ProviderContainer &container) {
         state::FutureProvider<QList<ResourceLeavePeriod>>(
             [sample](state::Ref &) -> QCoro::Task<QList<ResourceLeavePeriod>> { co_return sample.leave; }));
 }
-AnnualLeaveInputs resourcePlanLeaveInputs() {
+resource_plan::AnnualLeaveInputs resourcePlanLeaveInputs() {
     const ResourcePlanSample sample = resourcePlanSample();
-    AnnualLeaveInputs inputs;
+    resource_plan::AnnualLeaveInputs inputs;
     inputs.personName = QStringLiteral("Alexandra Montgomery-Whitfield");
     inputs.role = ResourceRole::siteManager;
     inputs.rows = sample.rows;
@@ -139,7 +139,7 @@ void installMasterProgrammeSample(state::ProviderContainer &container) {
 // This week's Team Plan: three projects (one in its defects period, one without a site manager), a
 // crew placed across them with a split Wednesday and nights, leave and sickness, training and a note.
 void installTeamSheetSample(Sample &sample) {
-    const QDate monday = teamsheet::detail::mondayOf(QDate::currentDate());
+    const QDate monday = team_plan::mondayOf(QDate::currentDate());
     const auto project = [&monday](const char *id, const char *name, ProjectStatus status, const char *manager) {
         MasterProgrammeProjectRow row;
         row.project = sampleProject(id, name, status);
@@ -185,7 +185,7 @@ void installTeamSheetSample(Sample &sample) {
         placed("p1", crew.at(1), {1, 2, 3}, {}, ""),
         placed("p4", crew.at(1), {3, 4, 5}, {3, 4}, "Night roof works"),
         placed("p4", crew.at(2), {1, 2, 3, 4, 5}, {}, ""),
-        placed(teamsheet::trainingProjectId, crew.at(3), {1, 2}, {}, "CSCS renewal & first aid"),
+        placed(team_plan::trainingProjectId, crew.at(3), {1, 2}, {}, "CSCS renewal & first aid"),
         placed("p1", crew.at(3), {3, 4}, {}, "")};
     ResourceLeavePeriod away;
     away.roleKey = QStringLiteral("siteOperative");

@@ -48,7 +48,7 @@ void installHealthSample(state::ProviderContainer &container, bool empty = false
     project.workspaceId = QStringLiteral("w1");
     project.procurementRoute = ProcurementRoute::designBuild;
     QList<ProjectActionItem> checks;
-    const QList<QJsonObject> standard = healthStandard(ProcurementRoute::designBuild);
+    const QList<QJsonObject> standard = health::healthStandard(ProcurementRoute::designBuild);
     for (int index = 0; index < standard.size(); index += 9) {
         ProjectActionItem check = healthAction(project, standard.at(index), Instant::now());
         check.status = index % 2 ? QStringLiteral("Closed") : QStringLiteral("Open");
@@ -71,14 +71,13 @@ void installHealthSample(state::ProviderContainer &container, bool empty = false
         state::FutureProviderFamily<bool, QString>([](state::Ref &, QString) -> QCoro::Task<bool> { co_return true; },
                                                    state::Lifetime::AutoDispose));
     container.overrideFamily(
-        companyChecklistProvider,
-        state::FutureProviderFamily<std::optional<CompanyChecklistTemplate>, std::pair<QString, QString>>(
-            [](state::Ref &, std::pair<QString, QString>) -> QCoro::Task<std::optional<CompanyChecklistTemplate>> {
-                co_return std::nullopt;
-            },
+        health::companyChecklistProvider,
+        state::FutureProviderFamily<std::optional<health::CompanyChecklistTemplate>, std::pair<QString, QString>>(
+            [](state::Ref &, std::pair<QString, QString>)
+                -> QCoro::Task<std::optional<health::CompanyChecklistTemplate>> { co_return std::nullopt; },
             state::Lifetime::AutoDispose));
     container.overrideFamily(
-        manageChecklistTemplatesProvider,
+        health::manageChecklistTemplatesProvider,
         state::FutureProviderFamily<bool, QString>([](state::Ref &, QString) -> QCoro::Task<bool> { co_return true; },
                                                    state::Lifetime::AutoDispose));
 }

@@ -1269,7 +1269,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(
             (link = m_app->findChild<QWidget *>(QStringLiteral("projectHealthCheckLink"))) && link->isVisible(), 10000);
         QTest::mouseClick(link, Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(shownPage("pellorin::ProjectHealthCheckPage"), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(shownPage("pellorin::health::ProjectHealthCheckPage"), 10000);
         QVERIFY(m_app->router()->currentLocation().startsWith(workspace + QStringLiteral("/health-check")));
         // Nothing further may happen meanwhile: what follows checks that nothing did.
         QTest::qWait(300);
@@ -1293,7 +1293,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT((health = openWindow(QStringLiteral("projectHealthCheckWindow"))), 10000);
         bool hasPage = false;
         for (QWidget *child : health->findChildren<QWidget *>()) {
-            hasPage = hasPage || child->inherits("pellorin::ProjectHealthCheckPage");
+            hasPage = hasPage || child->inherits("pellorin::health::ProjectHealthCheckPage");
         }
         QVERIFY(hasPage);
         health->close();
@@ -1311,8 +1311,8 @@ private Q_SLOTS:
             openAsCompanyAdministrator();
         }
         QVERIFY(m_app);
-        const auto shownSheet = [this]() -> TeamSheetPage * {
-            return qobject_cast<TeamSheetPage *>(m_app->routerView()->currentPage());
+        const auto shownSheet = [this]() -> team_plan::TeamSheetPage * {
+            return qobject_cast<team_plan::TeamSheetPage *>(m_app->routerView()->currentPage());
         };
         m_app->router()->go(QStringLiteral("/dashboard"));
         QAbstractButton *teamPlan = nullptr;
@@ -1329,11 +1329,11 @@ private Q_SLOTS:
             10000);
         teamPlan->click();
         QTRY_VERIFY_WITH_TIMEOUT(shownSheet(), 10000);
-        QCOMPARE(shownSheet()->controller()->weekStart(), teamsheet::detail::mondayOf(QDate::currentDate()));
+        QCOMPARE(shownSheet()->controller()->weekStart(), team_plan::mondayOf(QDate::currentDate()));
         QCOMPARE(shownSheet()->shell()->backButtonTooltip(), QStringLiteral("Back to Dashboard"));
         QTRY_VERIFY_WITH_TIMEOUT(shownSheet()->controller()->canEdit(), 10000);
 
-        m_app->router()->push(QLatin1String(inboxnotices::teamSheetRoute) + QStringLiteral("2025-03-12"));
+        m_app->router()->push(QLatin1String(notifications::teamSheetRoute) + QStringLiteral("2025-03-12"));
         QTRY_COMPARE_WITH_TIMEOUT(
             m_app->router()->currentLocation(),
             QStringLiteral("/master-programme/site-deployment-plan?from=dashboard&week=2025-03-12"), 10000);
@@ -1346,7 +1346,7 @@ private Q_SLOTS:
 
         // "More" → "Standard hours" stores the hours in the backend, and the page reads them back;
         // then the week is published.
-        TeamSheetPage *sheet = shownSheet();
+        team_plan::TeamSheetPage *sheet = shownSheet();
         QTRY_VERIFY_WITH_TIMEOUT(sheet->controller()->canEdit(), 10000);
         QAction *hoursItem = nullptr;
         for (QAction *action : sheet->findChildren<QAction *>()) {
@@ -1356,8 +1356,8 @@ private Q_SLOTS:
         }
         QVERIFY(hoursItem);
         hoursItem->trigger();
-        StandardHoursDialog *hours = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((hours = sheet->findChild<StandardHoursDialog *>()), 5000);
+        team_plan::StandardHoursDialog *hours = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((hours = sheet->findChild<team_plan::StandardHoursDialog *>()), 5000);
         hours->field(QStringLiteral("dayStart"))->setText(QStringLiteral("06:00"));
         hours->findChild<QPushButton *>(QStringLiteral("saveStandardHours"))->click();
         QTRY_COMPARE_WITH_TIMEOUT(sheet->controller()->hours().dayHours, QStringLiteral("06:00-19:00"), 10000);
@@ -1390,8 +1390,8 @@ private Q_SLOTS:
             openAsCompanyAdministrator();
         }
         QVERIFY(m_app);
-        const auto shownPlan = [this]() -> MasterResourcePlanPage * {
-            return qobject_cast<MasterResourcePlanPage *>(m_app->routerView()->currentPage());
+        const auto shownPlan = [this]() -> resource_plan::MasterResourcePlanPage * {
+            return qobject_cast<resource_plan::MasterResourcePlanPage *>(m_app->routerView()->currentPage());
         };
         m_app->router()->go(QStringLiteral("/master-programme"));
         QPushButton *resourcePlan = nullptr;
@@ -1408,7 +1408,7 @@ private Q_SLOTS:
         resourcePlan->click();
         QTRY_VERIFY_WITH_TIMEOUT(shownPlan(), 10000);
         QCOMPARE(m_app->router()->currentLocation(), QStringLiteral("/master-programme/resources"));
-        MasterResourcePlanPage *plan = shownPlan();
+        resource_plan::MasterResourcePlanPage *plan = shownPlan();
         QTRY_VERIFY_WITH_TIMEOUT(plan->mayManage(), 10000);
         // The plan settles on its grid or on the text that says why it has none.
         QTRY_VERIFY_WITH_TIMEOUT(!plan->bodyMessage().isEmpty() || plan->grid()->lineCount() > 0, 10000);
@@ -1419,8 +1419,9 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(m_app->router()->currentLocation(), QStringLiteral("/master-programme"), 10000);
 
         m_app->router()->go(QStringLiteral("/master-programme/site-deployment-plan"));
-        TeamSheetPage *sheet = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((sheet = qobject_cast<TeamSheetPage *>(m_app->routerView()->currentPage())), 10000);
+        team_plan::TeamSheetPage *sheet = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((sheet = qobject_cast<team_plan::TeamSheetPage *>(m_app->routerView()->currentPage())),
+                                 10000);
         QVERIFY(sheet->moreMenuValues().contains(QStringLiteral("weekly")));
         sheet->openMoreItem(QStringLiteral("weekly"));
         QTRY_VERIFY_WITH_TIMEOUT(shownPlan(), 10000);
@@ -2028,15 +2029,15 @@ private Q_SLOTS:
             openAsCompanyAdministrator();
         }
         QVERIFY(m_app);
-        const auto delayPage = [this]() -> ProjectDelayLogPage * {
+        const auto delayPage = [this]() -> project_events::ProjectDelayLogPage * {
             QWidget *page = m_app->routerView()->currentPage();
             if (!page) {
                 return nullptr;
             }
-            if (auto *found = qobject_cast<ProjectDelayLogPage *>(page)) {
+            if (auto *found = qobject_cast<project_events::ProjectDelayLogPage *>(page)) {
                 return found;
             }
-            return page->findChild<ProjectDelayLogPage *>();
+            return page->findChild<project_events::ProjectDelayLogPage *>();
         };
         const QString workspace = QStringLiteral("/projects/") + m_projectId;
         m_app->router()->go(workspace);
@@ -2045,27 +2046,28 @@ private Q_SLOTS:
                                  10000);
         QTest::mouseClick(card, Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(delayPage() && delayPage()->workspace(), 10000);
-        ProjectDelayLogPage *page = delayPage();
+        project_events::ProjectDelayLogPage *page = delayPage();
         QCOMPARE(m_app->router()->currentLocation(), workspace + QStringLiteral("/delay-log"));
         QTRY_VERIFY_WITH_TIMEOUT(!page->pageState()->isLoading(), 15000);
-        QCOMPARE(page->workspace()->currentTab(), DelayTabBar::Tab::potentialEvents);
+        QCOMPARE(page->workspace()->currentTab(), project_events::DelayTabBar::Tab::potentialEvents);
         QVERIFY(page->pageState()->mayWriteDocument());
         QVERIFY(page->pageState()->canChangeDocument());
         QCOMPARE(missingPartShown(m_app.get()), QString());
 
         // A submission's status, saved to the project's shared document.
-        DelayEotEvent event = page->pageState()->newEventDraft();
+        project_events::DelayEotEvent event = page->pageState()->newEventDraft();
         QCOMPARE(event.reference, QStringLiteral("PE-001"));
         QVERIFY(page->pageState()->addEvent(event));
         async::waitForTask(page->pageState()->saveNow());
-        page->workspace()->tabBar()->button(DelayTabBar::Tab::formalSubmissions)->click();
-        DelayStatusPill *pill = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((pill = page->workspace()->findChild<DelayStatusPill *>()), 5000);
+        page->workspace()->tabBar()->button(project_events::DelayTabBar::Tab::formalSubmissions)->click();
+        project_events::DelayStatusPill *pill = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((pill = page->workspace()->findChild<project_events::DelayStatusPill *>()), 5000);
         pill->choose(QStringLiteral("Submitted"));
         const auto storedStatus = [&]() -> QString {
-            const std::shared_ptr<DelayEotStateStorage> storage = m_app->container().read(delayEotStateStorageProvider);
-            const DelayEotStateReading stored =
-                readDelayEotState(async::waitForTask(storage->loadDelayEotStateJson(m_projectId)));
+            const std::shared_ptr<project_events::DelayEotStateStorage> storage =
+                m_app->container().read(project_events::delayEotStateStorageProvider);
+            const project_events::DelayEotStateReading stored =
+                project_events::readDelayEotState(async::waitForTask(storage->loadDelayEotStateJson(m_projectId)));
             return stored.state.events.isEmpty() ? QString() : stored.state.events.first().status;
         };
         QTRY_COMPARE_WITH_TIMEOUT(storedStatus(), QStringLiteral("Submitted"), 15000);
@@ -2077,10 +2079,11 @@ private Q_SLOTS:
                 logSubmission->isVisible() && logSubmission->isEnabled(),
             5000);
         logSubmission->click();
-        EotApplicationDialog *application = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((application = page->findChild<EotApplicationDialog *>()) && application->isVisible(),
+        project_events::EotApplicationDialog *application = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((application = page->findChild<project_events::EotApplicationDialog *>()) &&
+                                     application->isVisible(),
                                  10000);
-        application->updateEvent([](DelayEotEvent &draft) {
+        application->updateEvent([](project_events::DelayEotEvent &draft) {
             draft.contractType = QStringLiteral("JCT");
             draft.title = QStringLiteral("Client instruction delayed ceiling works");
             draft.letterRecipient = QStringLiteral("Contract Administrator");
@@ -2119,11 +2122,11 @@ private Q_SLOTS:
         overview->click();
         QTRY_COMPARE_WITH_TIMEOUT(m_app->router()->currentLocation(), workspace, 10000);
 
-        m_app->router()->go(projectcontrols::featureRoute(m_projectId, DashboardFeatureBreakdown::delay));
+        m_app->router()->go(dashboard::featureRoute(m_projectId, dashboard::DashboardFeatureBreakdown::delay));
         QAbstractButton *back = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT(
             [&] {
-                ProjectDelayLogPage *opened = delayPage();
+                project_events::ProjectDelayLogPage *opened = delayPage();
                 if (!opened) {
                     return false;
                 }
@@ -2190,19 +2193,19 @@ private Q_SLOTS:
         timeBearing(QStringLiteral("rfi-"), QStringLiteral("RFI"), steel);
         timeBearing(QStringLiteral("action-"), QStringLiteral("Action"), scaffold);
 
-        const auto delayPage = [this]() -> ProjectDelayLogPage * {
+        const auto delayPage = [this]() -> project_events::ProjectDelayLogPage * {
             QWidget *page = m_app->routerView()->currentPage();
             if (!page) {
                 return nullptr;
             }
-            if (auto *found = qobject_cast<ProjectDelayLogPage *>(page)) {
+            if (auto *found = qobject_cast<project_events::ProjectDelayLogPage *>(page)) {
                 return found;
             }
-            return page->findChild<ProjectDelayLogPage *>();
+            return page->findChild<project_events::ProjectDelayLogPage *>();
         };
         const QString workspace = QStringLiteral("/projects/") + projectId;
         // From the project's card to the register's supporting information, as a user goes.
-        const auto openSupportingInformation = [&]() -> ProjectDelayLogPage * {
+        const auto openSupportingInformation = [&]() -> project_events::ProjectDelayLogPage * {
             m_app->router()->go(workspace);
             QWidget *card = nullptr;
             if (!QTest::qWaitFor(
@@ -2213,7 +2216,7 @@ private Q_SLOTS:
                 return nullptr;
             }
             QTest::mouseClick(card, Qt::LeftButton);
-            ProjectDelayLogPage *page = nullptr;
+            project_events::ProjectDelayLogPage *page = nullptr;
             if (!QTest::qWaitFor(
                     [&] {
                         page = delayPage();
@@ -2222,7 +2225,7 @@ private Q_SLOTS:
                     15000)) {
                 return nullptr;
             }
-            page->workspace()->tabBar()->button(DelayTabBar::Tab::formalSubmissions)->click();
+            page->workspace()->tabBar()->button(project_events::DelayTabBar::Tab::formalSubmissions)->click();
             QAbstractButton *toggle = nullptr;
             if (!QTest::qWaitFor(
                     [&] {
@@ -2252,7 +2255,7 @@ private Q_SLOTS:
             return {};
         };
 
-        ProjectDelayLogPage *page = openSupportingInformation();
+        project_events::ProjectDelayLogPage *page = openSupportingInformation();
         QVERIFY(page);
         QCOMPARE(m_app->router()->currentLocation(), workspace + QStringLiteral("/delay-log"));
         QTRY_VERIFY_WITH_TIMEOUT(cardOf(steel) && cardOf(scaffold), 10000);
@@ -2265,7 +2268,7 @@ private Q_SLOTS:
         cardOf(steel)->findChild<QAbstractButton *>(QStringLiteral("addSignal"))->click();
         QTRY_VERIFY_WITH_TIMEOUT(!cardOf(steel), 5000);
         QCOMPARE(page->pageState()->document().events.size(), 1);
-        const DelayEotEvent added = page->pageState()->document().events.first();
+        const project_events::DelayEotEvent added = page->pageState()->document().events.first();
         QCOMPARE(added.reference, QStringLiteral("PE-001"));
         QCOMPARE(added.title, steel);
         QCOMPARE(added.status, QStringLiteral("Draft"));
@@ -2277,9 +2280,11 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!cardOf(scaffold), 5000);
 
         // The autosave keeps both in the project's shared document.
-        const auto stored = [&]() -> DelayEotState {
-            const std::shared_ptr<DelayEotStateStorage> storage = m_app->container().read(delayEotStateStorageProvider);
-            return readDelayEotState(async::waitForTask(storage->loadDelayEotStateJson(projectId))).state;
+        const auto stored = [&]() -> project_events::DelayEotState {
+            const std::shared_ptr<project_events::DelayEotStateStorage> storage =
+                m_app->container().read(project_events::delayEotStateStorageProvider);
+            return project_events::readDelayEotState(async::waitForTask(storage->loadDelayEotStateJson(projectId)))
+                .state;
         };
         QTRY_VERIFY_WITH_TIMEOUT(stored().dismissedSignalKeys.size() == 1 && stored().events.size() == 1, 15000);
         QCOMPARE(stored().events.first().title, steel);

@@ -184,9 +184,10 @@ private Q_SLOTS:
         QCOMPARE(page->controller()->state().selectedTender()->bidDecision, BidGateDecision::awaitingApproval);
 
         m_app->router()->go(QStringLiteral("/dashboard"));
-        BidApprovalNotificationButton *notifications = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT(
-            (notifications = m_app->findChild<BidApprovalNotificationButton *>()) && notifications->isVisible(), 15000);
+        notifications::BidApprovalNotificationButton *notifications = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((notifications = m_app->findChild<notifications::BidApprovalNotificationButton *>()) &&
+                                     notifications->isVisible(),
+                                 15000);
         notifications->button()->click();
         QDialog *inbox = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((inbox = visibleDialog(QStringLiteral("bidApprovalInbox"))), 10000);

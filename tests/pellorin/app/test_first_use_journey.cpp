@@ -361,8 +361,8 @@ private Q_SLOTS:
         QTest::mouseClick(signUp->createButton(), Qt::LeftButton);
 
         QTRY_COMPARE_WITH_TIMEOUT(location(), QString("/settings"), 15000);
-        QPointer<SettingsPage> settings;
-        QTRY_VERIFY_WITH_TIMEOUT((settings = page<SettingsPage>()) && settings->viewerIsAdmin(), 10000);
+        QPointer<settings::SettingsPage> settings;
+        QTRY_VERIFY_WITH_TIMEOUT((settings = page<settings::SettingsPage>()) && settings->viewerIsAdmin(), 10000);
         QTRY_COMPARE_WITH_TIMEOUT(settings->brandingPanel()->companyNameField()->text(), QString("First Use Builders"),
                                   10000);
         QTest::mouseClick(settings->saveButton(), Qt::LeftButton);
@@ -374,8 +374,9 @@ private Q_SLOTS:
 
     void addAProjectFromTheDashboard() {
         m_app->router()->go("/dashboard");
-        DashboardPage *dashboard = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((dashboard = page<DashboardPage>()) && dashboard->addProjectButton()->isVisible() &&
+        dashboard::DashboardPage *dashboard = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((dashboard = page<dashboard::DashboardPage>()) &&
+                                     dashboard->addProjectButton()->isVisible() &&
                                      dashboard->addProjectButton()->isEnabled(),
                                  15000);
         QTest::mouseClick(dashboard->addProjectButton(), Qt::LeftButton);
@@ -394,11 +395,11 @@ private Q_SLOTS:
             }(),
             10000);
         QTest::mouseClick(active, Qt::LeftButton);
-        ProjectFormSheet *form = nullptr;
+        projects::ProjectFormSheet *form = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT(
             [&] {
                 for (QWidget *window : shownWindows()) {
-                    if ((form = qobject_cast<ProjectFormSheet *>(window))) {
+                    if ((form = qobject_cast<projects::ProjectFormSheet *>(window))) {
                         return true;
                     }
                 }
@@ -408,7 +409,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!form->state().procurementDefaultLoading, 15000);
         typeInto(form->field("Project Name"), "Harbour Terrace");
         typeInto(form->field("Client Company / Name"), "Quayside Homes");
-        const QPointer<ProjectFormSheet> guard(form);
+        const QPointer<projects::ProjectFormSheet> guard(form);
         QTest::mouseClick(form->saveButton(), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(!guard || !guard->isVisible() || !guard->messageText().isEmpty(), 20000);
         QVERIFY2(!guard || !guard->isVisible(), qPrintable(guard ? guard->messageText() : QString()));
@@ -780,9 +781,9 @@ private Q_SLOTS:
 
     void signOutAndSignIn() {
         m_app->router()->go("/dashboard");
-        DashboardPage *dashboard = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((dashboard = page<DashboardPage>()) && dashboard->settingsButton()->isVisible(),
-                                 15000);
+        dashboard::DashboardPage *dashboard = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (dashboard = page<dashboard::DashboardPage>()) && dashboard->settingsButton()->isVisible(), 15000);
         QAction *logOut = nullptr;
         for (QAction *action : dashboard->settingsButton()->menu()->actions()) {
             if (action->text() == "Log out") {

@@ -386,13 +386,13 @@ QMap<QString, DialogCase> dialogCases() {
                      return new MemberEditorDialog(sample.members.at(1), sample.members.first(), window);
                  }});
     cases.insert("Notifications inbox", {[](QWidget *window, Sample &) -> QDialog * {
-                     DashboardAlertNotification alert;
+                     dashboard::DashboardAlertNotification alert;
                      alert.key = QStringLiteral("client:r-1");
                      alert.title = QStringLiteral("Kings Road · Door ironmongery");
                      alert.message = QStringLiteral("Jo accepted the response.");
                      alert.createdAt = QDateTime(QDate(2026, 6, 9), QTime(10, 0));
                      alert.sourceLabel = QStringLiteral("Action tracker");
-                     return new BidApprovalInboxDialog(window, QStringLiteral("w-1"), {alert}, [] {});
+                     return new notifications::BidApprovalInboxDialog(window, QStringLiteral("w-1"), {alert}, [] {});
                  }});
     cases.insert("Bid decision review", {[](QWidget *window, Sample &) -> QDialog * {
                      BidApprovalNotification notice;
@@ -402,12 +402,12 @@ QMap<QString, DialogCase> dialogCases() {
                      notice.clientName = QStringLiteral("Northshire Council");
                      notice.notificationRole = QStringLiteral("approver");
                      notice.sentAt = QDateTime(QDate(2026, 6, 9), QTime(10, 0));
-                     return new BidDecisionReviewDialog(window, QStringLiteral("w-1"), notice);
+                     return new notifications::BidDecisionReviewDialog(window, QStringLiteral("w-1"), notice);
                  }});
     cases.insert("Defects breakdown", {[](QWidget *window, Sample &sample) -> QDialog * {
-                     QList<DashboardFeatureProjectRow> rows;
+                     QList<dashboard::DashboardFeatureProjectRow> rows;
                      for (const Project &project : sample.projects) {
-                         DashboardFeatureProjectRow row;
+                         dashboard::DashboardFeatureProjectRow row;
                          row.project = project;
                          row.project.status = ProjectStatus::defectsPeriod;
                          row.project.defectsEndDate = QDate(2026, 9, 30);
@@ -417,26 +417,27 @@ QMap<QString, DialogCase> dialogCases() {
                          row.defectsWorkflow.scheduledDate = QDate(2026, 7, 14);
                          rows << row;
                      }
-                     FeatureBreakdownOptions options;
+                     dashboard::FeatureBreakdownOptions options;
                      options.mayChangeStage = true;
                      options.followSummary = false;
-                     return new FeatureBreakdownDialog(window, DashboardFeatureSummary(rows),
-                                                       DashboardFeatureBreakdown::defects, options);
+                     return new dashboard::FeatureBreakdownDialog(window, dashboard::DashboardFeatureSummary(rows),
+                                                                  dashboard::DashboardFeatureBreakdown::defects,
+                                                                  options);
                  }});
     cases.insert("Project profitability breakdown", {[](QWidget *window, Sample &sample) -> QDialog * {
-                     QList<PeriodCommercialRow> rows;
+                     QList<dashboard::PeriodCommercialRow> rows;
                      for (const Project &project : sample.projects) {
                          CommercialStatementSummary summary =
                              CommercialStatementSummary::fromProjectAndJson(project, std::nullopt);
                          summary.contractSum = 1250000;
                          summary.approvedMovement = 48500;
                          summary.cvrForecastCost = 1135250.75;
-                         rows << PeriodCommercialRow{project, summary, summary, std::nullopt, std::nullopt};
+                         rows << dashboard::PeriodCommercialRow{project, summary, summary, std::nullopt, std::nullopt};
                      }
-                     return new CvrPortfolioDialog(window, rows);
+                     return new dashboard::CvrPortfolioDialog(window, rows);
                  }});
     cases.insert("Client breakdown", {[](QWidget *window, Sample &sample) -> QDialog * {
-                     auto *dialog = new ClientBreakdownDialog(window, sample.projects);
+                     auto *dialog = new dashboard::ClientBreakdownDialog(window, sample.projects);
                      dialog->setExpanded(0, true);
                      return dialog;
                  }});
@@ -450,7 +451,7 @@ QMap<QString, DialogCase> dialogCases() {
                          summary.pendingMovement = 12750;
                          summaries << summary;
                      }
-                     return new FinancialBreakdownDialog(window, summaries);
+                     return new dashboard::FinancialBreakdownDialog(window, summaries);
                  }});
     cases.insert(
         "Update defects stage", {[](QWidget *window, Sample &) -> QDialog * {
@@ -483,13 +484,14 @@ QMap<QString, DialogCase> dialogCases() {
                      return new RemoveMemberDialog(sample.members.first(), window);
                  }});
     cases.insert("Add your team", {[](QWidget *window, Sample &) {
-                     return started(window, showTeamPromptDialog(window), "teamPromptDialog");
+                     return started(window, settings::showTeamPromptDialog(window), "teamPromptDialog");
                  }});
     cases.insert("Request account deletion", {[](QWidget *window, Sample &) {
-                     return started(window, showAccountDeletionDialog(window, true), "accountDeletionDialog");
+                     return started(window, settings::showAccountDeletionDialog(window, true), "accountDeletionDialog");
                  }});
     cases.insert("Request received", {[](QWidget *window, Sample &) {
-                     return started(window, showAccountDeletionReceivedDialog(window, true, "support@pellorin.app"),
+                     return started(window,
+                                    settings::showAccountDeletionReceivedDialog(window, true, "support@pellorin.app"),
                                     "accountDeletionReceivedDialog");
                  }});
     cases.insert("Record editor", {[](QWidget *window, Sample &) -> QDialog * {
@@ -545,7 +547,7 @@ QMap<QString, DialogCase> dialogCases() {
                          resourceLoads(sample.rows, resourceWeeks(QDate::currentDate()), ResourceRole::siteManager,
                                        resourceAvailableNames(sample.staff, ResourceRole::siteManager), sample.leave);
                      const ResourcePersonLoad &person = loads.first();
-                     return new ResourceWeekDetailDialog(
+                     return new resource_plan::ResourceWeekDetailDialog(
                          person, person.weeks.at(2),
                          resourceWeekCandidates(sample.staff, ProjectStaffRole::siteManager, person.name), sample.rows,
                          true, window);
@@ -557,16 +559,16 @@ QMap<QString, DialogCase> dialogCases() {
                          {QStringLiteral("Sam Lee"), covered.start.addDays(20), covered.start.addDays(29)}};
                      QList<MasterProgrammeProjectRow> rows = resourcePlanSample().rows;
                      rows.first() = covered;
-                     return new DirectResourceAllocationDialog(QStringLiteral("Priya Chandrasekaran"),
-                                                               ResourceRole::siteManager, rows, window);
+                     return new resource_plan::DirectResourceAllocationDialog(QStringLiteral("Priya Chandrasekaran"),
+                                                                              ResourceRole::siteManager, rows, window);
                  }});
     cases.insert("Annual leave", {[](QWidget *window, Sample &) -> QDialog * {
-                     const AnnualLeaveInputs inputs = resourcePlanLeaveInputs();
-                     return new AnnualLeavePlanDialog(inputs, {inputs.allLeave.last()}, window);
+                     const resource_plan::AnnualLeaveInputs inputs = resourcePlanLeaveInputs();
+                     return new resource_plan::AnnualLeavePlanDialog(inputs, {inputs.allLeave.last()}, window);
                  }});
     cases.insert("Add annual leave", {[](QWidget *window, Sample &) -> QDialog * {
-                     const AnnualLeaveInputs inputs = resourcePlanLeaveInputs();
-                     return new AnnualLeavePeriodDialog(inputs, inputs.allLeave.last(), window);
+                     const resource_plan::AnnualLeaveInputs inputs = resourcePlanLeaveInputs();
+                     return new resource_plan::AnnualLeavePeriodDialog(inputs, inputs.allLeave.last(), window);
                  }});
     cases.insert("Programme defaults", {[](QWidget *window, Sample &sample) -> QDialog * {
                      return new ProgrammeDefaultsDialog(sample.container, window);
@@ -585,7 +587,7 @@ QMap<QString, DialogCase> dialogCases() {
                                                                parseExtractedText(text, "p1"), window);
                  }});
     cases.insert("Programme print options", {[](QWidget *window, Sample &) -> QDialog * {
-                     ProgrammePrintSheetInputs inputs;
+                     programme_print::ProgrammePrintSheetInputs inputs;
                      inputs.revision = QStringLiteral("Rev C");
                      inputs.contentLabel = QStringLiteral("Mechanical and electrical services · Level 2 fit-out");
                      inputs.titleDefaults.projectManagerTitle = QStringLiteral("Contracts Manager");
@@ -601,7 +603,7 @@ QMap<QString, DialogCase> dialogCases() {
                      frame.startDate = QDate(2026, 3, 2);
                      frame.endDate = QDate(2026, 9, 30);
                      inputs.tasks = {frame};
-                     return new ProgrammePrintOptionsSheet(window, inputs);
+                     return new programme_print::ProgrammePrintOptionsSheet(window, inputs);
                  }});
     cases.insert("Progress Report", {[](QWidget *window, Sample &sample) -> QDialog * {
                      ProgressReportInputs inputs;
@@ -802,29 +804,31 @@ QMap<QString, DialogCase> dialogCases() {
                                     "clientReportLinkDialog");
                  }});
     cases.insert("Update Status", {[](QWidget *window, Sample &) -> QDialog * {
-                     return new ProjectStatusSheet(ProjectStatus::active, "p1", window);
+                     return new projects::ProjectStatusSheet(ProjectStatus::active, "p1", window);
                  }});
     cases.insert("Add Project", {[](QWidget *window, Sample &sample) -> QDialog * {
-                     ProjectFormOptions options;
+                     projects::ProjectFormOptions options;
                      options.workspaceId = "w1";
-                     return new ProjectFormSheet(
-                         options, ProjectFormSheet::Services::fromContainer(sample.container, window), window);
+                     return new projects::ProjectFormSheet(
+                         options, projects::ProjectFormSheet::Services::fromContainer(sample.container, window),
+                         window);
                  }});
     cases.insert("Edit Project in defects", {[](QWidget *window, Sample &sample) -> QDialog * {
-                     ProjectFormOptions options;
+                     projects::ProjectFormOptions options;
                      Project project = sample.projects.first();
                      project.status = ProjectStatus::defectsPeriod;
                      project.defectsLiabilityMonths = 18;
                      project.letterOfIntentValue = 125000;
                      options.project = project;
-                     return new ProjectFormSheet(
-                         options, ProjectFormSheet::Services::fromContainer(sample.container, window), window);
+                     return new projects::ProjectFormSheet(
+                         options, projects::ProjectFormSheet::Services::fromContainer(sample.container, window),
+                         window);
                  }});
     cases.insert("Enter PO value", {[](QWidget *window, Sample &) -> QDialog * {
-                     return new AuthorisedValueDialog(true, 50000.0, 125000.0, window);
+                     return new projects::AuthorisedValueDialog(true, 50000.0, 125000.0, window);
                  }});
     cases.insert("Verbal client sign-off", {[](QWidget *window, Sample &) -> QDialog * {
-                     return new VerbalCompletionDialog("p1", nullptr, window);
+                     return new projects::VerbalCompletionDialog("p1", nullptr, window);
                  }});
     cases.insert("Manual company setup", {[](QWidget *window, Sample &) -> QDialog * {
                      return new AdminCompanySetupDialog(nullptr, nullptr, window);
@@ -917,7 +921,7 @@ QMap<QString, DialogCase> dialogCases() {
     cases.insert("Pellorin Updates",
                  {[](QWidget *window, Sample &) -> QDialog * { return new DesktopUpdateDialog(window); }});
     cases.insert("Notifications", {[](QWidget *window, Sample &) {
-                     showAppNotificationsInbox(window);
+                     notifications::showAppNotificationsInbox(window);
                      return window->window()->findChild<QDialog *>("notificationsInbox");
                  }});
     cases.insert("Email secure review link", {[](QWidget *window, Sample &) {
@@ -1148,7 +1152,8 @@ QMap<QString, DialogCase> dialogCases() {
                                     "dependencyTiming");
                  }});
     cases.insert("Where should this project start?", {[](QWidget *window, Sample &) {
-                     return started(window, selectNewProjectDestination(window, false), "newProjectDestinationDialog");
+                     return started(window, dashboard::selectNewProjectDestination(window, false),
+                                    "newProjectDestinationDialog");
                  }});
     // The kit's file chooser (a drawing, a logo, a programme PDF): a window of its own.
     cases.insert("Choose a drawing", {[](QWidget *, Sample &sample) -> QDialog * {
@@ -1175,25 +1180,26 @@ QMap<QString, DialogCase> dialogCases() {
                          showSitePhotoGallery(window, {photo, photo, "https:///broken"}, 1, "Level 2 snag photos"),
                          "sitePhotoGallery");
                  }});
-    cases.insert("Formal Submission Record", {[](QWidget *window, Sample &) -> QDialog * {
-                     EotApplicationRequest request;
-                     request.event.id = "delay-layout";
-                     request.event.reference = "EOT-004";
-                     request.event.title = "Client instruction delayed ceiling works on levels 2 and 3";
-                     request.event.responseDueDate = QDate(2020, 1, 6); // overdue
-                     for (const QString &name : {QStringLiteral("EOT-004 letter to the contract administrator.pdf"),
-                                                 QStringLiteral("Reply.pdf")}) {
-                         ProjectEventAttachment attachment;
-                         attachment.fileName = name;
-                         attachment.storagePath = "p/delay-layout/1-" + name;
-                         request.event.attachments << attachment;
-                     }
-                     request.project.id = "p-layout";
-                     request.project.proposedHandoverDate = QDate(2026, 9, 1);
-                     auto *dialog = new EotApplicationDialog(window, request);
-                     dialog->panel()->setSectionOpen(EotLetterEssentialsPanel::Section::assessment, true);
-                     return dialog;
-                 }});
+    cases.insert(
+        "Formal Submission Record", {[](QWidget *window, Sample &) -> QDialog * {
+            project_events::EotApplicationRequest request;
+            request.event.id = "delay-layout";
+            request.event.reference = "EOT-004";
+            request.event.title = "Client instruction delayed ceiling works on levels 2 and 3";
+            request.event.responseDueDate = QDate(2020, 1, 6); // overdue
+            for (const QString &name :
+                 {QStringLiteral("EOT-004 letter to the contract administrator.pdf"), QStringLiteral("Reply.pdf")}) {
+                project_events::ProjectEventAttachment attachment;
+                attachment.fileName = name;
+                attachment.storagePath = "p/delay-layout/1-" + name;
+                request.event.attachments << attachment;
+            }
+            request.project.id = "p-layout";
+            request.project.proposedHandoverDate = QDate(2026, 9, 1);
+            auto *dialog = new project_events::EotApplicationDialog(window, request);
+            dialog->panel()->setSectionOpen(project_events::EotLetterEssentialsPanel::Section::assessment, true);
+            return dialog;
+        }});
     cases.insert("Manage site resources", {[](QWidget *window, Sample &) -> QDialog * {
                      TeamSheetOperative agency;
                      agency.id = QStringLiteral("op-1");
@@ -1208,7 +1214,7 @@ QMap<QString, DialogCase> dialogCases() {
                      manager.jobDescription = QStringLiteral("Site Manager");
                      manager.resourceType = QStringLiteral("site_manager");
                      manager.contactPhone = QStringLiteral("07700 900123");
-                     return new ManageOperativesDialog({agency, manager}, {}, window);
+                     return new team_plan::ManageOperativesDialog({agency, manager}, {}, window);
                  }});
     cases.insert("Edit site resource", {[](QWidget *window, Sample &) -> QDialog * {
                      TeamSheetOperative agency;
@@ -1217,36 +1223,36 @@ QMap<QString, DialogCase> dialogCases() {
                      agency.jobDescription = QStringLiteral("Scaffolder");
                      agency.resourceType = QStringLiteral("agency_labour");
                      agency.agencyName = QStringLiteral("Northern Labour Supply");
-                     return new OperativeDetailsDialog(agency, QString(), window);
+                     return new team_plan::OperativeDetailsDialog(agency, QString(), window);
                  }});
     cases.insert("Add site resource", {[](QWidget *window, Sample &) -> QDialog * {
                      // As the user opens it: from "Add site resource" in the list of site resources,
                      // over that list, which stands shorter than the window.
-                     auto *list = new ManageOperativesDialog({}, {}, window);
+                     auto *list = new team_plan::ManageOperativesDialog({}, {}, window);
                      list->open();
                      if (!QTest::qWaitForWindowExposed(list)) {
                          return nullptr;
                      }
                      list->findChild<QPushButton *>(QStringLiteral("addSiteResource"))->click();
-                     OperativeDetailsDialog *details = nullptr;
-                     if (!waitFor([&] { return (details = list->findChild<OperativeDetailsDialog *>()); },
+                     team_plan::OperativeDetailsDialog *details = nullptr;
+                     if (!waitFor([&] { return (details = list->findChild<team_plan::OperativeDetailsDialog *>()); },
                                   "the site resource's details dialog to open")) {
                          return nullptr;
                      }
                      return details;
                  }});
     cases.insert("Standard working hours", {[](QWidget *window, Sample &) -> QDialog * {
-                     return new StandardHoursDialog(TeamSheetHoursSettings(), window);
+                     return new team_plan::StandardHoursDialog(TeamSheetHoursSettings(), window);
                  }});
     cases.insert("Allocate training days", {[](QWidget *window, Sample &) -> QDialog * {
-                     StatusDaysOptions options;
+                     team_plan::StatusDaysOptions options;
                      options.title = QStringLiteral("Allocate training days");
                      options.saveLabel = QStringLiteral("Save training");
                      options.note = QStringLiteral("Only days not already allocated to a live project can be used.");
                      options.name = QStringLiteral("Alexandra Montgomery-Whitfield");
                      options.selectable = {2, 3, 4};
                      options.selected = {3};
-                     return new StatusDaysDialog(options, window);
+                     return new team_plan::StatusDaysDialog(options, window);
                  }});
     cases.insert("Holiday and sickness", {[](QWidget *window, Sample &) -> QDialog * {
                      ResourceLeavePeriod sick;
@@ -1258,7 +1264,7 @@ QMap<QString, DialogCase> dialogCases() {
                      annual.roleKey = QStringLiteral("siteOperative");
                      annual.startDate = QDate(2026, 8, 3);
                      annual.endDate = QDate(2026, 8, 14);
-                     return new OperativeLeaveDialog(QStringLiteral("Sam Bell"), {annual, sick}, window);
+                     return new team_plan::OperativeLeaveDialog(QStringLiteral("Sam Bell"), {annual, sick}, window);
                  }});
     cases.insert("Potential Event Record", {[](QWidget *window, Sample &) -> QDialog * {
                      ProjectActionItem record;
@@ -1277,11 +1283,12 @@ QMap<QString, DialogCase> dialogCases() {
                      letter.insert(QStringLiteral("storage_path"), QStringLiteral("p-layout/pe-layout/1-letter.pdf"));
                      letter.insert(QStringLiteral("uploaded_at"), QStringLiteral("2026-06-05T09:30:00Z"));
                      record.clientJournal = {letter};
-                     EarlyWarningNoticeRequest request;
+                     project_events::EarlyWarningNoticeRequest request;
                      request.project.id = "p-layout";
                      request.project.projectName = "Harbourside Medical Centre";
                      request.initialItem = record;
-                     return new EarlyWarningNoticeDialog(window, request, EarlyWarningNoticeServices{});
+                     return new project_events::EarlyWarningNoticeDialog(window, request,
+                                                                         project_events::EarlyWarningNoticeServices{});
                  }});
     return cases;
 }

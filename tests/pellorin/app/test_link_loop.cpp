@@ -137,9 +137,9 @@ private Q_SLOTS:
         QCOMPARE(run.backend->last("password")->values.value("$password").toString(), QString("battery staple"));
         QCOMPARE(run.launchAddress(), QString()); // the link has done its work
         // The dashboard's settings menu logs out.
-        QTRY_VERIFY(run.page<DashboardPage>());
+        QTRY_VERIFY(run.page<dashboard::DashboardPage>());
         QAction *logOut = nullptr;
-        for (QAction *action : run.page<DashboardPage>()->settingsButton()->menu()->actions()) {
+        for (QAction *action : run.page<dashboard::DashboardPage>()->settingsButton()->menu()->actions()) {
             if (action->text() == QLatin1String("Log out")) {
                 logOut = action;
             }

@@ -155,8 +155,8 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(first.location(), QString("/settings"), 15000);
         // The page is read from the router each time: the sign-in that the sign-up opened replaces the
         // router, which shows the same address again.
-        QPointer<SettingsPage> settings;
-        QTRY_VERIFY_WITH_TIMEOUT((settings = first.page<SettingsPage>()) && settings->viewerIsAdmin() &&
+        QPointer<settings::SettingsPage> settings;
+        QTRY_VERIFY_WITH_TIMEOUT((settings = first.page<settings::SettingsPage>()) && settings->viewerIsAdmin() &&
                                      settings->setupNotice()->isVisible(),
                                  10000);
         QVERIFY(shownText(settings->setupNotice()).contains("Set up your Pellorin workspace"));
@@ -213,9 +213,10 @@ private Q_SLOTS:
 
         // The dashboard does not ask again for the set-up just done.
         first.app->router()->go("/dashboard");
-        QTRY_VERIFY(first.page<DashboardPage>());
-        QTRY_VERIFY_WITH_TIMEOUT(
-            first.page<DashboardPage>()->content() && first.page<DashboardPage>()->content()->isVisible(), 15000);
+        QTRY_VERIFY(first.page<dashboard::DashboardPage>());
+        QTRY_VERIFY_WITH_TIMEOUT(first.page<dashboard::DashboardPage>()->content() &&
+                                     first.page<dashboard::DashboardPage>()->content()->isVisible(),
+                                 15000);
         // Nothing further may happen meanwhile: what follows checks that nothing did.
         QTest::qWait(500);
         QVERIFY(!visibleWindow("dashboardSetupPrompt"));

@@ -71,9 +71,8 @@ private Q_SLOTS:
             << R"({"lines":[]})";
         QTest::newRow("dashboard reviewed submissions")
             << "pellorin.dashboard.reviewed_client_submissions.w1_u1"
-            << "pellorin.dashboard.reviewed_client_submissions.v1.w1_u1" << false << R"(["b","a"])" << KeyReader([] {
-                   return sortedJoined(inboxalerts::reviewedClientSubmissionKeys(QStringLiteral("w1/u1")));
-               })
+            << "pellorin.dashboard.reviewed_client_submissions.v1.w1_u1" << false << R"(["b","a"])"
+            << KeyReader([] { return sortedJoined(dashboard::reviewedClientSubmissionKeys(QStringLiteral("w1/u1"))); })
             << "a,b";
         QTest::newRow("site reviewed submissions")
             << "pellorin.mobile.reviewed_client_submissions"
@@ -85,15 +84,15 @@ private Q_SLOTS:
         QTest::newRow("team prompt flag")
             << "pellorin.workspace.w1.teamPromptDismissed"
             << "pellorin.workspace.teamPromptDismissed.v1.w1" << true << QString() << KeyReader([] {
-                   return flagText(readMovedAppFlag(settingsrules::teamPromptKey(QStringLiteral("w1")),
-                                                    settingsrules::formerTeamPromptKey(QStringLiteral("w1"))));
+                   return flagText(readMovedAppFlag(settings::teamPromptKey(QStringLiteral("w1")),
+                                                    settings::formerTeamPromptKey(QStringLiteral("w1"))));
                })
             << "1";
         QTest::newRow("setup prompt flag")
             << "pellorin.workspace.w1.setupPromptDismissed"
             << "pellorin.workspace.setupPromptDismissed.v1.w1" << true << QString() << KeyReader([] {
-                   return flagText(readMovedAppFlag(dashboardpage::setupPromptFlagKey(QStringLiteral("w1")),
-                                                    dashboardpage::formerSetupPromptFlagKey(QStringLiteral("w1"))));
+                   return flagText(readMovedAppFlag(dashboard::setupPromptFlagKey(QStringLiteral("w1")),
+                                                    dashboard::formerSetupPromptFlagKey(QStringLiteral("w1"))));
                })
             << "1";
     }

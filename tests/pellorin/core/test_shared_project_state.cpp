@@ -132,7 +132,7 @@ QList<SharedProjectDocument> testKinds() { return {testProgramme(), testProgress
 // The owners' own descriptions, whose stored keys must not move.
 SharedProjectDocument ownersDocument(const QString &name) {
     for (const SharedProjectDocument &document : {programmeStateDocument(), progressReportDraftDocument(),
-                                                  delayEotStateDocument(), defectsWorkflowDocument()}) {
+                                                  project_events::delayEotStateDocument(), defectsWorkflowDocument()}) {
         if (document.name == name) {
             return document;
         }

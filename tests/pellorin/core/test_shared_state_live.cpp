@@ -29,7 +29,9 @@ SharedProjectDocument cachedForTest(SharedProjectDocument document, const char *
 }
 SharedProjectDocument liveProgramme() { return cachedForTest(programmeStateDocument(), "pellorin.test.programme.v1."); }
 SharedProjectDocument liveDraft() { return cachedForTest(progressReportDraftDocument(), "pellorin.test.draft.v1."); }
-SharedProjectDocument liveDelay() { return cachedForTest(delayEotStateDocument(), "pellorin.test.delay.v1."); }
+SharedProjectDocument liveDelay() {
+    return cachedForTest(project_events::delayEotStateDocument(), "pellorin.test.delay.v1.");
+}
 SharedProjectDocument liveDefects() { return cachedForTest(defectsWorkflowDocument(), "pellorin.test.defects.v1."); }
 
 // One person's session behind the app's backend port.

@@ -17,12 +17,12 @@ Q_DECLARE_METATYPE(std::optional<QDate>)
 Q_DECLARE_METATYPE(std::optional<double>)
 Q_DECLARE_METATYPE(std::optional<qint64>)
 Q_DECLARE_METATYPE(std::optional<QString>)
-Q_DECLARE_METATYPE(std::optional<pellorin::DashboardReportingPeriod>)
+Q_DECLARE_METATYPE(std::optional<pellorin::dashboard::DashboardReportingPeriod>)
 Q_DECLARE_METATYPE(pellorin::Project)
 Q_DECLARE_METATYPE(pellorin::CommercialValuationEntrySummary)
-Q_DECLARE_METATYPE(pellorin::DashboardFeatureProjectRow)
-Q_DECLARE_METATYPE(pellorin::DashboardFeatureBreakdown)
-Q_DECLARE_METATYPE(std::optional<pellorin::DashboardFeatureTotals>)
+Q_DECLARE_METATYPE(pellorin::dashboard::DashboardFeatureProjectRow)
+Q_DECLARE_METATYPE(pellorin::dashboard::DashboardFeatureBreakdown)
+Q_DECLARE_METATYPE(std::optional<pellorin::dashboard::DashboardFeatureTotals>)
 
 namespace pellorin::dashboard_testing {
 

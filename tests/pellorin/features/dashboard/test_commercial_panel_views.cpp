@@ -31,6 +31,7 @@
 #include <memory>
 
 using namespace pellorin;
+using namespace pellorin::dashboard;
 using pellorin::dashboard_testing::commercialSummaryOf;
 
 namespace {
@@ -57,7 +58,7 @@ PeriodCommercialRow viewRow(const Project &project, double contract, std::option
 
 QString labelText(const QWidget *parent, const char *name) {
     const auto *label = parent->findChild<QLabel *>(QLatin1String(name));
-    if (const auto *eliding = qobject_cast<const dashboardview::ElidingLabel *>(label)) {
+    if (const auto *eliding = qobject_cast<const dashboard::ElidingLabel *>(label)) {
         return eliding->fullText();
     }
     return label ? label->text() : QStringLiteral("<missing>");
@@ -85,7 +86,7 @@ private Q_SLOTS:
         QVERIFY(!panel.breakdownButton()->isHidden());
         QVERIFY(panel.emptyNote()->parentWidget()->isHidden());
         QStringList values;
-        for (const dashboardview::PortfolioSummaryMetric *metric : panel.metrics()) {
+        for (const dashboard::PortfolioSummaryMetric *metric : panel.metrics()) {
             values << metric->valueText()->fullText();
         }
         QCOMPARE(values, (QStringList{"2 of 3", "GBP 200,000.00", "GBP 183,000.00", "GBP 17,000.00", "8.5%"}));
@@ -333,7 +334,7 @@ private Q_SLOTS:
                                                   commercialSummaryOf(abbey, 500, 0, 25)});
         QCOMPARE(dialog.totalTexts(), (QStringList{"Contract GBP 1,500.00", "Approved GBP 1,700.00",
                                                    "Pending -GBP 25.00", "Potential GBP 1,675.00"}));
-        QCOMPARE(dialog.findChildren<breakdownview::BreakdownStatusHeader *>().size(), 2);
+        QCOMPARE(dialog.findChildren<dashboard::BreakdownStatusHeader *>().size(), 2);
         QCOMPARE(dialog.rows().size(), 3);
         QCOMPARE(FinancialBreakdownDialog::rowTexts(dialog.rows().at(0)),
                  (QStringList{"Abbey", "GBP 500.00", "GBP 500.00", "+GBP 25.00", "GBP 525.00", "Live"}));
@@ -368,7 +369,7 @@ private Q_SLOTS:
 
     void contentFeedsTheCommercialPanelsByRoleAndPeriod() {
         QTemporaryDir dir;
-        detail::resetAppPlatform(dir.path());
+        pellorin::detail::resetAppPlatform(dir.path());
         async::waitForTask(initialiseAppPlatform());
         DashboardPanelFactories panels;
         panels.portfolioInsight = []() -> DashboardSlotPanel * {
@@ -413,7 +414,7 @@ private Q_SLOTS:
             content.setInputs(inputs);
             QVERIFY(insight->isHidden() && profitability->isHidden());
         }
-        detail::resetAppPlatform({});
+        pellorin::detail::resetAppPlatform({});
     }
 
     void thePageOpensTheCommercialBreakdown() {

@@ -18,7 +18,7 @@
 
 using namespace pellorin;
 using pellorin::dashboard_testing::commercialSummaryOf;
-using namespace pellorin::commercialpanels;
+using namespace pellorin::dashboard;
 
 namespace {
 
@@ -120,8 +120,8 @@ private Q_SLOTS:
         project.forecastHandoverDate = QDate(2026, 12, 31);
         CommercialStatementSummary summary = commercialSummaryOf(project, 120000, 0);
         summary.cvrForecastCost = 90000;
-        const PeriodCommercialRow full = dashboardperiod::periodCommercialRow(project, summary, std::nullopt);
-        const PeriodCommercialRow quarter = dashboardperiod::periodCommercialRow(
+        const PeriodCommercialRow full = dashboard::periodCommercialRow(project, summary, std::nullopt);
+        const PeriodCommercialRow quarter = dashboard::periodCommercialRow(
             project, summary, DashboardReportingPeriod{QDate(2026, 1, 1), QDate(2026, 3, 31)});
         QVERIFY(quarter.periodSummary.contractSum < 40000);
         const ProfitabilityFigures a = profitabilityFigures({full});
@@ -281,18 +281,17 @@ private Q_SLOTS:
         QImage image = whiteImage(400, 400);
         {
             QPainter painter(&image);
-            chartgeometry::paintDonut(painter, size, segments, false);
+            dashboard::paintDonut(painter, size, segments, false);
         }
-        const QList<chartgeometry::DonutArc> arcs = chartgeometry::donutArcs(segments, false);
+        const QList<dashboard::DonutArc> arcs = dashboard::donutArcs(segments, false);
         QCOMPARE(arcs.size(), 2);
         QCOMPARE(arcs.at(1).start, std::numbers::pi / 2);
-        QCOMPARE(arcs.at(0).sweep, std::numbers::pi / 2 - chartgeometry::sliceGap);
-        for (const chartgeometry::DonutArc &arc : arcs) {
-            const QPoint middle = chartgeometry::donutPoint(size, arc.start + arc.sweep / 2).toPoint();
-            QVERIFY2(colourNear(image.pixelColor(middle), overWhite(arc.color, chartgeometry::sliceOpacity)),
+        QCOMPARE(arcs.at(0).sweep, std::numbers::pi / 2 - dashboard::sliceGap);
+        for (const dashboard::DonutArc &arc : arcs) {
+            const QPoint middle = dashboard::donutPoint(size, arc.start + arc.sweep / 2).toPoint();
+            QVERIFY2(colourNear(image.pixelColor(middle), overWhite(arc.color, dashboard::sliceOpacity)),
                      qPrintable(image.pixelColor(middle).name()));
-            const QPoint gap =
-                chartgeometry::donutPoint(size, arc.start + arc.sweep + chartgeometry::sliceGap / 2).toPoint();
+            const QPoint gap = dashboard::donutPoint(size, arc.start + arc.sweep + dashboard::sliceGap / 2).toPoint();
             QVERIFY2(colourNear(image.pixelColor(gap), Qt::white), qPrintable(image.pixelColor(gap).name()));
         }
         // Outside the ring and in its hole nothing is painted.
@@ -304,25 +303,25 @@ private Q_SLOTS:
         QImage image = whiteImage(200, 200);
         {
             QPainter painter(&image);
-            chartgeometry::paintDonut(painter, QSizeF(200, 200), {}, true);
+            dashboard::paintDonut(painter, QSizeF(200, 200), {}, true);
         }
-        const QPoint bottom = chartgeometry::donutPoint(QSizeF(200, 200), std::numbers::pi).toPoint();
+        const QPoint bottom = dashboard::donutPoint(QSizeF(200, 200), std::numbers::pi).toPoint();
         QVERIFY(colourNear(image.pixelColor(bottom),
-                           overWhite(dashboardAccentColour(DashboardAccent::noData), chartgeometry::emptyOpacity), 10));
-        QVERIFY(chartgeometry::donutArcs({}, false).isEmpty());
-        QCOMPARE(chartgeometry::donutStroke(QSizeF(116, 116)), 17.4);
+                           overWhite(dashboardAccentColour(DashboardAccent::noData), dashboard::emptyOpacity), 10));
+        QVERIFY(dashboard::donutArcs({}, false).isEmpty());
+        QCOMPARE(dashboard::donutStroke(QSizeF(116, 116)), 17.4);
     }
 
     void bridgeBarsRunBetweenTheirLevels() {
         const QSizeF size(300, 82);
-        const chartgeometry::BridgeGeometry geometry = chartgeometry::bridgeGeometry(100000, -20000, 5000, size);
+        const dashboard::BridgeGeometry geometry = dashboard::bridgeGeometry(100000, -20000, 5000, size);
         QCOMPARE(geometry.bars.size(), 4);
         // Bar 2 is red and runs from the contract level down to the 80,000 level.
         QCOMPARE(geometry.bars.at(1).color, QColor::fromRgba(dashboardpalette::snapshotDecrease));
         QCOMPARE(geometry.bars.at(1).rect.top(), geometry.y(100000, size));
         QCOMPARE(geometry.bars.at(1).rect.bottom(), geometry.y(80000, size));
         QCOMPARE(geometry.bars.at(2).color, QColor::fromRgba(dashboardpalette::snapshotPending));
-        QCOMPARE(geometry.y(100000, size), chartgeometry::bridgeTopRoom);
+        QCOMPARE(geometry.y(100000, size), dashboard::bridgeTopRoom);
         QCOMPARE(geometry.zeroY, size.height() - 8);
         QCOMPARE(geometry.bars.at(0).rect.center().x(), 33.0);
         QCOMPARE(geometry.bars.at(3).rect.width(), std::min(34.0, 300 * 0.105));
@@ -333,9 +332,9 @@ private Q_SLOTS:
         QImage image = whiteImage(300, 82);
         {
             QPainter painter(&image);
-            chartgeometry::paintFinancialBridge(painter, size, 100000, -20000, 5000);
+            dashboard::paintFinancialBridge(painter, size, 100000, -20000, 5000);
         }
-        for (const chartgeometry::BridgeBar &bar : geometry.bars) {
+        for (const dashboard::BridgeBar &bar : geometry.bars) {
             const QRect inside = bar.rect.toAlignedRect().adjusted(4, 4, -4, -4);
             QVERIFY2(colourNear(image.pixelColor(inside.center()), bar.color), qPrintable(bar.color.name()));
             const QPoint beside(int(bar.rect.left()) - 3, int(bar.rect.center().y()));
@@ -347,9 +346,9 @@ private Q_SLOTS:
 
     void flatBridgeKeepsMinimumBars() {
         const QSizeF size(300, 82);
-        const chartgeometry::BridgeGeometry geometry = chartgeometry::bridgeGeometry(0, 0, 0, size);
+        const dashboard::BridgeGeometry geometry = dashboard::bridgeGeometry(0, 0, 0, size);
         QCOMPARE(geometry.range, 1.0);
-        QCOMPARE(geometry.zeroY, chartgeometry::bridgeTopRoom);
+        QCOMPARE(geometry.zeroY, dashboard::bridgeTopRoom);
         const QList<double> heights{4, 8, 8, 4};
         for (int i = 0; i < 4; ++i) {
             QCOMPARE(geometry.bars.at(i).rect.top(), geometry.zeroY);

@@ -8,6 +8,7 @@
 #include "test_registry.h"
 
 using namespace pellorin;
+using namespace pellorin::dashboard;
 using namespace pellorin::dashboard_testing;
 
 namespace {
@@ -65,7 +66,7 @@ private Q_SLOTS:
         QFETCH(bool, hasStatement);
         const QList<Project> projects{periodProject("a", {}, {}), periodProject("b", {}, {})};
         const CommercialPortfolioSummary portfolio =
-            dashboardcommercial::portfolioFromDocuments(projects, {{"a", text}, {"b", text}});
+            dashboard::portfolioFromDocuments(projects, {{"a", text}, {"b", text}});
         QCOMPARE(portfolio.summaries.size(), 2);
         QCOMPARE(portfolio.summaries.at(0).projectId, QStringLiteral("a"));
         QCOMPARE(portfolio.summaries.at(1).projectId, QStringLiteral("b"));
@@ -78,7 +79,7 @@ private Q_SLOTS:
     }
 
     void portfolioTotalsAndBlankSummary() {
-        const CommercialPortfolioSummary empty = dashboardcommercial::portfolioFromDocuments({}, {});
+        const CommercialPortfolioSummary empty = dashboard::portfolioFromDocuments({}, {});
         QVERIFY(empty.summaries.isEmpty());
         QVERIFY(!empty.hasStatements());
         QCOMPARE(empty.contractSum(), 0.0);
@@ -87,14 +88,13 @@ private Q_SLOTS:
 
         const QList<Project> projects{periodProject("a", {}, {}), periodProject("b", {}, {}),
                                       periodProject("c", {}, {})};
-        const CommercialPortfolioSummary portfolio =
-            dashboardcommercial::portfolioFromDocuments(projects, {{"b", "{}"}});
+        const CommercialPortfolioSummary portfolio = dashboard::portfolioFromDocuments(projects, {{"b", "{}"}});
         QVERIFY(portfolio.hasStatements());
         QVERIFY(!portfolio.summaries.at(0).hasStatement);
         QVERIFY(portfolio.summaries.at(1).hasStatement);
         QVERIFY(!portfolio.summaries.at(2).hasStatement);
 
-        const CommercialPortfolioSummary blank = dashboardcommercial::blankCommercialSummary(projects);
+        const CommercialPortfolioSummary blank = dashboard::blankCommercialSummary(projects);
         QCOMPARE(blank.summaries.size(), 3);
         QVERIFY(!blank.hasStatements());
         QCOMPARE(blank.contractSum(), 300000.0);
@@ -140,7 +140,7 @@ private Q_SLOTS:
         CommercialStatementSummary summary = periodSummary(100000);
         summary.valuationEntries = entries;
         summary.currentValuation = stored;
-        const CommercialStatementSummary scaled = dashboardcommercial::scaleCommercialSummary(summary, period, factor);
+        const CommercialStatementSummary scaled = dashboard::scaleCommercialSummary(summary, period, factor);
         QCOMPARE(scaled.currentValuation, valuation);
         QCOMPARE(scaled.valuationEntries.size(), entriesKept);
         for (const CommercialValuationEntrySummary &entry : scaled.valuationEntries) {
@@ -153,7 +153,7 @@ private Q_SLOTS:
         const std::optional<DashboardReportingPeriod> march = march2026();
         CommercialStatementSummary summary = periodSummary(100000);
         summary.cvrUpdatedAt = londonTime(2026, 3, 2);
-        const CommercialStatementSummary scaled = dashboardcommercial::scaleCommercialSummary(summary, march, 0.5);
+        const CommercialStatementSummary scaled = dashboard::scaleCommercialSummary(summary, march, 0.5);
         QCOMPARE(scaled.contractSum, 50000.0);
         QCOMPARE(scaled.provisionalSumOmits, 50.0);
         QCOMPARE(scaled.provisionalSumAdds, 100.0);
@@ -173,8 +173,7 @@ private Q_SLOTS:
         QCOMPARE(summary.cvrSections.at(0).actualCost, 100.0);
 
         summary.cvrForecastCost.reset();
-        QCOMPARE(dashboardcommercial::scaleCommercialSummary(summary, march, 0.5).cvrForecastCost,
-                 std::optional<double>());
+        QCOMPARE(dashboard::scaleCommercialSummary(summary, march, 0.5).cvrForecastCost, std::optional<double>());
     }
 
     void bucketsByStatus() {
@@ -184,15 +183,15 @@ private Q_SLOTS:
             summary.status = status;
             return summary;
         };
-        QVERIFY(dashboardcommercial::financialRowsByStatus({}).isEmpty());
+        QVERIFY(dashboard::financialRowsByStatus({}).isEmpty());
 
-        const QList<FinancialStatusBucket> completed = dashboardcommercial::financialRowsByStatus(
+        const QList<FinancialStatusBucket> completed = dashboard::financialRowsByStatus(
             {named("b", ProjectStatus::completed), named("a", ProjectStatus::completed)});
         QCOMPARE(completed.size(), 1);
         QCOMPARE(completed.at(0).status, ProjectStatus::completed);
         QCOMPARE(completed.at(0).summaries.at(0).projectName, QStringLiteral("a"));
 
-        const QList<FinancialStatusBucket> buckets = dashboardcommercial::financialRowsByStatus(
+        const QList<FinancialStatusBucket> buckets = dashboard::financialRowsByStatus(
             {named("alpha", ProjectStatus::completed), named("Zulu", ProjectStatus::active),
              named("beta", ProjectStatus::active), named("Beta", ProjectStatus::active),
              named("Hold", ProjectStatus::onHold), named("Pre", ProjectStatus::planned)});
@@ -252,7 +251,7 @@ private Q_SLOTS:
         QFETCH(std::optional<qint64>, liveDays);
         QFETCH(std::optional<qint64>, totalDays);
         QFETCH(double, contract);
-        const PeriodCommercialRow row = dashboardperiod::periodCommercialRow(project, periodSummary(), period);
+        const PeriodCommercialRow row = dashboard::periodCommercialRow(project, periodSummary(), period);
         QCOMPARE(row.project.id, project.id);
         QCOMPARE(row.liveDays, liveDays);
         QCOMPARE(row.totalDays, totalDays);
@@ -273,8 +272,8 @@ private Q_SLOTS:
                               CommercialCvrSectionSummary{"roofing", "Roofing", 5, 6, 7}};
         const Project undated = periodProject("u", std::nullopt, std::nullopt);
         const QList<PeriodCvrSectionTotal> totals =
-            dashboardperiod::periodCvrSections({dashboardperiod::periodCommercialRow(undated, first, march2026()),
-                                                dashboardperiod::periodCommercialRow(undated, second, march2026())});
+            dashboard::periodCvrSections({dashboard::periodCommercialRow(undated, first, march2026()),
+                                          dashboard::periodCommercialRow(undated, second, march2026())});
         QCOMPARE(totals.size(), 3);
         QCOMPARE(totals.at(0).label, QStringLiteral("Preliminaries"));
         QCOMPARE(totals.at(0).paid, 110.0);
@@ -286,7 +285,7 @@ private Q_SLOTS:
         // Period figures, not full ones: a project outside the period adds nothing.
         const Project outside = periodProject("o", QDate(2025, 1, 1), QDate(2025, 1, 31));
         const QList<PeriodCvrSectionTotal> scaled =
-            dashboardperiod::periodCvrSections({dashboardperiod::periodCommercialRow(outside, first, march2026())});
+            dashboard::periodCvrSections({dashboard::periodCommercialRow(outside, first, march2026())});
         QCOMPARE(scaled.at(0).forecast, 0.0);
     }
 };

@@ -21,6 +21,7 @@
 #include "test_registry.h"
 
 using namespace pellorin;
+using namespace pellorin::dashboard;
 using namespace pellorin::testing;
 using async::waitForTask;
 
@@ -89,7 +90,7 @@ class TestDashboardBatchReadsLive : public QObject {
 private Q_SLOTS:
     void initTestCase() {
         PELLORIN_NEED_TEST_BACKEND();
-        detail::resetAppPlatform(dir.path());
+        pellorin::detail::resetAppPlatform(dir.path());
         waitForTask(initialiseAppPlatform());
         email = uniqueEmail("batch.admin");
         QString userId;
@@ -145,7 +146,7 @@ private Q_SLOTS:
     }
     void cleanupTestCase() {
         container.reset();
-        detail::resetAppPlatform({});
+        pellorin::detail::resetAppPlatform({});
     }
 
     void recordsOfEveryProjectWholeAndOnce() {

@@ -23,6 +23,7 @@
 #include <QTemporaryDir>
 
 using namespace pellorin;
+using namespace pellorin::dashboard;
 using namespace pellorin::dashboard_testing;
 using async::waitForTask;
 
@@ -79,13 +80,13 @@ struct ContentFixture {
     DashboardContentInputs inputs;
 
     ContentFixture() {
-        detail::resetAppPlatform(dir.path());
+        pellorin::detail::resetAppPlatform(dir.path());
         waitForTask(initialiseAppPlatform());
         inputs.workspaceId = QStringLiteral("w-1");
         content.resize(1280, 2400);
         content.show();
     }
-    ~ContentFixture() { detail::resetAppPlatform({}); }
+    ~ContentFixture() { pellorin::detail::resetAppPlatform({}); }
     void apply() { content.setInputs(inputs); }
 };
 
@@ -104,7 +105,7 @@ struct CountingFixture {
     DashboardContentInputs inputs;
 
     CountingFixture() {
-        detail::resetAppPlatform(dir.path());
+        pellorin::detail::resetAppPlatform(dir.path());
         waitForTask(initialiseAppPlatform());
         const auto counting = [this](const QString &name) {
             return [this, name]() -> DashboardSlotPanel * {
@@ -130,7 +131,7 @@ struct CountingFixture {
     }
     ~CountingFixture() {
         content.reset();
-        detail::resetAppPlatform({});
+        pellorin::detail::resetAppPlatform({});
     }
     // The panels handed inputs since the last call, by name.
     QStringList handed() {
@@ -309,7 +310,7 @@ private Q_SLOTS:
         QCOMPARE(card->findChild<QLabel *>(QStringLiteral("periodLine"))->text(),
                  QStringLiteral("Full portfolio position · 4 projects. Select a financial year or any custom period."));
         const auto value = [card](const QString &label) {
-            auto *metric = card->findChild<dashboardview::PortfolioSummaryMetric *>(QStringLiteral("metric:") + label);
+            auto *metric = card->findChild<dashboard::PortfolioSummaryMetric *>(QStringLiteral("metric:") + label);
             return metric ? metric->valueText()->fullText() : QString();
         };
         QCOMPARE(value(QStringLiteral("Current agreed")), QStringLiteral("Not set"));
@@ -341,7 +342,7 @@ private Q_SLOTS:
         QStringList cut;
         const auto whole = [&] {
             cut.clear();
-            for (auto *label : shownIn<dashboardview::ElidingLabel>(hero, QString())) {
+            for (auto *label : shownIn<dashboard::ElidingLabel>(hero, QString())) {
                 if (label->objectName() != QLatin1String("lineName") && label->text() != label->fullText()) {
                     cut << label->fullText() + " shown as " + label->text();
                 }
@@ -371,7 +372,7 @@ private Q_SLOTS:
         const auto lineNames = [hero](const QString &panel) {
             QStringList names;
             for (auto *name :
-                 shownIn<dashboardview::ElidingLabel>(shownIn(hero, panel).value(0), QStringLiteral("lineName"))) {
+                 shownIn<dashboard::ElidingLabel>(shownIn(hero, panel).value(0), QStringLiteral("lineName"))) {
                 names << name->fullText();
             }
             return names;

@@ -9,6 +9,7 @@
 #include <QJsonDocument>
 
 using namespace pellorin;
+using namespace pellorin::dashboard;
 using namespace pellorin::dashboard_testing;
 
 namespace {
@@ -58,7 +59,7 @@ private Q_SLOTS:
     void initTestCase() { useLondonTime(); }
 
     void leadCopyDefaults() {
-        const auto leads = dashboardcopies::decodeLeads(R"([{"id": "l-1"}, "skipped", {"id": 7, "value": null}])");
+        const auto leads = dashboard::decodeLeads(R"([{"id": "l-1"}, "skipped", {"id": 7, "value": null}])");
         QVERIFY(leads);
         QCOMPARE(leads->size(), 2);
         const PotentialLeadSummary &lead = leads->first();
@@ -87,7 +88,7 @@ private Q_SLOTS:
     void unreadableCopies() {
         QFETCH(QString, text);
         QFETCH(bool, readable);
-        QCOMPARE(dashboardcopies::decodeTenders(text).has_value(), readable);
+        QCOMPARE(dashboard::decodeTenders(text).has_value(), readable);
     }
 
     void tenderCopyRoundTripWithoutMargin() {
@@ -97,13 +98,13 @@ private Q_SLOTS:
         tender.returnDate = QDateTime(QDate(2026, 7, 1), QTime(12, 0), Qt::UTC);
         tender.masterProgrammeProbability = 60;
         tender.status = QStringLiteral("estimating");
-        const QString text = dashboardcopies::encodeTenders({tender});
+        const QString text = dashboard::encodeTenders({tender});
         const QJsonObject stored = QJsonDocument::fromJson(text.toUtf8()).array().first().toObject();
         QVERIFY(stored.contains("tender_margin"));
         QVERIFY(stored.value("tender_margin").isNull());
         QCOMPARE(stored.value("return_date").toString(), QStringLiteral("2026-07-01T12:00:00.000Z"));
 
-        const auto read = dashboardcopies::decodeTenders(text);
+        const auto read = dashboard::decodeTenders(text);
         QVERIFY(read);
         const PreconstructionTenderSummary &back = read->first();
         QCOMPARE(back.tenderMargin, std::nullopt);
@@ -113,7 +114,7 @@ private Q_SLOTS:
         QCOMPARE(back.masterProgrammeProbability, std::optional<int>(60));
         QCOMPARE(back.status, QStringLiteral("estimating"));
 
-        const auto defaults = dashboardcopies::decodeTenders(R"([{}])");
+        const auto defaults = dashboard::decodeTenders(R"([{}])");
         QCOMPARE(defaults->first().name, QStringLiteral("Tender"));
         QCOMPARE(defaults->first().status, QStringLiteral("received"));
         QCOMPARE(defaults->first().masterProgrammeStatus, QStringLiteral("provisional"));
@@ -125,7 +126,7 @@ private Q_SLOTS:
         member.companyRole = CompanyRole::manager;
         member.canViewCommercial = true;
         member.lastSeenAt = QDateTime(QDate(2026, 6, 1), QTime(8, 0), Qt::UTC);
-        const WorkspaceMember back = WorkspaceMember::fromJson(dashboardcopies::memberJson(member));
+        const WorkspaceMember back = WorkspaceMember::fromJson(dashboard::memberJson(member));
         QCOMPARE(back.id, member.id);
         QCOMPARE(back.companyRole, CompanyRole::manager);
         QVERIFY(back.canViewCommercial);
@@ -150,7 +151,7 @@ private Q_SLOTS:
     void nameKeys() {
         QFETCH(QString, name);
         QFETCH(QString, key);
-        QCOMPARE(dashboardcopies::opportunityNameKey(name), key);
+        QCOMPARE(dashboard::opportunityNameKey(name), key);
     }
 
     void preparedOpenLeads() {
@@ -174,8 +175,7 @@ private Q_SLOTS:
         const LeadJournalMap journal{{"l-4", {older, newer}}};
         const LeadOwnerMap owners{{"l-4", "  Pat Owner "}, {"l-3", "   "}};
 
-        const QList<PotentialLeadSummary> prepared =
-            dashboardcopies::prepareOpenLeads(leads, tenders, journal, owners, now);
+        const QList<PotentialLeadSummary> prepared = dashboard::prepareOpenLeads(leads, tenders, journal, owners, now);
         QStringList ids;
         for (const PotentialLeadSummary &lead : prepared) {
             ids << lead.id;
@@ -189,14 +189,14 @@ private Q_SLOTS:
         QCOMPARE(prepared.at(2).latestActionAt, std::optional<QDateTime>(now));
         QCOMPARE(prepared.at(3).latestActionSummary, std::optional<QString>("   "));
 
-        const auto entry = dashboardcopies::latestLeadAction(std::nullopt, persisted, now);
+        const auto entry = dashboard::latestLeadAction(std::nullopt, persisted, now);
         QVERIFY(entry);
         QCOMPARE(entry->id, QStringLiteral("persisted-l-5"));
         QCOMPARE(entry->summary, QStringLiteral("Called the client"));
         QCOMPARE(entry->contactName, std::optional<QString>("Jo"));
         QVERIFY(!entry->contacted);
-        QCOMPARE(dashboardcopies::latestLeadAction(std::nullopt, blank, now), std::nullopt);
-        QCOMPARE(dashboardcopies::latestLeadAction(QList<LeadActionJournalEntry>{older, newer}, blank, now)->id,
+        QCOMPARE(dashboard::latestLeadAction(std::nullopt, blank, now), std::nullopt);
+        QCOMPARE(dashboard::latestLeadAction(QList<LeadActionJournalEntry>{older, newer}, blank, now)->id,
                  QStringLiteral("j-2"));
     }
 
@@ -218,17 +218,17 @@ private Q_SLOTS:
             managerAssignment("p-4", "m-gone", ProjectAssignmentScope::primaryManager),
             managerAssignment("p-5", "m-old", ProjectAssignmentScope::assignedUser),
             managerAssignment("p-6", "m-old", ProjectAssignmentScope::primaryManager, true)};
-        const QMap<QString, QString> names = dashboardmanagers::managerNames(assignments, members);
+        const QMap<QString, QString> names = dashboard::managerNames(assignments, members);
         QCOMPARE(names,
                  (QMap<QString, QString>{{"p-1", "Olive Primary"}, {"p-2", "Olive Primary"}, {"p-3", "Nel Shared"}}));
 
         // Found by user id when the member id is unknown.
         ProjectAssignment byUser = managerAssignment("p-7", "m-unknown", ProjectAssignmentScope::sharedManager);
         byUser.userId = QStringLiteral("u-m-new");
-        QCOMPARE(dashboardmanagers::managerNames({byUser}, members).value("p-7"), QStringLiteral("Nia Primary"));
+        QCOMPARE(dashboard::managerNames({byUser}, members).value("p-7"), QStringLiteral("Nia Primary"));
 
         const QMap<QString, QString> laid =
-            dashboardmanagers::withAllocations(names, {{"p-1", "Tentative Tia"}, {"p-9", "New Ned"}});
+            dashboard::withAllocations(names, {{"p-1", "Tentative Tia"}, {"p-9", "New Ned"}});
         QCOMPARE(laid.value("p-1"), QStringLiteral("Tentative Tia"));
         QCOMPARE(laid.value("p-9"), QStringLiteral("New Ned"));
         QCOMPARE(laid.value("p-3"), QStringLiteral("Nel Shared"));
@@ -248,10 +248,10 @@ private Q_SLOTS:
     void freshStamps() {
         QFETCH(QString, stamp);
         QFETCH(bool, fresh);
-        QCOMPARE(dashboardcopies::isFreshStamp(stamp, londonTime(2026, 6, 10)), fresh);
-        QCOMPARE(dashboardcopies::isFreshStamp(dashboardcopies::cachedAtText(londonTime(2026, 6, 10, 11, 50)),
-                                               londonTime(2026, 6, 10)),
-                 true);
+        QCOMPARE(dashboard::isFreshStamp(stamp, londonTime(2026, 6, 10)), fresh);
+        QCOMPARE(
+            dashboard::isFreshStamp(dashboard::cachedAtText(londonTime(2026, 6, 10, 11, 50)), londonTime(2026, 6, 10)),
+            true);
     }
 };
 

@@ -30,6 +30,7 @@
 #include <utility>
 
 using namespace pellorin;
+using namespace pellorin::dashboard;
 using namespace pellorin::dashboard_testing;
 using async::waitForTask;
 
@@ -104,7 +105,7 @@ struct PageFixture {
     std::unique_ptr<DashboardPage> page;
 
     explicit PageFixture(const QString &breakdown = {}) {
-        detail::resetAppPlatform(dir.path());
+        pellorin::detail::resetAppPlatform(dir.path());
         waitForTask(initialiseAppPlatform());
         navigation.at = QStringLiteral("/dashboard");
         AppNavigation::setCurrent(&navigation);
@@ -135,7 +136,7 @@ struct PageFixture {
         page.reset();
         container.reset();
         AppNavigation::setCurrent(nullptr);
-        detail::resetAppPlatform({});
+        pellorin::detail::resetAppPlatform({});
     }
 };
 
@@ -502,11 +503,11 @@ private Q_SLOTS:
                         {"updated_at", "2025-01-01T00:00:00Z"}})};
         s.feature = state::AsyncValue<DashboardFeatureSummary>::data(DashboardFeatureSummary({row}));
         f.data->value = s;
-        const QString scopeKey = inboxalerts::reviewedSubmissionStorageKey(QStringLiteral("w-1-u-1"));
-        const QString formerKey = inboxalerts::reviewedSubmissionStorageKey(QStringLiteral("w-1/u-1"));
+        const QString scopeKey = dashboard::reviewedSubmissionStorageKey(QStringLiteral("w-1-u-1"));
+        const QString formerKey = dashboard::reviewedSubmissionStorageKey(QStringLiteral("w-1/u-1"));
         if (reviewedUnderFormerScope) {
             const QList<DashboardInboxAlert> alerts =
-                inboxalerts::inboxAlerts(std::nullopt, *s.feature.valuePtr(), s.projects.valueOr({}), {});
+                dashboard::inboxAlerts(std::nullopt, *s.feature.valuePtr(), s.projects.valueOr({}), {});
             QCOMPARE(alerts.size(), 1);
             waitForTask(writeAppSetting(formerKey, QStringLiteral("[\"") + alerts.first().notification.key +
                                                        QStringLiteral("\"]")));

@@ -11,6 +11,7 @@
 #include "test_registry.h"
 
 using namespace pellorin;
+using namespace pellorin::dashboard;
 using namespace pellorin::dashboard_testing;
 
 namespace {
@@ -107,8 +108,8 @@ private Q_SLOTS:
         access.workspaceId = QStringLiteral("w-1");
         access.platformAdmin = platformAdmin;
         access.supportWorkspaceId = supporting ? std::optional<QString>(QStringLiteral("w-1")) : std::nullopt;
-        const DashboardMemberFlags flags = dashboardpage::memberFlags(access);
-        const DashboardHeaderEntries entries = dashboardpage::headerEntries(flags, false, false);
+        const DashboardMemberFlags flags = dashboard::memberFlags(access);
+        const DashboardHeaderEntries entries = dashboard::headerEntries(flags, false, false);
         const auto mark = [](bool on, const char *word) {
             return on ? QString::fromLatin1(word) : QStringLiteral("--");
         };
@@ -123,39 +124,39 @@ private Q_SLOTS:
     }
 
     void loadingShowsTheMainEntriesDisabled() {
-        const DashboardHeaderEntries loading = dashboardpage::headerEntries(DashboardMemberFlags{}, true, false);
+        const DashboardHeaderEntries loading = dashboard::headerEntries(DashboardMemberFlags{}, true, false);
         QVERIFY(loading.portfolioReview && !loading.portfolioReviewEnabled);
         QVERIFY(loading.addProject && !loading.addProjectEnabled);
         QVERIFY(!loading.teamAccess);
 
         DashboardMemberFlags manager;
         manager.mayManageProjects = true;
-        const DashboardHeaderEntries opening = dashboardpage::headerEntries(manager, false, true);
+        const DashboardHeaderEntries opening = dashboard::headerEntries(manager, false, true);
         QVERIFY(opening.addProject && !opening.addProjectEnabled);
-        QVERIFY(dashboardpage::headerEntries(manager, false, false).addProjectEnabled);
+        QVERIFY(dashboard::headerEntries(manager, false, false).addProjectEnabled);
     }
 
     void messagesNameWhatFailed() {
-        QCOMPARE(dashboardpage::supplementaryBannerText(true, true),
+        QCOMPARE(dashboard::supplementaryBannerText(true, true),
                  QStringLiteral("Projects are available, but commercial totals and project-control totals could not "
                                 "be refreshed. Values marked as unavailable should not be treated as current."));
-        QCOMPARE(dashboardpage::supplementaryBannerText(false, true),
+        QCOMPARE(dashboard::supplementaryBannerText(false, true),
                  QStringLiteral("Projects are available, but project-control totals could not be refreshed. Values "
                                 "marked as unavailable should not be treated as current."));
-        QVERIFY(dashboardpage::supplementaryBannerText(false, false).isEmpty());
+        QVERIFY(dashboard::supplementaryBannerText(false, false).isEmpty());
 
         const QString timeout = QStringLiteral("Workspace lookup took too long. Please refresh and try again.");
         const QString several = QStringLiteral(
             "Your account is linked to more than one workspace; the first available workspace will be used after "
             "refresh.");
         // Told apart by type and code: a message that merely mentions the code is shown as it is.
-        QCOMPARE(dashboardpage::workspaceError(
+        QCOMPARE(dashboard::workspaceError(
                      std::make_exception_ptr(async::TimeoutError(QStringLiteral("PGRST116 TimeoutException")))),
                  timeout);
-        QCOMPARE(dashboardpage::workspaceError(std::make_exception_ptr(backend::PostgrestError(
+        QCOMPARE(dashboard::workspaceError(std::make_exception_ptr(backend::PostgrestError(
                      QStringLiteral("PGRST116"), QStringLiteral("multiple rows"), {}, {}, 406))),
                  several);
-        QCOMPARE(dashboardpage::workspaceError(std::make_exception_ptr(AppError(QStringLiteral("Mentions PGRST116")))),
+        QCOMPARE(dashboard::workspaceError(std::make_exception_ptr(AppError(QStringLiteral("Mentions PGRST116")))),
                  QStringLiteral("Mentions PGRST116"));
     }
 
@@ -177,12 +178,12 @@ private Q_SLOTS:
         QFETCH(QString, expected);
         const auto error =
             std::make_exception_ptr(backend::PostgrestError(code, QStringLiteral("duplicate"), {}, {}, http));
-        QCOMPARE(dashboardpage::writeFailureMessage(QStringLiteral("Could not. "), error, supportView), expected);
+        QCOMPARE(dashboard::writeFailureMessage(QStringLiteral("Could not. "), error, supportView), expected);
     }
 
     void breakdownOpensOnceItsSummaryIsLoaded() {
-        using Open = dashboardpage::BreakdownSchedule::Open;
-        dashboardpage::BreakdownSchedule schedule;
+        using Open = dashboard::BreakdownSchedule::Open;
+        dashboard::BreakdownSchedule schedule;
         QCOMPARE(schedule.next(QString(), true, true).open, Open::nothing);
         QCOMPARE(schedule.next(QStringLiteral("commercial"), false, true).open, Open::nothing);
         QCOMPARE(schedule.next(QStringLiteral("commercial"), true, true).open, Open::commercial);
@@ -223,10 +224,10 @@ private Q_SLOTS:
         const std::optional<WorkspaceMember> who =
             member == QLatin1String("none") ? std::nullopt : std::optional<WorkspaceMember>(pageRulesMember(member));
         const std::optional<bool> stored = flag < 0 ? std::nullopt : std::optional<bool>(flag == 1);
-        QCOMPARE(dashboardpage::setupPromptDue(scheduled, workspace ? std::optional<QString>("w-1") : std::nullopt,
-                                               empty, who, stored),
+        QCOMPARE(dashboard::setupPromptDue(scheduled, workspace ? std::optional<QString>("w-1") : std::nullopt, empty,
+                                           who, stored),
                  due);
-        QCOMPARE(dashboardpage::setupPromptFlagKey(QStringLiteral("w-1")),
+        QCOMPARE(dashboard::setupPromptFlagKey(QStringLiteral("w-1")),
                  QStringLiteral("pellorin.workspace.setupPromptDismissed.v1.w-1"));
     }
 
@@ -253,11 +254,11 @@ private Q_SLOTS:
         QFETCH(QString, project);
         const QList<Project> projects{pageRulesProject(QStringLiteral("Xyz"), ProjectStatus::active),
                                       pageRulesProject(QStringLiteral("ABC"), ProjectStatus::active)};
-        const dashboardpage::AlertDestination destination = dashboardpage::alertDestination(route, projects);
+        const dashboard::AlertDestination destination = dashboard::alertDestination(route, projects);
         QCOMPARE(destination.location, location);
         QCOMPARE(destination.project ? destination.project->id : QString(), project);
-        QCOMPARE(dashboardpage::inboxScope(std::nullopt, QStringLiteral("u-1")), QStringLiteral("workspace-u-1"));
-        QCOMPARE(dashboardpage::inboxScope(QStringLiteral("w-1"), std::nullopt), QStringLiteral("w-1-user"));
+        QCOMPARE(dashboard::inboxScope(std::nullopt, QStringLiteral("u-1")), QStringLiteral("workspace-u-1"));
+        QCOMPARE(dashboard::inboxScope(QStringLiteral("w-1"), std::nullopt), QStringLiteral("w-1-user"));
     }
 
     void storedPeriodReadsBackSoundly_data() {
@@ -281,7 +282,7 @@ private Q_SLOTS:
         QFETCH(QString, text);
         QFETCH(QDate, start);
         QFETCH(QDate, end);
-        const auto period = dashboardpage::parseFinancialPeriod(text);
+        const auto period = dashboard::parseFinancialPeriod(text);
         QCOMPARE(period.has_value(), start.isValid());
         if (period) {
             QCOMPARE(period->start, start);
@@ -290,20 +291,20 @@ private Q_SLOTS:
     }
 
     void storedPeriodIsKeptPerWorkspace() {
-        QCOMPARE(dashboardpage::financialPeriodStorageKey(std::nullopt),
+        QCOMPARE(dashboard::financialPeriodStorageKey(std::nullopt),
                  QStringLiteral("pellorin.dashboard.financial_period.v1"));
-        QCOMPARE(dashboardpage::financialPeriodStorageKey(QStringLiteral("  ")),
+        QCOMPARE(dashboard::financialPeriodStorageKey(QStringLiteral("  ")),
                  QStringLiteral("pellorin.dashboard.financial_period.v1"));
-        QCOMPARE(dashboardpage::financialPeriodStorageKey(QStringLiteral(" w-9 ")),
+        QCOMPARE(dashboard::financialPeriodStorageKey(QStringLiteral(" w-9 ")),
                  QStringLiteral("pellorin.dashboard.financial_period.v1.w-9"));
         const DashboardReportingPeriod period{QDate(2026, 3, 29), QDate(2026, 10, 25)}; // both clock changes
-        const QString text = dashboardpage::financialPeriodText(period);
+        const QString text = dashboard::financialPeriodText(period);
         QCOMPARE(text, QStringLiteral(R"({"start":"2026-03-29T00:00:00.000","end":"2026-10-25T00:00:00.000"})"));
-        const auto back = dashboardpage::parseFinancialPeriod(text);
+        const auto back = dashboard::parseFinancialPeriod(text);
         QVERIFY(back);
         QCOMPARE(back->start, period.start);
         QCOMPARE(back->end, period.end);
-        QVERIFY(dashboardpage::financialPeriodText(std::nullopt).isEmpty());
+        QVERIFY(dashboard::financialPeriodText(std::nullopt).isEmpty());
     }
 
     void periodFilterKeepsProjectsMeetingThePeriod_data() {
@@ -333,16 +334,16 @@ private Q_SLOTS:
             pageRulesProject(QStringLiteral("Day"), ProjectStatus::active, QDate(2026, 3, 15), QDate(2026, 3, 15))};
         const std::optional<DashboardReportingPeriod> period =
             from.isValid() ? std::optional<DashboardReportingPeriod>({from, to}) : std::nullopt;
-        QCOMPARE(pageRulesNames(dashboardpage::filterProjectsByPeriod(projects, period)), kept);
+        QCOMPARE(pageRulesNames(dashboard::filterProjectsByPeriod(projects, period)), kept);
     }
 
     void statusFilterSortsByCodeUnits() {
         const QList<Project> projects{pageRulesProject(QStringLiteral("beta"), ProjectStatus::active),
                                       pageRulesProject(QStringLiteral("Zeta"), ProjectStatus::onHold),
                                       pageRulesProject(QStringLiteral("Alpha"), ProjectStatus::active)};
-        QCOMPARE(pageRulesNames(dashboardpage::filterProjectsByStatus(projects, std::nullopt)),
+        QCOMPARE(pageRulesNames(dashboard::filterProjectsByStatus(projects, std::nullopt)),
                  (QStringList{"Alpha", "Zeta", "beta"}));
-        QCOMPARE(pageRulesNames(dashboardpage::filterProjectsByStatus(projects, ProjectStatus::active)),
+        QCOMPARE(pageRulesNames(dashboard::filterProjectsByStatus(projects, ProjectStatus::active)),
                  (QStringList{"Alpha", "beta"}));
     }
 
@@ -351,8 +352,8 @@ private Q_SLOTS:
                                             pageRulesProject(QStringLiteral("B"), ProjectStatus::active),
                                             pageRulesProject(QStringLiteral("C"), ProjectStatus::active),
                                             pageRulesProject(QStringLiteral("D"), ProjectStatus::defectsPeriod)};
-        const auto chips = dashboardpage::statusChips(periodProjects, ProjectStatus::active, std::nullopt, true,
-                                                      dashboardpage::PipelineCounts{4, 5, 6});
+        const auto chips = dashboard::statusChips(periodProjects, ProjectStatus::active, std::nullopt, true,
+                                                  dashboard::PipelineCounts{4, 5, 6});
         QStringList shown;
         for (const DashboardStatusChipModel &chip : chips) {
             shown << chip.label + QLatin1Char(' ') + QString::number(chip.count) + (chip.selected ? "*" : "");
@@ -368,18 +369,18 @@ private Q_SLOTS:
             QCOMPARE(dashboardAccentColour(chips.at(i).accent), projectstatus::color(*chips.at(i).status));
         }
 
-        const auto plain = dashboardpage::statusChips(periodProjects, std::nullopt, std::nullopt, false, {});
+        const auto plain = dashboard::statusChips(periodProjects, std::nullopt, std::nullopt, false, {});
         QCOMPARE(plain.size(), 6);
         QVERIFY(plain.at(0).selected);
         const auto piped =
-            dashboardpage::statusChips(periodProjects, std::nullopt, DashboardPipelineKey::tendering, true, {});
+            dashboard::statusChips(periodProjects, std::nullopt, DashboardPipelineKey::tendering, true, {});
         QVERIFY(!piped.at(0).selected);
         QVERIFY(piped.at(2).selected);
 
-        QCOMPARE(dashboardpage::statusHeadline(std::nullopt, std::nullopt), QStringLiteral("Showing all projects"));
-        QCOMPARE(dashboardpage::statusHeadline(ProjectStatus::planned, std::nullopt),
+        QCOMPARE(dashboard::statusHeadline(std::nullopt, std::nullopt), QStringLiteral("Showing all projects"));
+        QCOMPARE(dashboard::statusHeadline(ProjectStatus::planned, std::nullopt),
                  QStringLiteral("Showing ") + projectstatus::label(ProjectStatus::planned) + " projects");
-        QCOMPARE(dashboardpage::statusHeadline(std::nullopt, DashboardPipelineKey::submitted),
+        QCOMPARE(dashboard::statusHeadline(std::nullopt, DashboardPipelineKey::submitted),
                  QStringLiteral("Showing Tender submitted"));
     }
 
@@ -406,7 +407,7 @@ private Q_SLOTS:
         release.defectsEndDate = day;
         const PreconstructionTenderSummary tender =
             pageRulesTender(QStringLiteral("Return"), QStringLiteral("estimating"), QDateTime(day, QTime(0, 30)));
-        const PortfolioDueLists lists = dashboardpage::portfolioDueLists({start, handover, release}, {tender}, today);
+        const PortfolioDueLists lists = dashboard::portfolioDueLists({start, handover, release}, {tender}, today);
         QCOMPARE(lists.starts.size(), listed ? 1 : 0);
         QCOMPARE(lists.handovers.size(), listed ? 1 : 0);
         QCOMPARE(lists.retentionReleases.size(), listed ? 1 : 0);
@@ -432,7 +433,7 @@ private Q_SLOTS:
             pageRulesTender(QStringLiteral("Converted"), QStringLiteral("won"), QDateTime(today, QTime(9, 0)));
         converted.wonProjectId = QStringLiteral("p-1");
         tenders << converted;
-        const PortfolioDueLists lists = dashboardpage::portfolioDueLists(projects, tenders, today);
+        const PortfolioDueLists lists = dashboard::portfolioDueLists(projects, tenders, today);
         QStringList starts;
         for (const PortfolioDueProject &due : lists.starts) {
             starts << due.project.projectName;
@@ -454,7 +455,7 @@ private Q_SLOTS:
             return r;
         };
         // The over-valued project adds nothing outstanding and does not lower the other's share.
-        const PortfolioFinancialFigures f = dashboardpage::portfolioFinancialFigures(
+        const PortfolioFinancialFigures f = dashboard::portfolioFinancialFigures(
             {row(1000, 100, 50, 1500, 5), row(2000, -200, 0, std::nullopt, std::nullopt)});
         QCOMPARE(f.currentAgreed, 2900.0);
         QCOMPARE(f.valued, 1500.0);
@@ -463,9 +464,9 @@ private Q_SLOTS:
         QCOMPARE(f.pendingVariations, 50.0);
         QCOMPARE(f.retentionOwed, 55.0);
 
-        QCOMPARE(dashboardpage::portfolioPeriodLine(std::nullopt, 0),
+        QCOMPARE(dashboard::portfolioPeriodLine(std::nullopt, 0),
                  QStringLiteral("Full portfolio position · 0 projects. Select a financial year or any custom period."));
-        QCOMPARE(dashboardpage::portfolioPeriodLine(DashboardReportingPeriod{QDate(2026, 4, 1), QDate(2027, 3, 31)}, 1),
+        QCOMPARE(dashboard::portfolioPeriodLine(DashboardReportingPeriod{QDate(2026, 4, 1), QDate(2027, 3, 31)}, 1),
                  QStringLiteral("1 Apr 2026 – 31 Mar 2027 · 1 project. Figures shown for the selected reporting "
                                 "period."));
     }
@@ -522,7 +523,7 @@ private Q_SLOTS:
         tenders[1].estimator = QStringLiteral("Bob");
         tenders[1].bidGateStatus = QStringLiteral("approved");
         tenders[3].masterProgrammeStatus = QStringLiteral("provisional");
-        const TenderOverviewFigures f = dashboardpage::tenderOverview(tenders, today);
+        const TenderOverviewFigures f = dashboard::tenderOverview(tenders, today);
         const QHash<QString, QString> got{
             {"live", QString::number(f.liveCount)},
             {"pipeline", QString::number(f.pipelineValue)},
@@ -530,8 +531,8 @@ private Q_SLOTS:
             {"submitted", QString::number(f.submittedValue)},
             {"decisions", QString::number(f.decisions)},
             {"won", QString::number(f.wonValue)},
-            {"winRate", f.winRate ? dashboardpage::percentText(*f.winRate) : "none"},
-            {"valueWinRate", f.valueWinRate ? dashboardpage::percentText(*f.valueWinRate) : "none"},
+            {"winRate", f.winRate ? dashboard::percentText(*f.winRate) : "none"},
+            {"valueWinRate", f.valueWinRate ? dashboard::percentText(*f.valueWinRate) : "none"},
             {"due", pageRulesNames(f.due).join(',')},
             {"overdue", pageRulesNames(f.overdue).join(',')},
             {"director", QString::number(f.directorNotified)},
@@ -541,29 +542,29 @@ private Q_SLOTS:
     }
 
     void overviewTextsAndBreakdowns() {
-        QCOMPARE(dashboardpage::percentText(0.5), QStringLiteral("50%"));
-        QCOMPARE(dashboardpage::percentText(1.0 / 3.0), QStringLiteral("33%"));
-        QCOMPARE(dashboardpage::percentText(2.0 / 3.0), QStringLiteral("67%"));
-        QCOMPARE(dashboardpage::percentText(0.125), QStringLiteral("13%")); // halves up
+        QCOMPARE(dashboard::percentText(0.5), QStringLiteral("50%"));
+        QCOMPARE(dashboard::percentText(1.0 / 3.0), QStringLiteral("33%"));
+        QCOMPARE(dashboard::percentText(2.0 / 3.0), QStringLiteral("67%"));
+        QCOMPARE(dashboard::percentText(0.125), QStringLiteral("13%")); // halves up
 
         // Decided tenders worth nothing: a win rate by count, none by value.
         const QList<PreconstructionTenderSummary> free{
             pageRulesTender(QStringLiteral("A"), QStringLiteral("won"), std::nullopt),
             pageRulesTender(QStringLiteral("B"), QStringLiteral("lost"), std::nullopt)};
-        const TenderOverviewFigures none = dashboardpage::tenderOverview(free, QDate(2026, 1, 1));
+        const TenderOverviewFigures none = dashboard::tenderOverview(free, QDate(2026, 1, 1));
         QVERIFY(none.winRate);
         QVERIFY(!none.valueWinRate);
-        QVERIFY(!dashboardpage::tenderOverview({}, QDate(2026, 1, 1)).winRate);
+        QVERIFY(!dashboard::tenderOverview({}, QDate(2026, 1, 1)).winRate);
 
-        QCOMPARE(dashboardpage::overdueHeading(1), QStringLiteral("1 overdue tender return need attention"));
-        QCOMPARE(dashboardpage::overdueHeading(2), QStringLiteral("2 overdue tender returns need attention"));
+        QCOMPARE(dashboard::overdueHeading(1), QStringLiteral("1 overdue tender return need attention"));
+        QCOMPARE(dashboard::overdueHeading(2), QStringLiteral("2 overdue tender returns need attention"));
 
-        QCOMPARE(dashboardpage::dueUrgency(0).text, QStringLiteral("Due today"));
-        QCOMPARE(dashboardpage::dueUrgency(1).text, QStringLiteral("Due tomorrow"));
-        QCOMPARE(dashboardpage::dueUrgency(2).accent, DashboardAccent::dueNow);
-        QCOMPARE(dashboardpage::dueUrgency(7).text, QStringLiteral("Due in 7 days"));
-        QCOMPARE(dashboardpage::dueUrgency(7).accent, DashboardAccent::dueThisWeek);
-        QCOMPARE(dashboardpage::dueUrgency(8).accent, DashboardAccent::dueLater);
+        QCOMPARE(dashboard::dueUrgency(0).text, QStringLiteral("Due today"));
+        QCOMPARE(dashboard::dueUrgency(1).text, QStringLiteral("Due tomorrow"));
+        QCOMPARE(dashboard::dueUrgency(2).accent, DashboardAccent::dueNow);
+        QCOMPARE(dashboard::dueUrgency(7).text, QStringLiteral("Due in 7 days"));
+        QCOMPARE(dashboard::dueUrgency(7).accent, DashboardAccent::dueThisWeek);
+        QCOMPARE(dashboard::dueUrgency(8).accent, DashboardAccent::dueLater);
 
         // Seven clients: the five with most decisions, ties in first-seen order.
         QList<PreconstructionTenderSummary> decided;
@@ -577,7 +578,7 @@ private Q_SLOTS:
         }
         QStringList lines;
         for (const TenderWinGroup &group :
-             dashboardpage::winBreakdown(decided, [](const PreconstructionTenderSummary &t) { return t.client; })) {
+             dashboard::winBreakdown(decided, [](const PreconstructionTenderSummary &t) { return t.client; })) {
             lines << group.key + QLatin1Char(' ') + QString::number(group.won) + '/' + QString::number(group.total);
         }
         QCOMPARE(lines, (QStringList{"Seven 1/3", "Two 1/2", "One 1/1", "Three 0/1", "Four 1/1"}));
@@ -588,11 +589,11 @@ private Q_SLOTS:
             pageRulesTender(QStringLiteral("A"), QStringLiteral("estimating"),
                             QDateTime(QDate(2026, 6, 30), QTime(23, 30), Qt::UTC)); // 1 July in London
         tender.estimator = QStringLiteral("  Ann  ");
-        QCOMPARE(dashboardpage::tenderReturnLineDetail(tender), QStringLiteral("30 Jun 2026 · Ann"));
+        QCOMPARE(dashboard::tenderReturnLineDetail(tender), QStringLiteral("30 Jun 2026 · Ann"));
         tender.followUpStatus = QStringLiteral("Reopened for revision 2");
         tender.estimator = QStringLiteral(" ");
         tender.returnDate.reset();
-        QCOMPARE(dashboardpage::tenderReturnLineDetail(tender), QStringLiteral("Resubmission · Not set"));
+        QCOMPARE(dashboard::tenderReturnLineDetail(tender), QStringLiteral("Resubmission · Not set"));
     }
 
     void performanceSummaryCountsThePeriod_data() {
@@ -630,12 +631,11 @@ private Q_SLOTS:
             tender.outcomeAt = moment;
         }
         const DashboardReportingPeriod period{QDate(2026, 3, 1), QDate(2026, 3, 31)};
-        const TenderPerformanceFigures f = dashboardpage::tenderPerformance({tender}, {}, period, QDate(2026, 1, 1));
+        const TenderPerformanceFigures f = dashboard::tenderPerformance({tender}, {}, period, QDate(2026, 1, 1));
         QCOMPARE(f.actualTenderValue, inPeriod ? 500.0 : 0.0);
         QCOMPARE(f.securedValue, inPeriod && status == QLatin1String("won") ? 500.0 : 0.0);
         // Without a period every tender counts.
-        QCOMPARE(dashboardpage::tenderPerformance({tender}, {}, std::nullopt, QDate(2026, 1, 1)).actualTenderValue,
-                 500.0);
+        QCOMPARE(dashboard::tenderPerformance({tender}, {}, std::nullopt, QDate(2026, 1, 1)).actualTenderValue, 500.0);
     }
 
     void performanceOverdueIgnoresThePeriod() {
@@ -654,12 +654,12 @@ private Q_SLOTS:
         CommercialStatementSummary loss;
         loss.contractSum = 1000;
         loss.cvrForecastCost = 1500;
-        const TenderPerformanceFigures f = dashboardpage::tenderPerformance(
-            tenders, {loss, CommercialStatementSummary{}}, DashboardReportingPeriod{today, today}, today);
+        const TenderPerformanceFigures f = dashboard::tenderPerformance(tenders, {loss, CommercialStatementSummary{}},
+                                                                        DashboardReportingPeriod{today, today}, today);
         QCOMPARE(f.overdueReturns, 2);
         QCOMPARE(f.actualTenderValue, 0.0);
         QVERIFY(f.forecastProfit < 0);
-        QCOMPARE(dashboardpage::periodRangeText(std::nullopt, QStringLiteral("Full portfolio")),
+        QCOMPARE(dashboard::periodRangeText(std::nullopt, QStringLiteral("Full portfolio")),
                  QStringLiteral("Full portfolio"));
     }
 };

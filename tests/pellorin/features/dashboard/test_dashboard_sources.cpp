@@ -23,6 +23,7 @@
 #include <chrono>
 
 using namespace pellorin;
+using namespace pellorin::dashboard;
 using namespace pellorin::dashboard_testing;
 using async::waitForTask;
 
@@ -76,7 +77,7 @@ struct SourcesFixture {
     QList<PreconstructionTenderSummary> tenders;
 
     explicit SourcesFixture(const QString &folder) {
-        detail::resetAppPlatform(folder);
+        pellorin::detail::resetAppPlatform(folder);
         waitForTask(initialiseAppPlatform());
         container.overrideProvider(
             signedInUserIdProvider,
@@ -105,7 +106,7 @@ struct SourcesFixture {
                                        return std::make_shared<PermissionsRepository>(backend);
                                    }));
     }
-    ~SourcesFixture() { detail::resetAppPlatform({}); }
+    ~SourcesFixture() { pellorin::detail::resetAppPlatform({}); }
 
     // The source's state once its live source has settled (a loading one is read at once).
     template<typename P>
@@ -133,7 +134,7 @@ QStringList sourceIds(const QList<Project> &projects) {
 }
 
 QString stampedWorkspaceCopy(const QDateTime &stamp) {
-    const QJsonObject copy{{"cached_at", dashboardcopies::cachedAtText(stamp)},
+    const QJsonObject copy{{"cached_at", dashboard::cachedAtText(stamp)},
                            {"workspace", QJsonObject{{"id", "w-copy"}, {"name", "Copied Build"}}}};
     return QString::fromUtf8(QJsonDocument(copy).toJson(QJsonDocument::Compact));
 }
@@ -152,7 +153,7 @@ private Q_SLOTS:
             SourcesFixture fixture(folder());
             state::setState(fixture.container, signedInUserIdProvider, std::optional<QString>());
             // A readable list under the key an empty id would form: it must not stand in.
-            fixture.store(dashboardcopies::projectsKey(QString()), QStringLiteral("[]"));
+            fixture.store(dashboard::projectsKey(QString()), QStringLiteral("[]"));
             fixture.projectsMode = SourceMode::fails;
             QVERIFY(fixture.settled(dashboardProjectsProvider).hasError());
             fixture.workspaceMode = SourceMode::fails;
@@ -183,7 +184,7 @@ private Q_SLOTS:
         }
         // An unreadable copy is ignored as a whole: the failure shows.
         SourcesFixture unreadable(folder());
-        unreadable.store(dashboardcopies::projectsKey("u-1"), R"([{"id": "p-9"}])");
+        unreadable.store(dashboard::projectsKey("u-1"), R"([{"id": "p-9"}])");
         unreadable.projectsMode = SourceMode::fails;
         QVERIFY(unreadable.settled(dashboardProjectsProvider).hasError());
     }
@@ -194,18 +195,18 @@ private Q_SLOTS:
             state::setState(fixture.container, supportWorkspaceIdProvider, std::optional<QString>("w-customer"));
             QCOMPARE(sourceIds(fixture.settled(dashboardProjectsProvider).value()), (QStringList{"p-1", "p-2"}));
             fixture.flushWrites();
-            QCOMPARE(readAppSetting(dashboardcopies::projectsKey("u-1")), std::nullopt);
+            QCOMPARE(readAppSetting(dashboard::projectsKey("u-1")), std::nullopt);
         }
         SourcesFixture fixture(folder());
         state::setState(fixture.container, supportWorkspaceIdProvider, std::optional<QString>("w-customer"));
-        fixture.store(dashboardcopies::projectsKey("u-1"), QStringLiteral("[]"));
+        fixture.store(dashboard::projectsKey("u-1"), QStringLiteral("[]"));
         fixture.projectsMode = SourceMode::fails;
         QVERIFY(fixture.settled(dashboardProjectsProvider).hasError());
         fixture.memberMode = SourceMode::loading;
-        fixture.store(dashboardcopies::memberKey("w-1", "u-1"),
+        fixture.store(dashboard::memberKey("w-1", "u-1"),
                       QStringLiteral(R"({"cached_at": "%1", "member": %2})")
-                          .arg(dashboardcopies::cachedAtText(fixture.now),
-                               QString::fromUtf8(QJsonDocument(dashboardcopies::memberJson(fixture.member)).toJson())));
+                          .arg(dashboard::cachedAtText(fixture.now),
+                               QString::fromUtf8(QJsonDocument(dashboard::memberJson(fixture.member)).toJson())));
         QVERIFY(fixture.settled(dashboardCurrentMemberProvider("w-1"), false).isLoading());
     }
 
@@ -221,7 +222,7 @@ private Q_SLOTS:
         QFETCH(bool, shown);
         SourcesFixture fixture(folder() + QString::number(ageSeconds));
         fixture.workspaceMode = SourceMode::loading;
-        fixture.store(dashboardcopies::workspaceKey("u-1"), stampedWorkspaceCopy(fixture.now.addSecs(-ageSeconds)));
+        fixture.store(dashboard::workspaceKey("u-1"), stampedWorkspaceCopy(fixture.now.addSecs(-ageSeconds)));
         const auto state = fixture.settled(dashboardActiveWorkspaceProvider, false);
         QCOMPARE(state.isData(), shown);
         QCOMPARE(state.isLoading(), !shown);
@@ -234,14 +235,14 @@ private Q_SLOTS:
         {
             SourcesFixture fixture(folder());
             fixture.workspaceMode = SourceMode::fails;
-            fixture.store(dashboardcopies::workspaceKey("u-1"), stampedWorkspaceCopy(fixture.now));
+            fixture.store(dashboard::workspaceKey("u-1"), stampedWorkspaceCopy(fixture.now));
             QVERIFY(fixture.settled(dashboardActiveWorkspaceProvider).hasError());
         }
         SourcesFixture fixture(folder());
         QCOMPARE(fixture.settled(dashboardActiveWorkspaceProvider).value()->id, QStringLiteral("w-1"));
         fixture.flushWrites();
         const QJsonObject written =
-            QJsonDocument::fromJson(readAppSetting(dashboardcopies::workspaceKey("u-1"))->toUtf8()).object();
+            QJsonDocument::fromJson(readAppSetting(dashboard::workspaceKey("u-1"))->toUtf8()).object();
         QCOMPARE(written.value("workspace").toObject().value("name").toString(), QStringLiteral("Quay Build"));
         QCOMPARE(written.value("cached_at").toString(), QStringLiteral("2026-06-10T12:00:00.000"));
     }
@@ -254,13 +255,13 @@ private Q_SLOTS:
             QVERIFY(state.isData());
             QCOMPARE(state.value()->workspaceId, QStringLiteral("w-2"));
             fixture.flushWrites();
-            QCOMPARE(readAppSetting(dashboardcopies::memberKey("w-1", "u-1")), std::nullopt);
+            QCOMPARE(readAppSetting(dashboard::memberKey("w-1", "u-1")), std::nullopt);
         }
         {
             SourcesFixture fixture(folder());
             QVERIFY(fixture.settled(dashboardCurrentMemberProvider("w-1")).isData());
             fixture.flushWrites();
-            QVERIFY(readAppSetting(dashboardcopies::memberKey("w-1", "u-1")));
+            QVERIFY(readAppSetting(dashboard::memberKey("w-1", "u-1")));
         }
         // While the next lookup loads, the fresh copy stands in.
         SourcesFixture restarted(folder());
@@ -282,7 +283,7 @@ private Q_SLOTS:
             QCOMPARE(fixture.settled(dashboardPreconstructionTendersProvider("w-1")).value().first().tenderMargin,
                      std::optional<double>(14.0));
             fixture.flushWrites();
-            QVERIFY(readAppSetting(dashboardcopies::tendersKey("w-1"))->contains("\"tender_margin\":null"));
+            QVERIFY(readAppSetting(dashboard::tendersKey("w-1"))->contains("\"tender_margin\":null"));
         }
         {
             SourcesFixture restarted(folder());
@@ -293,7 +294,7 @@ private Q_SLOTS:
             QCOMPARE(copied.value().first().tenderMargin, std::nullopt);
         }
         SourcesFixture unreadable(folder());
-        unreadable.store(dashboardcopies::tendersKey("w-1"), R"([{"id": "t-1", "value": "12"}])");
+        unreadable.store(dashboard::tendersKey("w-1"), R"([{"id": "t-1", "value": "12"}])");
         unreadable.tendersMode = SourceMode::fails;
         QVERIFY(unreadable.settled(dashboardPreconstructionTendersProvider("w-1")).hasError());
     }
@@ -311,7 +312,7 @@ private Q_SLOTS:
                 return QJsonValue(QJsonArray{managerRow});
             }
             if (call.target == QLatin1String("workspace_members")) {
-                return QJsonValue(QJsonArray{dashboardcopies::memberJson(member)});
+                return QJsonValue(QJsonArray{dashboard::memberJson(member)});
             }
             return QJsonValue(QJsonArray());
         };
@@ -413,11 +414,11 @@ private Q_SLOTS:
         QVERIFY(fixture.settled(dashboardActiveWorkspaceProvider).isData());
         QVERIFY(fixture.settled(dashboardCurrentMemberProvider("w-1")).isData());
         QVERIFY(fixture.settled(dashboardPreconstructionTendersProvider("w-1")).isData());
-        fixture.store(dashboardcopies::projectsKey("u-2"), "[]");
-        fixture.store(dashboardcopies::memberKey("w-1", "u-2"), "{}");
+        fixture.store(dashboard::projectsKey("u-2"), "[]");
+        fixture.store(dashboard::memberKey("w-1", "u-2"), "{}");
         fixture.flushWrites();
-        const QStringList mine{dashboardcopies::projectsKey("u-1"), dashboardcopies::workspaceKey("u-1"),
-                               dashboardcopies::memberKey("w-1", "u-1")};
+        const QStringList mine{dashboard::projectsKey("u-1"), dashboard::workspaceKey("u-1"),
+                               dashboard::memberKey("w-1", "u-1")};
         for (const QString &key : mine) {
             QVERIFY2(readAppSetting(key), qPrintable(key));
         }
@@ -428,9 +429,9 @@ private Q_SLOTS:
         for (const QString &key : mine) {
             QVERIFY2(!readAppSetting(key), qPrintable(key));
         }
-        QVERIFY(readAppSetting(dashboardcopies::projectsKey("u-2")));
-        QVERIFY(readAppSetting(dashboardcopies::memberKey("w-1", "u-2")));
-        QVERIFY(readAppSetting(dashboardcopies::tendersKey("w-1")));
+        QVERIFY(readAppSetting(dashboard::projectsKey("u-2")));
+        QVERIFY(readAppSetting(dashboard::memberKey("w-1", "u-2")));
+        QVERIFY(readAppSetting(dashboard::tendersKey("w-1")));
     }
 };
 

@@ -7,6 +7,7 @@
 #include <functional>
 
 using namespace pellorin;
+using namespace pellorin::dashboard;
 
 namespace {
 
@@ -51,26 +52,26 @@ private Q_SLOTS:
         QFETCH(double, amount);
         QFETCH(QString, expected);
         const QHash<QString, DashboardTextFormat> formats{
-            {"exact", dashboardtext::moneyExact},           {"money", dashboardtext::money},
-            {"signed", dashboardtext::moneySigned},         {"number", dashboardtext::number},
-            {"compact", dashboardtext::compactMoney},       {"precise", dashboardtext::compactMoneyPrecise},
-            {"compactNumber", dashboardtext::compactNumber}};
+            {"exact", dashboard_texts::moneyExact},           {"money", dashboard_texts::money},
+            {"signed", dashboard_texts::moneySigned},         {"number", dashboard_texts::number},
+            {"compact", dashboard_texts::compactMoney},       {"precise", dashboard_texts::compactMoneyPrecise},
+            {"compactNumber", dashboard_texts::compactNumber}};
         QVERIFY(formats.contains(format));
         QCOMPARE(formats.value(format)(amount), expected);
     }
 
     void datesAndJobNumbers() {
-        QCOMPARE(dashboardtext::date(QDate(2026, 3, 5)), QStringLiteral("5 Mar 2026"));
-        QCOMPARE(dashboardtext::date(QDate(2026, 12, 25)), QStringLiteral("25 Dec 2026"));
-        QCOMPARE(dashboardtext::date(std::nullopt), QStringLiteral("Not set"));
+        QCOMPARE(dashboard_texts::date(QDate(2026, 3, 5)), QStringLiteral("5 Mar 2026"));
+        QCOMPARE(dashboard_texts::date(QDate(2026, 12, 25)), QStringLiteral("25 Dec 2026"));
+        QCOMPARE(dashboard_texts::date(std::nullopt), QStringLiteral("Not set"));
 
         Project project;
         project.jobNumber = QStringLiteral("   ");
-        QCOMPARE(dashboardtext::displayJobNumber(project), QStringLiteral("TBC"));
+        QCOMPARE(dashboard_texts::displayJobNumber(project), QStringLiteral("TBC"));
         project.jobNumber.reset();
-        QCOMPARE(dashboardtext::displayJobNumber(project), QStringLiteral("TBC"));
+        QCOMPARE(dashboard_texts::displayJobNumber(project), QStringLiteral("TBC"));
         project.jobNumber = QStringLiteral("  J-104 ");
-        QCOMPARE(dashboardtext::displayJobNumber(project), QStringLiteral("J-104"));
+        QCOMPARE(dashboard_texts::displayJobNumber(project), QStringLiteral("J-104"));
     }
 };
 

@@ -17,7 +17,7 @@
 #include <QVBoxLayout>
 
 using namespace pellorin;
-using namespace pellorin::dashboardview;
+using namespace pellorin::dashboard;
 
 namespace {
 

@@ -11,6 +11,7 @@
 #include <cmath>
 
 using namespace pellorin;
+using namespace pellorin::dashboard;
 using namespace pellorin::dashboard_testing;
 
 namespace {

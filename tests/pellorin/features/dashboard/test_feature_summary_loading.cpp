@@ -22,6 +22,7 @@
 #include <utility>
 
 using namespace pellorin;
+using namespace pellorin::dashboard;
 using namespace pellorin::dashboard_testing;
 using async::waitForTask;
 
@@ -150,7 +151,7 @@ struct LoadingFixture {
     QList<Project> projects;
 
     explicit LoadingFixture(const QString &folder) {
-        detail::resetAppPlatform(folder);
+        pellorin::detail::resetAppPlatform(folder);
         waitForTask(initialiseAppPlatform());
         container.overrideProvider(dashboardProjectSourcesProvider,
                                    state::Provider<std::shared_ptr<DashboardProjectSources>>([this](state::Ref &) {
@@ -162,7 +163,7 @@ struct LoadingFixture {
         container.overrideProvider(projectsProvider, state::FutureProvider<QList<Project>>(
                                                          [this](state::Ref &) { return loadingAnswer(projects); }));
     }
-    ~LoadingFixture() { detail::resetAppPlatform({}); }
+    ~LoadingFixture() { pellorin::detail::resetAppPlatform({}); }
 
     template<typename P>
     auto value(const P &provider) {

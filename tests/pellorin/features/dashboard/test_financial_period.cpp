@@ -2,11 +2,14 @@
 // order and their texts.
 
 #include "dashboard_fixtures.h"
+#include "features/dashboard/domain/project_controls.h"
+#include "features/dashboard/domain/commercial_panels.h"
 #include "features/dashboard/domain/financial_period.h"
 
 #include "test_registry.h"
 
 using namespace pellorin;
+using namespace pellorin::dashboard;
 using namespace pellorin::dashboard_testing;
 
 namespace {
@@ -34,7 +37,7 @@ CommercialStatementSummary financeSummary(double contract, double approved, doub
 }
 
 PeriodCommercialRow financeRow(const QString &name, std::optional<QDate> start, CommercialStatementSummary summary) {
-    return dashboardperiod::periodCommercialRow(financeProject(name, start, start), summary, std::nullopt);
+    return dashboard::periodCommercialRow(financeProject(name, start, start), summary, std::nullopt);
 }
 
 class TestFinancialPeriod : public QObject {
@@ -49,7 +52,7 @@ private Q_SLOTS:
             financeRow("Beta", QDate(2026, 2, 1), financeSummary(5000, -300, 75)),
             financeRow("Gamma", QDate(2026, 3, 1), financeSummary(0, 0, 0, 20, {{"l", " labour ", 10, 10, 20}})),
         };
-        const FinancialPeriodFigures f = dashboardfinance::periodFigures(rows);
+        const FinancialPeriodFigures f = dashboard::periodFigures(rows);
         QCOMPARE(f.projects, 3);
         QCOMPARE(f.contractSum, 6000.0);
         QCOMPARE(f.agreedVariations, -100.0);
@@ -63,18 +66,18 @@ private Q_SLOTS:
         QCOMPARE(f.pendingOutgoings, 360.0);
         QCOMPARE(f.forecastOutgoings(), 820.0);
         QCOMPARE(f.forecastProfit(), 380.0);
-        QCOMPARE(dashboardfinance::marginText(f.forecastMarginPercent()), QStringLiteral("31.7%"));
+        QCOMPARE(dashboard::marginText(f.forecastMarginPercent()), QStringLiteral("31.7%"));
     }
 
     void figuresWithoutAnyCvrAreZero() {
         const FinancialPeriodFigures f =
-            dashboardfinance::periodFigures({financeRow("Alpha", QDate(2026, 1, 5), financeSummary(1000, 200, 0))});
+            dashboard::periodFigures({financeRow("Alpha", QDate(2026, 1, 5), financeSummary(1000, 200, 0))});
         QCOMPARE(f.cvrProjects, 0);
         QVERIFY(f.sections.isEmpty());
         QCOMPARE(f.forecastOutgoings(), 0.0);
         QCOMPARE(f.forecastProfit(), 0.0);
-        QCOMPARE(dashboardfinance::marginText(f.forecastMarginPercent()), QStringLiteral("0.0%"));
-        const FinancialPeriodFigures none = dashboardfinance::periodFigures({});
+        QCOMPARE(dashboard::marginText(f.forecastMarginPercent()), QStringLiteral("0.0%"));
+        const FinancialPeriodFigures none = dashboard::periodFigures({});
         QCOMPARE(none.projects, 0);
         QCOMPARE(none.forecastMarginPercent(), 0.0);
     }
@@ -100,7 +103,7 @@ private Q_SLOTS:
         QFETCH(std::optional<double>, cvrCost);
         QFETCH(std::optional<double>, profit);
         QFETCH(std::optional<double>, margin);
-        const FinancialPeriodLine line = dashboardfinance::periodLine(
+        const FinancialPeriodLine line = dashboard::periodLine(
             financeRow("Alpha", QDate(2026, 1, 5), financeSummary(contract, approved, 9, cvrCost)));
         QCOMPARE(line.hasCvr, cvrCost.has_value());
         QCOMPARE(line.forecastOutgoings, cvrCost.value_or(0));
@@ -115,18 +118,17 @@ private Q_SLOTS:
         Project undated = financeProject("Undated", std::nullopt);
         undated.jobNumber = QStringLiteral("  ");
         const FinancialPeriodLine loose =
-            dashboardfinance::periodLine(dashboardperiod::periodCommercialRow(undated, summary, march));
-        QCOMPARE(dashboardfinance::daysLiveText(loose, " days"), QStringLiteral("Dates not set"));
+            dashboard::periodLine(dashboard::periodCommercialRow(undated, summary, march));
+        QCOMPARE(dashboard::daysLiveText(loose, " days"), QStringLiteral("Dates not set"));
         QCOMPARE(loose.contractSum, 1000.0);
         QCOMPARE(loose.paidOutgoings, 600.0);
         QCOMPARE(loose.jobNumber, QStringLiteral("TBC"));
 
         Project dated = financeProject("Dated", QDate(2026, 3, 6), QDate(2026, 3, 15));
         dated.jobNumber = QStringLiteral(" J-7 ");
-        const FinancialPeriodLine half =
-            dashboardfinance::periodLine(dashboardperiod::periodCommercialRow(dated, summary, march));
-        QCOMPARE(dashboardfinance::daysLiveText(half, " days"), QStringLiteral("5 / 10 days"));
-        QCOMPARE(dashboardfinance::daysLiveText(half), QStringLiteral("5 / 10"));
+        const FinancialPeriodLine half = dashboard::periodLine(dashboard::periodCommercialRow(dated, summary, march));
+        QCOMPARE(dashboard::daysLiveText(half, " days"), QStringLiteral("5 / 10 days"));
+        QCOMPARE(dashboard::daysLiveText(half), QStringLiteral("5 / 10"));
         QCOMPARE(half.contractSum, 500.0);
         QCOMPARE(half.paidOutgoings, 300.0);
         QCOMPARE(half.forecastOutgoings, 400.0);
@@ -141,7 +143,7 @@ private Q_SLOTS:
             financeRow("Charlie", QDate(2026, 1, 1), s), financeRow("Omega", std::nullopt, s),
         };
         QStringList names;
-        for (const PeriodCommercialRow &row : dashboardfinance::rowsByStartDate(rows)) {
+        for (const PeriodCommercialRow &row : dashboard::rowsByStartDate(rows)) {
             names << row.project.projectName;
         }
         // Names compare by code unit: upper case before lower case.
@@ -151,15 +153,15 @@ private Q_SLOTS:
     void texts_data() {
         QTest::addColumn<QString>("actual");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("one project") << dashboardfinance::projectCount(1) << "1 project";
-        QTest::newRow("no projects") << dashboardfinance::projectCount(0) << "0 projects";
-        QTest::newRow("two projects") << dashboardfinance::projectCount(2) << "2 projects";
-        QTest::newRow("no period") << dashboardfinance::panelPeriodLabel(std::nullopt) << "Full portfolio · all dates";
-        QTest::newRow("period") << dashboardfinance::panelPeriodLabel(
+        QTest::newRow("one project") << dashboard::projectCount(1) << "1 project";
+        QTest::newRow("no projects") << dashboard::projectCount(0) << "0 projects";
+        QTest::newRow("two projects") << dashboard::projectCount(2) << "2 projects";
+        QTest::newRow("no period") << dashboard::panelPeriodLabel(std::nullopt) << "Full portfolio · all dates";
+        QTest::newRow("period") << dashboard::panelPeriodLabel(
                                        DashboardReportingPeriod{QDate(2026, 3, 1), QDate(2026, 3, 31)})
                                 << "1 Mar 2026 – 31 Mar 2026";
-        QTest::newRow("margin rounds half away") << dashboardfinance::marginText(12.25) << "12.3%";
-        QTest::newRow("negative margin") << dashboardfinance::marginText(-4.04) << "-4.0%";
+        QTest::newRow("margin rounds half away") << dashboard::marginText(12.25) << "12.3%";
+        QTest::newRow("negative margin") << dashboard::marginText(-4.04) << "-4.0%";
     }
     void texts() {
         QFETCH(QString, actual);

@@ -20,6 +20,7 @@
 #include "test_registry.h"
 
 using namespace pellorin;
+using namespace pellorin::dashboard;
 using namespace pellorin::dashboard_testing;
 
 namespace {
@@ -38,7 +39,7 @@ PeriodCommercialRow periodPanelRow(const QString &name, double contract, std::op
     if (cvrCost) {
         summary.cvrSections = {{"labour", "Labour", *cvrCost / 2, *cvrCost / 2, *cvrCost}};
     }
-    return dashboardperiod::periodCommercialRow(project, summary, std::nullopt);
+    return dashboard::periodCommercialRow(project, summary, std::nullopt);
 }
 
 DashboardReportingPeriod panelMarch() { return DashboardReportingPeriod{QDate(2026, 3, 1), QDate(2026, 3, 31)}; }

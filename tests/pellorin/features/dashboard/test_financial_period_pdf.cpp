@@ -14,6 +14,7 @@
 #include "test_registry.h"
 
 using namespace pellorin;
+using namespace pellorin::dashboard;
 using namespace pellorin::dashboard_testing;
 
 namespace {
@@ -33,7 +34,7 @@ PeriodCommercialRow pdfRow(const QString &name, std::optional<QDate> start, doub
     if (cvrCost) {
         summary.cvrSections = {{"labour", "Labour works", *cvrCost / 4, *cvrCost * 3 / 4, *cvrCost}};
     }
-    return dashboardperiod::periodCommercialRow(project, summary, std::nullopt);
+    return dashboard::periodCommercialRow(project, summary, std::nullopt);
 }
 
 FinancialPeriodPdfRequest pdfRequest(QList<PeriodCommercialRow> rows) {
@@ -46,9 +47,7 @@ FinancialPeriodPdfRequest pdfRequest(QList<PeriodCommercialRow> rows) {
     return request;
 }
 
-QByteArray pdfBytes(const FinancialPeriodPdfRequest &request) {
-    return async::waitForTask(financialperiodpdf::build(request));
-}
+QByteArray pdfBytes(const FinancialPeriodPdfRequest &request) { return async::waitForTask(period_pdf::build(request)); }
 
 QString pdfText(const FinancialPeriodPdfRequest &request) { return testing::pdfPageTexts(pdfBytes(request)).join(' '); }
 
@@ -94,7 +93,7 @@ private Q_SLOTS:
     void amounts() {
         QFETCH(double, value);
         QFETCH(QString, text);
-        QCOMPARE(financialperiodpdf::amount(value), text);
+        QCOMPARE(period_pdf::amount(value), text);
     }
 
     void oneProjectWithoutCvr() {

@@ -20,6 +20,7 @@
 #include "workbook_parts.h"
 
 using namespace pellorin;
+using namespace pellorin::dashboard;
 using namespace pellorin::testing;
 
 namespace {
@@ -120,12 +121,12 @@ private Q_SLOTS:
         plain.cvrSections = {{"l", "labour", 10, 0, 10}};
         const DashboardReportingPeriod march{QDate(2026, 3, 1), QDate(2026, 3, 31)};
         // The screen lists the undated project first; the sheet puts it last.
-        const QList<PeriodCommercialRow> rows{dashboardperiod::periodCommercialRow(undated, plain, march),
-                                              dashboardperiod::periodCommercialRow(dated, cvr, march)};
+        const QList<PeriodCommercialRow> rows{dashboard::periodCommercialRow(undated, plain, march),
+                                              dashboard::periodCommercialRow(dated, cvr, march)};
         ProgrammeTitleDefaults defaults;
         defaults.companyName = QStringLiteral("Hale Build");
         defaults.accentColour = 0xFF112233;
-        const DashboardFinancialPeriodXlsxData data = financialperiodxlsx::workbookData(
+        const DashboardFinancialPeriodXlsxData data = period_workbook::workbookData(
             {{"p-dated", "  Sam Cole  "}, {"p-undated", " "}}, march, rows, defaults, QByteArray("logo"),
             QDateTime(QDate(2026, 4, 5), QTime(9, 30), Qt::LocalTime));
         QCOMPARE(data.companyName, QStringLiteral("Hale Build"));
@@ -169,7 +170,7 @@ private Q_SLOTS:
         QVERIFY(!last.hasCvr);
         QCOMPARE(last.contractSum, 700.0); // undated projects count in full
         QCOMPARE(last.forecastOutgoings, 0.0);
-        QCOMPARE(financialperiodxlsx::fileName(march),
+        QCOMPARE(period_workbook::fileName(march),
                  QStringLiteral("pellorin-financial-period-2026-03-01-to-2026-03-31.xlsx"));
     }
 

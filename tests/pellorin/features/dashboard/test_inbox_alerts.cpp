@@ -17,6 +17,7 @@
 #include "test_registry.h"
 
 using namespace pellorin;
+using namespace pellorin::dashboard;
 using namespace pellorin::dashboard_testing;
 
 namespace {
@@ -68,10 +69,10 @@ class TestInboxAlerts : public QObject {
 private Q_SLOTS:
     void initTestCase() { useLondonTime(); }
     void init() {
-        detail::resetAppPlatform(m_settings.path() + "/" + QTest::currentTestFunction());
+        pellorin::detail::resetAppPlatform(m_settings.path() + "/" + QTest::currentTestFunction());
         async::waitForTask(initialiseAppPlatform());
     }
-    void cleanupTestCase() { detail::resetAppPlatform({}); }
+    void cleanupTestCase() { pellorin::detail::resetAppPlatform({}); }
 
     void submissionOfARecord_data() {
         QTest::addColumn<QJsonObject>("row");
@@ -149,7 +150,7 @@ private Q_SLOTS:
     void submissionOfARecord() {
         QFETCH(QJsonObject, row);
         const DashboardFeatureProjectRow projectRow = alertRow(alertProject("p-1", "Quay"), {alertRecord(row)});
-        const QList<DashboardClientSubmission> items = inboxalerts::clientSubmissions(projectRow);
+        const QList<DashboardClientSubmission> items = dashboard::clientSubmissions(projectRow);
         QCOMPARE(items.size(), 1);
         QTEST(items[0].sourceLabel, "source");
         QTEST(items[0].submittedBy, "sender");
@@ -165,7 +166,7 @@ private Q_SLOTS:
         const auto row = alertRow(
             alertProject("p-1", "Quay"),
             {alertRecord({{"title", "Quiet"}, {"client_journal", QJsonArray{QJsonObject{{"type", "note"}}}}})});
-        QVERIFY(inboxalerts::clientSubmissions(row).isEmpty());
+        QVERIFY(dashboard::clientSubmissions(row).isEmpty());
     }
 
     void linkedUpdates_data() {
@@ -200,7 +201,7 @@ private Q_SLOTS:
         QFETCH(QJsonObject, row);
         QFETCH(QString, status);
         const auto items =
-            inboxalerts::linkedUpdates(alertRow(alertProject("p-1", "Quay"), {alertRecord(row)}), alertNow);
+            dashboard::linkedUpdates(alertRow(alertProject("p-1", "Quay"), {alertRecord(row)}), alertNow);
         QCOMPARE(items.size(), status.isEmpty() ? 0 : 1);
         if (!status.isEmpty()) {
             QCOMPARE(items[0].status, status);
@@ -218,7 +219,7 @@ private Q_SLOTS:
         ProgrammeTask fromDocument; // no update time: never an item
         fromDocument.taskName = "Walls";
         const auto items =
-            inboxalerts::linkedUpdates(alertRow(alertProject("p-1", "Quay"), {}, {recent, fromDocument}), alertNow);
+            dashboard::linkedUpdates(alertRow(alertProject("p-1", "Quay"), {}, {recent, fromDocument}), alertNow);
         QCOMPARE(items.size(), 1);
         QCOMPARE(items[0].sourceLabel, QString("Programme"));
         QCOMPARE(items[0].status, QString("40% complete"));
@@ -255,11 +256,11 @@ private Q_SLOTS:
         }
         const DashboardFeatureSummary summary({alertRow(project, items)});
         QSet<QString> reviewedKeys;
-        const auto all = inboxalerts::inboxAlerts(std::nullopt, summary, {project}, {}, alertNow);
+        const auto all = dashboard::inboxAlerts(std::nullopt, summary, {project}, {}, alertNow);
         for (int n = 0; n < reviewed; ++n) {
             reviewedKeys.insert(all[n].notification.key);
         }
-        const auto alerts = inboxalerts::inboxAlerts(std::nullopt, summary, {project}, reviewedKeys, alertNow);
+        const auto alerts = dashboard::inboxAlerts(std::nullopt, summary, {project}, reviewedKeys, alertNow);
         QStringList expected;
         for (int n = first; n < first + shown; ++n) {
             expected.append(QString("Quay · Item %1").arg(n));
@@ -293,7 +294,7 @@ private Q_SLOTS:
         goneSummary.cvrUpdatedAt = alertNow.addDays(-1);
         commercial.summaries = {quaySummary, millSummary, goneSummary};
 
-        const auto alerts = inboxalerts::inboxAlerts(commercial, features, {quay, mill}, {}, alertNow);
+        const auto alerts = dashboard::inboxAlerts(commercial, features, {quay, mill}, {}, alertNow);
         QStringList lines;
         for (const DashboardInboxAlert &alert : alerts) {
             lines.append(alert.notification.title + " / " + alert.notification.message + " / " +
@@ -308,24 +309,24 @@ private Q_SLOTS:
                      "Mill · Commercial forecast updated / Pellorin automation · Forecast cost £1,234.50 / CVR / "
                      "/projects/p-2/cvr",
                  }));
-        QVERIFY(inboxalerts::inboxAlerts(std::nullopt, std::nullopt, {quay}, {}, alertNow).isEmpty());
+        QVERIFY(dashboard::inboxAlerts(std::nullopt, std::nullopt, {quay}, {}, alertNow).isEmpty());
     }
 
     void reviewedKeyStore() {
-        QCOMPARE(inboxalerts::reviewedSubmissionStorageKey(" ws 1/user 7 "),
+        QCOMPARE(dashboard::reviewedSubmissionStorageKey(" ws 1/user 7 "),
                  QString("pellorin.dashboard.reviewed_client_submissions.v1.ws_1_user_7"));
-        QCOMPARE(inboxalerts::reviewedSubmissionStorageKey("w-1.u_2//é x"),
+        QCOMPARE(dashboard::reviewedSubmissionStorageKey("w-1.u_2//é x"),
                  QString("pellorin.dashboard.reviewed_client_submissions.v1.w-1.u_2_x"));
 
         const QString legacy = "pellorin.dashboard.reviewed_client_submissions";
-        const QString scoped = inboxalerts::reviewedSubmissionStorageKey("w1/u1");
+        const QString scoped = dashboard::reviewedSubmissionStorageKey("w1/u1");
         async::waitForTask(writeAppSetting(legacy, R"(["old-b","old-a"])"));
-        QCOMPARE(inboxalerts::reviewedClientSubmissionKeys("w1/u1"), QSet<QString>({"old-a", "old-b"}));
+        QCOMPARE(dashboard::reviewedClientSubmissionKeys("w1/u1"), QSet<QString>({"old-a", "old-b"}));
         // The first mark copies the older list into the scope; from then on the scope alone counts.
-        inboxalerts::markClientSubmissionReviewed("w1/u1", "new");
+        dashboard::markClientSubmissionReviewed("w1/u1", "new");
         QCOMPARE(readAppSetting(scoped), std::optional<QString>(R"(["new","old-a","old-b"])"));
         async::waitForTask(writeAppSetting(legacy, R"(["other"])"));
-        QCOMPARE(inboxalerts::reviewedClientSubmissionKeys("w1/u1"), QSet<QString>({"new", "old-a", "old-b"}));
+        QCOMPARE(dashboard::reviewedClientSubmissionKeys("w1/u1"), QSet<QString>({"new", "old-a", "old-b"}));
         QCOMPARE(readAppSetting(legacy), std::optional<QString>(R"(["other"])"));
     }
 
@@ -337,9 +338,9 @@ private Q_SLOTS:
     }
     void unreadableReviewedTextReadsAsNone() {
         QFETCH(QString, text);
-        async::waitForTask(writeAppSetting(inboxalerts::reviewedSubmissionStorageKey("s"), text));
+        async::waitForTask(writeAppSetting(dashboard::reviewedSubmissionStorageKey("s"), text));
         async::waitForTask(writeAppSetting("pellorin.dashboard.reviewed_client_submissions", R"(["legacy"])"));
-        QVERIFY(inboxalerts::reviewedClientSubmissionKeys("s").isEmpty());
+        QVERIFY(dashboard::reviewedClientSubmissionKeys("s").isEmpty());
     }
 
     void memoWorksOutAgainOnlyForNewData() {
@@ -357,7 +358,7 @@ private Q_SLOTS:
         QCOMPARE(memo.alerts(commercial, copy, QList<Project>(projects), "w/u", alertNow.addSecs(30)), first);
         QCOMPARE(memo.computations(), 1);
         // A reviewed key, another scope, new data and a later minute each work it out again.
-        inboxalerts::markClientSubmissionReviewed("w/u", first[0].notification.key);
+        dashboard::markClientSubmissionReviewed("w/u", first[0].notification.key);
         QCOMPARE(alertTitles(memo.alerts(commercial, features, projects, "w/u", alertNow)), QStringList({"Quay · B"}));
         QCOMPARE(memo.computations(), 2);
         QCOMPARE(memo.alerts(commercial, features, projects, "w/v", alertNow).size(), 2);

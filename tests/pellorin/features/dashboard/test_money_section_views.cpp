@@ -12,6 +12,7 @@
 #include <QImage>
 
 using namespace pellorin;
+using namespace pellorin::dashboard;
 
 namespace {
 
@@ -37,17 +38,17 @@ private Q_SLOTS:
         QFETCH(int, width);
         QFETCH(int, items);
         QFETCH(int, columns);
-        QCOMPARE(moneysection::flowColumns(width, items), columns);
+        QCOMPARE(dashboard::flowColumns(width, items), columns);
     }
 
     void headlineTilesTakeTheirAccentFromTheLabel_data() {
         QTest::addColumn<QString>("label");
         QTest::addColumn<QRgb>("accent");
-        QTest::newRow("margin") << "Forecast margin" << moneysection::profitAccent;
-        QTest::newRow("profit") << "Forecast profit" << moneysection::profitAccent;
-        QTest::newRow("capitalised") << "Profit to date" << moneysection::profitAccent;
-        QTest::newRow("income") << "Approved income total" << moneysection::incomeAccent;
-        QTest::newRow("outgoings") << "Forecast outgoings total" << moneysection::incomeAccent;
+        QTest::newRow("margin") << "Forecast margin" << dashboard::profitAccent;
+        QTest::newRow("profit") << "Forecast profit" << dashboard::profitAccent;
+        QTest::newRow("capitalised") << "Profit to date" << dashboard::profitAccent;
+        QTest::newRow("income") << "Approved income total" << dashboard::incomeAccent;
+        QTest::newRow("outgoings") << "Forecast outgoings total" << dashboard::incomeAccent;
     }
     void headlineTilesTakeTheirAccentFromTheLabel() {
         QFETCH(QString, label);

@@ -11,6 +11,7 @@
 #include "test_registry.h"
 
 using namespace pellorin;
+using namespace pellorin::dashboard;
 using namespace pellorin::dashboard_testing;
 
 namespace {
@@ -30,7 +31,7 @@ PeriodCommercialRow breakdownPeriodRow(const QString &name, std::optional<QDate>
     if (cvrCost) {
         summary.cvrSections = {{"labour", "Labour", *cvrCost / 4, *cvrCost * 3 / 4, *cvrCost}};
     }
-    return dashboardperiod::periodCommercialRow(project, summary, period);
+    return dashboard::periodCommercialRow(project, summary, period);
 }
 
 class TestPeriodBreakdownDialog : public QObject {

@@ -14,6 +14,7 @@
 #include <QJsonObject>
 
 using namespace pellorin;
+using namespace pellorin::dashboard;
 using namespace pellorin::dashboard_testing;
 
 namespace {
@@ -51,7 +52,7 @@ PotentialLeadSummary rowsLead(const QString &name, const QString &stage,
     return lead;
 }
 
-QStringList bucketNames(const dashboardportfolio::PortfolioPanelModel &model) {
+QStringList bucketNames(const dashboard::PortfolioPanelModel &model) {
     QStringList names;
     for (const auto &bucket : model.buckets) {
         for (const Project &project : bucket.projects) {
@@ -71,7 +72,7 @@ QStringList rowNamesOf(const QList<T> &items) {
 }
 
 // A cell's lines as "Title: label value; label value".
-QStringList cellTexts(const QList<projectrowcells::RowCell> &cells) {
+QStringList cellTexts(const QList<dashboard::RowCell> &cells) {
     QStringList texts;
     for (const auto &cell : cells) {
         QStringList lines;
@@ -153,9 +154,9 @@ private Q_SLOTS:
         elm.clientName = QStringLiteral("Quay");
         QList<Project> projects{elm, cedar, dormant, beech, alder};
 
-        dashboardportfolio::PortfolioPanelSelection selection;
+        dashboard::PortfolioPanelSelection selection;
         selection.statusFilter = status < 0 ? std::nullopt : std::optional(ProjectStatus(status));
-        selection.visibleProjects = dashboardpage::filterProjectsByStatus(projects, selection.statusFilter);
+        selection.visibleProjects = dashboard::filterProjectsByStatus(projects, selection.statusFilter);
         selection.pipeline = pipeline < 0 ? std::nullopt : std::optional(DashboardPipelineKey(pipeline));
         selection.maySeePreconstruction = true;
         selection.search = search;
@@ -169,7 +170,7 @@ private Q_SLOTS:
                                rowsLead("Lead won", "won", londonTime(2026, 1, 1)),
                                rowsLead("Lead early", "discovered", londonTime(2026, 5, 1))};
 
-        const dashboardportfolio::PortfolioPanelModel model = dashboardportfolio::panelModel(selection);
+        const dashboard::PortfolioPanelModel model = dashboard::panelModel(selection);
         QCOMPARE(bucketNames(model), buckets);
         QCOMPARE(rowNamesOf(model.tendering), tendering);
         QCOMPARE(rowNamesOf(model.submitted), submitted);
@@ -187,9 +188,9 @@ private Q_SLOTS:
         QCOMPARE(model.counts.leads, 3);
 
         // Ordered once up front, the inputs give the same lists without sorting per keystroke.
-        dashboardportfolio::putInPanelOrder(selection);
+        dashboard::putInPanelOrder(selection);
         QVERIFY(selection.inPanelOrder);
-        const dashboardportfolio::PortfolioPanelModel ordered = dashboardportfolio::panelModel(selection);
+        const dashboard::PortfolioPanelModel ordered = dashboard::panelModel(selection);
         QCOMPARE(bucketNames(ordered), buckets);
         QCOMPARE(rowNamesOf(ordered.tendering), tendering);
         QCOMPARE(rowNamesOf(ordered.submitted), submitted);
@@ -198,15 +199,15 @@ private Q_SLOTS:
     }
 
     void panelContent() {
-        dashboardportfolio::PortfolioPanelSelection selection;
+        dashboard::PortfolioPanelSelection selection;
         selection.maySeePreconstruction = true;
         selection.tenders = {rowsTender("Lost one", "lost")};
-        QVERIFY(!dashboardportfolio::panelModel(selection).hasContent);
+        QVERIFY(!dashboard::panelModel(selection).hasContent);
         selection.search = QStringLiteral("nothing like it");
         selection.openLeads = {rowsLead("Lead", "qualified")};
-        QVERIFY(!dashboardportfolio::panelModel(selection).hasContent);
+        QVERIFY(!dashboard::panelModel(selection).hasContent);
         selection.search.clear();
-        QVERIFY(dashboardportfolio::panelModel(selection).hasContent);
+        QVERIFY(dashboard::panelModel(selection).hasContent);
     }
 
     void projectRow_data() {
@@ -281,9 +282,9 @@ private Q_SLOTS:
         snag.title = QStringLiteral("Scuffed door");
         snag.status = QStringLiteral("Open");
         feature.records = {snag, snag};
-        const auto figures = dashboardportfolio::projectRowFigures(project, withSummary ? &summary : nullptr,
-                                                                   withFeature ? &feature : nullptr);
-        QCOMPARE(cellTexts(projectrowcells::projectCells(project, figures)), cells);
+        const auto figures =
+            dashboard::projectRowFigures(project, withSummary ? &summary : nullptr, withFeature ? &feature : nullptr);
+        QCOMPARE(cellTexts(dashboard::projectCells(project, figures)), cells);
     }
 
     void statementRows() {
@@ -291,36 +292,36 @@ private Q_SLOTS:
         CommercialStatementSummary summary;
         summary.statements = {
             {"a", "Phase A", 0, 500, 0, 0}, {"b", "Phase B", 20000, 1000, 300, 25000}, {"c", "C", 1, 0, 0, 0}};
-        const auto lines = dashboardportfolio::statementLines(project, &summary);
+        const auto lines = dashboard::statementLines(project, &summary);
         QCOMPARE(rowNamesOf(lines), (QStringList{"Phase A", "Phase B"}));
         project.status = ProjectStatus::completed;
-        QVERIFY(dashboardportfolio::statementLines(project, &summary).isEmpty());
+        QVERIFY(dashboard::statementLines(project, &summary).isEmpty());
         summary.statements.resize(1);
         project.status = ProjectStatus::active;
-        QVERIFY(dashboardportfolio::statementLines(project, &summary).isEmpty());
+        QVERIFY(dashboard::statementLines(project, &summary).isEmpty());
 
         project.retentionPercentage = 5;
-        const auto b = dashboardportfolio::statementRowFigures(project, lines[1]);
-        QCOMPARE(cellTexts(projectrowcells::statementCells(project, lines[1], b)).mid(1, 3),
+        const auto b = dashboard::statementRowFigures(project, lines[1]);
+        QCOMPARE(cellTexts(dashboard::statementCells(project, lines[1], b)).mid(1, 3),
                  (QStringList{"Contract sum: GBP 20,000.00", "Variations: Agreed +GBP 1,000.00; Pending +GBP 300.00",
                               "Valuation: Invoiced GBP 25,000.00; Outstanding Not set"}));
         QCOMPARE(b.retentionOwed, std::optional<double>(1050));
-        QCOMPARE(dashboardportfolio::statementRowFigures(project, lines[0]).variationRatio, QStringLiteral("Not set"));
+        QCOMPARE(dashboard::statementRowFigures(project, lines[0]).variationRatio, QStringLiteral("Not set"));
     }
 
     void projectTexts() {
         Project project = rowsProject("Quiet", ProjectStatus::planned);
-        QCOMPARE(projectrowcells::bucketLine({project}), QStringLiteral("1 project | Not set"));
+        QCOMPARE(dashboard::bucketLine({project}), QStringLiteral("1 project | Not set"));
         Project other = rowsProject("Other", ProjectStatus::planned, 1000);
         other.purchaseOrderValue = 9999;
         Project tendered = rowsProject("Tendered", ProjectStatus::planned);
         tendered.originalTenderSum = 2000;
-        QCOMPARE(projectrowcells::bucketLine({project, other, tendered}), QStringLiteral("3 projects | GBP 3,000.00"));
-        QCOMPARE(projectrowcells::bucketTitle(ProjectStatus::planned), QStringLiteral("Secured / Pre-start"));
-        QCOMPARE(projectrowcells::jobLine(project), QStringLiteral("Job no. TBC"));
-        QCOMPARE(projectrowcells::addressLine(project), QStringLiteral("No address recorded"));
+        QCOMPARE(dashboard::bucketLine({project, other, tendered}), QStringLiteral("3 projects | GBP 3,000.00"));
+        QCOMPARE(dashboard::bucketTitle(ProjectStatus::planned), QStringLiteral("Secured / Pre-start"));
+        QCOMPARE(dashboard::jobLine(project), QStringLiteral("Job no. TBC"));
+        QCOMPARE(dashboard::addressLine(project), QStringLiteral("No address recorded"));
         project.projectManagerName = QStringLiteral(" Pat ");
-        QCOMPARE(projectrowcells::teamInline(project, std::nullopt),
+        QCOMPARE(dashboard::teamInline(project, std::nullopt),
                  QStringLiteral("AM Unallocated  ·  PM Pat  ·  QS Unallocated"));
     }
 
@@ -332,7 +333,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("text");
         QTest::addColumn<DashboardAccent>("accent");
 
-        using namespace dashboardpipeline;
+        using namespace dashboard;
         const QDate today(2026, 3, 10);
         const QDateTime none;
         QTest::newRow("on time") << "submitted" << londonTime(2026, 3, 5, 12) << londonTime(2026, 3, 5, 9) << today
@@ -379,13 +380,13 @@ private Q_SLOTS:
         if (submittedAt.isValid()) {
             tender.submittedAt = submittedAt;
         }
-        const auto timing = dashboardpipeline::submissionTiming(tender, today);
+        const auto timing = dashboard::submissionTiming(tender, today);
         QCOMPARE(timing.text, text);
         QCOMPARE(timing.accent, accent);
     }
 
     void tenderTexts() {
-        using namespace dashboardpipeline;
+        using namespace dashboard;
         QCOMPARE(tenderStageLabel("received"), QStringLiteral("Received"));
         QCOMPARE(tenderStageLabel("approved_to_contact"), QStringLiteral("Approved To Contact"));
         QCOMPARE(tenderStageLabel("a__b"), QStringLiteral("A  B"));
@@ -409,8 +410,8 @@ private Q_SLOTS:
         QCOMPARE(likelihoodText(130), QStringLiteral("100%"));
         QCOMPARE(likelihoodText(-4), QStringLiteral("0%"));
         QCOMPARE(likelihoodText(std::nullopt), QStringLiteral("Not set"));
-        QCOMPARE(marginText(12.34), QStringLiteral("Proposed margin · 12.3%"));
-        QCOMPARE(marginText(std::nullopt), QStringLiteral("Proposed margin · Not set"));
+        QCOMPARE(proposedMarginText(12.34), QStringLiteral("Proposed margin · 12.3%"));
+        QCOMPARE(proposedMarginText(std::nullopt), QStringLiteral("Proposed margin · Not set"));
         QCOMPARE(followUpStatusText(rowsTender("S", "submitted")), QStringLiteral("Status update required"));
         QCOMPARE(nextFollowUpText(std::nullopt, "Not set"), QStringLiteral("Next follow-up · Not set"));
 
@@ -420,12 +421,12 @@ private Q_SLOTS:
         QCOMPARE(tenderGroupLine({one, one}), QStringLiteral("2 tenders | GBP 3,000.00"));
         QCOMPARE(tenderRoute("t 1&x=2"), QStringLiteral("/pre-construction?tender=t%201%26x%3D2"));
         QCOMPARE(leadRoute("l/1"), QStringLiteral("/pre-construction?section=leads&lead=l%2F1"));
-        QCOMPARE(pipelinerows::stageHeaderSurface(dashboardAccentColour(DashboardAccent::leadRows)).rgb(),
+        QCOMPARE(dashboard::stageHeaderSurface(dashboardAccentColour(DashboardAccent::leadRows)).rgb(),
                  qRgb(0xE8, 0xF3, 0xF4));
     }
 
     void leadTexts() {
-        using namespace dashboardpipeline;
+        using namespace dashboard;
         PotentialLeadSummary lead = rowsLead("L", "qualified");
         QCOMPARE(leadValueText(lead), QStringLiteral("Value to confirm"));
         QCOMPARE(leadGroupLine({lead}), QStringLiteral("1 actionable opportunity | Not set"));

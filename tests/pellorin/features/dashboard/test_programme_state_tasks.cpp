@@ -8,6 +8,7 @@
 #include <QJsonDocument>
 
 using namespace pellorin;
+using namespace pellorin::dashboard;
 using namespace pellorin::dashboard_testing;
 
 namespace {
@@ -21,7 +22,7 @@ Project stateProject() {
 }
 
 QList<ProgrammeTask> stateTasksOf(const QString &document) {
-    return dashboardprogramme::tasksFromState(stateProject(), document);
+    return dashboard::tasksFromState(stateProject(), document);
 }
 
 // A task object with the given members over the smallest readable one (id 7 unless given).

@@ -10,6 +10,7 @@
 #include "test_registry.h"
 
 using namespace pellorin;
+using namespace pellorin::dashboard;
 using namespace pellorin::dashboard_testing;
 
 namespace {
@@ -91,15 +92,15 @@ private Q_SLOTS:
         // While loading the loader's rows are not there yet.
         const DashboardFeatureSummary summary(loading ? QList<DashboardFeatureProjectRow>{}
                                                       : QList<DashboardFeatureProjectRow>{row});
-        const DashboardFeatureTotals totals = projectcontrols::shownTotals(summary, loading, cached);
-        const QList<projectcontrols::FeatureCard> cards =
-            projectcontrols::featureCards(totals, projectcontrols::headlinesLoading(loading, cached));
+        const DashboardFeatureTotals totals = dashboard::shownTotals(summary, loading, cached);
+        const QList<dashboard::FeatureCard> cards =
+            dashboard::featureCards(totals, dashboard::headlinesLoading(loading, cached));
         QCOMPARE(cards.size(), 6);
-        const projectcontrols::FeatureCard &snags = cards.at(4);
+        const dashboard::FeatureCard &snags = cards.at(4);
         QCOMPARE(snags.title, QStringLiteral("Snag List"));
         QCOMPARE(snags.value, snagHeadline);
         QCOMPARE(snags.lines.first(), snagLine);
-        for (const projectcontrols::FeatureCard &card : cards) {
+        for (const dashboard::FeatureCard &card : cards) {
             QCOMPARE(card.lines.size(), 4);
             QCOMPARE(card.value == QLatin1String("Loading"), snagHeadline == QLatin1String("Loading"));
         }
@@ -114,9 +115,9 @@ private Q_SLOTS:
         totals.earlyWarnings = 2;
         totals.openDelays = 4;
         totals.actualProgress = 37;
-        const QList<projectcontrols::FeatureCard> cards = projectcontrols::featureCards(totals, false);
+        const QList<dashboard::FeatureCard> cards = dashboard::featureCards(totals, false);
         QStringList titles;
-        for (const projectcontrols::FeatureCard &card : cards) {
+        for (const dashboard::FeatureCard &card : cards) {
             titles << card.title;
         }
         QCOMPARE(titles, (QStringList{"Programme", "Site Notes", "Project Event Register", "Site Records & Reports",
@@ -141,7 +142,7 @@ private Q_SLOTS:
     void cardColumns() {
         QFETCH(int, width);
         QFETCH(int, columns);
-        QCOMPARE(projectcontrols::cardColumns(width), columns);
+        QCOMPARE(dashboard::cardColumns(width), columns);
     }
 
     void breakdownOrder_data() {
@@ -164,7 +165,7 @@ private Q_SLOTS:
                         DefectsWorkflowStage::completed),
             controlsRow(QStringLiteral("March"), ProjectStatus::defectsPeriod, QDate(2026, 3, 3)),
             controlsRow(QStringLiteral("Alpha undated"), ProjectStatus::defectsPeriod)};
-        QCOMPARE(namesOf(projectcontrols::breakdownRows(rows, kind)), names);
+        QCOMPARE(namesOf(dashboard::breakdownRows(rows, kind)), names);
     }
 
     void statusGroups() {
@@ -172,16 +173,16 @@ private Q_SLOTS:
                                                      controlsRow(QStringLiteral("A2"), ProjectStatus::active),
                                                      controlsRow(QStringLiteral("P"), ProjectStatus::planned),
                                                      controlsRow(QStringLiteral("A1"), ProjectStatus::active)};
-        const QList<projectcontrols::StatusGroup> groups =
-            projectcontrols::rowsByStatus(projectcontrols::breakdownRows(rows, DashboardFeatureBreakdown::actions));
+        const QList<dashboard::StatusGroup> groups =
+            dashboard::rowsByStatus(dashboard::breakdownRows(rows, DashboardFeatureBreakdown::actions));
         QCOMPARE(groups.size(), 3);
         QCOMPARE(groups.at(0).status, ProjectStatus::planned);
         QCOMPARE(groups.at(1).status, ProjectStatus::active);
         QCOMPARE(namesOf(groups.at(1).rows), (QStringList{"A1", "A2"}));
         QCOMPARE(groups.at(2).status, ProjectStatus::completed);
-        QCOMPARE(projectcontrols::projectCount(1), QStringLiteral("1 project"));
-        QCOMPARE(projectcontrols::projectCount(2), QStringLiteral("2 projects"));
-        QVERIFY(projectcontrols::rowsByStatus({}).isEmpty());
+        QCOMPARE(dashboard::projectCount(1), QStringLiteral("1 project"));
+        QCOMPARE(dashboard::projectCount(2), QStringLiteral("2 projects"));
+        QVERIFY(dashboard::rowsByStatus({}).isEmpty());
     }
 
     void routes_data() {
@@ -203,9 +204,9 @@ private Q_SLOTS:
     void routes() {
         QFETCH(DashboardFeatureBreakdown, kind);
         QFETCH(QString, route);
-        QCOMPARE(projectcontrols::featureRoute(QStringLiteral("p-1"), kind), route);
-        QVERIFY(!projectcontrols::breakdownTitle(kind).isEmpty());
-        QCOMPARE(projectcontrols::breakdownColumns(kind).size(), 4);
+        QCOMPARE(dashboard::featureRoute(QStringLiteral("p-1"), kind), route);
+        QVERIFY(!dashboard::breakdownTitle(kind).isEmpty());
+        QCOMPARE(dashboard::breakdownColumns(kind).size(), 4);
     }
 
     void retention_data() {
@@ -248,9 +249,9 @@ private Q_SLOTS:
             row.variationSummary = VariationFinancialSummary{};
             row.variationSummary->revisedContractSum = *revisedSum;
         }
-        QCOMPARE(dashboardretention::retentionLabel(row.project), label);
-        QCOMPARE(dashboardretention::defectsFinalAgreedValue(row), agreed);
-        QCOMPARE(dashboardretention::defectsRetentionOwed(row), owed);
+        QCOMPARE(dashboard::retentionLabel(row.project), label);
+        QCOMPARE(dashboard::defectsFinalAgreedValue(row), agreed);
+        QCOMPARE(dashboard::defectsRetentionOwed(row), owed);
     }
 
     void evidenceTypes() {

@@ -25,6 +25,7 @@
 #include <QTemporaryDir>
 
 using namespace pellorin;
+using namespace pellorin::dashboard;
 using namespace pellorin::dashboard_testing;
 using async::waitForTask;
 
@@ -79,7 +80,7 @@ struct ControlsContentFixture {
     DashboardContentInputs inputs;
 
     ControlsContentFixture() {
-        detail::resetAppPlatform(dir.path());
+        pellorin::detail::resetAppPlatform(dir.path());
         waitForTask(initialiseAppPlatform());
         DashboardPanelFactories panels;
         panels.projectControls = [this]() -> DashboardSlotPanel * { return new ProjectControlsPanel(opened.opener()); };
@@ -90,7 +91,7 @@ struct ControlsContentFixture {
     }
     ~ControlsContentFixture() {
         content.reset();
-        detail::resetAppPlatform({});
+        pellorin::detail::resetAppPlatform({});
     }
     ProjectControlsPanel *panel() const { return content->findChild<ProjectControlsPanel *>(); }
 };
@@ -105,8 +106,7 @@ QStringList headlines(ProjectControlsPanel *panel) {
 
 QStringList groupHeaders(QWidget *root) {
     QStringList texts;
-    for (const breakdownview::BreakdownStatusHeader *header :
-         root->findChildren<breakdownview::BreakdownStatusHeader *>()) {
+    for (const dashboard::BreakdownStatusHeader *header : root->findChildren<dashboard::BreakdownStatusHeader *>()) {
         if (!header->isHidden()) {
             texts << projectstatus::label(header->status()) + QLatin1Char(' ') + header->countText();
         }
@@ -347,7 +347,7 @@ private Q_SLOTS:
         QFETCH(DashboardFeatureProjectRow, row);
         QFETCH(QStringList, cells);
         QStringList texts;
-        for (const projectcontrols::BreakdownColumn &column : projectcontrols::breakdownColumns(kind)) {
+        for (const dashboard::BreakdownColumn &column : dashboard::breakdownColumns(kind)) {
             texts << featureBreakdownCell(column, row, londonTime(2026, 6, 10));
         }
         QCOMPARE(texts, cells);

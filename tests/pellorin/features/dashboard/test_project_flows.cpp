@@ -22,6 +22,7 @@
 #include <utility>
 
 using namespace pellorin;
+using namespace pellorin::dashboard;
 using namespace pellorin::dashboard_testing;
 using async::waitForTask;
 
@@ -99,7 +100,7 @@ struct FlowFixture {
     std::function<void()> duringForm;
 
     explicit FlowFixture(const DashboardPageSnapshot &snapshot) {
-        detail::resetAppPlatform(dir.path());
+        pellorin::detail::resetAppPlatform(dir.path());
         waitForTask(initialiseAppPlatform());
         AppNavigation::setCurrent(&navigation);
         ports.chooseNewProjectDestination = [this](QWidget *,
@@ -133,7 +134,7 @@ struct FlowFixture {
         page.reset();
         container.reset();
         AppNavigation::setCurrent(nullptr);
-        detail::resetAppPlatform({});
+        pellorin::detail::resetAppPlatform({});
     }
 };
 
@@ -260,8 +261,8 @@ private Q_SLOTS:
                 shownMessage(fixture.page.get()),
                 QStringLiteral("Only company admins, managers and Preconstruction team members can add projects."));
         }
-        QCOMPARE(newproject::destinationRows(true).size(), 3);
-        QCOMPARE(newproject::destinationRows(false).size(), 7);
+        QCOMPARE(new_project::destinationRows(true).size(), 3);
+        QCOMPARE(new_project::destinationRows(false).size(), 7);
     }
 
     void destinationOutcome_data() {
@@ -381,7 +382,7 @@ private Q_SLOTS:
             fakes.evidence = selection;
         }
         fixture.ports.changeProjectStatus = [&fakes](QWidget *page, Project project) {
-            return dashboardflows::changeProjectStatus(qobject_cast<DashboardPage *>(page), project, fakes.services());
+            return dashboard::changeProjectStatus(qobject_cast<DashboardPage *>(page), project, fakes.services());
         };
         fixture.open();
         waitForTask(fixture.page->changeProjectStatus(flowProject(ProjectStatus(current))));
@@ -398,8 +399,7 @@ private Q_SLOTS:
             fixture->page.reset();
             co_return ProjectStatus::onHold;
         };
-        waitForTask(
-            dashboardflows::changeProjectStatus(fixture->page.get(), flowProject(ProjectStatus::active), services));
+        waitForTask(dashboard::changeProjectStatus(fixture->page.get(), flowProject(ProjectStatus::active), services));
         QVERIFY(fakes.log.isEmpty());
     }
 
@@ -437,8 +437,7 @@ private Q_SLOTS:
         }
         fakes.update = pipelinefollowup::LeadActionUpdate{QStringLiteral("Called"), std::nullopt, true, std::nullopt};
         fixture.ports.updateLeadAction = [&fakes](QWidget *page, PotentialLeadSummary lead) {
-            return dashboardflows::updatePotentialLeadAction(qobject_cast<DashboardPage *>(page), lead,
-                                                             fakes.services());
+            return dashboard::updatePotentialLeadAction(qobject_cast<DashboardPage *>(page), lead, fakes.services());
         };
         fixture.open();
         PotentialLeadSummary lead;
@@ -472,7 +471,7 @@ private Q_SLOTS:
         PotentialLeadSummary lead;
         lead.id = QStringLiteral("preview-7");
         lead.name = QStringLiteral("Preview lead");
-        waitForTask(dashboardflows::updatePotentialLeadAction(fixture.page.get(), lead, fakes.services()));
+        waitForTask(dashboard::updatePotentialLeadAction(fixture.page.get(), lead, fakes.services()));
         QCOMPARE(fakes.log, QStringList{"store"});
         const LeadActionJournalEntry entry = fakes.storedJournal->value(lead.id).value(0);
         QCOMPARE(entry.id, QStringLiteral("local-") + QString::number(fakes.now.toMSecsSinceEpoch() * 1000));

@@ -25,6 +25,7 @@
 #include "test_registry.h"
 
 using namespace pellorin;
+using namespace pellorin::dashboard;
 using namespace pellorin::testing;
 using async::waitForTask;
 
@@ -48,7 +49,7 @@ class TestProjectFlowsLive : public QObject {
     QString workspaceId;
     QTemporaryDir dir;
     std::unique_ptr<backend::BackendClient> client;
-    std::unique_ptr<ProjectEventCorrespondenceRepository> files;
+    std::unique_ptr<project_events::ProjectEventCorrespondenceRepository> files;
     std::unique_ptr<DefectsWorkflowStorage> storage;
     std::shared_ptr<ProjectsRepository> projects;
     std::unique_ptr<DashboardPage> page;
@@ -125,7 +126,7 @@ private Q_SLOTS:
         std::tie(token, userId) = b.signUp(email, {{"full_name", "Flo Admin"}, {"business_name", "Flow Co"}});
         workspaceId = b.workspaceOf(token);
         client = liveClient(email);
-        files = std::make_unique<ProjectEventCorrespondenceRepository>(*client);
+        files = std::make_unique<project_events::ProjectEventCorrespondenceRepository>(*client);
         auto remote = std::make_shared<ClientProjectDataRemote>(*client);
         auto texts = std::make_shared<QHash<QString, QString>>();
         storage = std::make_unique<DefectsWorkflowStorage>(
@@ -135,14 +136,14 @@ private Q_SLOTS:
             std::make_shared<ClientAccountsBackend>(*client),
             DetailOverrideStore{[](const QString &) { return std::optional<QString>(); },
                                 [](const QString &, const QString &) {}});
-        detail::resetAppPlatform(dir.path());
+        pellorin::detail::resetAppPlatform(dir.path());
         waitForTask(initialiseAppPlatform());
         page = std::make_unique<DashboardPage>(QString(), std::make_shared<LiveFlowPageData>());
         page->show();
     }
     void cleanupTestCase() {
         page.reset();
-        detail::resetAppPlatform({});
+        pellorin::detail::resetAppPlatform({});
     }
 
     void evidenceStoredThenStatus() {
@@ -152,7 +153,7 @@ private Q_SLOTS:
         project.projectName = QStringLiteral("Evidence Yard");
         project.status = ProjectStatus::active;
         QStringList uploads;
-        waitForTask(dashboardflows::changeProjectStatus(page.get(), project, liveServices(&uploads, false)));
+        waitForTask(dashboard::changeProjectStatus(page.get(), project, liveServices(&uploads, false)));
         QCOMPARE(uploads.size(), 1);
         QVERIFY(uploads.first().startsWith(projectId + QStringLiteral("/completion-evidence/")));
         QVERIFY(fileStored(uploads.first()));
@@ -175,8 +176,8 @@ private Q_SLOTS:
         project.projectName = QStringLiteral("Rollback Yard");
         project.status = ProjectStatus::active;
         QStringList uploads;
-        QVERIFY_THROWS_EXCEPTION(AppError, waitForTask(dashboardflows::changeProjectStatus(
-                                               page.get(), project, liveServices(&uploads, true))));
+        QVERIFY_THROWS_EXCEPTION(
+            AppError, waitForTask(dashboard::changeProjectStatus(page.get(), project, liveServices(&uploads, true))));
         QCOMPARE(uploads.size(), 1);
         QVERIFY(!fileStored(uploads.first()));
         QCOMPARE(defectsWorkflowStateFromJson(storedWorkflowText(projectId)), earlier);

@@ -24,6 +24,7 @@
 #include <QTemporaryDir>
 
 using namespace pellorin;
+using namespace pellorin::dashboard;
 using namespace pellorin::dashboard_testing;
 using async::waitForTask;
 
@@ -70,7 +71,7 @@ struct PortfolioContentFixture {
     int formsOpened = 0;
 
     PortfolioContentFixture() {
-        detail::resetAppPlatform(dir.path());
+        pellorin::detail::resetAppPlatform(dir.path());
         waitForTask(initialiseAppPlatform());
         AppNavigation::setCurrent(&navigation);
         DashboardPanelFactories panels;
@@ -88,7 +89,7 @@ struct PortfolioContentFixture {
     ~PortfolioContentFixture() {
         content.reset();
         AppNavigation::setCurrent(nullptr);
-        detail::resetAppPlatform({});
+        pellorin::detail::resetAppPlatform({});
     }
     ProjectPortfolioPanel *panel() const { return content->findChild<ProjectPortfolioPanel *>(); }
     void apply() { content->setInputs(inputs); }
@@ -468,7 +469,7 @@ private Q_SLOTS:
         QFETCH(int, width);
         QFETCH(bool, stacked);
         PortfolioRowList list(
-            pipelinerows::leadRows({panelTestLead("School lead"), panelTestLead("Depot lead")}, {}, "lead:")());
+            dashboard::leadRows({panelTestLead("School lead"), panelTestLead("Depot lead")}, {}, "lead:")());
         QVERIFY(list.sizeHint().width() < width);
         list.resize(width, list.sizeHint().height());
         list.show();

@@ -218,7 +218,7 @@ private Q_SLOTS:
         DialogFrame *dialog = f.routeDialog();
         QVERIFY(dialog);
         QCOMPARE(dialog->windowTitle(), QString("Project procurement route"));
-        auto *fields = dialog->findChild<ProcurementRouteFields *>();
+        auto *fields = dialog->findChild<projects::ProcurementRouteFields *>();
         QCOMPARE(fields->routeBox()->currentData().toInt(), int(ProcurementRoute::traditional));
         // The user picks design and build; the card keeps its route until the save goes through.
         const int designBuild = fields->routeBox()->findData(int(ProcurementRoute::designBuild));

@@ -24,10 +24,10 @@ struct RouteForm {
     QWidget window;
     ProcurementRoute route;
     bool contractorDesign;
-    ProcurementRouteFields *fields = nullptr;
+    projects::ProcurementRouteFields *fields = nullptr;
 
     RouteForm(ProcurementRoute initialRoute, bool initialFlag) : route(initialRoute), contractorDesign(initialFlag) {
-        fields = new ProcurementRouteFields(
+        fields = new projects::ProcurementRouteFields(
             route, contractorDesign,
             [this](ProcurementRoute chosen) {
                 route = chosen;

@@ -10,6 +10,7 @@
 #include "test_registry.h"
 
 using namespace pellorin;
+using namespace pellorin::health;
 using namespace pellorin::testing;
 using async::waitForTask;
 
@@ -157,7 +158,7 @@ private Q_SLOTS:
             waitForTask(f.repository.save("w1", "s", {templateItem("q", "One")}, read));
             QFAIL("the save succeeded");
         } catch (const AppError &error) {
-            QCOMPARE(error.message(), QString::fromUtf8(checklisttemplates::saveFailedMessage));
+            QCOMPARE(error.message(), QString::fromUtf8(health::checklist_templates::saveFailedMessage));
         }
         QCOMPARE(f.backend->calls.isEmpty(), failure == QLatin1String("version"));
     }

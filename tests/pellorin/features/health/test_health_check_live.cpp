@@ -18,6 +18,7 @@
 #include "test_registry.h"
 
 using namespace pellorin;
+using namespace pellorin::health;
 using namespace pellorin::testing;
 using async::waitForTask;
 
@@ -117,7 +118,7 @@ private Q_SLOTS:
         QCOMPARE(read->entries, liveEntries({"One"}));
 
         // Saving "new" again loses to the stored row; replacing what was read wins once.
-        const QString failed = QString::fromUtf8(checklisttemplates::saveFailedMessage);
+        const QString failed = QString::fromUtf8(health::checklist_templates::saveFailedMessage);
         QCOMPARE(liveSaveFailure(*adminTemplates, workspaceId, sheet, liveEntries({"Again"}), std::nullopt), failed);
         QCOMPARE(waitForTask(adminTemplates->save(workspaceId, sheet, liveEntries({"Two", "Three"}), read)), 2);
         QCOMPARE(liveSaveFailure(*adminTemplates, workspaceId, sheet, liveEntries({"Stale"}), read), failed);
@@ -134,7 +135,7 @@ private Q_SLOTS:
 
     void onlyProcurementManagersSaveTemplates() {
         const QString sheet = QStringLiteral("tender:bid-no-bid");
-        const QString failed = QString::fromUtf8(checklisttemplates::saveFailedMessage);
+        const QString failed = QString::fromUtf8(health::checklist_templates::saveFailedMessage);
         QVERIFY(waitForTask(adminTemplates->canManage(workspaceId)));
         QVERIFY(!waitForTask(memberTemplates->canManage(workspaceId)));
         QCOMPARE(liveSaveFailure(*memberTemplates, workspaceId, sheet, liveEntries({"Mine"}), std::nullopt), failed);

@@ -36,6 +36,7 @@
 #include "test_registry.h"
 
 using namespace pellorin;
+using namespace pellorin::health;
 using namespace pellorin::testing;
 
 namespace {
@@ -355,7 +356,7 @@ private Q_SLOTS:
         options.sheetKey = QStringLiteral("tender:bid-no-bid");
         options.onApply = [handed, hostFails](QList<QJsonObject> entries) {
             for (const QJsonObject &entry : entries) {
-                handed->append(checklisttemplates::entryLabel(entry));
+                handed->append(health::checklist_templates::entryLabel(entry));
             }
             return stripHostAnswer(hostFails);
         };

@@ -110,10 +110,10 @@ private Q_SLOTS:
                                                             QStringLiteral("p2"))
                                          << QString();
         QTest::newRow("training row") << sheetAssignment("Joiner", "op1", QDate(2025, 6, 9), {1},
-                                                         QString::fromLatin1(teamsheet::trainingProjectId))
+                                                         QString::fromLatin1(team_plan::trainingProjectId))
                                       << QString();
         QTest::newRow("sick-leave row") << sheetAssignment("Joiner", "op1", QDate(2025, 6, 9), {1},
-                                                           QString::fromLatin1(teamsheet::sickLeaveProjectId))
+                                                           QString::fromLatin1(team_plan::sickLeaveProjectId))
                                         << QString();
     }
     void assignmentToEntry() {

@@ -609,10 +609,10 @@ private Q_SLOTS:
         QDialog *dialog = nullptr;
         QTRY_VERIFY((dialog = f.page->findChild<QDialog *>(QStringLiteral("masterProgrammeSiteResources"))));
         QCOMPARE(f.navigation.log, QStringList());
-        const auto cells = dialog->findChildren<CustomResourceValueCell *>();
+        const auto cells = dialog->findChildren<resource_plan::CustomResourceValueCell *>();
         QCOMPARE(cells.size(), 2);
         QStringList names;
-        for (const CustomResourceValueCell *valueCell : cells) {
+        for (const resource_plan::CustomResourceValueCell *valueCell : cells) {
             names << valueCell->objectName();
             QCOMPARE(valueCell->field()->isEnabled(), editor);
         }

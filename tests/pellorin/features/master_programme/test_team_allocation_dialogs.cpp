@@ -61,7 +61,7 @@ QStringList listedLines(const StaffEditorDialog &dialog) {
 struct ScriptedDates {
     QList<std::optional<QDate>> answers;
     QStringList asked;
-    ResourcePlanPickDate picker() {
+    resource_plan::ResourcePlanPickDate picker() {
         return [this](QWidget *, QString help, QDate initial, QDate first,
                       QDate last) -> QCoro::Task<std::optional<QDate>> {
             asked << help + " " + initial.toString(Qt::ISODate) + " " + first.toString(Qt::ISODate) + ".." +

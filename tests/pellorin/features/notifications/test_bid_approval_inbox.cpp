@@ -27,6 +27,7 @@
 #include "test_registry.h"
 
 using namespace pellorin;
+using namespace pellorin::notifications;
 using pellorin::testing::BackendCall;
 using pellorin::testing::FakeAccountsBackend;
 
@@ -95,8 +96,8 @@ BidApprovalNotification inboxApproval(const QString &id, const QString &role, bo
     return n;
 }
 
-DashboardAlertNotification inboxAlert(const QString &key) {
-    return DashboardAlertNotification{
+dashboard::DashboardAlertNotification inboxAlert(const QString &key) {
+    return dashboard::DashboardAlertNotification{
         key, "Quay · " + key, "Client · Accepted", QDateTime(QDate(2026, 3, 2), QTime(8, 0), Qt::UTC), "Action tracker",
         true};
 }
@@ -116,8 +117,8 @@ struct InboxFixture {
     QString approvalsFailure;
     QJsonArray notices;
     qint64 unreadNotices = 0;
-    QList<DashboardAlertNotification> alerts;
-    QList<DashboardAlertNotification> opened;
+    QList<dashboard::DashboardAlertNotification> alerts;
+    QList<dashboard::DashboardAlertNotification> opened;
     QString openFailure;
     InboxNavigation navigation;
     QWidget window;
@@ -171,7 +172,7 @@ struct InboxFixture {
     BidApprovalNotificationButton *show() {
         button = new BidApprovalNotificationButton(
             "w1", alerts,
-            [this](DashboardAlertNotification alert) -> QCoro::Task<> {
+            [this](dashboard::DashboardAlertNotification alert) -> QCoro::Task<> {
                 opened << alert;
                 if (!openFailure.isEmpty()) {
                     throw AppError(openFailure);

@@ -19,6 +19,7 @@
 #include "test_registry.h"
 
 using namespace pellorin;
+using namespace pellorin::notifications;
 
 namespace {
 
@@ -149,9 +150,9 @@ private Q_SLOTS:
     }
     void snapshotValues() {
         QFETCH(QJsonValue, value);
-        QTEST(bidreview::moneyText(value), "money");
-        QTEST(bidreview::dateText(value), "date");
-        QTEST(bidreview::marginText(value), "margin");
+        QTEST(notifications::bid_review::moneyText(value), "money");
+        QTEST(notifications::bid_review::dateText(value), "date");
+        QTEST(notifications::bid_review::marginText(value), "margin");
     }
 
     void factsAndSections() {

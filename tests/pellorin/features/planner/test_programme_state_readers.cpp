@@ -294,7 +294,7 @@ QString readWith(const QString &reader, const std::optional<QString> &text) {
     const Project project = readersProject();
     const QDate asOf(2026, 3, 9);
     if (reader == QLatin1String("dashboard")) {
-        return describeTasks(dashboardprogramme::tasksFromState(project, text));
+        return describeTasks(dashboard::tasksFromState(project, text));
     }
     if (reader == QLatin1String("reports")) {
         return describeTasks(reportprogramme::tasksFromSavedState(project, text));

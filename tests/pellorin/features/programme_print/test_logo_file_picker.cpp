@@ -17,6 +17,7 @@
 #include "test_registry.h"
 
 using namespace pellorin;
+using namespace pellorin::programme_print;
 
 Q_DECLARE_METATYPE(std::optional<PickedLogoFile>)
 

@@ -38,6 +38,7 @@
 #include "test_registry.h"
 
 using namespace pellorin;
+using namespace pellorin::programme_print;
 
 namespace {
 
@@ -196,7 +197,7 @@ private:
     }
 
 private Q_SLOTS:
-    void initTestCase() { detail::resetAppPlatform(m_dir.filePath("settings")); }
+    void initTestCase() { pellorin::detail::resetAppPlatform(m_dir.filePath("settings")); }
     void init() {
         m_log = std::make_shared<FakeExportLog>();
         m_app = testing::composedContainer();
@@ -211,7 +212,7 @@ private Q_SLOTS:
         }
         testing::runQueuedWork();
     }
-    void cleanupTestCase() { detail::resetAppPlatform({}); }
+    void cleanupTestCase() { pellorin::detail::resetAppPlatform({}); }
 
     void opensOnTheCompanyDefaultsAndTheProject() {
         const auto sheet = openSheet();

@@ -55,8 +55,8 @@ struct FakeDelayBackend {
     std::optional<QString> stored;
     QStringList saves;
     QStringList reads; // "start x" and "end x" of each read, in order
-    QList<LinkedCommercialEotItem> linked;
-    QList<PotentialDelaySignal> found;
+    QList<project_events::LinkedCommercialEotItem> linked;
+    QList<project_events::PotentialDelaySignal> found;
     bool signalsFail = false;
     bool recordsFail = false;
     bool mayWrite = true;
@@ -79,7 +79,7 @@ struct FakeDelayBackend {
     bool defaultsFail = false;
     bool holdBuilds = false; // builds wait until cleared
     std::optional<QString> buildFailure;
-    QList<ProjectEventRegisterInput> registers;
+    QList<project_events::ProjectEventRegisterInput> registers;
     QStringList savedTexts;
 };
 
@@ -94,17 +94,18 @@ inline QCoro::Task<std::optional<QString>> fdbLoad(std::shared_ptr<FakeDelayBack
     co_return std::optional<QString>(backend->stored); // a copy: co_return would move from it
 }
 
-inline QCoro::Task<QList<LinkedCommercialEotItem>> fdbLinked(std::shared_ptr<FakeDelayBackend> backend) {
+inline QCoro::Task<QList<project_events::LinkedCommercialEotItem>>
+fdbLinked(std::shared_ptr<FakeDelayBackend> backend) {
     co_await fdbRead(backend, QStringLiteral("linked"));
-    co_return QList<LinkedCommercialEotItem>(backend->linked);
+    co_return QList<project_events::LinkedCommercialEotItem>(backend->linked);
 }
 
-inline QCoro::Task<QList<PotentialDelaySignal>> fdbSignals(std::shared_ptr<FakeDelayBackend> backend) {
+inline QCoro::Task<QList<project_events::PotentialDelaySignal>> fdbSignals(std::shared_ptr<FakeDelayBackend> backend) {
     co_await fdbRead(backend, QStringLiteral("signals"));
     if (backend->signalsFail) {
         throw AppError(QStringLiteral("The programme could not be read."));
     }
-    co_return QList<PotentialDelaySignal>(backend->found);
+    co_return QList<project_events::PotentialDelaySignal>(backend->found);
 }
 
 inline QCoro::Task<> fdbSave(std::shared_ptr<FakeDelayBackend> backend, QString text) {
@@ -200,8 +201,8 @@ inline QCoro::Task<ProgrammeTitleDefaults> fdbDefaults(std::shared_ptr<FakeDelay
     co_return defaults;
 }
 
-inline DelayLogServices fakeServices(const std::shared_ptr<FakeDelayBackend> &backend) {
-    DelayLogServices services;
+inline project_events::DelayLogServices fakeServices(const std::shared_ptr<FakeDelayBackend> &backend) {
+    project_events::DelayLogServices services;
     services.loadDocument = [backend](QString) { return fdbLoad(backend); };
     services.saveDocument = [backend](QString, QString text) { return fdbSave(backend, text); };
     services.loadLinkedItems = [backend](QString) { return fdbLinked(backend); };
@@ -222,7 +223,7 @@ inline DelayLogServices fakeServices(const std::shared_ptr<FakeDelayBackend> &ba
         };
     }
     services.listRecords = [backend](QString) { return fdbListed(backend); };
-    services.buildRegister = [backend](ProjectEventRegisterInput input) {
+    services.buildRegister = [backend](project_events::ProjectEventRegisterInput input) {
         backend->registers << input;
         return fdbBuild(backend, QStringLiteral("register"));
     };
@@ -243,15 +244,15 @@ inline DelayLogServices fakeServices(const std::shared_ptr<FakeDelayBackend> &ba
 }
 
 inline QString documentWith(const QStringList &references) {
-    DelayEotState state;
+    project_events::DelayEotState state;
     for (const QString &reference : references) {
-        DelayEotEvent event;
+        project_events::DelayEotEvent event;
         event.id = QStringLiteral("id-") + reference;
         event.reference = reference;
         if (reference == u"PE-002") {
-            ProjectEventAttachment letter;
+            project_events::ProjectEventAttachment letter;
             letter.storagePath = QStringLiteral("p/delay/1-letter.pdf");
-            ProjectEventAttachment reply;
+            project_events::ProjectEventAttachment reply;
             reply.storagePath = QStringLiteral("p/delay/2-reply.pdf");
             event.attachments = {letter, reply};
         }

@@ -13,10 +13,10 @@
 #include <optional>
 
 Q_DECLARE_METATYPE(std::optional<QDate>)
-Q_DECLARE_METATYPE(pellorin::DelayEotStateSource)
+Q_DECLARE_METATYPE(pellorin::project_events::DelayEotStateSource)
 Q_DECLARE_METATYPE(pellorin::ProjectActionItem)
-Q_DECLARE_METATYPE(pellorin::PotentialDelaySignal)
-Q_DECLARE_METATYPE(QList<pellorin::PotentialDelaySignal>)
-Q_DECLARE_METATYPE(pellorin::DelayEotEvent)
-Q_DECLARE_METATYPE(QList<pellorin::DelayEotEvent>)
-Q_DECLARE_METATYPE(QList<pellorin::LinkedCommercialEotItem>)
+Q_DECLARE_METATYPE(pellorin::project_events::PotentialDelaySignal)
+Q_DECLARE_METATYPE(QList<pellorin::project_events::PotentialDelaySignal>)
+Q_DECLARE_METATYPE(pellorin::project_events::DelayEotEvent)
+Q_DECLARE_METATYPE(QList<pellorin::project_events::DelayEotEvent>)
+Q_DECLARE_METATYPE(QList<pellorin::project_events::LinkedCommercialEotItem>)

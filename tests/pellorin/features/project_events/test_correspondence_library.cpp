@@ -17,6 +17,7 @@
 #include "test_registry.h"
 
 using namespace pellorin;
+using namespace pellorin::project_events;
 using async::waitForTask;
 
 namespace {

@@ -16,6 +16,7 @@
 #include "test_registry.h"
 
 using namespace pellorin;
+using namespace pellorin::project_events;
 using namespace pellorin::testing;
 
 namespace {

@@ -16,6 +16,7 @@
 #include "test_registry.h"
 
 using namespace pellorin;
+using namespace pellorin::project_events;
 using namespace pellorin::testing;
 using async::waitForTask;
 
@@ -69,7 +70,7 @@ class TestDelayEotStateLive : public QObject {
 private Q_SLOTS:
     void initTestCase() {
         PELLORIN_NEED_TEST_BACKEND();
-        detail::resetAppPlatform(dir.path());
+        pellorin::detail::resetAppPlatform(dir.path());
         adminEmail = uniqueEmail("delay.admin");
         outsiderEmail = uniqueEmail("delay.outsider");
         std::tie(admin, adminId) = b.signUp(adminEmail, {{"full_name", "Dee Admin"}, {"business_name", "Delay Build"}});
@@ -78,7 +79,7 @@ private Q_SLOTS:
         std::tie(outsider, std::ignore) =
             b.signUp(outsiderEmail, {{"full_name", "Otto Outsider"}, {"business_name", "Other Build"}});
     }
-    void cleanupTestCase() { detail::resetAppPlatform({}); }
+    void cleanupTestCase() { pellorin::detail::resetAppPlatform({}); }
 
     void savedDocumentLoadsOnAnotherMachine() {
         const QString projectId = newProject("Delay Yard");

@@ -9,8 +9,9 @@
 #include "test_registry.h"
 
 using namespace pellorin;
-using pellorin::delaylogs::delayLogCsv;
-using pellorin::delaylogs::delayLogCsvFileName;
+using namespace pellorin::project_events;
+using pellorin::project_events::delayLogCsv;
+using pellorin::project_events::delayLogCsvFileName;
 
 namespace {
 

@@ -28,6 +28,7 @@
 #include "test_registry.h"
 
 using namespace pellorin;
+using namespace pellorin::project_events;
 using namespace pellorin::delaytest;
 using pellorin::testing::ComposedHost;
 using pellorin::testing::FakeNavigation;

@@ -14,6 +14,7 @@
 #include "test_registry.h"
 
 using namespace pellorin;
+using namespace pellorin::project_events;
 using namespace pellorin::testing;
 using async::waitForTask;
 

@@ -11,20 +11,21 @@
 #include "test_registry.h"
 
 using namespace pellorin;
-using pellorin::delaylogs::delayDateFieldFirstDay;
-using pellorin::delaylogs::delayDateFieldLastDay;
-using pellorin::delaylogs::delayStatusColour;
-using pellorin::delaylogs::DelayTotals;
-using pellorin::delaylogs::handoverAfter;
-using pellorin::delaylogs::newDelayEventDraft;
-using pellorin::delaylogs::normalisePotentialEventCommunicationStatus;
-using pellorin::delaylogs::potentialEventAttachmentCount;
-using pellorin::delaylogs::PotentialEventLists;
-using pellorin::delaylogs::potentialEventLists;
-using pellorin::delaylogs::potentialEventRecordLine;
-using pellorin::delaylogs::replaceCommunicationStatus;
-using pellorin::delaylogs::responsiveFieldColumns;
-using pellorin::delaylogs::responsiveFieldWidth;
+using namespace pellorin::project_events;
+using pellorin::project_events::delayDateFieldFirstDay;
+using pellorin::project_events::delayDateFieldLastDay;
+using pellorin::project_events::delayStatusColour;
+using pellorin::project_events::DelayTotals;
+using pellorin::project_events::handoverAfter;
+using pellorin::project_events::newDelayEventDraft;
+using pellorin::project_events::normalisePotentialEventCommunicationStatus;
+using pellorin::project_events::potentialEventAttachmentCount;
+using pellorin::project_events::PotentialEventLists;
+using pellorin::project_events::potentialEventLists;
+using pellorin::project_events::potentialEventRecordLine;
+using pellorin::project_events::replaceCommunicationStatus;
+using pellorin::project_events::responsiveFieldColumns;
+using pellorin::project_events::responsiveFieldWidth;
 
 namespace {
 

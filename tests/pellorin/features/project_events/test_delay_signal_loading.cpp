@@ -19,8 +19,9 @@
 #include "test_registry.h"
 
 using namespace pellorin;
-using pellorin::delaylogs::DelaySignalReaders;
-using pellorin::delaylogs::loadPotentialDelaySignals;
+using namespace pellorin::project_events;
+using pellorin::project_events::DelaySignalReaders;
+using pellorin::project_events::loadPotentialDelaySignals;
 
 namespace {
 

@@ -11,15 +11,16 @@
 #include "test_registry.h"
 
 using namespace pellorin;
-using pellorin::delaylogs::delayReferenceFromSignal;
-using pellorin::delaylogs::delaySignalAlreadyAdded;
-using pellorin::delaylogs::delaySignalsAwaitingReview;
-using pellorin::delaylogs::eventFromDelaySignal;
-using pellorin::delaylogs::programmeMovementSignalCount;
-using pellorin::delaylogs::signalEvidenceSummary;
-using pellorin::delaylogs::visibleDelaySignals;
-using pellorin::delaylogs::withDelaySignalDismissed;
-using pellorin::delaylogs::withEventFromDelaySignal;
+using namespace pellorin::project_events;
+using pellorin::project_events::delayReferenceFromSignal;
+using pellorin::project_events::delaySignalAlreadyAdded;
+using pellorin::project_events::delaySignalsAwaitingReview;
+using pellorin::project_events::eventFromDelaySignal;
+using pellorin::project_events::programmeMovementSignalCount;
+using pellorin::project_events::signalEvidenceSummary;
+using pellorin::project_events::visibleDelaySignals;
+using pellorin::project_events::withDelaySignalDismissed;
+using pellorin::project_events::withEventFromDelaySignal;
 
 namespace {
 

@@ -11,15 +11,16 @@
 #include "test_registry.h"
 
 using namespace pellorin;
-using pellorin::delaylogs::DelaySignalRecords;
-using pellorin::delaylogs::looksDelayRelevant;
-using pellorin::delaylogs::potentialDelaySignals;
-using pellorin::delaylogs::signalsFromActions;
-using pellorin::delaylogs::signalsFromProgramme;
-using pellorin::delaylogs::signalsFromProgrammeMovements;
-using pellorin::delaylogs::signalsFromProgress;
-using pellorin::delaylogs::signalsFromSiteVisits;
-using pellorin::delaylogs::signalsFromWeather;
+using namespace pellorin::project_events;
+using pellorin::project_events::DelaySignalRecords;
+using pellorin::project_events::looksDelayRelevant;
+using pellorin::project_events::potentialDelaySignals;
+using pellorin::project_events::signalsFromActions;
+using pellorin::project_events::signalsFromProgramme;
+using pellorin::project_events::signalsFromProgrammeMovements;
+using pellorin::project_events::signalsFromProgress;
+using pellorin::project_events::signalsFromSiteVisits;
+using pellorin::project_events::signalsFromWeather;
 
 Q_DECLARE_METATYPE(std::optional<double>)
 

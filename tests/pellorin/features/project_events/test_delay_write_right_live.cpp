@@ -13,6 +13,7 @@
 #include "test_registry.h"
 
 using namespace pellorin;
+using namespace pellorin::project_events;
 using namespace pellorin::testing;
 
 namespace {
@@ -72,7 +73,7 @@ private Q_SLOTS:
         QFETCH(bool, mayWrite);
         auto client = liveClient(emails[who]);
         auto accounts = std::make_shared<ClientAccountsBackend>(*client);
-        QCOMPARE(async::waitForTask(delaylogs::canWriteDelayDocument(accounts, projectId)), mayWrite);
+        QCOMPARE(async::waitForTask(project_events::canWriteDelayDocument(accounts, projectId)), mayWrite);
 
         // The document's own policy says the same.
         const QJsonObject document{{"version", 1}, {"events", QJsonArray()}, {"dismissedSignalKeys", QJsonArray()}};

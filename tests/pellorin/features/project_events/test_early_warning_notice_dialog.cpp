@@ -30,6 +30,7 @@
 #include "test_registry.h"
 
 using namespace pellorin;
+using namespace pellorin::project_events;
 using namespace pellorin::delaytest;
 using pellorin::testing::ComposedHost;
 

@@ -12,6 +12,7 @@
 #include "test_registry.h"
 
 using namespace pellorin;
+using namespace pellorin::project_events;
 
 namespace {
 
@@ -85,9 +86,9 @@ private Q_SLOTS:
         QFETCH(bool, item);
         QFETCH(bool, candidate);
         QFETCH(bool, issued);
-        QCOMPARE(delaylogs::isEarlyWarningItem(record), item);
-        QCOMPARE(delaylogs::isEarlyWarningCandidateActionItem(record), candidate);
-        QCOMPARE(delaylogs::isIssuedEarlyWarningNotice(record), issued);
+        QCOMPARE(project_events::isEarlyWarningItem(record), item);
+        QCOMPARE(project_events::isEarlyWarningCandidateActionItem(record), candidate);
+        QCOMPARE(project_events::isIssuedEarlyWarningNotice(record), issued);
     }
 
     void recipients_data() {
@@ -103,7 +104,7 @@ private Q_SLOTS:
         QFETCH(QString, recipient);
         ProjectActionItem record = noticeRecord("Early warning", "x");
         record.ownerName = owner;
-        QCOMPARE(delaylogs::earlyWarningRecipient(record), recipient);
+        QCOMPARE(project_events::earlyWarningRecipient(record), recipient);
     }
 
     void sections_data() {
@@ -130,7 +131,8 @@ private Q_SLOTS:
     void sections() {
         QFETCH(QString, details);
         QFETCH(QStringList, sections);
-        const delaylogs::EarlyWarningNoticeSections read = delaylogs::earlyWarningNoticeSectionsFromText(details);
+        const project_events::EarlyWarningNoticeSections read =
+            project_events::earlyWarningNoticeSectionsFromText(details);
         QCOMPARE((QStringList{read.subject, read.description, read.potentialImpact, read.mitigation}), sections);
     }
 
@@ -155,7 +157,7 @@ private Q_SLOTS:
     void briefText() {
         QFETCH(QString, text);
         QFETCH(QString, brief);
-        QCOMPARE(delaylogs::briefNoticeText(text), brief);
+        QCOMPARE(project_events::briefNoticeText(text), brief);
     }
 
     void affectedActivity_data() {
@@ -171,7 +173,7 @@ private Q_SLOTS:
         QFETCH(QString, activity);
         ProjectActionItem record = noticeRecord("Early warning", "Crane hire");
         record.linkedProgrammeActivity = linked;
-        QCOMPARE(delaylogs::earlyWarningAffectedActivity(record), activity);
+        QCOMPARE(project_events::earlyWarningAffectedActivity(record), activity);
     }
 
     void causeAndEvidence() {
@@ -180,28 +182,28 @@ private Q_SLOTS:
         record.ownerName = "Jo Bloggs";
         record.raisedAt = *Instant::parse("2026-06-05T23:30:00Z"); // 00:30 on the 6th in London
         record.details = "Subject: Crane\nDescription of matter / risk:   Crane   failed\ninspection";
-        QCOMPARE(delaylogs::earlyWarningDelayCause(record),
+        QCOMPARE(project_events::earlyWarningDelayCause(record),
                  QString("EWN EW-004 was issued on 06/06/2026 00:30 to Jo Bloggs. It notified the following matter: "
                          "Crane failed inspection"));
-        QCOMPARE(delaylogs::earlyWarningEvidenceSummary(record),
+        QCOMPARE(project_events::earlyWarningEvidenceSummary(record),
                  QString("EWN EW-004, issued 06/06/2026 00:30 to Jo Bloggs, is relied upon as the background notice.\n"
                          "The EOT claim should be supported by the EWN and the current records proving the assessed "
                          "delay and any financial impact."));
         record.details.reset();
         record.title = "  ";
         record.reference.reset();
-        QVERIFY(delaylogs::earlyWarningDelayCause(record).startsWith("EWN ACT was issued on"));
-        QVERIFY(delaylogs::earlyWarningDelayCause(record).endsWith(
+        QVERIFY(project_events::earlyWarningDelayCause(record).startsWith("EWN ACT was issued on"));
+        QVERIFY(project_events::earlyWarningDelayCause(record).endsWith(
             ": Delay event arising from issued Early Warning Notice."));
     }
 
     void textHelpers() {
-        QCOMPARE(delaylogs::joinNonEmpty({" a ", " ", "b"}), QString("a\nb"));
-        QCOMPARE(delaylogs::joinNonEmpty({" ", ""}), QString("-"));
-        QCOMPARE(delaylogs::firstText({"", "  c ", "d"}), QString("c"));
-        QCOMPARE(delaylogs::firstText({" "}, "none"), QString("none"));
-        QVERIFY(!delaylogs::hasText(std::optional<QString>(" \t")));
-        QVERIFY(delaylogs::hasText(std::optional<QString>("x")));
+        QCOMPARE(project_events::joinNonEmpty({" a ", " ", "b"}), QString("a\nb"));
+        QCOMPARE(project_events::joinNonEmpty({" ", ""}), QString("-"));
+        QCOMPARE(project_events::firstText({"", "  c ", "d"}), QString("c"));
+        QCOMPARE(project_events::firstText({" "}, "none"), QString("none"));
+        QVERIFY(!project_events::hasText(std::optional<QString>(" \t")));
+        QVERIFY(project_events::hasText(std::optional<QString>("x")));
     }
 };
 

@@ -11,23 +11,24 @@
 #include "test_registry.h"
 
 using namespace pellorin;
-using pellorin::delaylogs::delayProjectWeekLabel;
-using pellorin::delaylogs::eotAmountText;
-using pellorin::delaylogs::eotCommercialPositionText;
-using pellorin::delaylogs::eotDayCountText;
-using pellorin::delaylogs::eotMitigationActionText;
-using pellorin::delaylogs::eotProgrammeImpactText;
-using pellorin::delaylogs::EotShownHandoverDates;
-using pellorin::delaylogs::eotShownHandoverDates;
-using pellorin::delaylogs::eotSupportingEvidenceText;
-using pellorin::delaylogs::eventRegisterDate;
-using pellorin::delaylogs::formalSubmissionRecordFileName;
-using pellorin::delaylogs::missingSubmissionFields;
-using pellorin::delaylogs::missingSubmissionMessage;
-using pellorin::delaylogs::noticeMetadataLine;
-using pellorin::delaylogs::potentialEventRecordFileName;
-using pellorin::delaylogs::projectEventRegisterFileName;
-using pellorin::delaylogs::projectEventRegisterReference;
+using namespace pellorin::project_events;
+using pellorin::project_events::delayProjectWeekLabel;
+using pellorin::project_events::eotAmountText;
+using pellorin::project_events::eotCommercialPositionText;
+using pellorin::project_events::eotDayCountText;
+using pellorin::project_events::eotMitigationActionText;
+using pellorin::project_events::eotProgrammeImpactText;
+using pellorin::project_events::EotShownHandoverDates;
+using pellorin::project_events::eotShownHandoverDates;
+using pellorin::project_events::eotSupportingEvidenceText;
+using pellorin::project_events::eventRegisterDate;
+using pellorin::project_events::formalSubmissionRecordFileName;
+using pellorin::project_events::missingSubmissionFields;
+using pellorin::project_events::missingSubmissionMessage;
+using pellorin::project_events::noticeMetadataLine;
+using pellorin::project_events::potentialEventRecordFileName;
+using pellorin::project_events::projectEventRegisterFileName;
+using pellorin::project_events::projectEventRegisterReference;
 
 namespace {
 

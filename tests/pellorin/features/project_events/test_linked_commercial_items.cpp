@@ -12,12 +12,13 @@
 #include "test_registry.h"
 
 using namespace pellorin;
-using pellorin::delaylogs::linkedCommercialComments;
-using pellorin::delaylogs::linkedCommercialEotItems;
-using pellorin::delaylogs::linkedCommercialItemsFromSection;
-using pellorin::delaylogs::linkedCommercialStatusColour;
-using pellorin::delaylogs::parseLinkedEotDays;
-using pellorin::delaylogs::readCommercialDate;
+using namespace pellorin::project_events;
+using pellorin::project_events::linkedCommercialComments;
+using pellorin::project_events::linkedCommercialEotItems;
+using pellorin::project_events::linkedCommercialItemsFromSection;
+using pellorin::project_events::linkedCommercialStatusColour;
+using pellorin::project_events::parseLinkedEotDays;
+using pellorin::project_events::readCommercialDate;
 
 namespace {
 

@@ -18,6 +18,7 @@
 Q_DECLARE_METATYPE(std::optional<pellorin::WorkspaceMember>)
 
 using namespace pellorin;
+using namespace pellorin::project_events;
 
 namespace {
 
@@ -75,7 +76,7 @@ private Q_SLOTS:
                                        },
                                        state::Lifetime::AutoDispose));
         const QList<LinkedCommercialEotItem> read =
-            async::waitForTask(delaylogs::loadLinkedCommercialEotItems(container, "p1"));
+            async::waitForTask(project_events::loadLinkedCommercialEotItems(container, "p1"));
         QCOMPARE(read.size(), items);
         QCOMPARE(remote->reads, items);
         if (items > 0) {

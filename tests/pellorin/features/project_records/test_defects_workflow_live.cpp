@@ -34,7 +34,7 @@ namespace {
 
 const QByteArray livePdf = "%PDF-1.4\n% completion\n";
 
-bool downloads(ProjectEventCorrespondenceRepository &files, const QString &path) {
+bool downloads(project_events::ProjectEventCorrespondenceRepository &files, const QString &path) {
     try {
         return waitForTask(files.downloadPdf(path)) == livePdf;
     } catch (const std::exception &) {
@@ -48,7 +48,7 @@ class TestDefectsWorkflowLive : public QObject {
     BackendHttp b;
     QString workspaceId;
     std::unique_ptr<backend::BackendClient> adminClient, outsiderClient;
-    std::unique_ptr<ProjectEventCorrespondenceRepository> files, outsiderFiles;
+    std::unique_ptr<project_events::ProjectEventCorrespondenceRepository> files, outsiderFiles;
     std::unique_ptr<DefectsWorkflowStorage> storage;
     std::unique_ptr<QWidget> screen;
     QTemporaryDir machine;
@@ -147,8 +147,8 @@ private Q_SLOTS:
         b.signUp(outsiderEmail, {{"full_name", "Otto Other"}, {"business_name", "Other Co"}});
         adminClient = liveClient(adminEmail);
         outsiderClient = liveClient(outsiderEmail);
-        files = std::make_unique<ProjectEventCorrespondenceRepository>(*adminClient);
-        outsiderFiles = std::make_unique<ProjectEventCorrespondenceRepository>(*outsiderClient);
+        files = std::make_unique<project_events::ProjectEventCorrespondenceRepository>(*adminClient);
+        outsiderFiles = std::make_unique<project_events::ProjectEventCorrespondenceRepository>(*outsiderClient);
         detail::resetAppPlatform(machine.path());
         auto remote = std::make_shared<ClientProjectDataRemote>(*adminClient);
         auto texts = std::make_shared<QHash<QString, QString>>();
@@ -188,7 +188,7 @@ private Q_SLOTS:
         QVERIFY(!downloads(*files, first));
         QVERIFY(downloads(*files, second));
         waitForTask(files->deleteFiles({" "})); // nothing to send
-        QCOMPARE(ProjectEventCorrespondenceRepository::safeFileName("%%%"),
+        QCOMPARE(project_events::ProjectEventCorrespondenceRepository::safeFileName("%%%"),
                  QStringLiteral("contract-correspondence.pdf"));
     }
 

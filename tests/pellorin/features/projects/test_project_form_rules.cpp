@@ -13,7 +13,8 @@
 #include "test_registry.h"
 
 using namespace pellorin;
-using namespace pellorin::projectformrules;
+using namespace pellorin::projects;
+using namespace pellorin::projects::form_rules;
 
 namespace {
 

@@ -29,6 +29,7 @@
 #include "test_registry.h"
 
 using namespace pellorin;
+using namespace pellorin::projects;
 using namespace pellorin::testing;
 
 namespace {
@@ -71,7 +72,7 @@ struct FormFixture {
     QPointer<ProjectFormSheet> form;
 
     FormFixture() {
-        detail::resetAppPlatform(dir.path());
+        pellorin::detail::resetAppPlatform(dir.path());
         WorkspaceMember m;
         m.id = "m1";
         m.workspaceId = "w1";
@@ -91,7 +92,7 @@ struct FormFixture {
     }
     ~FormFixture() {
         delete form;
-        detail::resetAppPlatform({});
+        pellorin::detail::resetAppPlatform({});
     }
 
     ProjectFormSheet::Services services() {

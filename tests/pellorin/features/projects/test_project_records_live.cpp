@@ -121,7 +121,7 @@ class TestProjectRecordsLive : public QObject {
 private Q_SLOTS:
     void initTestCase() {
         PELLORIN_NEED_TEST_BACKEND();
-        detail::resetAppPlatform(machine.path());
+        pellorin::detail::resetAppPlatform(machine.path());
         const QString adminEmail = uniqueEmail("records.admin");
         const QString outsiderEmail = uniqueEmail("records.outsider");
         QByteArray adminToken;
@@ -139,7 +139,7 @@ private Q_SLOTS:
         admin = std::make_shared<ClientProjectDataRemote>(*adminClient);
         outsider = std::make_shared<ClientProjectDataRemote>(*outsiderClient);
     }
-    void cleanupTestCase() { detail::resetAppPlatform({}); }
+    void cleanupTestCase() { pellorin::detail::resetAppPlatform({}); }
 
     void contractSettingsAreSharedWithinTheCompanyOnly() {
         const QString projectId = newProject("Settings Yard");
@@ -254,16 +254,16 @@ private Q_SLOTS:
         waitForTask(one.saveDefectsWorkflowJson(projectId, document({})));
         // Both machines hold the stored copy.
         QVERIFY(waitForTask(one.loadDefectsWorkflowJson(projectId)));
-        detail::resetAppPlatform(secondMachine.path());
+        pellorin::detail::resetAppPlatform(secondMachine.path());
         DefectsWorkflowStorage two(admin, sharedSync(*adminClient), LocalTextStore::appSettings());
         QVERIFY(waitForTask(two.loadDefectsWorkflowJson(projectId)));
 
         // The first moves the meeting; the second, still on the older copy, records the snagging.
-        detail::resetAppPlatform(machine.path());
+        pellorin::detail::resetAppPlatform(machine.path());
         waitForTask(one.saveDefectsWorkflowJson(projectId, document({{"scheduledDate", "2026-04-08T00:00:00.000"}})));
-        detail::resetAppPlatform(secondMachine.path());
+        pellorin::detail::resetAppPlatform(secondMachine.path());
         waitForTask(two.saveDefectsWorkflowJson(projectId, document({{"stage", "snagging_arranged"}})));
-        detail::resetAppPlatform(machine.path());
+        pellorin::detail::resetAppPlatform(machine.path());
 
         const QJsonArray stored =
             serviceRows("/rest/v1/app_settings?select=value&id=eq.project:" + projectId + ":defects_workflow");

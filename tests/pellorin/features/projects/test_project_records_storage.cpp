@@ -52,8 +52,8 @@ struct StorageFixture {
     std::shared_ptr<ContractSettingsStorage> contract =
         std::make_shared<ContractSettingsStorage>(remote, local.store(), std::chrono::milliseconds(200));
 
-    StorageFixture() { detail::resetAppPlatform(machine.path()); }
-    ~StorageFixture() { detail::resetAppPlatform({}); }
+    StorageFixture() { pellorin::detail::resetAppPlatform(machine.path()); }
+    ~StorageFixture() { pellorin::detail::resetAppPlatform({}); }
 
     bool has(const QString &key) const { return local.texts->contains(key); }
     QString text(const QString &key) const { return local.texts->value(key); }

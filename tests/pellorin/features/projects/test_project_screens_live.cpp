@@ -26,6 +26,7 @@
 #include "test_registry.h"
 
 using namespace pellorin;
+using namespace pellorin::projects;
 using namespace pellorin::testing;
 
 namespace {
@@ -59,7 +60,7 @@ class ProjectScreensLiveTest : public QObject {
 private Q_SLOTS:
     void initTestCase() {
         PELLORIN_NEED_TEST_BACKEND();
-        detail::resetAppPlatform(dir.path());
+        pellorin::detail::resetAppPlatform(dir.path());
         email = uniqueEmail("screens.admin");
         QByteArray token;
         QString userId;
@@ -78,7 +79,7 @@ private Q_SLOTS:
     void cleanupTestCase() {
         window.reset();
         container.reset();
-        detail::resetAppPlatform({});
+        pellorin::detail::resetAppPlatform({});
     }
 
     void createEditPutOnHoldAndCompleteWithAVerbalSignoff() {

@@ -28,6 +28,7 @@
 #include "test_registry.h"
 
 using namespace pellorin;
+using namespace pellorin::projects;
 using namespace pellorin::testing;
 
 namespace {
@@ -48,7 +49,7 @@ struct SheetFixture {
     int registerReads = 0;
 
     SheetFixture() {
-        detail::resetAppPlatform(dir.path());
+        pellorin::detail::resetAppPlatform(dir.path());
         state::setState(container, accountsBackendProvider, std::shared_ptr<AccountsBackend>(backend));
         container.overrideFamily(projectProvider, state::FutureProviderFamily<Project, QString>(
                                                       [this](state::Ref &ref, QString id) -> QCoro::Task<Project> {
@@ -71,7 +72,7 @@ struct SheetFixture {
         container.listen(projectsProvider, &host, [](const auto &) {});
         runQueuedWork();
     }
-    ~SheetFixture() { detail::resetAppPlatform({}); }
+    ~SheetFixture() { pellorin::detail::resetAppPlatform({}); }
 
     QStringList calls(const QString &kind) const {
         QStringList lines;

@@ -27,6 +27,7 @@
 #include "test_registry.h"
 
 using namespace pellorin;
+using namespace pellorin::projects;
 using namespace pellorin::testing;
 
 namespace {
@@ -60,7 +61,7 @@ struct WorkspaceFixture {
     QPointer<ProjectWorkspacePage> page;
 
     WorkspaceFixture() {
-        detail::resetAppPlatform(dir.path());
+        pellorin::detail::resetAppPlatform(dir.path());
         state::setState(container, accountsBackendProvider, std::shared_ptr<AccountsBackend>(backend));
         container.overrideFamily(projectProvider, state::FutureProviderFamily<Project, QString>(
                                                       [this](state::Ref &, QString) -> QCoro::Task<Project> {
@@ -83,7 +84,7 @@ struct WorkspaceFixture {
     ~WorkspaceFixture() {
         delete page;
         AppNavigation::setCurrent(nullptr);
-        detail::resetAppPlatform({});
+        pellorin::detail::resetAppPlatform({});
     }
 
     ProjectWorkspacePage::Services services() {
@@ -133,18 +134,20 @@ private Q_SLOTS:
     void moneyFigures() {
         QFETCH(QVariant, amount);
         QFETCH(QString, text);
-        QCOMPARE(projectworkspace::money(amount.isNull() ? std::nullopt : std::optional<double>(amount.toDouble())),
+        QCOMPARE(projects::project_workspace::money(amount.isNull() ? std::nullopt
+                                                                    : std::optional<double>(amount.toDouble())),
                  text);
     }
 
     void contractFigureTakesTheFirstValuePresent() {
         Project project;
         project.originalTenderSum = 900;
-        QCOMPARE(projectworkspace::contractFigure(project), std::optional<double>(900));
+        QCOMPARE(projects::project_workspace::contractFigure(project), std::optional<double>(900));
         project.purchaseOrderValue = 250000;
-        QCOMPARE(projectworkspace::contractFigure(project), std::optional<double>(250000));
+        QCOMPARE(projects::project_workspace::contractFigure(project), std::optional<double>(250000));
         project.contractValue = 0; // present but nothing: shown as not set, not passed over
-        QCOMPARE(projectworkspace::money(projectworkspace::contractFigure(project)), QStringLiteral("Not set"));
+        QCOMPARE(projects::project_workspace::money(projects::project_workspace::contractFigure(project)),
+                 QStringLiteral("Not set"));
     }
 
     void handedOverProjectShowsBeforeTheReadEnds() {
@@ -216,7 +219,7 @@ private Q_SLOTS:
         launcher.show();
         QVERIFY(QTest::qWaitForWindowExposed(&launcher));
         QList<ProjectModuleCard> cards =
-            projectworkspace::operationsCards("p1") + projectworkspace::commercialCards("p1");
+            projects::project_workspace::operationsCards("p1") + projects::project_workspace::commercialCards("p1");
         for (QWidget *card : launcher.cards()) {
             const auto *description = card->findChild<QLabel *>(QStringLiteral("moduleCardDescription"));
             QVERIFY(description);
@@ -266,7 +269,7 @@ private Q_SLOTS:
         f.readNeverEnds = true;
         ProjectWorkspacePage *page = f.open(workspaceProject());
         QList<ProjectModuleCard> cards =
-            projectworkspace::operationsCards("p1") + projectworkspace::commercialCards("p1");
+            projects::project_workspace::operationsCards("p1") + projects::project_workspace::commercialCards("p1");
         const auto card = std::find_if(cards.begin(), cards.end(), [&](const auto &c) { return c.title == title; });
         QVERIFY(card != cards.end());
         page->openModule(*card);

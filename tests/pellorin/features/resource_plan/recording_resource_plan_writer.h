@@ -23,7 +23,7 @@ inline QString scopeName(ProjectAssignmentScope scope) {
     return {};
 }
 
-class RecordingWriter : public ResourcePlanWriter {
+class RecordingWriter : public resource_plan::ResourcePlanWriter {
 public:
     QStringList log;
     QList<ProjectAssignment> assignments;

@@ -16,6 +16,7 @@
 #include "condition_wait.h"
 
 using namespace pellorin;
+using namespace pellorin::resource_plan;
 using namespace std::chrono_literals;
 
 namespace {

@@ -13,6 +13,7 @@
 #include "test_registry.h"
 
 using namespace pellorin;
+using namespace pellorin::resource_plan;
 using pellorin::testing::day;
 using pellorin::testing::RecordingWriter;
 

@@ -146,8 +146,8 @@ class TestResourcePlanStores : public QObject {
 
 private Q_SLOTS:
     void init() {
-        detail::resetAppPlatform(m_dir.filePath(QString(QTest::currentTestFunction()) + "-" +
-                                                QString(QTest::currentDataTag()).replace(' ', '_')));
+        pellorin::detail::resetAppPlatform(m_dir.filePath(QString(QTest::currentTestFunction()) + "-" +
+                                                          QString(QTest::currentDataTag()).replace(' ', '_')));
         remote = std::make_shared<FakeResourcePlanRemote>();
     }
 

@@ -12,7 +12,8 @@
 #include "test_registry.h"
 
 using namespace pellorin;
-using settingsrules::FillMarker;
+using namespace pellorin::settings;
+using settings::FillMarker;
 
 Q_DECLARE_METATYPE(FillMarker)
 
@@ -69,7 +70,7 @@ private Q_SLOTS:
     void legacyCompanyNames() {
         QFETCH(QString, stored);
         QFETCH(QString, shown);
-        QCOMPARE(settingsrules::cleanLegacyCompanyName(stored), shown);
+        QCOMPARE(settings::cleanLegacyCompanyName(stored), shown);
     }
 
     void blankFieldsTakeFallbacks_data() {
@@ -96,12 +97,12 @@ private Q_SLOTS:
         QFETCH(QString, typed);
         QFETCH(QString, fallback);
         QFETCH(QString, stored);
-        QCOMPARE(settingsrules::clean(typed, fallback), stored);
+        QCOMPARE(settings::clean(typed, fallback), stored);
     }
 
     void teamPromptKeyIsPerWorkspace() {
-        QCOMPARE(settingsrules::teamPromptKey("ws-1"), QString("pellorin.workspace.teamPromptDismissed.v1.ws-1"));
-        QVERIFY(settingsrules::teamPromptKey("a") != settingsrules::teamPromptKey("b"));
+        QCOMPARE(settings::teamPromptKey("ws-1"), QString("pellorin.workspace.teamPromptDismissed.v1.ws-1"));
+        QVERIFY(settings::teamPromptKey("a") != settings::teamPromptKey("b"));
     }
 
     void fillRule_data() {
@@ -118,7 +119,7 @@ private Q_SLOTS:
         QFETCH(FillMarker, marker);
         QFETCH(quint64, current);
         QFETCH(bool, fills);
-        QCOMPARE(settingsrules::shouldFill(marker, current), fills);
+        QCOMPARE(settings::shouldFill(marker, current), fills);
     }
 
     void logoEncoding_data() {

@@ -43,6 +43,7 @@
 #include "test_registry.h"
 
 using namespace pellorin;
+using namespace pellorin::settings;
 using pellorin::testing::BackendCall;
 using pellorin::testing::FakeAccountsBackend;
 using pellorin::testing::FakeDefaultsRemote;
@@ -101,7 +102,7 @@ struct PageFixture {
     // `flag`: an app flag set before the page opens; `workspace`: the active workspace's id.
     explicit PageFixture(Viewer viewer, QJsonObject stored = {}, const QString &flag = {},
                          const QString &workspace = {}) {
-        detail::resetAppPlatform(dir.path());
+        pellorin::detail::resetAppPlatform(dir.path());
         if (!workspace.isEmpty())
             workspaceId = workspace;
         if (!flag.isEmpty())
@@ -206,7 +207,7 @@ class TestSettingsPage : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void cleanupTestCase() { detail::resetAppPlatform({}); }
+    void cleanupTestCase() { pellorin::detail::resetAppPlatform({}); }
 
     void fillsFromStoredDefaults_data() {
         QTest::addColumn<QString>("storedName");
@@ -390,7 +391,7 @@ private Q_SLOTS:
         QVERIFY(f.save());
         QCOMPARE(f.prompts, 1);
         QCOMPARE(f.navigation.log, QStringList{"go /team-access"});
-        QCOMPARE(readAppFlag(settingsrules::teamPromptKey(f.workspaceId)), std::optional<bool>(true));
+        QCOMPARE(readAppFlag(settings::teamPromptKey(f.workspaceId)), std::optional<bool>(true));
         QVERIFY(f.save());
         QCOMPARE(f.prompts, 1);
         QCOMPARE(f.navigation.log, (QStringList{"go /team-access", "go /dashboard"}));
@@ -454,7 +455,7 @@ private Q_SLOTS:
         QTRY_VERIFY(f.page->logo().has_value());
         f.picker = [answer, bytes]() -> QCoro::Task<std::optional<QByteArray>> {
             if (answer == 2)
-                throw LogoFileError();
+                throw programme_print::LogoFileError();
             if (answer == 0)
                 co_return std::nullopt;
             co_return bytes;

@@ -25,6 +25,7 @@
 #include "test_registry.h"
 
 using namespace pellorin;
+using namespace pellorin::settings;
 using namespace pellorin::testing;
 
 namespace {
@@ -40,7 +41,7 @@ struct Installation {
     int prompts = 0;
 
     explicit Installation(const QString &email) {
-        detail::resetAppPlatform(dir.path());
+        pellorin::detail::resetAppPlatform(dir.path());
         client = liveClient(email);
         backend::BackendClient *raw = client.get();
         state::setState(container, accountsBackendProvider,
@@ -106,7 +107,7 @@ private Q_SLOTS:
         workspaceId = b.workspaceOf(adminToken);
         QVERIFY(!b.join(adminId, workspaceId, memberEmail, "Max Member", "user").first.isEmpty());
     }
-    void cleanupTestCase() { detail::resetAppPlatform({}); }
+    void cleanupTestCase() { pellorin::detail::resetAppPlatform({}); }
 
     void administratorSavesAndMembersSeeIt() {
         {

@@ -22,6 +22,7 @@
 #include "composed_app.h"
 
 using namespace pellorin;
+using namespace pellorin::team_plan;
 
 namespace {
 
@@ -134,9 +135,9 @@ inline QCoro::Task<bool> sheetKeepPdf(std::shared_ptr<SheetStoreLog> log, TeamSh
 struct SheetStores {
     std::shared_ptr<SheetStoreLog> log = std::make_shared<SheetStoreLog>();
 
-    TeamSheetStores bind() const {
+    team_plan::TeamSheetStores bind() const {
         const std::shared_ptr<SheetStoreLog> l = log;
-        TeamSheetStores stores;
+        team_plan::TeamSheetStores stores;
         stores.saveWeek = [l](QList<TeamSheetAssignment> rows, QDate, QString) { return sheetUploadWeek(l, rows); };
         stores.saveOperatives = [l](QList<TeamSheetOperative> people, QString) {
             l->operatives = people;
@@ -184,10 +185,10 @@ public:
     QStringList publicationWeeks;
     std::function<QCoro::Task<std::optional<QDate>>(QDate)> pickWeek;
     std::function<bool()> routeIsCurrent;
-    QPointer<TeamSheetPage> page;
+    QPointer<team_plan::TeamSheetPage> page;
     SheetStores stores;
     QStringList messages;
-    TeamSheetController::Services extra;
+    team_plan::TeamSheetController::Services extra;
     bool composedPdf = false;
 
     SheetFixture() {
@@ -234,7 +235,7 @@ public:
 
     void open(std::optional<QString> week = std::nullopt, std::optional<QString> from = std::nullopt,
               QDate today = QDate(2025, 3, 19)) {
-        TeamSheetPage::Options options;
+        team_plan::TeamSheetPage::Options options;
         options.week = std::move(week);
         options.from = std::move(from);
         options.services.today = [today]() { return today; };
@@ -257,10 +258,10 @@ public:
         if (extra.operativeLeave) {
             options.services.operativeLeave = extra.operativeLeave;
         }
-        page = new TeamSheetPage(std::move(options), &host);
+        page = new team_plan::TeamSheetPage(std::move(options), &host);
         host.show();
     }
-    TeamSheetController *sheet() const { return page->controller(); }
+    team_plan::TeamSheetController *sheet() const { return page->controller(); }
 };
 
 } // namespace

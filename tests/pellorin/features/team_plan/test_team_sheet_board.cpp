@@ -273,7 +273,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("sick");
         QTest::addColumn<QString>("training");
         QTest::addColumn<QString>("comments");
-        TeamSheetAssignment note = boardRow(QString::fromLatin1(teamsheet::trainingProjectId), boardAnn, {});
+        TeamSheetAssignment note = boardRow(QString::fromLatin1(team_plan::trainingProjectId), boardAnn, {});
         note.comments = QStringLiteral("CSCS renewal");
         const TeamSheetAssignment placed = boardRow(QStringLiteral("p1"), boardAnn, TeamSheetDaySet::weekdays());
         QTest::newRow("placed all week") << QList<TeamSheetAssignment>{placed} << false << ""
@@ -294,8 +294,8 @@ private Q_SLOTS:
                                       << ""
                                       << "";
         QTest::newRow("training and a sick row")
-            << QList<TeamSheetAssignment>{boardRow(QString::fromLatin1(teamsheet::trainingProjectId), boardAnn, {1}),
-                                          boardRow(QString::fromLatin1(teamsheet::sickLeaveProjectId), boardAnn, {2}),
+            << QList<TeamSheetAssignment>{boardRow(QString::fromLatin1(team_plan::trainingProjectId), boardAnn, {1}),
+                                          boardRow(QString::fromLatin1(team_plan::sickLeaveProjectId), boardAnn, {2}),
                                           boardRow(QStringLiteral("p1"), boardAnn, {3, 4})}
             << true << "5"
             << "2"
@@ -800,7 +800,7 @@ private Q_SLOTS:
         const WorkspaceMember lead =
             boardPerson(QStringLiteral("sue"), QStringLiteral("Sue Smith"), QStringLiteral("Site Manager"));
         BoardSheet sheet(
-            {boardRow(QString::fromLatin1(teamsheet::trainingProjectId), boardBob, {1, 2})},
+            {boardRow(QString::fromLatin1(team_plan::trainingProjectId), boardBob, {1, 2})},
             {boardLeave(QStringLiteral("siteOperative"), QStringLiteral("Ann Archer"), boardWeek, boardWeek),
              boardLeave(QStringLiteral("siteOperativeSick"), QStringLiteral("Ann Archer"), QDate(2025, 3, 11),
                         QDate(2025, 3, 11))});
@@ -1000,7 +1000,7 @@ private Q_SLOTS:
     // The to-place panel on the page: a note-only row with dashes and no training to book, a row to
     // place, and the all-placed message when nobody is left.
     void toPlaceOnThePage() {
-        TeamSheetAssignment note = boardRow(QString::fromLatin1(teamsheet::trainingProjectId), boardAnn, {});
+        TeamSheetAssignment note = boardRow(QString::fromLatin1(team_plan::trainingProjectId), boardAnn, {});
         note.comments = QStringLiteral("Site induction notes");
         BoardSheet sheet({boardRow(QStringLiteral("p1"), boardAnn, TeamSheetDaySet::weekdays()), note,
                           boardRow(QStringLiteral("p2"), boardBob, {3, 4})});

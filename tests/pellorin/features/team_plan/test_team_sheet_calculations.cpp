@@ -11,7 +11,7 @@
 #include "test_registry.h"
 
 using namespace pellorin;
-using namespace pellorin::teamsheet::detail;
+using namespace pellorin::team_plan::detail;
 using pellorin::testing::day;
 
 namespace {
@@ -300,8 +300,8 @@ private Q_SLOTS:
         QTest::addColumn<QList<TeamSheetAssignment>>("rows");
         QTest::addColumn<QList<ResourceLeavePeriod>>("leave");
         QTest::addColumn<QString>("expected"); // name|toPlace|training|sick|leave, or empty when left out
-        const QString training = QString::fromLatin1(teamsheet::trainingProjectId);
-        const QString sick = QString::fromLatin1(teamsheet::sickLeaveProjectId);
+        const QString training = QString::fromLatin1(team_plan::trainingProjectId);
+        const QString sick = QString::fromLatin1(team_plan::sickLeaveProjectId);
         QTest::newRow("nothing placed") << QList<TeamSheetAssignment>{} << QList<ResourceLeavePeriod>{}
                                         << "Ann Lee|Mon, Tue, Wed, Thu, Fri|||";
         QTest::newRow("fully placed") << QList<TeamSheetAssignment>{calcRow("a", "Ann Lee", "p1", {1, 2, 3, 4, 5})}

@@ -8,6 +8,7 @@
 #include "test_registry.h"
 
 using namespace pellorin;
+using namespace pellorin::team_plan;
 
 namespace {
 
@@ -222,7 +223,7 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("rows");
         QTest::addColumn<QString>("action"); // "days:<digits>" or "notes:<text>"
         QTest::addColumn<QStringList>("result");
-        const QString training = QString::fromLatin1(teamsheet::trainingProjectId);
+        const QString training = QString::fromLatin1(team_plan::trainingProjectId);
         QTest::newRow("days for someone without a row")
             << QStringList{} << "days:12" << QStringList{training + "/ann/12//training//"};
         QTest::newRow("no days keeps a row with notes") << QStringList{training + "/ann/12//training//Course"}
@@ -361,7 +362,7 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("rows");
         QTest::addColumn<QString>("sickDays");
         QTest::addColumn<QStringList>("result");
-        const QString sick = QString::fromLatin1(teamsheet::sickLeaveProjectId);
+        const QString sick = QString::fromLatin1(team_plan::sickLeaveProjectId);
         QTest::newRow("sick Thursday") << QStringList{"p1/ann/1234/4/day//", "p2/ann/4//day//", "p3/ann/4//day//Notes",
                                                       "p1/bob/4//day//"}
                                        << "4"

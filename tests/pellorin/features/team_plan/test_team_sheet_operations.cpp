@@ -280,8 +280,7 @@ private Q_SLOTS:
         kim.id = QStringLiteral("kim");
         kim.name = QStringLiteral("Kim Kerr");
         kim.jobDescription = QStringLiteral("Joiner");
-        const WorkspaceMember kimMember =
-            teamsheet::detail::customOperativeMembers({kim}, QStringLiteral("w1")).first();
+        const WorkspaceMember kimMember = team_plan::customOperativeMembers({kim}, QStringLiteral("w1")).first();
         OpsSheet ops({opsRow(QStringLiteral("p1"), kimMember, {1, 2}), opsRow(QStringLiteral("p1"), opsAnn, {1})});
         ops.fixture.operatives->value = QList<TeamSheetOperative>{kim};
         QList<TeamSheetOperative> offered;
@@ -352,7 +351,7 @@ private Q_SLOTS:
         training->click();
         QTRY_VERIFY(ops.log().storedWeek);
         QCOMPARE(offered, (TeamSheetDaySet{2, 3, 4, 5}));
-        QCOMPARE(daysOf(ops.log().storedWeek, QString::fromLatin1(teamsheet::trainingProjectId), QStringLiteral("ann")),
+        QCOMPARE(daysOf(ops.log().storedWeek, QString::fromLatin1(team_plan::trainingProjectId), QStringLiteral("ann")),
                  (TeamSheetDaySet{2}));
     }
 

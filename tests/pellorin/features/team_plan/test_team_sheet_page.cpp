@@ -27,6 +27,7 @@
 #include "test_registry.h"
 
 using namespace pellorin;
+using namespace pellorin::team_plan;
 
 class TestTeamSheetPage : public QObject {
     Q_OBJECT

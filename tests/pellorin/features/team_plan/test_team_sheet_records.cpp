@@ -411,7 +411,7 @@ private Q_SLOTS:
         QFETCH(QString, key);
         QFETCH(QDate, monday);
         QCOMPARE(teamSheetWeekKey(date), key);
-        QCOMPARE(teamsheet::detail::mondayOf(date), monday);
+        QCOMPARE(team_plan::mondayOf(date), monday);
     }
 
     void scheduleIds_data() {

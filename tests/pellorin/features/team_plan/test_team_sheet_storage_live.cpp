@@ -197,8 +197,8 @@ private Q_SLOTS:
     }
 
     void init() {
-        detail::resetAppPlatform(m_dir.filePath(QString(QTest::currentTestFunction()) + "-" +
-                                                QString(QTest::currentDataTag()).replace(' ', '_')));
+        pellorin::detail::resetAppPlatform(m_dir.filePath(QString(QTest::currentTestFunction()) + "-" +
+                                                          QString(QTest::currentDataTag()).replace(' ', '_')));
     }
 
     void weekSaveReplacesOnlyItsWeek() {

@@ -11,6 +11,7 @@
 #include "test_registry.h"
 
 using namespace pellorin;
+using namespace pellorin::usage_days;
 using pellorin::async::waitForTask;
 using pellorin::testing::arr;
 using pellorin::testing::BackendCall;

@@ -433,7 +433,7 @@ QCoro::Task<> AdminDashboardPage::refresh() {
     try {
         container->invalidate(platformAdminAccessProvider);
         container->invalidate(adminDashboardSummaryProvider);
-        container->invalidate(appNotificationsProvider);
+        container->invalidate(notifications::appNotificationsProvider);
         container->invalidateFamily(adminSubscriberUsageProvider);
         container->invalidate(adminStorageUsageProvider);
         co_await container->future(adminDashboardSummaryProvider);
@@ -457,7 +457,7 @@ QCoro::Task<> AdminDashboardPage::logOut() {
     try {
         container->invalidate(platformAdminAccessProvider);
         container->invalidate(adminDashboardSummaryProvider);
-        co_await signOutFromDashboard(*container);
+        co_await dashboard::signOutFromDashboard(*container);
     } catch (...) {
         if (self) {
             showTransientMessage(self, QStringLiteral("You could not be logged out. ") +

@@ -128,7 +128,7 @@ void AdminSubscriberRowActions::viewDashboard() {
         return;
     }
     // The id first: the route table lets a platform administrator leave the portal only in support view.
-    enterDashboardSupportView(*container, m_row.workspaceId);
+    dashboard::enterDashboardSupportView(*container, m_row.workspaceId);
     nav->go(QStringLiteral("/dashboard"));
 }
 

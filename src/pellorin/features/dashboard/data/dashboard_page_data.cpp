@@ -8,7 +8,7 @@
 #include "features/dashboard/domain/dashboard_page_rules.h"
 #include "state/container.h"
 
-namespace pellorin {
+namespace pellorin::dashboard {
 
 std::optional<QString> DashboardPageSnapshot::workspaceId() const {
     const std::optional<Workspace> *value = workspace.valuePtr();
@@ -20,7 +20,7 @@ std::optional<WorkspaceMember> DashboardPageSnapshot::memberValue() const {
     return value ? *value : std::nullopt;
 }
 
-namespace dashboardpagedata {
+namespace page_data {
 
 DashboardPageSnapshot snapshot(state::Ref &ref) {
     DashboardPageSnapshot s;
@@ -41,7 +41,7 @@ DashboardPageSnapshot snapshot(state::Ref &ref) {
 
     const std::optional<WorkspaceMember> member = s.memberValue();
     const DashboardMemberFlags flags =
-        dashboardpage::memberFlags(DashboardAccess{member, workspaceId, s.platformAdmin, s.supportWorkspaceId});
+        memberFlags(DashboardAccess{member, workspaceId, s.platformAdmin, s.supportWorkspaceId});
     if (flags.maySeePreconstruction) {
         const state::AsyncValue<QList<PreconstructionTenderSummary>> tenders =
             workspaceId ? ref.watch(dashboardPreconstructionTendersProvider(*workspaceId))
@@ -52,8 +52,8 @@ DashboardPageSnapshot snapshot(state::Ref &ref) {
         s.tenders = tenders.valueOr({});
         const LeadJournalMap journal = ref.watch(leadActionJournalProvider);
         const LeadOwnerMap owners = ref.watch(leadOwnerAssignmentsProvider);
-        s.openLeads = dashboardcopies::prepareOpenLeads(leads.valueOr({}), s.tenders, journal, owners,
-                                                        ref.watch(dashboardClockProvider)());
+        s.openLeads =
+            prepareOpenLeads(leads.valueOr({}), s.tenders, journal, owners, ref.watch(dashboardClockProvider)());
     }
 
     // Kept loaded while the dashboard is shown so the screens it leads to open at once, but asked for
@@ -74,7 +74,7 @@ DashboardPageSnapshot snapshot(state::Ref &ref) {
     return s;
 }
 
-} // namespace dashboardpagedata
+} // namespace page_data
 
 void retryDashboardData(state::ProviderContainer &container) {
     container.invalidate(activeWorkspaceProvider);
@@ -124,18 +124,17 @@ QCoro::Task<> signOutFromDashboard(state::ProviderContainer &container) {
     co_await auth->signOut();
 }
 
-} // namespace pellorin
+} // namespace pellorin::dashboard
 
-namespace pellorin {
+namespace pellorin::dashboard {
 
 std::optional<DashboardReportingPeriod> savedDashboardFinancialPeriod(const std::optional<QString> &workspaceId) {
-    return dashboardpage::parseFinancialPeriod(readAppSetting(dashboardpage::financialPeriodStorageKey(workspaceId)));
+    return parseFinancialPeriod(readAppSetting(financialPeriodStorageKey(workspaceId)));
 }
 
 void storeDashboardFinancialPeriod(const std::optional<QString> &workspaceId,
                                    const std::optional<DashboardReportingPeriod> &period) {
-    dashboarddetail::keepDashboardCopy(dashboardpage::financialPeriodStorageKey(workspaceId),
-                                       dashboardpage::financialPeriodText(period));
+    detail::keepDashboardCopy(financialPeriodStorageKey(workspaceId), financialPeriodText(period));
 }
 
-} // namespace pellorin
+} // namespace pellorin::dashboard

@@ -16,11 +16,11 @@
 
 #include <optional>
 
-namespace pellorin {
-
-namespace state {
+namespace pellorin::state {
 class ProviderContainer;
-}
+} // namespace pellorin::state
+
+namespace pellorin::dashboard {
 
 // Everything the dashboard page reads, taken together whenever one of its sources changes.
 struct DashboardPageSnapshot {
@@ -41,13 +41,13 @@ struct DashboardPageSnapshot {
     std::optional<WorkspaceMember> memberValue() const;
 };
 
-namespace dashboardpagedata {
+namespace page_data {
 DashboardPageSnapshot snapshot(state::Ref &ref);
-} // namespace dashboardpagedata
+} // namespace page_data
 
 // The page's sources in one value; what the page keeps loaded while it is shown is watched here too.
 inline const state::Provider<DashboardPageSnapshot> dashboardPageSnapshotProvider{
-    [](state::Ref &ref) { return dashboardpagedata::snapshot(ref); }, state::Lifetime::AutoDispose,
+    [](state::Ref &ref) { return page_data::snapshot(ref); }, state::Lifetime::AutoDispose,
     QStringLiteral("dashboardPageSnapshotProvider")};
 
 // "Try again" and a requested refresh: the workspace, member, project, tender, lead and both summary
@@ -66,9 +66,9 @@ void exitDashboardSupportView(state::ProviderContainer &container);
 // caller with the sources already dropped.
 QCoro::Task<> signOutFromDashboard(state::ProviderContainer &container);
 
-} // namespace pellorin
+} // namespace pellorin::dashboard
 
-namespace pellorin {
+namespace pellorin::dashboard {
 
 // The reporting period stored for a workspace (none when absent or unreadable); read at once.
 std::optional<DashboardReportingPeriod> savedDashboardFinancialPeriod(const std::optional<QString> &workspaceId);
@@ -77,4 +77,4 @@ std::optional<DashboardReportingPeriod> savedDashboardFinancialPeriod(const std:
 void storeDashboardFinancialPeriod(const std::optional<QString> &workspaceId,
                                    const std::optional<DashboardReportingPeriod> &period);
 
-} // namespace pellorin
+} // namespace pellorin::dashboard

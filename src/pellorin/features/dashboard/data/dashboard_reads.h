@@ -6,7 +6,7 @@
 #include <optional>
 
 // Reads whose failure the dashboard passes over: the value, or none / an empty list.
-namespace pellorin::dashboardreads {
+namespace pellorin::dashboard {
 
 template<typename T>
 QCoro::Task<std::optional<T>> valueOrNone(QCoro::Task<T> read) {
@@ -28,4 +28,4 @@ QCoro::Task<QList<T>> listOrEmpty(QCoro::Task<QList<T>> read) {
     }
 }
 
-} // namespace pellorin::dashboardreads
+} // namespace pellorin::dashboard

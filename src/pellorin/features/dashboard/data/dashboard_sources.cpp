@@ -16,9 +16,7 @@
 
 #include <memory>
 
-namespace pellorin {
-
-using namespace dashboardcopies;
+namespace pellorin::dashboard {
 
 namespace {
 
@@ -58,7 +56,7 @@ const state::Provider<std::shared_ptr<DashboardCopyOwner>> dashboardCopyOwnerPro
 
 } // namespace
 
-namespace dashboarddetail {
+namespace detail {
 
 std::optional<QJsonObject> freshDashboardCache(const QString &key, const QDateTime &now) {
     const std::optional<QJsonObject> copy = parseJsonObject(readAppSetting(key).value_or(QString()));
@@ -215,15 +213,15 @@ QCoro::Task<QMap<QString, QString>> remoteAccountManagers(state::Ref &ref, QStri
     const std::shared_ptr<PermissionsRepository> repository = ref.watch(permissionsRepositoryProvider);
     if (repository) {
         // Both reads start before either is awaited.
-        auto assignmentsRead = dashboardreads::valueOrNone(repository->listWorkspaceProjectAssignments(workspaceId));
-        auto membersRead = dashboardreads::valueOrNone(repository->listWorkspaceMembers(workspaceId));
+        auto assignmentsRead = valueOrNone(repository->listWorkspaceProjectAssignments(workspaceId));
+        auto membersRead = valueOrNone(repository->listWorkspaceMembers(workspaceId));
         const std::optional<QList<ProjectAssignment>> assignments = co_await std::move(assignmentsRead);
         const std::optional<QList<WorkspaceMember>> members = co_await std::move(membersRead);
         if (assignments && members) {
-            names = dashboardmanagers::managerNames(*assignments, *members);
+            names = managerNames(*assignments, *members);
         }
     }
-    co_return dashboardmanagers::withAllocations(names, loadTrialManagerAllocations(workspaceId));
+    co_return withAllocations(names, loadTrialManagerAllocations(workspaceId));
 }
 
 state::AsyncValue<QMap<QString, QString>> accountManagersSource(state::Ref &ref, const QString &workspaceId) {
@@ -240,5 +238,5 @@ state::AsyncValue<QMap<QString, QString>> accountManagersSource(state::Ref &ref,
     return remote;
 }
 
-} // namespace dashboarddetail
-} // namespace pellorin
+} // namespace detail
+} // namespace pellorin::dashboard

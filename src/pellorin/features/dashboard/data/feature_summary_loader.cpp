@@ -22,7 +22,7 @@
 #include <exception>
 #include <vector>
 
-namespace pellorin {
+namespace pellorin::dashboard {
 
 namespace {
 
@@ -319,14 +319,10 @@ struct JoinedReadAnswer {
 
 } // namespace
 
-namespace dashboardloading {
-
 class JoinedDocumentReads {
 public:
     std::vector<std::shared_ptr<JoinedReadBase>> running;
 };
-
-} // namespace dashboardloading
 
 namespace {
 
@@ -337,9 +333,8 @@ using SourceRead = QCoro::Task<T> (DashboardProjectSources::*)(QStringList);
 // way when there is one, else of a read started here (which later callers may join). Nothing is
 // kept once a read has answered.
 template<typename T>
-QCoro::Task<T> joinedRead(std::shared_ptr<dashboardloading::JoinedDocumentReads> joined,
-                          std::shared_ptr<DashboardProjectSources> sources, ReadKind kind, SourceRead<T> read,
-                          QStringList projectIds) {
+QCoro::Task<T> joinedRead(std::shared_ptr<JoinedDocumentReads> joined, std::shared_ptr<DashboardProjectSources> sources,
+                          ReadKind kind, SourceRead<T> read, QStringList projectIds) {
     for (const std::shared_ptr<JoinedReadBase> &running : joined->running) {
         if (running->sources == sources.get() && running->kind == kind && running->projectIds == projectIds) {
             if (auto same = std::dynamic_pointer_cast<JoinedRead<T>>(running)) {
@@ -380,12 +375,11 @@ struct ProjectLists {
 };
 
 QCoro::Task<ProjectLists> readProjectLists(std::shared_ptr<DashboardProjectSources> sources,
-                                           std::shared_ptr<dashboardloading::JoinedDocumentReads> joined,
-                                           QList<Project> projects) {
+                                           std::shared_ptr<JoinedDocumentReads> joined, QList<Project> projects) {
     using Sources = DashboardProjectSources;
     const QStringList ids = projectIdsOf(projects);
     auto statesRead = joinedRead(joined, sources, ReadKind::programmeStates, &Sources::programmeStates, ids);
-    auto documentsRead = dashboardloading::commercialDocuments(joined, sources, ids);
+    auto documentsRead = commercialDocuments(joined, sources, ids);
     auto defectsRead = sources->defectsWorkflows(ids);
     auto recordsRead =
         orNothing(joinedRead(joined, sources, ReadKind::records, &Sources::recordSummaries, ids), "the records");
@@ -404,7 +398,7 @@ QCoro::Task<ProjectLists> readProjectLists(std::shared_ptr<DashboardProjectSourc
     // A project's programme document gives its rows; only projects without one read the table's.
     QStringList withoutState;
     for (const Project &project : std::as_const(projects)) {
-        QList<ProgrammeTask> fromState = dashboardprogramme::tasksFromState(project, documentOf(states, project.id));
+        QList<ProgrammeTask> fromState = tasksFromState(project, documentOf(states, project.id));
         if (fromState.isEmpty()) {
             withoutState << project.id;
         } else {
@@ -444,7 +438,7 @@ DashboardFeatureProjectRow featureRow(const ProjectLists &lists, Project project
     row.reports = lists.reports.value(id);
     row.defectsWorkflow = defectsWorkflowStateFromJson(documentOf(lists.defects, id));
     if (std::optional<VariationFinancialSummary> fromDocument =
-            dashboardloading::commercialVariationSummary(project, documentOf(lists.documents, id))) {
+            commercialVariationSummary(project, documentOf(lists.documents, id))) {
         row.variationSummary = fromDocument;
     }
     row.project = std::move(project);
@@ -461,8 +455,6 @@ QCoro::Task<> storeFeatureTotals(QString key, QString text) {
 }
 
 } // namespace
-
-namespace dashboardloading {
 
 std::shared_ptr<JoinedDocumentReads> joinedDocumentReads() { return std::make_shared<JoinedDocumentReads>(); }
 
@@ -537,10 +529,8 @@ QCoro::Task<CommercialPortfolioSummary> commercialPortfolio(state::Ref &ref) {
         auto reading = commercialDocuments(joined, sources, projectIdsOf(projects));
         documents = co_await std::move(reading);
     }
-    co_return dashboardcommercial::portfolioFromDocuments(projects, documents);
+    co_return portfolioFromDocuments(projects, documents);
 }
-
-} // namespace dashboardloading
 
 QString dashboardFeatureCacheKey(const QString &workspaceId) {
     return QStringLiteral("pellorin.dashboard.featureTotals.v1.") + workspaceId;
@@ -562,4 +552,4 @@ std::optional<DashboardFeatureTotals> readCachedFeatureTotals(const std::optiona
     }
 }
 
-} // namespace pellorin
+} // namespace pellorin::dashboard

@@ -17,7 +17,7 @@
 #include <memory>
 #include <optional>
 
-namespace pellorin {
+namespace pellorin::dashboard {
 
 // The dashboard's reads of every visible project at once: each kind is one read of all the asked
 // projects (in a few pages), answered by project id, a project without rows left out. Lists come in
@@ -39,8 +39,6 @@ public:
     virtual QCoro::Task<QHash<QString, QList<DashboardReportExportRow>>> reportExports(QStringList projectIds) = 0;
 };
 
-namespace dashboardloading {
-
 std::shared_ptr<DashboardProjectSources> storageProjectSources(state::Ref &ref);
 
 // Joins the summaries' batch reads (the commercial documents, which both summaries read, and each
@@ -60,32 +58,29 @@ QCoro::Task<CommercialPortfolioSummary> commercialPortfolio(state::Ref &ref);
 std::optional<VariationFinancialSummary> commercialVariationSummary(const Project &project,
                                                                     const std::optional<QString> &commercialJson);
 
-} // namespace dashboardloading
-
 // The loader's batch reads: the app's storages and tables unless a test puts others in.
 inline const state::Provider<std::shared_ptr<DashboardProjectSources>> dashboardProjectSourcesProvider{
-    [](state::Ref &ref) { return dashboardloading::storageProjectSources(ref); }, state::Lifetime::KeepAlive,
+    [](state::Ref &ref) { return storageProjectSources(ref); }, state::Lifetime::KeepAlive,
     QStringLiteral("dashboardProjectSourcesProvider")};
 
-inline const state::Provider<std::shared_ptr<dashboardloading::JoinedDocumentReads>>
-    dashboardJoinedDocumentReadsProvider{[](state::Ref &) { return dashboardloading::joinedDocumentReads(); },
-                                         state::Lifetime::KeepAlive,
-                                         QStringLiteral("dashboardJoinedDocumentReadsProvider")};
+inline const state::Provider<std::shared_ptr<JoinedDocumentReads>> dashboardJoinedDocumentReadsProvider{
+    [](state::Ref &) { return joinedDocumentReads(); }, state::Lifetime::KeepAlive,
+    QStringLiteral("dashboardJoinedDocumentReadsProvider")};
 
 // Every visible project's project-control row from one batch read of each kind. A list that cannot
 // be read is empty and a variation summary none; a failed defects read fails the run. Each
 // successful run with a workspace stores its totals for the next start.
 inline const state::FutureProvider<DashboardFeatureSummary> dashboardFeatureSummaryProvider{
-    [](state::Ref &ref) { return dashboardloading::featureSummary(ref); }, state::Lifetime::KeepAlive,
+    [](state::Ref &ref) { return featureSummary(ref); }, state::Lifetime::KeepAlive,
     QStringLiteral("dashboardFeatureSummaryProvider")};
 
 // The commercial summaries of the visible projects from one batch read of their documents.
 inline const state::FutureProvider<CommercialPortfolioSummary> commercialPortfolioSummaryProvider{
-    [](state::Ref &ref) { return dashboardloading::commercialPortfolio(ref); }, state::Lifetime::KeepAlive,
+    [](state::Ref &ref) { return commercialPortfolio(ref); }, state::Lifetime::KeepAlive,
     QStringLiteral("commercialPortfolioSummaryProvider")};
 
 QString dashboardFeatureCacheKey(const QString &workspaceId);
 // The stored totals of the workspace; none without an id or a readable object.
 std::optional<DashboardFeatureTotals> readCachedFeatureTotals(const std::optional<QString> &workspaceId);
 
-} // namespace pellorin
+} // namespace pellorin::dashboard

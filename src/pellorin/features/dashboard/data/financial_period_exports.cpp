@@ -11,7 +11,7 @@
 
 #include <QPointer>
 
-namespace pellorin {
+namespace pellorin::dashboard {
 
 namespace {
 
@@ -83,15 +83,15 @@ QCoro::Task<bool> downloadFinancialPeriodExcel(FinancialPeriodExportSources sour
                                                DashboardReportingPeriod period, QList<PeriodCommercialRow> rows,
                                                std::optional<QString> workspaceId) {
     const ProgrammeTitleDefaults defaults = co_await loadDashboardReportDefaults(sources, workspaceId);
-    DashboardFinancialPeriodXlsxData data = financialperiodxlsx::workbookData(
+    DashboardFinancialPeriodXlsxData data = period_workbook::workbookData(
         names, period, rows, defaults, financialPeriodLogo(defaults), QDateTime::currentDateTime());
     const auto build = sources.buildWorkbook ? sources.buildWorkbook : buildDashboardFinancialPeriodXlsxInBackground;
     QByteArray bytes = co_await build(std::move(data));
     if (!sources.saveLocation) {
         throw UnboundPortError(downloadSaveLocationPort.name());
     }
-    co_return co_await downloadBinaryFile(sources.saveLocation, std::move(bytes), financialperiodxlsx::fileName(period),
-                                          QString::fromLatin1(financialperiodxlsx::mimeType));
+    co_return co_await downloadBinaryFile(sources.saveLocation, std::move(bytes), period_workbook::fileName(period),
+                                          QString::fromLatin1(period_workbook::mimeType));
 }
 
 QCoro::Task<> previewFinancialPeriodPdf(FinancialPeriodExportSources sources, DashboardReportingPeriod period,
@@ -101,9 +101,9 @@ QCoro::Task<> previewFinancialPeriodPdf(FinancialPeriodExportSources sources, Da
     request.period = period;
     request.rows = std::move(rows);
     request.fallbackLogo = PellorinLogo::reportPng();
-    const QByteArray bytes = co_await financialperiodpdf::build(std::move(request));
+    const QByteArray bytes = co_await period_pdf::build(std::move(request));
     const PdfOutput::Layout layout = [bytes](pdfkit::PageFormat) { return builtPdf(bytes); };
     co_await PdfOutput::layoutPdf(layout);
 }
 
-} // namespace pellorin
+} // namespace pellorin::dashboard

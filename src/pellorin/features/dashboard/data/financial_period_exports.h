@@ -13,11 +13,11 @@
 #include <functional>
 #include <optional>
 
-namespace pellorin {
-
-namespace state {
+namespace pellorin::state {
 class ProviderContainer;
-}
+} // namespace pellorin::state
+
+namespace pellorin::dashboard {
 
 // Where the financial period exports read what they need (the composition root binds the app's, see
 // financialPeriodExportSourcesPort).
@@ -54,4 +54,4 @@ QCoro::Task<bool> downloadFinancialPeriodExcel(FinancialPeriodExportSources sour
 QCoro::Task<> previewFinancialPeriodPdf(FinancialPeriodExportSources sources, DashboardReportingPeriod period,
                                         QList<PeriodCommercialRow> rows, std::optional<QString> workspaceId);
 
-} // namespace pellorin
+} // namespace pellorin::dashboard

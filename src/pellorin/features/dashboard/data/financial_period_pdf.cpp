@@ -1,4 +1,6 @@
 #include "features/dashboard/data/financial_period_pdf.h"
+#include "features/dashboard/domain/project_controls.h"
+#include "features/dashboard/domain/commercial_panels.h"
 
 #include "core/values/date_forms.h"
 #include "core/pdf/pdf_output.h"
@@ -8,7 +10,7 @@
 
 #include <QImage>
 
-namespace pellorin::financialperiodpdf {
+namespace pellorin::dashboard::period_pdf {
 
 namespace {
 
@@ -129,17 +131,17 @@ Block projectTable(const QList<PeriodCommercialRow> &rows, const QColor &accent)
         "Project / job no.", "Days live", "Original contract", "Agreed variations", "Pending income", "Approved income",
         "Paid outgoing", "Pending outgoing", "Forecast outgoing", "Profit", "Margin", "CVR"});
     const QString dash = QStringLiteral("-");
-    for (const PeriodCommercialRow &periodRow : dashboardfinance::rowsByStartDate(rows)) {
-        const FinancialPeriodLine line = dashboardfinance::periodLine(periodRow);
+    for (const PeriodCommercialRow &periodRow : rowsByStartDate(rows)) {
+        const FinancialPeriodLine line = periodLine(periodRow);
         const std::optional<double> profit = line.profit();
         const std::optional<double> margin = line.marginPercent();
-        grid.rows << TableRow(
-            {line.projectName + QStringLiteral("\nJob no. ") + line.jobNumber, dashboardfinance::daysLiveText(line),
-             amount(line.contractSum), amount(line.agreedVariations), amount(line.pendingVariations),
-             amount(line.income()), line.hasCvr ? amount(line.paidOutgoings) : dash,
-             line.hasCvr ? amount(line.pendingOutgoings) : dash, line.hasCvr ? amount(line.forecastOutgoings) : dash,
-             profit ? amount(*profit) : dash, margin ? dashboardfinance::marginText(*margin) : dash,
-             line.hasCvr ? QStringLiteral("Included") : QStringLiteral("Not prepared")});
+        grid.rows << TableRow({line.projectName + QStringLiteral("\nJob no. ") + line.jobNumber, daysLiveText(line),
+                               amount(line.contractSum), amount(line.agreedVariations), amount(line.pendingVariations),
+                               amount(line.income()), line.hasCvr ? amount(line.paidOutgoings) : dash,
+                               line.hasCvr ? amount(line.pendingOutgoings) : dash,
+                               line.hasCvr ? amount(line.forecastOutgoings) : dash, profit ? amount(*profit) : dash,
+                               margin ? marginText(*margin) : dash,
+                               line.hasCvr ? QStringLiteral("Included") : QStringLiteral("Not prepared")});
     }
     return pdfkit::table(std::move(grid));
 }
@@ -152,7 +154,7 @@ Document document(const FinancialPeriodPdfRequest &request) {
     const QByteArray logo = periodLogo(request);
     const QColor accent = QColor::fromRgba(request.defaults.accentColour);
     const QString stamp = formatDateTimePattern(request.generatedAt.toLocalTime(), u"dd/MM/yyyy HH:mm");
-    const FinancialPeriodFigures figures = dashboardfinance::periodFigures(request.rows);
+    const FinancialPeriodFigures figures = periodFigures(request.rows);
 
     Document doc;
     doc.format = PageFormat::a3(Orientation::Landscape, periodPageMargin);
@@ -166,8 +168,7 @@ Document document(const FinancialPeriodPdfRequest &request) {
     doc.footer = [stamp](const PageInfo &page) { return periodPageFooter(stamp, page); };
     doc.headerSpacing = 14;
     doc.footerSpacing = 10;
-    doc.body << text(dashboardfinance::projectCount(figures.projects) +
-                         QStringLiteral(" overlapping the selected period"),
+    doc.body << text(projectCount(figures.projects) + QStringLiteral(" overlapping the selected period"),
                      periodStyle(13, true));
     doc.body << periodSectionTitle(QStringLiteral("INCOME"))
              << boxLine({totalBox(QStringLiteral("Original contract sum"), amount(figures.contractSum)),
@@ -181,8 +182,7 @@ Document document(const FinancialPeriodPdfRequest &request) {
                          totalBox(QStringLiteral("Pending outgoings"), amount(figures.pendingOutgoings)),
                          totalBox(QStringLiteral("Forecast outgoings"), amount(figures.forecastOutgoings())),
                          totalBox(QStringLiteral("Forecast profit"), amount(figures.forecastProfit())),
-                         totalBox(QStringLiteral("Forecast margin"),
-                                  dashboardfinance::marginText(figures.forecastMarginPercent()))});
+                         totalBox(QStringLiteral("Forecast margin"), marginText(figures.forecastMarginPercent()))});
     doc.body << vspace(14) << projectTable(request.rows, accent) << vspace(8)
              << text(QString::fromUtf8(periodNote), periodStyle(7, false, periodBlueGrey));
     return doc;
@@ -194,4 +194,4 @@ QCoro::Task<QByteArray> build(FinancialPeriodPdfRequest request) {
     co_return co_await pdfkit::buildPdf(std::move(doc));
 }
 
-} // namespace pellorin::financialperiodpdf
+} // namespace pellorin::dashboard::period_pdf

@@ -8,11 +8,11 @@
 #include <QDateTime>
 #include <QList>
 
-namespace pellorin {
-
-namespace pdfkit {
+namespace pellorin::pdfkit {
 struct Document;
-}
+} // namespace pellorin::pdfkit
+
+namespace pellorin::dashboard {
 
 // The branded financial period report: A3 landscape, the panel's income, outgoings and profit
 // figures and a table of the projects by start date.
@@ -25,7 +25,7 @@ struct FinancialPeriodPdfRequest {
     QDateTime generatedAt = QDateTime::currentDateTime();
 };
 
-namespace financialperiodpdf {
+namespace period_pdf {
 
 // "GBP 1,234.50"; a negative amount "GBP -1,234.50".
 QString amount(double value);
@@ -36,5 +36,5 @@ pdfkit::Document document(const FinancialPeriodPdfRequest &request);
 // Loads the app's PDF fonts and builds the document on a worker thread.
 QCoro::Task<QByteArray> build(FinancialPeriodPdfRequest request);
 
-} // namespace financialperiodpdf
-} // namespace pellorin
+} // namespace period_pdf
+} // namespace pellorin::dashboard

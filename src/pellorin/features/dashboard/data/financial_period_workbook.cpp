@@ -21,7 +21,7 @@
 #include <exception>
 #include <variant>
 
-namespace pellorin {
+namespace pellorin::dashboard {
 
 DashboardFinancialPeriodTotals DashboardFinancialPeriodTotals::of(const QList<DashboardFinancialPeriodXlsxRow> &rows) {
     DashboardFinancialPeriodTotals t;
@@ -44,7 +44,7 @@ DashboardFinancialPeriodTotals DashboardFinancialPeriodTotals::of(const QList<Da
     return t;
 }
 
-namespace financialperiodxlsx {
+namespace period_workbook {
 
 namespace {
 
@@ -69,12 +69,12 @@ DashboardFinancialPeriodXlsxData workbookData(const QMap<QString, QString> &acco
     data.generated = formatDateTimePattern(generatedAt.toLocalTime(), u"dd/MM/yyyy HH:mm");
     data.accentColour = defaults.accentColour;
     data.logo = std::move(logo);
-    for (const PeriodCvrSectionTotal &section : dashboardperiod::periodCvrSections(rows)) {
+    for (const PeriodCvrSectionTotal &section : periodCvrSections(rows)) {
         data.sections << DashboardFinancialPeriodXlsxSection{section.label, section.paid, section.pending,
                                                              section.forecast};
     }
-    for (const PeriodCommercialRow &row : dashboardfinance::rowsByStartDate(rows)) {
-        const FinancialPeriodLine line = dashboardfinance::periodLine(row);
+    for (const PeriodCommercialRow &row : rowsByStartDate(rows)) {
+        const FinancialPeriodLine line = periodLine(row);
         DashboardFinancialPeriodXlsxRow out;
         out.projectName = row.project.projectName;
         out.jobNumber = line.jobNumber;
@@ -106,7 +106,7 @@ QString fileName(const DashboardReportingPeriod &period) {
 
 int headerRow(const DashboardFinancialPeriodXlsxData &data) { return int(data.sections.size()) + 17; }
 
-} // namespace financialperiodxlsx
+} // namespace period_workbook
 
 namespace {
 
@@ -269,7 +269,7 @@ class FinancialPeriodSheet {
 public:
     FinancialPeriodSheet(const DashboardFinancialPeriodXlsxData &data, const QString &path, const QString &tempDir)
         : m_data(data), m_totals(DashboardFinancialPeriodTotals::of(data.rows)),
-          m_headerRow(financialperiodxlsx::headerRow(data)), m_first(m_headerRow + 1),
+          m_headerRow(period_workbook::headerRow(data)), m_first(m_headerRow + 1),
           m_last(m_headerRow + int(data.rows.size())) {
         m_tempDir = tempDir.toLocal8Bit();
         lxw_workbook_options options{};
@@ -278,7 +278,7 @@ public:
         if (!m_book) {
             throw AppError(QStringLiteral("The workbook could not be started."));
         }
-        m_sheet = workbook_add_worksheet(m_book, financialperiodxlsx::sheetName);
+        m_sheet = workbook_add_worksheet(m_book, period_workbook::sheetName);
         addFormats();
     }
     ~FinancialPeriodSheet() {
@@ -732,4 +732,4 @@ QCoro::Task<QByteArray> buildDashboardFinancialPeriodXlsxInBackground(DashboardF
     co_return std::get<QByteArray>(std::move(outcome));
 }
 
-} // namespace pellorin
+} // namespace pellorin::dashboard

@@ -13,7 +13,7 @@
 
 #include <optional>
 
-namespace pellorin {
+namespace pellorin::dashboard {
 
 // One project of the financial period workbook, its texts ready for the sheet.
 struct DashboardFinancialPeriodXlsxRow {
@@ -72,7 +72,7 @@ struct DashboardFinancialPeriodTotals {
     static DashboardFinancialPeriodTotals of(const QList<DashboardFinancialPeriodXlsxRow> &rows);
 };
 
-namespace financialperiodxlsx {
+namespace period_workbook {
 
 inline constexpr auto sheetName = "Financial Period";
 inline constexpr auto mimeType = "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet";
@@ -92,7 +92,7 @@ QString fileName(const DashboardReportingPeriod &period);
 // blocks.
 int headerRow(const DashboardFinancialPeriodXlsxData &data);
 
-} // namespace financialperiodxlsx
+} // namespace period_workbook
 
 // The workbook's bytes, written on the calling thread into a temporary folder. Throws AppError when
 // the writer fails.
@@ -100,4 +100,4 @@ QByteArray buildDashboardFinancialPeriodXlsx(const DashboardFinancialPeriodXlsxD
 // The same on a worker thread.
 QCoro::Task<QByteArray> buildDashboardFinancialPeriodXlsxInBackground(DashboardFinancialPeriodXlsxData data);
 
-} // namespace pellorin
+} // namespace pellorin::dashboard

@@ -12,7 +12,7 @@
 
 #include <algorithm>
 
-namespace pellorin {
+namespace pellorin::dashboard {
 
 namespace {
 
@@ -74,8 +74,6 @@ bool sameList(const QList<T> &a, const QList<T> &b) {
 
 } // namespace
 
-namespace inboxalerts {
-
 QString reviewedSubmissionStorageKey(const QString &scope) { return reviewedSubmissionsPrefix + cleanedScope(scope); }
 
 QSet<QString> reviewedClientSubmissionKeys(const QString &scope) { return keysOfText(reviewedText(scope)); }
@@ -98,8 +96,6 @@ void moveReviewedKeys(const QString &formerScope, const QString &scope) {
         readMovedAppSetting(key, formerKey);
     }
 }
-
-} // namespace inboxalerts
 
 bool DashboardInboxAlertsMemo::sameInputs(const Inputs &kept,
                                           const std::optional<CommercialPortfolioSummary> &commercial,
@@ -126,10 +122,10 @@ DashboardInboxAlertsMemo::alerts(const std::optional<CommercialPortfolioSummary>
     if (m_inputs && sameInputs(*m_inputs, commercialSummary, featureSummary, projects, scope, reviewed, minute)) {
         return m_alerts;
     }
-    m_alerts = inboxalerts::inboxAlerts(commercialSummary, featureSummary, projects, keysOfText(reviewed), now);
+    m_alerts = inboxAlerts(commercialSummary, featureSummary, projects, keysOfText(reviewed), now);
     m_inputs = Inputs{commercialSummary, featureSummary, projects, scope, reviewed, minute};
     ++m_computations;
     return m_alerts;
 }
 
-} // namespace pellorin
+} // namespace pellorin::dashboard

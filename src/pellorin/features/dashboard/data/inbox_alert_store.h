@@ -9,9 +9,7 @@
 
 #include <optional>
 
-namespace pellorin {
-
-namespace inboxalerts {
+namespace pellorin::dashboard {
 
 // "pellorin.dashboard.reviewed_client_submissions.v1." and the scope, trimmed, with every run of
 // characters other than ASCII letters, digits, ".", "_" and "-" made one "_".
@@ -25,8 +23,6 @@ void markClientSubmissionReviewed(const QString &scope, const QString &key);
 // Moves the reviewed keys stored under `formerScope` to `scope` when `scope` holds none yet; the
 // former key is removed. Once moved, later calls only read.
 void moveReviewedKeys(const QString &formerScope, const QString &scope);
-
-} // namespace inboxalerts
 
 // The inbox alerts of the dashboard, worked out again only when a summary or the project list is
 // another one (not a copy of the same), the scope or its reviewed keys change, or the minute turns.
@@ -56,4 +52,4 @@ private:
     int m_computations = 0;
 };
 
-} // namespace pellorin
+} // namespace pellorin::dashboard

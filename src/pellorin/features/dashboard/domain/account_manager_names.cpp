@@ -2,7 +2,7 @@
 
 #include <QHash>
 
-namespace pellorin::dashboardmanagers {
+namespace pellorin::dashboard {
 
 QMap<QString, QString> managerNames(const QList<ProjectAssignment> &newestFirst,
                                     const QList<WorkspaceMember> &members) {
@@ -40,4 +40,4 @@ QMap<QString, QString> withAllocations(QMap<QString, QString> names, const QMap<
     return names;
 }
 
-} // namespace pellorin::dashboardmanagers
+} // namespace pellorin::dashboard

@@ -6,7 +6,7 @@
 #include <QMap>
 #include <QString>
 
-namespace pellorin::dashboardmanagers {
+namespace pellorin::dashboard {
 
 // Project id to the name of its manager, from the live manager assignments (newest first): a
 // primary manager's name replaces a shared manager's; among primary managers the oldest stays,
@@ -17,4 +17,4 @@ QMap<QString, QString> managerNames(const QList<ProjectAssignment> &newestFirst,
 // The names with the tentative allocations laid over them (each replaces or adds its project).
 QMap<QString, QString> withAllocations(QMap<QString, QString> names, const QMap<QString, QString> &allocations);
 
-} // namespace pellorin::dashboardmanagers
+} // namespace pellorin::dashboard

@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace pellorin::commercialpanels {
+namespace pellorin::dashboard {
 
 QList<PeriodCommercialRow> reportingRows(const QList<PeriodCommercialRow> &rows) {
     QList<PeriodCommercialRow> reporting;
@@ -71,7 +71,7 @@ QList<DonutSegment> statusSegments(const QList<Project> &projects) {
     for (const ProjectStatus status : allProjectStatuses) {
         const int count = counts[static_cast<std::size_t>(status)];
         if (count > 0) {
-            segments.append({projectstatus::label(status), double(count), dashboardpage::stageAccent(status)});
+            segments.append({projectstatus::label(status), double(count), stageAccent(status)});
         }
     }
     return segments;
@@ -103,7 +103,7 @@ QList<DonutSegment> authorisedValueSegments(const CommercialPortfolioSummary &li
             }
         }
         if (total > 0) {
-            segments.append({projectstatus::label(status), total, dashboardpage::stageAccent(status)});
+            segments.append({projectstatus::label(status), total, stageAccent(status)});
         }
     }
     return segments;
@@ -217,4 +217,4 @@ double barFill(double value, double scale) {
     return std::clamp(std::abs(value) / scale, 0.0, 1.0);
 }
 
-} // namespace pellorin::commercialpanels
+} // namespace pellorin::dashboard

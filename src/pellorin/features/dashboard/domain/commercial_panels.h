@@ -10,7 +10,7 @@
 
 // The figures of the dashboard's commercial panels: CVR profitability, the portfolio rings and
 // client concentration, and the financial statement snapshot. Money in pounds.
-namespace pellorin {
+namespace pellorin::dashboard {
 
 // One slice of a ring and one legend line.
 struct DonutSegment {
@@ -25,8 +25,6 @@ struct ClientProjectBucket {
     QString client;
     QList<Project> clientProjects;
 };
-
-namespace commercialpanels {
 
 // --- CVR profitability -------------------------------------------------------------------------
 
@@ -69,7 +67,7 @@ QList<ClientProjectBucket> projectsByClient(const QList<Project> &projects);
 // The first four clients, then "Other clients" with the rest when they hold any project.
 QList<DonutSegment> clientChartSegments(const QList<Project> &projects);
 QList<DonutSegment> clientChartSegments(const QList<ClientProjectBucket> &buckets);
-// "1 client", "5 clients" (projects are counted by projectcontrols::projectCount).
+// "1 client", "5 clients" (projects are counted by projectCount).
 QString clientCount(qsizetype count);
 
 // Everything the portfolio insight panel shows, worked out once per rebuild.
@@ -104,5 +102,4 @@ QString impactText(double movement, double base);
 // The share of a bar line: |value| ÷ scale within 0..1, nothing when the scale is 0 or less.
 double barFill(double value, double scale);
 
-} // namespace commercialpanels
-} // namespace pellorin
+} // namespace pellorin::dashboard

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <vector>
 
-namespace pellorin {
+namespace pellorin::dashboard {
 
 bool CommercialPortfolioSummary::hasStatements() const {
     return std::any_of(summaries.cbegin(), summaries.cend(),
@@ -36,8 +36,6 @@ double CommercialPortfolioSummary::pendingMovement() const {
     }
     return total;
 }
-
-namespace dashboardcommercial {
 
 CommercialPortfolioSummary blankCommercialSummary(const QList<Project> &projects) {
     CommercialPortfolioSummary portfolio;
@@ -161,5 +159,4 @@ QList<FinancialStatusBucket> financialRowsByStatus(const QList<CommercialStateme
     return buckets;
 }
 
-} // namespace dashboardcommercial
-} // namespace pellorin
+} // namespace pellorin::dashboard

@@ -10,7 +10,7 @@
 
 #include <optional>
 
-namespace pellorin {
+namespace pellorin::dashboard {
 
 // The reporting period the dashboard apportions figures to: two calendar days, both included.
 struct DashboardReportingPeriod {
@@ -34,8 +34,6 @@ struct FinancialStatusBucket {
     QList<CommercialStatementSummary> summaries;
 };
 
-namespace dashboardcommercial {
-
 // One summary per project from its record alone: what the dashboard shows until documents arrive.
 CommercialPortfolioSummary blankCommercialSummary(const QList<Project> &projects);
 
@@ -54,5 +52,4 @@ CommercialStatementSummary scaleCommercialSummary(const CommercialStatementSumma
 // units, case-sensitive); empty buckets left out.
 QList<FinancialStatusBucket> financialRowsByStatus(const QList<CommercialStatementSummary> &summaries);
 
-} // namespace dashboardcommercial
-} // namespace pellorin
+} // namespace pellorin::dashboard

@@ -12,7 +12,7 @@
 
 #include <cmath>
 
-namespace pellorin::dashboardcopies {
+namespace pellorin::dashboard {
 
 namespace {
 
@@ -317,4 +317,4 @@ QList<PotentialLeadSummary> prepareOpenLeads(const QList<PotentialLeadSummary> &
     return prepared;
 }
 
-} // namespace pellorin::dashboardcopies
+} // namespace pellorin::dashboard

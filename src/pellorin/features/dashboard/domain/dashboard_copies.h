@@ -17,7 +17,7 @@
 
 // The offline copies the dashboard keeps of its sources in the app settings store, and how it
 // prepares the open leads it shows. Dates inside the copies are ISO-8601 texts (UTC ones with "Z").
-namespace pellorin::dashboardcopies {
+namespace pellorin::dashboard {
 
 QString projectsKey(const QString &userId);
 QString workspaceKey(const QString &userId);
@@ -68,4 +68,4 @@ QList<PotentialLeadSummary> prepareOpenLeads(const QList<PotentialLeadSummary> &
                                              const LeadJournalMap &journal, const LeadOwnerMap &owners,
                                              const QDateTime &now);
 
-} // namespace pellorin::dashboardcopies
+} // namespace pellorin::dashboard

@@ -18,7 +18,7 @@
 #include <array>
 #include <cmath>
 
-namespace pellorin::dashboardpage {
+namespace pellorin::dashboard {
 
 namespace {
 
@@ -248,7 +248,7 @@ QList<Project> filterProjectsByPeriod(const QList<Project> &projects,
     }
     QList<Project> kept;
     for (const Project &project : projects) {
-        const std::optional<ProjectDateWindow> window = dashboardperiod::projectDateWindow(project);
+        const std::optional<ProjectDateWindow> window = projectDateWindow(project);
         if (window && !(window->last < period->start) && !(window->first > period->end)) {
             kept.append(project);
         }
@@ -547,4 +547,4 @@ TenderPerformanceFigures tenderPerformance(const QList<PreconstructionTenderSumm
     return figures;
 }
 
-} // namespace pellorin::dashboardpage
+} // namespace pellorin::dashboard

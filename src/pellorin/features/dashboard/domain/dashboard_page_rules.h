@@ -16,7 +16,7 @@
 
 // The dashboard page's rules: who is offered what, which projects and tenders the panels show, and
 // the figures they print. Pure: "today" is always handed in.
-namespace pellorin {
+namespace pellorin::dashboard {
 
 // Who is looking at the dashboard. The flags only choose what the page offers; every write it offers
 // is checked again by the database.
@@ -126,8 +126,6 @@ struct TenderPerformanceFigures {
     int overdueReturns = 0;
 };
 
-namespace dashboardpage {
-
 // The accent a project's delivery stage is marked with.
 DashboardAccent stageAccent(ProjectStatus status);
 
@@ -235,5 +233,4 @@ TenderPerformanceFigures tenderPerformance(const QList<PreconstructionTenderSumm
 // "Full portfolio", or "1 Jan 2026 – 31 Mar 2026".
 QString periodRangeText(const std::optional<DashboardReportingPeriod> &period, const QString &none);
 
-} // namespace dashboardpage
-} // namespace pellorin
+} // namespace pellorin::dashboard

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-namespace pellorin::dashboardretention {
+namespace pellorin::dashboard {
 
 QString retentionLabel(const Project &project) {
     if (!project.retentionPercentage) {
@@ -42,4 +42,4 @@ std::optional<double> defectsRetentionOwed(const DashboardFeatureProjectRow &row
     return value * *percentage / 100;
 }
 
-} // namespace pellorin::dashboardretention
+} // namespace pellorin::dashboard

@@ -9,7 +9,7 @@
 
 // The retention figures of a project in its defects period, shared by every dashboard panel that
 // shows them.
-namespace pellorin::dashboardretention {
+namespace pellorin::dashboard {
 
 // The retention percentage with no decimals when whole and two otherwise, then "%"; "Not set"
 // without one.
@@ -24,4 +24,4 @@ double defectsFinalAgreedValue(const DashboardFeatureProjectRow &row);
 // percentage above 0 or a final agreed value above 0.
 std::optional<double> defectsRetentionOwed(const DashboardFeatureProjectRow &row);
 
-} // namespace pellorin::dashboardretention
+} // namespace pellorin::dashboard

@@ -11,7 +11,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace pellorin {
+namespace pellorin::dashboard {
 
 namespace {
 
@@ -47,8 +47,6 @@ DashboardReportExportRow DashboardReportExportRow::fromRow(const QJsonObject &ro
     return DashboardReportExportRow{delayRowText(row, "id"),
                                     title.isEmpty() ? std::nullopt : std::optional<QString>(title)};
 }
-
-namespace dashboardrecords {
 
 bool isRfiItem(const ProjectActionItem &record) { return kindsOf(record) & rfiKind; }
 bool isActionOrRfiItem(const ProjectActionItem &record) { return kindsOf(record) & actionOrRfiKind; }
@@ -231,17 +229,13 @@ const QList<quint16> &RecordKindsMemo::kindsOf(const QList<ProjectActionItem> &r
         m_kinds.clear();
         m_kinds.reserve(records.size());
         for (const ProjectActionItem &record : records) {
-            m_kinds.append(dashboardrecords::kindsOf(record));
+            m_kinds.append(dashboard::kindsOf(record));
         }
         m_data = records.constData();
         m_size = records.size();
     }
     return m_kinds;
 }
-
-} // namespace dashboardrecords
-
-using namespace dashboardrecords;
 
 int DashboardFeatureProjectRow::countRecords(quint16 kinds, const std::optional<QDate> &overdueOn) const {
     const QList<quint16> &known = recordKinds.kindsOf(records);
@@ -330,8 +324,6 @@ int DashboardFeatureProjectRow::actualProgress() const {
     return roundedMean(sum, tasks.size());
 }
 
-namespace dashboardfeatures {
-
 int meanPlannedProgress(const QList<const ProgrammeTask *> &tasks, const QDateTime &now) {
     qint64 sum = 0;
     for (const ProgrammeTask *task : tasks) {
@@ -347,8 +339,6 @@ int meanActualProgress(const QList<const ProgrammeTask *> &tasks) {
     }
     return roundedMean(sum, tasks.size());
 }
-
-} // namespace dashboardfeatures
 
 namespace {
 
@@ -497,4 +487,4 @@ DashboardFeatureTotals DashboardFeatureSummary::figures(const QDateTime &now) co
     return totals;
 }
 
-} // namespace pellorin
+} // namespace pellorin::dashboard

@@ -18,7 +18,7 @@
 #include <memory>
 #include <optional>
 
-namespace pellorin {
+namespace pellorin::dashboard {
 
 // One issued PDF of a project's report export log; the dashboard only counts them.
 struct DashboardReportExportRow {
@@ -30,7 +30,6 @@ struct DashboardReportExportRow {
 
 // The record tests behind the project-control counts. Plain substring tests on purpose: a title
 // holding "sewn" is an early warning and one holding "turfing" an RFI.
-namespace dashboardrecords {
 bool isRfiItem(const ProjectActionItem &record);
 bool isActionOrRfiItem(const ProjectActionItem &record);
 bool isEarlyWarningItem(const ProjectActionItem &record);
@@ -70,7 +69,6 @@ private:
     mutable qsizetype m_size = -1;
     mutable QList<quint16> m_kinds;
 };
-} // namespace dashboardrecords
 
 // Everything the dashboard loaded for one project. `today` is the local calendar day.
 struct DashboardFeatureProjectRow {
@@ -84,7 +82,7 @@ struct DashboardFeatureProjectRow {
     QList<DashboardReportExportRow> reports;
     DefectsWorkflowState defectsWorkflow;
     // Change `records` by assigning a new list, not in place, once figures have been read.
-    dashboardrecords::RecordKindsMemo recordKinds;
+    RecordKindsMemo recordKinds;
 
     int openActions() const;
     int overdueActions(const QDate &today) const;
@@ -170,11 +168,9 @@ private:
     std::shared_ptr<Cache> m_cache = std::make_shared<Cache>();
 };
 
-namespace dashboardfeatures {
 // The mean of the tasks' planned (as of `now`) or actual percentages, rounded half away from zero;
 // 0 without tasks.
 int meanPlannedProgress(const QList<const ProgrammeTask *> &tasks, const QDateTime &now);
 int meanActualProgress(const QList<const ProgrammeTask *> &tasks);
-} // namespace dashboardfeatures
 
-} // namespace pellorin
+} // namespace pellorin::dashboard

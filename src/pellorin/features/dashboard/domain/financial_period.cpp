@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-namespace pellorin {
+namespace pellorin::dashboard {
 
 double FinancialPeriodFigures::forecastMarginPercent() const {
     return cvrIncome == 0 ? 0.0 : forecastProfit() / cvrIncome * 100;
@@ -26,8 +26,6 @@ std::optional<double> FinancialPeriodLine::marginPercent() const {
     return *value / income() * 100;
 }
 
-namespace dashboardfinance {
-
 FinancialPeriodFigures periodFigures(const QList<PeriodCommercialRow> &rows) {
     FinancialPeriodFigures figures;
     figures.projects = rows.size();
@@ -41,7 +39,7 @@ FinancialPeriodFigures periodFigures(const QList<PeriodCommercialRow> &rows) {
             figures.cvrIncome += summary.contractSum + summary.approvedMovement;
         }
     }
-    figures.sections = dashboardperiod::periodCvrSections(rows);
+    figures.sections = periodCvrSections(rows);
     for (const PeriodCvrSectionTotal &section : std::as_const(figures.sections)) {
         figures.paidOutgoings += section.paid;
         figures.pendingOutgoings += section.pending;
@@ -55,7 +53,7 @@ FinancialPeriodLine periodLine(const PeriodCommercialRow &row) {
     line.projectId = row.project.id;
     line.projectName = row.project.projectName;
     line.jobNumber = jobNumberText(row.project);
-    line.window = dashboardperiod::projectDateWindow(row.project);
+    line.window = projectDateWindow(row.project);
     line.liveDays = row.liveDays;
     line.totalDays = row.totalDays;
     line.contractSum = summary.contractSum;
@@ -90,10 +88,6 @@ QString jobNumberText(const Project &project) {
     return job.isEmpty() ? QStringLiteral("TBC") : job;
 }
 
-QString projectCount(qsizetype count) {
-    return QString::number(count) + (count == 1 ? QStringLiteral(" project") : QStringLiteral(" projects"));
-}
-
 QString periodRange(const DashboardReportingPeriod &period) {
     return formatDateMedium(period.start) + QStringLiteral(" – ") + formatDateMedium(period.end);
 }
@@ -102,8 +96,6 @@ QString panelPeriodLabel(const std::optional<DashboardReportingPeriod> &period) 
     return period ? periodRange(*period) : QStringLiteral("Full portfolio · all dates");
 }
 
-QString marginText(double percent) { return formatDecimal(percent, 1, false) + QLatin1Char('%'); }
-
 QString daysLiveText(const FinancialPeriodLine &line, const QString &suffix) {
     if (!line.window || !line.liveDays || !line.totalDays) {
         return QStringLiteral("Dates not set");
@@ -111,5 +103,4 @@ QString daysLiveText(const FinancialPeriodLine &line, const QString &suffix) {
     return QString::number(*line.liveDays) + QStringLiteral(" / ") + QString::number(*line.totalDays) + suffix;
 }
 
-} // namespace dashboardfinance
-} // namespace pellorin
+} // namespace pellorin::dashboard

@@ -7,7 +7,7 @@
 
 #include <optional>
 
-namespace pellorin {
+namespace pellorin::dashboard {
 
 // The financial period panel's figures over the period rows; money in pounds, never rounded.
 struct FinancialPeriodFigures {
@@ -51,8 +51,6 @@ struct FinancialPeriodLine {
     std::optional<double> marginPercent() const;
 };
 
-namespace dashboardfinance {
-
 FinancialPeriodFigures periodFigures(const QList<PeriodCommercialRow> &rows);
 FinancialPeriodLine periodLine(const PeriodCommercialRow &row);
 
@@ -62,16 +60,11 @@ QList<PeriodCommercialRow> rowsByStartDate(QList<PeriodCommercialRow> rows);
 
 // The trimmed job number, or "TBC".
 QString jobNumberText(const Project &project);
-// "1 project", "3 projects".
-QString projectCount(qsizetype count);
 // "1 Mar 2026 – 31 Mar 2026".
 QString periodRange(const DashboardReportingPeriod &period);
 // The panel's period label: the range, or "Full portfolio · all dates" without a period.
 QString panelPeriodLabel(const std::optional<DashboardReportingPeriod> &period);
-// One decimal and "%": "12.5%".
-QString marginText(double percent);
 // "Dates not set", else the live and total days joined by " / " and followed by `suffix`.
 QString daysLiveText(const FinancialPeriodLine &line, const QString &suffix = {});
 
-} // namespace dashboardfinance
-} // namespace pellorin
+} // namespace pellorin::dashboard

@@ -9,7 +9,7 @@
 
 #include <algorithm>
 
-namespace pellorin {
+namespace pellorin::dashboard {
 
 namespace {
 
@@ -36,10 +36,9 @@ bool isLinkedUpdateKind(const ProjectActionItem &record, quint16 kinds) {
     // Compared without making lower-cased copies: this runs for every recent record.
     const QStringView category = QStringView(record.category).trimmed();
     const auto is = [](QStringView text, QLatin1String word) { return text.compare(word, Qt::CaseInsensitive) == 0; };
-    return is(category, QLatin1String("action")) || is(category, QLatin1String("rfi")) ||
-           (kinds & dashboardrecords::rfiKind) || record.tags.contains(QLatin1String("snag-list")) ||
-           is(record.category, QLatin1String("snag")) || record.tags.contains(QLatin1String("daily-site-diary")) ||
-           is(category, QLatin1String("daily site diary"));
+    return is(category, QLatin1String("action")) || is(category, QLatin1String("rfi")) || (kinds & rfiKind) ||
+           record.tags.contains(QLatin1String("snag-list")) || is(record.category, QLatin1String("snag")) ||
+           record.tags.contains(QLatin1String("daily-site-diary")) || is(category, QLatin1String("daily site diary"));
 }
 
 DashboardClientSubmission linkedRecordItem(const Project &project, const ProjectActionItem &record) {
@@ -48,7 +47,7 @@ DashboardClientSubmission linkedRecordItem(const Project &project, const Project
     return DashboardClientSubmission{project.id,
                                      project.projectName,
                                      record.updatedAt.toDateTime(),
-                                     QLatin1String(inboxalerts::automationSender),
+                                     QLatin1String(automationSender),
                                      record.category,
                                      record.title,
                                      record.isClosed() ? QStringLiteral("Closed") : record.status,
@@ -59,7 +58,7 @@ DashboardClientSubmission linkedTaskItem(const Project &project, const Programme
     return DashboardClientSubmission{project.id,
                                      project.projectName,
                                      task.updatedAt->toDateTime(),
-                                     QLatin1String(inboxalerts::automationSender),
+                                     QLatin1String(automationSender),
                                      QStringLiteral("Programme"),
                                      task.taskName,
                                      QString::number(task.progressPercentage) + QStringLiteral("% complete"),
@@ -107,7 +106,7 @@ void forEachLinkedUpdate(const DashboardFeatureProjectRow &row, qint64 cutoff, A
 }
 
 qint64 cutoffMicroseconds(const QDateTime &now) {
-    return now.addSecs(-inboxalerts::linkedUpdateWindowSeconds).toMSecsSinceEpoch() * 1000;
+    return now.addSecs(-linkedUpdateWindowSeconds).toMSecsSinceEpoch() * 1000;
 }
 
 void sortSubmissionsNewestFirst(QList<DashboardClientSubmission> &items) {
@@ -136,13 +135,13 @@ QString DashboardClientSubmission::groupKey() const {
 }
 
 DashboardClientSubmission DashboardClientSubmission::action(const ProjectActionItem &record, const Project &project) {
-    return replySubmission(record, project, inboxalerts::latestExternalReply(record).value_or(QJsonObject()));
+    return replySubmission(record, project, latestExternalReply(record).value_or(QJsonObject()));
 }
 
 static DashboardClientSubmission replySubmission(const ProjectActionItem &record, const Project &project,
                                                  const QJsonObject &reply) {
     const bool trade = replyText(reply, "type").toLower() == QLatin1String("trade");
-    const bool snag = dashboardrecords::isSnagItem(record);
+    const bool snag = isSnagItem(record);
 
     DashboardClientSubmission item;
     item.projectId = project.id;
@@ -161,7 +160,7 @@ static DashboardClientSubmission replySubmission(const ProjectActionItem &record
         item.sourceLabel = QStringLiteral("Trade snag reply");
     } else if (snag) {
         item.sourceLabel = QStringLiteral("Snag list");
-    } else if (dashboardrecords::isRfiItem(record)) {
+    } else if (isRfiItem(record)) {
         item.sourceLabel = QStringLiteral("RFI schedule");
     } else {
         item.sourceLabel = QStringLiteral("Action tracker");
@@ -180,12 +179,10 @@ static DashboardClientSubmission replySubmission(const ProjectActionItem &record
     } else {
         item.createdAt = record.updatedAt.toDateTime();
     }
-    item.title = snag ? inboxalerts::snagListLabel(record).value_or(record.title) : record.title;
+    item.title = snag ? snagListLabel(record).value_or(record.title) : record.title;
     item.route = projectRoute(project.id, snag ? "snag-list" : "actions");
     return item;
 }
-
-namespace inboxalerts {
 
 std::optional<QJsonObject> latestExternalReply(const ProjectActionItem &record) {
     const QCborMap *latest = nullptr;
@@ -360,5 +357,4 @@ QList<DashboardInboxAlert> inboxAlerts(const std::optional<CommercialPortfolioSu
     return alerts;
 }
 
-} // namespace inboxalerts
-} // namespace pellorin
+} // namespace pellorin::dashboard

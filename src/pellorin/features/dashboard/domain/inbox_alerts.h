@@ -11,7 +11,7 @@
 
 #include <optional>
 
-namespace pellorin {
+namespace pellorin::dashboard {
 
 // One candidate for the notifications inbox: a client or trade reply, a commercial review
 // response, a recent record or programme update, or a CVR forecast update.
@@ -29,7 +29,7 @@ struct DashboardClientSubmission {
     // joined with "|". Two items with the same key are the same alert.
     QString groupKey() const;
 
-    // The submission of a record that has a client or trade reply (see inboxalerts::latestExternalReply).
+    // The submission of a record that has a client or trade reply (see latestExternalReply).
     static DashboardClientSubmission action(const ProjectActionItem &record, const Project &project);
 };
 
@@ -52,8 +52,6 @@ struct DashboardInboxAlert {
 
     bool operator==(const DashboardInboxAlert &) const = default;
 };
-
-namespace inboxalerts {
 
 inline constexpr int maximumAlerts = 20;
 inline constexpr qint64 linkedUpdateWindowSeconds = 30 * 24 * 60 * 60;
@@ -81,5 +79,4 @@ QList<DashboardInboxAlert> inboxAlerts(const std::optional<CommercialPortfolioSu
                                        const QList<Project> &projects, const QSet<QString> &reviewedKeys,
                                        const QDateTime &now = QDateTime::currentDateTime());
 
-} // namespace inboxalerts
-} // namespace pellorin
+} // namespace pellorin::dashboard

@@ -11,11 +11,11 @@
 #include <algorithm>
 #include <cmath>
 
-namespace pellorin::dashboardpipeline {
+namespace pellorin::dashboard {
 
 namespace {
 
-QString dayText(const QDateTime &moment) { return formatDateMedium(dashboardpage::localDay(moment)); }
+QString dayText(const QDateTime &moment) { return formatDateMedium(localDay(moment)); }
 
 QString daysText(qint64 days) {
     return QString::number(days) + (days == 1 ? QStringLiteral(" day") : QStringLiteral(" days"));
@@ -26,12 +26,12 @@ QString groupMoney(double amount) { return amount == 0 ? QStringLiteral("Not set
 } // namespace
 
 TimingText submissionTiming(const PreconstructionTenderSummary &tender, const QDate &today) {
-    if (dashboardportfolio::isSubmittedOrWon(tender)) {
+    if (isSubmittedOrWon(tender)) {
         if (!tender.submittedAt || !tender.returnDate) {
             return {QStringLiteral("Actual submission date not recorded"), DashboardAccent::onTime};
         }
-        const QDate submitted = dashboardpage::localDay(*tender.submittedAt);
-        const qint64 d = submitted.daysTo(dashboardpage::localDay(*tender.returnDate));
+        const QDate submitted = localDay(*tender.submittedAt);
+        const qint64 d = submitted.daysTo(localDay(*tender.returnDate));
         const QString lead = QStringLiteral("Submitted ") + dayText(*tender.submittedAt) + QStringLiteral(" · ");
         if (d > 0) {
             return {lead + daysText(d) + QStringLiteral(" early"), DashboardAccent::onTime};
@@ -44,7 +44,7 @@ TimingText submissionTiming(const PreconstructionTenderSummary &tender, const QD
     if (!tender.returnDate) {
         return {QStringLiteral("Return date needed"), DashboardAccent::notYetDue};
     }
-    const qint64 d = dashboardpage::returnDayOffset(*tender.returnDate, today);
+    const qint64 d = returnDayOffset(*tender.returnDate, today);
     if (d < 0) {
         return {daysText(-d) + QStringLiteral(" overdue"), DashboardAccent::overdue};
     }
@@ -70,15 +70,14 @@ DashboardAccent stagePillAccent(const QString &status) {
 }
 
 DashboardAccent tenderAccent(const PreconstructionTenderSummary &tender) {
-    return dashboardportfolio::isSubmittedOrWon(tender) ? DashboardAccent::tenderSubmitted : DashboardAccent::tendering;
+    return isSubmittedOrWon(tender) ? DashboardAccent::tenderSubmitted : DashboardAccent::tendering;
 }
 
 QString returnStackLabel(const PreconstructionTenderSummary &tender) {
     if (tender.isRevisionCycle()) {
         return QStringLiteral("Tender resubmission");
     }
-    return dashboardportfolio::isSubmittedOrWon(tender) ? QStringLiteral("Tender deadline")
-                                                        : QStringLiteral("Tender return");
+    return isSubmittedOrWon(tender) ? QStringLiteral("Tender deadline") : QStringLiteral("Tender return");
 }
 
 QString returnDateText(const std::optional<QDateTime> &returnDate) {
@@ -106,7 +105,7 @@ QString likelihoodText(const std::optional<int> &likelihood) {
     return percent ? QString::number(*percent) + QLatin1Char('%') : QStringLiteral("Not set");
 }
 
-QString marginText(const std::optional<double> &margin) {
+QString proposedMarginText(const std::optional<double> &margin) {
     return QStringLiteral("Proposed margin · ") +
            (margin ? formatDecimal(*margin, 1, false) + QLatin1Char('%') : QStringLiteral("Not set"));
 }
@@ -175,4 +174,4 @@ QString contactLine(const std::optional<QString> &contactName) {
     return name.isEmpty() ? QString() : QStringLiteral("Contact · ") + name;
 }
 
-} // namespace pellorin::dashboardpipeline
+} // namespace pellorin::dashboard

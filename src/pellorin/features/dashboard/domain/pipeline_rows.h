@@ -15,7 +15,7 @@
 
 // The texts of the dashboard's tender and lead rows and of their follow-up dialogs. Day counts are
 // differences of local calendar dates; "today" is handed in.
-namespace pellorin::dashboardpipeline {
+namespace pellorin::dashboard {
 
 struct TimingText {
     QString text;
@@ -41,7 +41,7 @@ QString readinessText(double readiness);
 std::optional<int> likelihoodPercent(const std::optional<int> &likelihood);
 QString likelihoodText(const std::optional<int> &likelihood);
 // "Proposed margin · 12.3%", or "Proposed margin · Not set".
-QString marginText(const std::optional<double> &margin);
+QString proposedMarginText(const std::optional<double> &margin);
 // The follow-up block of a submitted tender row.
 QString followUpStatusText(const PreconstructionTenderSummary &tender);
 QString nextFollowUpText(const std::optional<QDateTime> &next, const QString &none);
@@ -61,4 +61,4 @@ QString latestFollowUpSummary(const PotentialLeadSummary &lead);
 // "Contact · Jo" when the trimmed name has text, else empty.
 QString contactLine(const std::optional<QString> &contactName);
 
-} // namespace pellorin::dashboardpipeline
+} // namespace pellorin::dashboard

@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-namespace pellorin::dashboardprogramme {
+namespace pellorin::dashboard {
 
 namespace {
 
@@ -67,4 +67,4 @@ QList<ProgrammeTask> tasksFromState(const Project &project, const std::optional<
     }
 }
 
-} // namespace pellorin::dashboardprogramme
+} // namespace pellorin::dashboard

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace pellorin::projectcontrols {
+namespace pellorin::dashboard {
 
 DashboardFeatureTotals shownTotals(const DashboardFeatureSummary &summary, bool loading,
                                    const std::optional<DashboardFeatureTotals> &cached, const QDateTime &now) {
@@ -244,4 +244,4 @@ int liveTasks(const DashboardFeatureProjectRow &row, const QDateTime &now) {
                              [&](const ProgrammeTask &task) { return task.isActiveThisWeek(today); }));
 }
 
-} // namespace pellorin::projectcontrols
+} // namespace pellorin::dashboard

@@ -12,7 +12,7 @@
 #include <optional>
 
 // The figures of the "Project Controls" panel and the rules of its project-by-project breakdowns.
-namespace pellorin::projectcontrols {
+namespace pellorin::dashboard {
 
 inline constexpr std::array<DashboardFeatureBreakdown, 6> allBreakdowns{
     DashboardFeatureBreakdown::programme, DashboardFeatureBreakdown::actions, DashboardFeatureBreakdown::delay,
@@ -103,4 +103,4 @@ QString featureRoute(const QString &projectId, DashboardFeatureBreakdown kind);
 // The number of the row's tasks that are live this week as of `now`.
 int liveTasks(const DashboardFeatureProjectRow &row, const QDateTime &now);
 
-} // namespace pellorin::projectcontrols
+} // namespace pellorin::dashboard

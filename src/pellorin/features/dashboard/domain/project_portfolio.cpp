@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-namespace pellorin::dashboardportfolio {
+namespace pellorin::dashboard {
 
 namespace {
 
@@ -208,7 +208,7 @@ ProjectRowFigures projectRowFigures(const Project &project, const CommercialStat
     f.variationRatio = variationRatioText(f.approved, f.contractSum);
     const double commercialAgreed = summary ? summary->contractSum + summary->approvedMovement : 0;
     if (project.status == ProjectStatus::defectsPeriod && featureRow) {
-        f.agreed = std::max(dashboardretention::defectsFinalAgreedValue(*featureRow), commercialAgreed);
+        f.agreed = std::max(defectsFinalAgreedValue(*featureRow), commercialAgreed);
     } else {
         f.agreed = summary ? commercialAgreed : f.contractSum;
     }
@@ -240,4 +240,4 @@ QList<CommercialNamedStatementSummary> statementLines(const Project &project,
     return summary->statements.mid(0, 2);
 }
 
-} // namespace pellorin::dashboardportfolio
+} // namespace pellorin::dashboard

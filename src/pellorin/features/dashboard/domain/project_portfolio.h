@@ -14,7 +14,7 @@
 
 // The projects panel's rules: which projects, tenders and leads it lists for a search and a
 // selection, and the figures of its project rows. Pure; no widgets.
-namespace pellorin::dashboardportfolio {
+namespace pellorin::dashboard {
 
 // The search as matched: trimmed and lower-cased; empty matches everything.
 QString searchQuery(const QString &text);
@@ -68,7 +68,7 @@ struct PortfolioPanelModel {
     QList<PreconstructionTenderSummary> tendering; // live, matching, neither submitted nor won
     QList<PreconstructionTenderSummary> submitted; // live, matching, submitted or won
     QList<PotentialLeadSummary> leads;             // open stage, matching, by expected tender date
-    dashboardpage::PipelineCounts counts;          // independent of the search
+    PipelineCounts counts;                         // independent of the search
     bool hasContent = false;
     bool leadsGroup = false;
     bool tenderingGroup = false;
@@ -109,4 +109,4 @@ QList<CommercialNamedStatementSummary> statementLines(const Project &project,
 // "Not set" when the base is 0, else the share with one decimal and "%".
 QString variationRatioText(double movement, double base);
 
-} // namespace pellorin::dashboardportfolio
+} // namespace pellorin::dashboard

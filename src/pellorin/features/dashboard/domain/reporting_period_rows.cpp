@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-namespace pellorin::dashboardperiod {
+namespace pellorin::dashboard {
 
 std::optional<ProjectDateWindow> projectDateWindow(const Project &project) {
     const std::optional<QDate> start = project.projectStartDate;
@@ -32,8 +32,7 @@ PeriodCommercialRow periodCommercialRow(const Project &project, const Commercial
         liveDays = to < from ? 0 : from.daysTo(to) + 1;
     }
     const double ratio = totalDays > 0 ? double(liveDays) / double(totalDays) : 0.0;
-    return PeriodCommercialRow{project, dashboardcommercial::scaleCommercialSummary(summary, period, ratio), summary,
-                               liveDays, totalDays};
+    return PeriodCommercialRow{project, scaleCommercialSummary(summary, period, ratio), summary, liveDays, totalDays};
 }
 
 QList<PeriodCvrSectionTotal> periodCvrSections(const QList<PeriodCommercialRow> &rows) {
@@ -56,4 +55,4 @@ QList<PeriodCvrSectionTotal> periodCvrSections(const QList<PeriodCommercialRow> 
     return totals;
 }
 
-} // namespace pellorin::dashboardperiod
+} // namespace pellorin::dashboard

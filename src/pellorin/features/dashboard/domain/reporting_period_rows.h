@@ -8,7 +8,7 @@
 
 #include <optional>
 
-namespace pellorin {
+namespace pellorin::dashboard {
 
 // The calendar days a project occupies, first not after last.
 struct ProjectDateWindow {
@@ -34,8 +34,6 @@ struct PeriodCvrSectionTotal {
     double forecast = 0;
 };
 
-namespace dashboardperiod {
-
 // From the start date to the forecast hand-over (else the proposed one); a single known date is a
 // one-day window; dates the wrong way round are swapped. None without either.
 std::optional<ProjectDateWindow> projectDateWindow(const Project &project);
@@ -49,5 +47,4 @@ PeriodCommercialRow periodCommercialRow(const Project &project, const Commercial
 // the first name met as written, in the order first met.
 QList<PeriodCvrSectionTotal> periodCvrSections(const QList<PeriodCommercialRow> &rows);
 
-} // namespace dashboardperiod
-} // namespace pellorin
+} // namespace pellorin::dashboard

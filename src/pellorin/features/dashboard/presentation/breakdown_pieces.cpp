@@ -14,10 +14,10 @@
 #include <algorithm>
 #include "core/theme/metrics.h"
 
-namespace pellorin::breakdownview {
+namespace pellorin::dashboard {
 
 QLabel *breakdownHeaderCell(const QString &text) {
-    auto *cell = new dashboardview::ElidingLabel(text);
+    auto *cell = new ElidingLabel(text);
     cell->setObjectName(QStringLiteral("breakdownHeaderCell"));
     setStyleRole(cell, "textRole", QStringLiteral("caption"));
     QFont font = cell->font();
@@ -40,8 +40,7 @@ QWidget *breakdownHeaderRow(const QList<HeaderColumn> &columns) {
 }
 
 BreakdownStatusHeader::BreakdownStatusHeader(ProjectStatus status, qsizetype count, QWidget *parent)
-    : QWidget(parent), m_status(status),
-      m_count(roleLabel(projectcontrols::projectCount(count), QStringLiteral("caption"), false)) {
+    : QWidget(parent), m_status(status), m_count(roleLabel(projectCount(count), QStringLiteral("caption"), false)) {
     setObjectName(QStringLiteral("breakdownStatusHeader"));
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(space::items, space::related, space::items, space::tight);
@@ -84,4 +83,4 @@ void BatchedRows::buildMoreWhenNearTheEnd() {
     }
 }
 
-} // namespace pellorin::breakdownview
+} // namespace pellorin::dashboard

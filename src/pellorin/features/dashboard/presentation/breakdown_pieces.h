@@ -14,7 +14,7 @@ class QScrollArea;
 
 // The pieces every dashboard breakdown table is drawn with: heading cells, the heading row and the
 // header of a project status group.
-namespace pellorin::breakdownview {
+namespace pellorin::dashboard {
 
 // The room the rows keep at their right for the chevron; the heading row keeps the same.
 inline constexpr int chevronWidth = 24;
@@ -66,4 +66,4 @@ private:
     std::function<void(qsizetype)> m_build;
 };
 
-} // namespace pellorin::breakdownview
+} // namespace pellorin::dashboard

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-namespace pellorin {
+namespace pellorin::dashboard {
 
 namespace {
 
@@ -34,4 +34,4 @@ void CappedDialogFrame::showEvent(QShowEvent *event) {
     fitWithinLimit();
 }
 
-} // namespace pellorin
+} // namespace pellorin::dashboard

@@ -2,7 +2,7 @@
 
 #include "shared/kit/dialog_frame.h"
 
-namespace pellorin {
+namespace pellorin::dashboard {
 
 // A dialog frame of the dashboard's breakdowns: as wide as it may be within the window it opens
 // over, and never taller than its own limit (the content scrolls beyond it).
@@ -22,4 +22,4 @@ private:
     int m_maxHeight;
 };
 
-} // namespace pellorin
+} // namespace pellorin::dashboard

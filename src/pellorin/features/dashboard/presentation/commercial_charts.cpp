@@ -8,9 +8,7 @@
 #include <cmath>
 #include <numbers>
 
-namespace pellorin {
-
-namespace chartgeometry {
+namespace pellorin::dashboard {
 
 namespace {
 
@@ -167,8 +165,6 @@ void paintShareTrack(QPainter &painter, const QRectF &track, double fill, const 
     painter.restore();
 }
 
-} // namespace chartgeometry
-
 DonutChartPainter::DonutChartPainter(QWidget *parent) : QWidget(parent) {
     setObjectName(QStringLiteral("donutChartPainter"));
     setAttribute(Qt::WA_TranslucentBackground);
@@ -186,7 +182,7 @@ bool DonutChartPainter::setSlices(const QList<DonutSegment> &segments, bool empt
 
 void DonutChartPainter::paintEvent(QPaintEvent *) {
     QPainter painter(this);
-    chartgeometry::paintDonut(painter, QSizeF(size()), m_segments, m_empty);
+    paintDonut(painter, QSizeF(size()), m_segments, m_empty);
 }
 
 FinancialBridgePainter::FinancialBridgePainter(QWidget *parent) : QWidget(parent) {
@@ -208,7 +204,7 @@ bool FinancialBridgePainter::setFigures(double contract, double approved, double
 
 void FinancialBridgePainter::paintEvent(QPaintEvent *) {
     QPainter painter(this);
-    chartgeometry::paintFinancialBridge(painter, QSizeF(size()), m_contract, m_approved, m_pending);
+    paintFinancialBridge(painter, QSizeF(size()), m_contract, m_approved, m_pending);
 }
 
-} // namespace pellorin
+} // namespace pellorin::dashboard

@@ -13,9 +13,7 @@ class QPainter;
 
 // The dashboard's two small charts: the ring of slices and the commercial value bridge. Where each
 // shape goes is worked out by pure functions that the painters and the tests share.
-namespace pellorin {
-
-namespace chartgeometry {
+namespace pellorin::dashboard {
 
 // A movement's colour: the decrease colour below 0, else its own.
 QColor movementColour(double movement, QRgb own);
@@ -71,8 +69,6 @@ void paintFinancialBridge(QPainter &painter, const QSizeF &size, double contract
 // A rounded bar filled to `fill` (0..1) in the colour on the grey track.
 void paintShareTrack(QPainter &painter, const QRectF &track, double fill, const QColor &colour);
 
-} // namespace chartgeometry
-
 // The ring of a chart block; repaints only when its slices or its empty flag change.
 class DonutChartPainter : public QWidget {
     Q_OBJECT
@@ -114,4 +110,4 @@ private:
     double m_pending = 0;
 };
 
-} // namespace pellorin
+} // namespace pellorin::dashboard

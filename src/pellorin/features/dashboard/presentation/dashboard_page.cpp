@@ -36,10 +36,10 @@
 #include <QVBoxLayout>
 #include "core/theme/metrics.h"
 
-namespace pellorin {
+namespace pellorin::dashboard {
 
+namespace page_widget {
 namespace {
-namespace dashboardpagewidget {
 
 // The page's sources as the app's providers hold them.
 class ProviderDashboardPageData : public DashboardPageData {
@@ -173,10 +173,8 @@ QCoro::Task<> openInboxAlertOf(QPointer<DashboardPage> page, DashboardAlertNotif
     co_await page->openInboxAlert(std::move(alert));
 }
 
-} // namespace dashboardpagewidget
 } // namespace
-
-using namespace dashboardpagewidget;
+} // namespace page_widget
 
 QCoro::Task<bool> showDashboardSetupPrompt(QWidget *context) {
     QPointer<DialogFrame> dialog = new DialogFrame(context, workspacesetup::title(), 520);
@@ -198,7 +196,7 @@ DashboardPage::DashboardPage(QString breakdown, std::shared_ptr<DashboardPageDat
     setObjectName(QStringLiteral("dashboardPage"));
 
     // Header: the navigation strip, "Pellorin Admin", the settings menu and "Add project".
-    auto *navigation = new DashboardNavigationStrip;
+    auto *navigation = new page_widget::DashboardNavigationStrip;
     m_navigation = navigation;
     m_navigation->setObjectName(QStringLiteral("dashboardNavigation"));
     FlowLayout *strip = navigation->flow();
@@ -209,14 +207,15 @@ DashboardPage::DashboardPage(QString breakdown, std::shared_ptr<DashboardPageDat
     auto *links = new QHBoxLayout(m_links);
     links->setContentsMargins(insets::flush);
     links->setSpacing(space::related);
-    m_review = navigationButton(QStringLiteral("Portfolio Review & Actions"), QStringLiteral("checklist"),
-                                QStringLiteral("/project-action-log"));
-    m_teamAccess =
-        navigationButton(QStringLiteral("Team Access"), QStringLiteral("group"), QStringLiteral("/team-access"));
+    m_review = page_widget::navigationButton(QStringLiteral("Portfolio Review & Actions"), QStringLiteral("checklist"),
+                                             QStringLiteral("/project-action-log"));
+    m_teamAccess = page_widget::navigationButton(QStringLiteral("Team Access"), QStringLiteral("group"),
+                                                 QStringLiteral("/team-access"));
     links->addWidget(m_review);
-    links->addWidget(navigationButton(QStringLiteral("Master Programme"), QStringLiteral("view_timeline"),
-                                      QStringLiteral("/master-programme")));
-    links->addWidget(navigationButton(QStringLiteral("Team Plan"), QStringLiteral("supervisor_account"),
+    links->addWidget(page_widget::navigationButton(QStringLiteral("Master Programme"), QStringLiteral("view_timeline"),
+                                                   QStringLiteral("/master-programme")));
+    links->addWidget(
+        page_widget::navigationButton(QStringLiteral("Team Plan"), QStringLiteral("supervisor_account"),
                                       QStringLiteral("/master-programme/site-deployment-plan?from=dashboard")));
     links->addWidget(m_teamAccess);
     strip->addWidget(m_links);
@@ -228,8 +227,9 @@ DashboardPage::DashboardPage(QString breakdown, std::shared_ptr<DashboardPageDat
         moreMenu->clear();
         for (PellorinButton *link : m_links->findChildren<PellorinButton *>()) {
             if (!link->isHidden()) {
-                QAction *action = moreMenu->addAction(literalText(link->property(entryNameProperty).toString()), link,
-                                                      [link] { link->click(); });
+                QAction *action =
+                    moreMenu->addAction(literalText(link->property(page_widget::entryNameProperty).toString()), link,
+                                        [link] { link->click(); });
                 action->setEnabled(link->isEnabled());
             }
         }
@@ -238,8 +238,8 @@ DashboardPage::DashboardPage(QString breakdown, std::shared_ptr<DashboardPageDat
     m_more->hide();
     strip->addWidget(m_more);
 
-    m_admin = navigationButton(QStringLiteral("Pellorin Admin"), QStringLiteral("admin_panel_settings"),
-                               QStringLiteral("/admin"));
+    m_admin = page_widget::navigationButton(QStringLiteral("Pellorin Admin"), QStringLiteral("admin_panel_settings"),
+                                            QStringLiteral("/admin"));
     m_settings = symbolButton(QStringLiteral("settings"), QStringLiteral("Settings and log out"));
     m_settings->setObjectName(QStringLiteral("dashboardSettingsMenu"));
     auto *menu = new QMenu(m_settings);
@@ -290,7 +290,7 @@ DashboardPage::DashboardPage(QString breakdown, std::shared_ptr<DashboardPageDat
     options.compactHeader = false;
     options.forceDarkTheme = false;
     // One header row at every width: the navigation folds to its symbols instead of wrapping.
-    options.actionsWidthFactor = actionsShare;
+    options.actionsWidthFactor = page_widget::actionsShare;
     options.actionsWrapWidth = 0;
     options.scrollable = true;
     options.actions = {m_navigation, m_admin, m_settings, m_addProject};
@@ -310,7 +310,7 @@ DashboardPage::DashboardPage(QString breakdown, std::shared_ptr<DashboardPageDat
     } else {
         render();
         attachToProviderScope(this, [this](state::ProviderContainer &container) {
-            attachData(std::make_shared<ProviderDashboardPageData>(container));
+            attachData(std::make_shared<page_widget::ProviderDashboardPageData>(container));
         });
     }
 }
@@ -323,7 +323,7 @@ void DashboardPage::attachData(std::shared_ptr<DashboardPageData> data) {
 }
 
 void DashboardPage::refreshRequested() {
-    if (m_data && dashboardIsCurrent()) {
+    if (m_data && page_widget::dashboardIsCurrent()) {
         m_data->retryAll();
     }
 }
@@ -332,8 +332,8 @@ void DashboardPage::render() {
     m_snapshot = m_data ? m_data->snapshot() : DashboardPageSnapshot{};
     const std::optional<QString> workspaceId = m_snapshot.workspaceId();
     const std::optional<WorkspaceMember> member = m_snapshot.memberValue();
-    m_flags = dashboardpage::memberFlags(
-        DashboardAccess{member, workspaceId, m_snapshot.platformAdmin, m_snapshot.supportWorkspaceId});
+    m_flags =
+        memberFlags(DashboardAccess{member, workspaceId, m_snapshot.platformAdmin, m_snapshot.supportWorkspaceId});
     // A source that still holds a value (an offline copy, the previous one) is not loading.
     const bool loading = (m_snapshot.workspace.isLoading() && !m_snapshot.workspace.hasValue()) ||
                          (m_snapshot.member.isLoading() && !m_snapshot.member.hasValue());
@@ -366,7 +366,7 @@ void DashboardPage::render() {
 }
 
 void DashboardPage::renderHeader(bool loading) {
-    const DashboardHeaderEntries entries = dashboardpage::headerEntries(m_flags, loading, m_openingForm);
+    const DashboardHeaderEntries entries = headerEntries(m_flags, loading, m_openingForm);
     m_review->setVisible(entries.portfolioReview);
     m_review->setEnabled(entries.portfolioReviewEnabled);
     m_teamAccess->setVisible(entries.teamAccess);
@@ -392,7 +392,8 @@ void DashboardPage::renderNotifications(const std::optional<QString> &workspaceI
     if (workspaceId && ports().notificationsButton) {
         const QPointer<DashboardPage> self(this);
         DashboardNotificationsEntry made = ports().notificationsButton(
-            *workspaceId, [self](DashboardAlertNotification alert) { return openInboxAlertOf(self, std::move(alert)); },
+            *workspaceId,
+            [self](DashboardAlertNotification alert) { return page_widget::openInboxAlertOf(self, std::move(alert)); },
             [self] {
                 if (self) {
                     self->markAlertsReviewed();
@@ -412,8 +413,8 @@ void DashboardPage::renderNotifications(const std::optional<QString> &workspaceI
     QList<PellorinButton *> buttons = entry->findChildren<PellorinButton *>();
     buttons << qobject_cast<PellorinButton *>(entry);
     for (PellorinButton *button : std::as_const(buttons)) {
-        if (button && !button->property(entryNameProperty).isValid()) {
-            button->setProperty(entryNameProperty, button->text());
+        if (button && !button->property(page_widget::entryNameProperty).isValid()) {
+            button->setProperty(page_widget::entryNameProperty, button->text());
             button->setToolTip(button->text());
             button->setAccessibleName(button->text());
         }
@@ -481,7 +482,7 @@ void DashboardPage::fitHeader() {
     const int inner = std::max(0, bar->width() - margins.left() - margins.right());
     QLayoutItem *leading = grid->itemAtPosition(0, 0);
     const int besideLeading = inner - (leading ? leading->minimumSize().width() + grid->horizontalSpacing() : 0);
-    int room = std::min(int(inner * actionsShare), besideLeading);
+    int room = std::min(int(inner * page_widget::actionsShare), besideLeading);
     const int gap = box->layout()->spacing();
     for (QWidget *action : box->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
         if (action != m_navigation && !action->isHidden()) {
@@ -503,7 +504,7 @@ QList<PellorinButton *> DashboardPage::navigationEntries() const {
     for (PellorinButton *button : m_navigation->findChildren<PellorinButton *>()) {
         // A new entry is hidden until its layout shows it: only one hidden on purpose is left out.
         const bool hiddenOnPurpose = button->isHidden() && button->testAttribute(Qt::WA_WState_ExplicitShowHide);
-        if (button->property(entryNameProperty).isValid() && !hiddenOnPurpose) {
+        if (button->property(page_widget::entryNameProperty).isValid() && !hiddenOnPurpose) {
             entries << button;
         }
     }
@@ -518,7 +519,7 @@ void DashboardPage::showNavigation(bool compact) {
     // Folded: the notifications entry shows its symbol alone, the page links wait in the menu.
     for (PellorinButton *button : navigationEntries()) {
         if (!m_links->isAncestorOf(button)) {
-            button->setText(compact ? QString() : button->property(entryNameProperty).toString());
+            button->setText(compact ? QString() : button->property(page_widget::entryNameProperty).toString());
         }
     }
     m_links->setVisible(!compact);
@@ -529,9 +530,9 @@ void DashboardPage::showNavigation(bool compact) {
 void DashboardPage::scheduleBreakdown() {
     const DashboardFeatureSummary *feature = m_snapshot.feature.valuePtr();
     const CommercialPortfolioSummary *commercial = m_snapshot.commercial.valuePtr();
-    const dashboardpage::BreakdownSchedule::Decision decision =
+    const BreakdownSchedule::Decision decision =
         m_breakdowns.next(m_breakdownQuery, commercial != nullptr, feature != nullptr);
-    using Open = dashboardpage::BreakdownSchedule::Open;
+    using Open = BreakdownSchedule::Open;
     if (decision.open == Open::nothing) {
         return;
     }
@@ -558,11 +559,9 @@ void DashboardPage::scheduleBreakdown() {
 void DashboardPage::scheduleSetupPrompt(const std::optional<QString> &workspaceId, bool projectsEmpty) {
     std::optional<bool> dismissed;
     if (workspaceId) {
-        dismissed = readMovedAppFlag(dashboardpage::setupPromptFlagKey(*workspaceId),
-                                     dashboardpage::formerSetupPromptFlagKey(*workspaceId));
+        dismissed = readMovedAppFlag(setupPromptFlagKey(*workspaceId), formerSetupPromptFlagKey(*workspaceId));
     }
-    if (!dashboardpage::setupPromptDue(m_setupScheduled, workspaceId, projectsEmpty, m_snapshot.memberValue(),
-                                       dismissed)) {
+    if (!setupPromptDue(m_setupScheduled, workspaceId, projectsEmpty, m_snapshot.memberValue(), dismissed)) {
         return;
     }
     m_setupScheduled = true;
@@ -585,8 +584,7 @@ QCoro::Task<> DashboardPage::runSetupPrompt(QString workspaceId) {
     const bool openSettings = co_await std::move(asked);
     // However the prompt closed, it does not come back for this workspace on this device.
     // The page may be gone by now (the prompt goes with it): the write is the app's, not the page's.
-    async::detach(writeAppFlag(dashboardpage::setupPromptFlagKey(workspaceId)), QCoreApplication::instance(),
-                  lcDashboard);
+    async::detach(writeAppFlag(setupPromptFlagKey(workspaceId)), QCoreApplication::instance(), lcDashboard);
     if (openSettings && self) {
         dashboardGo(QStringLiteral("/settings"));
     }
@@ -594,10 +592,9 @@ QCoro::Task<> DashboardPage::runSetupPrompt(QString workspaceId) {
 
 QString DashboardPage::alertScope() const {
     const std::optional<QString> workspaceId = m_snapshot.workspaceId();
-    const QString scope = dashboardpage::inboxScope(workspaceId, m_snapshot.userId);
+    const QString scope = inboxScope(workspaceId, m_snapshot.userId);
     // Keys reviewed while the scope was written "workspace/user" move to it once.
-    inboxalerts::moveReviewedKeys(
-        workspaceId.value_or(QString()) + QLatin1Char('/') + m_snapshot.userId.value_or(QString()), scope);
+    moveReviewedKeys(workspaceId.value_or(QString()) + QLatin1Char('/') + m_snapshot.userId.value_or(QString()), scope);
     return scope;
 }
 
@@ -626,12 +623,12 @@ QCoro::Task<> DashboardPage::openInboxAlert(DashboardAlertNotification alert) {
             break;
         }
     }
-    inboxalerts::markClientSubmissionReviewed(alertScope(), alert.key);
+    markClientSubmissionReviewed(alertScope(), alert.key);
     refreshAlerts();
     if (route.isEmpty()) {
         co_return;
     }
-    AlertPageClosed closed;
+    page_widget::AlertPageClosed closed;
     openAlert(route, closed.callback());
     // Nothing of the page is touched after this: it may be gone once the opened page closes.
     co_await closed;
@@ -640,14 +637,14 @@ QCoro::Task<> DashboardPage::openInboxAlert(DashboardAlertNotification alert) {
 void DashboardPage::markAlertsReviewed() {
     const QString scope = alertScope();
     for (const DashboardInboxAlert &alert : std::as_const(m_alerts)) {
-        inboxalerts::markClientSubmissionReviewed(scope, alert.notification.key);
+        markClientSubmissionReviewed(scope, alert.notification.key);
     }
     refreshAlerts();
 }
 
 void DashboardPage::openAlert(const QString &route, std::function<void()> closed) {
     const QList<Project> projects = m_snapshot.projects.valueOr({});
-    const dashboardpage::AlertDestination destination = dashboardpage::alertDestination(route, projects);
+    const AlertDestination destination = alertDestination(route, projects);
     const QVariant extra = destination.project ? QVariant::fromValue(*destination.project) : QVariant();
     AppNavigation *navigation = AppNavigation::current();
     if (!navigation) {
@@ -666,7 +663,7 @@ QCoro::Task<> DashboardPage::logOut() {
     // A page not yet shown has not met its sources; the scope it sits in has them.
     if (!m_data) {
         if (state::ProviderContainer *container = state::providerContainerOf(this)) {
-            attachData(std::make_shared<ProviderDashboardPageData>(*container));
+            attachData(std::make_shared<page_widget::ProviderDashboardPageData>(*container));
         }
     }
     const std::shared_ptr<DashboardPageData> data = m_data;
@@ -687,7 +684,7 @@ QCoro::Task<> DashboardPage::logOut() {
     }
 }
 
-QCoro::Task<> DashboardPage::openProjectForm() { co_await dashboardflows::openProjectForm(this); }
+QCoro::Task<> DashboardPage::openProjectForm() { co_await dashboard::openProjectForm(this); }
 
 void DashboardPage::setOpeningProjectForm(bool opening) {
     m_openingForm = opening;
@@ -728,7 +725,7 @@ QCoro::Task<> DashboardPage::runWrite(QString lead, std::function<QCoro::Task<>(
         co_await std::move(running);
     } catch (...) {
         if (self) {
-            self->showMessage(dashboardpage::writeFailureMessage(lead, std::current_exception(), supportView));
+            self->showMessage(writeFailureMessage(lead, std::current_exception(), supportView));
         }
     }
 }
@@ -746,7 +743,7 @@ DashboardContentInputs DashboardPage::contentInputs() {
         // provider answers.
         if (!m_blankCommercialFor || !m_blankCommercialFor->isSharedWith(inputs.projects)) {
             m_blankCommercialFor = inputs.projects;
-            m_blankCommercial = dashboardcommercial::blankCommercialSummary(inputs.projects);
+            m_blankCommercial = blankCommercialSummary(inputs.projects);
         }
         inputs.commercial = m_blankCommercial;
     }
@@ -792,4 +789,4 @@ DashboardContentInputs DashboardPage::contentInputs() {
 
 void DashboardPage::showMessage(const QString &text) { showTransientMessage(this, text); }
 
-} // namespace pellorin
+} // namespace pellorin::dashboard

@@ -21,11 +21,14 @@ class QToolButton;
 class QVBoxLayout;
 
 namespace pellorin {
+class DesktopPortalShell;
+class PellorinButton;
+} // namespace pellorin
+
+namespace pellorin::dashboard {
 
 class DashboardError;
 class DashboardLoadingState;
-class DesktopPortalShell;
-class PellorinButton;
 class PortalDashboardContent;
 class SupportViewBanner;
 
@@ -171,7 +174,7 @@ private:
     CommercialPortfolioSummary m_blankCommercial;
     DashboardMemberFlags m_flags;
     QString m_breakdownQuery;
-    dashboardpage::BreakdownSchedule m_breakdowns;
+    BreakdownSchedule m_breakdowns;
     bool m_setupScheduled = false;
     bool m_openingForm = false;
     bool m_settled = false;
@@ -203,4 +206,4 @@ private:
     PortalDashboardContent *m_content = nullptr;
 };
 
-} // namespace pellorin
+} // namespace pellorin::dashboard

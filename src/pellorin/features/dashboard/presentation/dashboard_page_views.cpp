@@ -18,7 +18,7 @@
 #include <QResizeEvent>
 #include "core/theme/metrics.h"
 
-namespace pellorin {
+namespace pellorin::dashboard {
 
 void dashboardGo(const QString &location) {
     if (AppNavigation *navigation = AppNavigation::current()) {
@@ -190,7 +190,7 @@ DashboardSupplementaryDataBanner::DashboardSupplementaryDataBanner(bool commerci
 }
 
 void DashboardSupplementaryDataBanner::setFailures(bool commercialFailed, bool featureFailed) {
-    m_text->setText(dashboardpage::supplementaryBannerText(commercialFailed, featureFailed));
+    m_text->setText(supplementaryBannerText(commercialFailed, featureFailed));
 }
 
 QString DashboardSupplementaryDataBanner::text() const { return m_text->text(); }
@@ -231,4 +231,4 @@ void SupportViewBanner::setCompanyName(const QString &name) { m_company->setText
 
 QString SupportViewBanner::companyName() const { return m_company->text(); }
 
-} // namespace pellorin
+} // namespace pellorin::dashboard

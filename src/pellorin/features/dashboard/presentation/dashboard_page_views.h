@@ -11,8 +11,10 @@ class QPushButton;
 class QBoxLayout;
 
 namespace pellorin {
-
 class PellorinButton;
+} // namespace pellorin
+
+namespace pellorin::dashboard {
 
 // Replaces the app's location (the router's go), when the app has navigation.
 void dashboardGo(const QString &location);
@@ -128,4 +130,4 @@ private:
     PellorinButton *m_exit;
 };
 
-} // namespace pellorin
+} // namespace pellorin::dashboard

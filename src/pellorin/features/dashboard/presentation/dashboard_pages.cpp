@@ -13,7 +13,7 @@
 #include "features/dashboard/presentation/project_portfolio_panel.h"
 #include "features/preconstruction/presentation/tender_follow_up.h"
 
-namespace pellorin {
+namespace pellorin::dashboard {
 
 void registerDashboardPages() {
     registerAppPage(QStringLiteral("DashboardPage"), [](const AppPageRequest &request) -> QWidget * {
@@ -25,12 +25,12 @@ DashboardPagePorts standardDashboardPagePorts() {
     DashboardPagePorts ports;
     ports.chooseNewProjectDestination = selectNewProjectDestination;
     ports.changeProjectStatus = [](QWidget *page, Project project) {
-        return dashboardflows::changeProjectStatus(qobject_cast<DashboardPage *>(page), project,
-                                                   DashboardProjectFlowServices::standard(page));
+        return changeProjectStatus(qobject_cast<DashboardPage *>(page), project,
+                                   DashboardProjectFlowServices::standard(page));
     };
     ports.updateLeadAction = [](QWidget *page, PotentialLeadSummary lead) {
-        return dashboardflows::updatePotentialLeadAction(qobject_cast<DashboardPage *>(page), lead,
-                                                         DashboardProjectFlowServices::standard(page));
+        return updatePotentialLeadAction(qobject_cast<DashboardPage *>(page), lead,
+                                         DashboardProjectFlowServices::standard(page));
     };
     ports.showFeatureBreakdown = showFeatureBreakdownDialog;
     ports.showFinancialBreakdown = showFinancialBreakdownDialog;
@@ -55,4 +55,4 @@ DashboardPanelFactories standardDashboardPanels() {
     return panels;
 }
 
-} // namespace pellorin
+} // namespace pellorin::dashboard

@@ -3,7 +3,7 @@
 #include "features/dashboard/presentation/dashboard_page.h"
 #include "features/dashboard/presentation/portal_dashboard_content.h"
 
-namespace pellorin {
+namespace pellorin::dashboard {
 
 // Registers the dashboard's pages with the route table ("DashboardPage" for "/dashboard").
 void registerDashboardPages();
@@ -16,4 +16,4 @@ DashboardPagePorts standardDashboardPagePorts();
 // The panels of the dashboard content's slots.
 DashboardPanelFactories standardDashboardPanels();
 
-} // namespace pellorin
+} // namespace pellorin::dashboard

@@ -32,12 +32,10 @@
 #include <utility>
 #include "core/theme/metrics.h"
 
-namespace pellorin {
+namespace pellorin::dashboard {
 
+namespace portfolio_panels {
 namespace {
-namespace portfoliopanels {
-
-using namespace dashboardview;
 
 const QColor returnsAmber(dashboardpalette::tenderReturns);
 
@@ -163,10 +161,8 @@ QWidget *metricGrid(const QList<std::tuple<QString, QString, QColor>> &metrics) 
     return grid;
 }
 
-} // namespace portfoliopanels
 } // namespace
-
-using namespace portfoliopanels;
+} // namespace portfolio_panels
 
 DashboardLinkRow::DashboardLinkRow(std::function<void()> action, QWidget *parent)
     : QFrame(parent), m_action(std::move(action)) {
@@ -341,27 +337,30 @@ TenderReturnsPortfolioCard::TenderReturnsPortfolioCard(const QList<Preconstructi
     setObjectName(QStringLiteral("tenderReturnsCard"));
     QList<QWidget *> rows;
     if (tenders.isEmpty()) {
-        rows << nothingDue(returnsAmber, QStringLiteral("No tender returns are due in the next 14 days."));
+        rows << portfolio_panels::nothingDue(portfolio_panels::returnsAmber,
+                                             QStringLiteral("No tender returns are due in the next 14 days."));
     } else {
         const qsizetype shown = expanded ? tenders.size() : std::min<qsizetype>(3, tenders.size());
         for (qsizetype i = 0; i < shown; ++i) {
             const PreconstructionTenderSummary &tender = tenders.at(i);
-            rows << dateLine(QStringLiteral("tenderReturnLine"), returnsAmber, tender.name,
-                             dashboardpage::tenderReturnLineDetail(tender), [id = tender.id] { openTender(id, true); });
+            rows << portfolio_panels::dateLine(QStringLiteral("tenderReturnLine"), portfolio_panels::returnsAmber,
+                                               tender.name, tenderReturnLineDetail(tender),
+                                               [id = tender.id] { portfolio_panels::openTender(id, true); });
         }
         if (tenders.size() > 3) {
-            rows << toggleLink(expanded, int(tenders.size() - 3), QStringLiteral("Show fewer tenders"), toggle);
+            rows << portfolio_panels::toggleLink(expanded, int(tenders.size() - 3),
+                                                 QStringLiteral("Show fewer tenders"), toggle);
         }
     }
-    QWidget *content = columnOf(rows, space::tight);
+    QWidget *content = portfolio_panels::columnOf(rows, space::tight);
     qobject_cast<QVBoxLayout *>(content->layout())->addStretch();
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(insets::flush);
-    layout->addWidget(cardFrame(QStringLiteral("tenderReturnsFrame"), QStringLiteral("event"),
-                                QStringLiteral("Tender returns in next 14 days"), returnsAmber,
-                                tenders.isEmpty() ? QStringLiteral("All clear")
-                                                  : QString::number(tenders.size()) + QStringLiteral(" due"),
-                                content));
+    layout->addWidget(portfolio_panels::cardFrame(
+        QStringLiteral("tenderReturnsFrame"), QStringLiteral("event"), QStringLiteral("Tender returns in next 14 days"),
+        portfolio_panels::returnsAmber,
+        tenders.isEmpty() ? QStringLiteral("All clear") : QString::number(tenders.size()) + QStringLiteral(" due"),
+        content));
 }
 
 PortfolioHero::PortfolioHero(std::function<void()> clearPeriod, std::function<void()> pickPeriod, QWidget *parent)
@@ -412,7 +411,7 @@ void PortfolioHero::rebuild() {
 
     // Today is taken afresh on every rebuild, so a hero left open over midnight moves on.
     const PortfolioDueLists due =
-        dashboardpage::portfolioDueLists(m_inputs.visibleProjects, m_inputs.tenders, dashboardtext::todayDate());
+        portfolioDueLists(m_inputs.visibleProjects, m_inputs.tenders, dashboard_texts::todayDate());
 
     // Each card is made again only when the texts it shows (or its open state) change; the others
     // stay as they are, so a change of filter redoes only what it moved.
@@ -427,7 +426,7 @@ void PortfolioHero::rebuild() {
         const qsizetype shown = expanded(list) ? rows.size() : std::min<qsizetype>(3, rows.size());
         QStringList texts{QString::number(rows.size()), expanded(list) ? QStringLiteral("open") : QString()};
         for (qsizetype i = 0; i < shown; ++i) {
-            texts << rows.at(i).project.id << rows.at(i).project.projectName << dashboardtext::date(rows.at(i).date);
+            texts << rows.at(i).project.id << rows.at(i).project.projectName << dashboard_texts::date(rows.at(i).date);
         }
         return texts;
     };
@@ -435,15 +434,15 @@ void PortfolioHero::rebuild() {
     QList<QWidget *> cards;
     QList<int> shares;
     if (m_inputs.showFinancialOverview) {
-        const PortfolioFinancialFigures f = dashboardpage::portfolioFinancialFigures(m_inputs.periodRows);
+        const PortfolioFinancialFigures f = portfolioFinancialFigures(m_inputs.periodRows);
         const QStringList shown{m_inputs.period ? QStringLiteral("period") : QString(),
-                                dashboardpage::portfolioPeriodLine(m_inputs.period, int(m_inputs.periodRows.size())),
-                                dashboardtext::money(f.currentAgreed),
-                                dashboardtext::money(f.valued),
-                                dashboardtext::money(f.agreedOutstanding),
-                                dashboardtext::moneySigned(f.agreedVariations),
-                                dashboardtext::moneySigned(f.pendingVariations),
-                                dashboardtext::money(f.retentionOwed)};
+                                portfolioPeriodLine(m_inputs.period, int(m_inputs.periodRows.size())),
+                                dashboard_texts::money(f.currentAgreed),
+                                dashboard_texts::money(f.valued),
+                                dashboard_texts::money(f.agreedOutstanding),
+                                dashboard_texts::moneySigned(f.agreedVariations),
+                                dashboard_texts::moneySigned(f.pendingVariations),
+                                dashboard_texts::money(f.retentionOwed)};
         cards << keep(m_financial, shown, [this, &shown] { return financialCard(shown); });
         shares << 3;
     }
@@ -453,7 +452,7 @@ void PortfolioHero::rebuild() {
         const qsizetype count = open ? tenders.size() : std::min<qsizetype>(3, tenders.size());
         QStringList shown{QString::number(tenders.size()), open ? QStringLiteral("open") : QString()};
         for (qsizetype i = 0; i < count; ++i) {
-            shown << tenders.at(i).id << tenders.at(i).name << dashboardpage::tenderReturnLineDetail(tenders.at(i));
+            shown << tenders.at(i).id << tenders.at(i).name << tenderReturnLineDetail(tenders.at(i));
         }
         cards << keep(m_lists[int(List::tenderReturns)], shown, [this, &tenders, open] {
             return new TenderReturnsPortfolioCard(tenders, open, [this] { toggle(List::tenderReturns); });
@@ -568,7 +567,7 @@ void PortfolioHero::openDueProject(const QString &id) const {
     // The project as the latest inputs hold it: a kept card outlives the inputs it was made from.
     for (const Project &project : m_inputs.visibleProjects) {
         if (project.id == id) {
-            openProject(project);
+            portfolio_panels::openProject(project);
             return;
         }
     }
@@ -594,25 +593,26 @@ QWidget *PortfolioHero::datePanel(List list, const QList<PortfolioDueProject> &d
     const QColor accent(look.accent);
     QList<QWidget *> rows;
     if (due.isEmpty()) {
-        rows << nothingDue(accent, QString::fromUtf8(look.empty));
+        rows << portfolio_panels::nothingDue(accent, QString::fromUtf8(look.empty));
     } else {
         const bool open = expanded(list);
         const qsizetype shown = open ? due.size() : std::min<qsizetype>(3, due.size());
         for (qsizetype i = 0; i < shown; ++i) {
             const Project &project = due.at(i).project;
-            rows << dateLine(QStringLiteral("portfolioDateLine"), accent, project.projectName,
-                             dashboardtext::date(due.at(i).date), [this, id = project.id] { openDueProject(id); });
+            rows << portfolio_panels::dateLine(QStringLiteral("portfolioDateLine"), accent, project.projectName,
+                                               dashboard_texts::date(due.at(i).date),
+                                               [this, id = project.id] { openDueProject(id); });
         }
         if (due.size() > 3) {
-            rows << toggleLink(open, int(due.size() - 3), QStringLiteral("Show fewer projects"),
-                               [this, list] { toggle(list); });
+            rows << portfolio_panels::toggleLink(open, int(due.size() - 3), QStringLiteral("Show fewer projects"),
+                                                 [this, list] { toggle(list); });
         }
     }
-    QWidget *content = columnOf(rows, space::tight);
+    QWidget *content = portfolio_panels::columnOf(rows, space::tight);
     qobject_cast<QVBoxLayout *>(content->layout())->addStretch();
-    return cardFrame(QString::fromLatin1(look.name), QString::fromLatin1(look.symbol), QString::fromUtf8(look.title),
-                     accent, due.isEmpty() ? QStringLiteral("All clear") : QString::number(due.size()) + " due",
-                     content);
+    return portfolio_panels::cardFrame(
+        QString::fromLatin1(look.name), QString::fromLatin1(look.symbol), QString::fromUtf8(look.title), accent,
+        due.isEmpty() ? QStringLiteral("All clear") : QString::number(due.size()) + " due", content);
 }
 
 PreconstructionOverviewPanel::PreconstructionOverviewPanel(QWidget *parent)
@@ -646,7 +646,7 @@ PreconstructionOverviewPanel::PreconstructionOverviewPanel(QWidget *parent)
 void PreconstructionOverviewPanel::setTenders(const QList<PreconstructionTenderSummary> &tenders) {
     // A change of the projects' filters hands the same tenders again: nothing to redo then, unless
     // the day has moved on since the figures were made.
-    if (m_built == dashboardtext::todayDate() && tenders == m_tenders) {
+    if (m_built == dashboard_texts::todayDate() && tenders == m_tenders) {
         return;
     }
     m_tenders = tenders;
@@ -659,22 +659,22 @@ void PreconstructionOverviewPanel::toggleShowAllDue() {
 }
 
 void PreconstructionOverviewPanel::rebuild() {
-    const QDate today = dashboardtext::todayDate();
+    const QDate today = dashboard_texts::todayDate();
     m_built = today;
-    const TenderOverviewFigures f = dashboardpage::tenderOverview(m_tenders, today);
+    const TenderOverviewFigures f = tenderOverview(m_tenders, today);
     const QColor violet(dashboardpalette::pipelineValue);
     const QColor blue(dashboardpalette::submitted);
     const QColor green(dashboardpalette::liveTenders);
     const QColor orange(dashboardpalette::tendering);
     const auto rate = [](const std::optional<double> &ratio) {
-        return ratio ? dashboardpage::percentText(*ratio) : QStringLiteral("Not set");
+        return ratio ? percentText(*ratio) : QStringLiteral("Not set");
     };
 
-    QWidget *pipeline =
-        metricGrid({{QStringLiteral("Tendering value"), dashboardtext::money(f.tenderingValue), orange},
-                    {QStringLiteral("Tender submitted value"), dashboardtext::money(f.submittedValue), blue},
-                    {QStringLiteral("Full pipeline value"), dashboardtext::money(f.pipelineValue), violet},
-                    {QStringLiteral("Live tenders"), QString::number(f.liveCount), green}});
+    QWidget *pipeline = portfolio_panels::metricGrid(
+        {{QStringLiteral("Tendering value"), dashboard_texts::money(f.tenderingValue), orange},
+         {QStringLiteral("Tender submitted value"), dashboard_texts::money(f.submittedValue), blue},
+         {QStringLiteral("Full pipeline value"), dashboard_texts::money(f.pipelineValue), violet},
+         {QStringLiteral("Live tenders"), QString::number(f.liveCount), green}});
 
     QList<QWidget *> dueRows;
     if (f.due.isEmpty()) {
@@ -691,13 +691,13 @@ void PreconstructionOverviewPanel::rebuild() {
         const qsizetype shown = m_showAllDue ? f.due.size() : std::min<qsizetype>(3, f.due.size());
         for (qsizetype i = 0; i < shown; ++i) {
             const PreconstructionTenderSummary &tender = f.due.at(i);
-            const TenderDueUrgency urgency =
-                dashboardpage::dueUrgency(dashboardpage::returnDayOffset(*tender.returnDate, today));
+            const TenderDueUrgency urgency = dueUrgency(returnDayOffset(*tender.returnDate, today));
             const QString detail = formatDateTimePattern(tender.returnDate->toLocalTime(), u"EEE d MMM · HH:mm") +
-                                   QStringLiteral(" · ") + dashboardtext::money(tender.value);
+                                   QStringLiteral(" · ") + dashboard_texts::money(tender.value);
             const QColor urgencyColour = dashboardAccentColour(urgency.accent);
-            QWidget *line = dateLine(QStringLiteral("tenderDueRow"), urgencyColour, tender.name, detail,
-                                     [id = tender.id] { openTender(id, false); });
+            QWidget *line =
+                portfolio_panels::dateLine(QStringLiteral("tenderDueRow"), urgencyColour, tender.name, detail,
+                                           [id = tender.id] { portfolio_panels::openTender(id, false); });
             auto *when = new QLabel(urgency.text);
             when->setObjectName(QStringLiteral("dueText"));
             QPalette palette = when->palette();
@@ -707,18 +707,20 @@ void PreconstructionOverviewPanel::rebuild() {
             dueRows << line;
         }
         if (f.due.size() > 3) {
-            dueRows << toggleLink(m_showAllDue, int(f.due.size() - shown), QStringLiteral("Show fewer tenders"),
-                                  [this] { toggleShowAllDue(); });
+            dueRows << portfolio_panels::toggleLink(m_showAllDue, int(f.due.size() - shown),
+                                                    QStringLiteral("Show fewer tenders"),
+                                                    [this] { toggleShowAllDue(); });
         }
     }
-    QWidget *dueList = columnOf(dueRows, space::tight);
+    QWidget *dueList = portfolio_panels::columnOf(dueRows, space::tight);
     qobject_cast<QVBoxLayout *>(dueList->layout())->addStretch();
 
-    QWidget *performance = metricGrid({{QStringLiteral("Overall win rate"), rate(f.winRate), green},
-                                       {QStringLiteral("Value win rate"), rate(f.valueWinRate), blue},
-                                       {QStringLiteral("Decisions"), QString::number(f.decisions), violet},
-                                       {QStringLiteral("Won value"), dashboardtext::money(f.wonValue), green}});
-    QWidget *controls = metricGrid(
+    QWidget *performance =
+        portfolio_panels::metricGrid({{QStringLiteral("Overall win rate"), rate(f.winRate), green},
+                                      {QStringLiteral("Value win rate"), rate(f.valueWinRate), blue},
+                                      {QStringLiteral("Decisions"), QString::number(f.decisions), violet},
+                                      {QStringLiteral("Won value"), dashboard_texts::money(f.wonValue), green}});
+    QWidget *controls = portfolio_panels::metricGrid(
         {{QStringLiteral("Director notified"),
           QString::number(f.directorNotified) + QStringLiteral(" / ") + QString::number(f.liveCount), violet},
          {QStringLiteral("Estimator unallocated"), QString::number(f.estimatorUnallocated),
@@ -728,14 +730,18 @@ void PreconstructionOverviewPanel::rebuild() {
 
     const int cardHeight = 282;
     m_cards->setCards(
-        {cardFrame(QStringLiteral("pipelineCard"), QStringLiteral("account_tree"), QStringLiteral("Tender pipeline"),
-                   violet, QString::number(f.liveCount) + QStringLiteral(" live"), pipeline, cardHeight),
-         cardFrame(QStringLiteral("returnsDueCard"), QStringLiteral("event"), QStringLiteral("Returns in next 14 days"),
-                   orange, QString::number(f.due.size()) + QStringLiteral(" due"), dueList, cardHeight),
-         cardFrame(QStringLiteral("bidPerformanceCard"), QStringLiteral("bar_chart"), QStringLiteral("Bid performance"),
-                   green, QStringLiteral("Overall"), performance, cardHeight),
-         cardFrame(QStringLiteral("tenderControlsCard"), QStringLiteral("checklist"), QStringLiteral("Tender controls"),
-                   blue, QStringLiteral("Live position"), controls, cardHeight)});
+        {portfolio_panels::cardFrame(QStringLiteral("pipelineCard"), QStringLiteral("account_tree"),
+                                     QStringLiteral("Tender pipeline"), violet,
+                                     QString::number(f.liveCount) + QStringLiteral(" live"), pipeline, cardHeight),
+         portfolio_panels::cardFrame(QStringLiteral("returnsDueCard"), QStringLiteral("event"),
+                                     QStringLiteral("Returns in next 14 days"), orange,
+                                     QString::number(f.due.size()) + QStringLiteral(" due"), dueList, cardHeight),
+         portfolio_panels::cardFrame(QStringLiteral("bidPerformanceCard"), QStringLiteral("bar_chart"),
+                                     QStringLiteral("Bid performance"), green, QStringLiteral("Overall"), performance,
+                                     cardHeight),
+         portfolio_panels::cardFrame(QStringLiteral("tenderControlsCard"), QStringLiteral("checklist"),
+                                     QStringLiteral("Tender controls"), blue, QStringLiteral("Live position"), controls,
+                                     cardHeight)});
 
     clearLayout(m_extrasLayout);
     if (!f.overdue.isEmpty()) {
@@ -745,7 +751,7 @@ void PreconstructionOverviewPanel::rebuild() {
         stripLayout->setContentsMargins(insets::flush);
         auto *heading = new QHBoxLayout;
         heading->addWidget(symbolLabel(QStringLiteral("warning"), QColor(dashboardpalette::overdue), 20));
-        QLabel *title = roleLabel(dashboardpage::overdueHeading(int(f.overdue.size())), QStringLiteral("section"));
+        QLabel *title = roleLabel(overdueHeading(int(f.overdue.size())), QStringLiteral("section"));
         title->setObjectName(QStringLiteral("overdueHeading"));
         heading->addWidget(title, 1);
         stripLayout->addLayout(heading);
@@ -755,7 +761,7 @@ void PreconstructionOverviewPanel::rebuild() {
         for (const PreconstructionTenderSummary &tender : f.overdue) {
             PellorinButton *chip = outlinedButton(tender.name);
             chip->setObjectName(QStringLiteral("overdueChip"));
-            connect(chip, &QPushButton::clicked, chip, [id = tender.id] { openTender(id, false); });
+            connect(chip, &QPushButton::clicked, chip, [id = tender.id] { portfolio_panels::openTender(id, false); });
             chipRow->addWidget(chip);
         }
         chipRow->addStretch();
@@ -778,15 +784,14 @@ void PreconstructionOverviewPanel::rebuild() {
             boxLayout->setContentsMargins(insets::flush);
             boxLayout->setSpacing(space::tight);
             boxLayout->addWidget(headingLabel(title));
-            for (const TenderWinGroup &group : dashboardpage::winBreakdown(f.decided, key)) {
+            for (const TenderWinGroup &group : winBreakdown(f.decided, key)) {
                 auto *row = new QHBoxLayout;
                 auto *name = new ElidingLabel(group.key);
                 name->setObjectName(QStringLiteral("groupKey"));
                 row->addWidget(name, 1);
-                QLabel *count =
-                    roleLabel(QString::number(group.won) + QLatin1Char('/') + QString::number(group.total) +
-                                  QStringLiteral("  ") + dashboardpage::percentText(double(group.won) / group.total),
-                              QStringLiteral("caption"), false);
+                QLabel *count = roleLabel(QString::number(group.won) + QLatin1Char('/') + QString::number(group.total) +
+                                              QStringLiteral("  ") + percentText(double(group.won) / group.total),
+                                          QStringLiteral("caption"), false);
                 count->setObjectName(QStringLiteral("groupRate"));
                 row->addWidget(count);
                 boxLayout->addLayout(row);
@@ -838,23 +843,22 @@ AdminPortfolioPerformanceSummary::AdminPortfolioPerformanceSummary(QWidget *pare
 void AdminPortfolioPerformanceSummary::setInputs(const QList<PreconstructionTenderSummary> &tenders,
                                                  const QList<CommercialStatementSummary> &summaries,
                                                  const std::optional<DashboardReportingPeriod> &period) {
-    const TenderPerformanceFigures f =
-        dashboardpage::tenderPerformance(tenders, summaries, period, dashboardtext::todayDate());
-    m_period->setText(dashboardpage::periodRangeText(period, QStringLiteral("Full portfolio")));
+    const TenderPerformanceFigures f = tenderPerformance(tenders, summaries, period, dashboard_texts::todayDate());
+    m_period->setText(periodRangeText(period, QStringLiteral("Full portfolio")));
     const bool overdue = f.overdueReturns > 0;
     const QList<std::tuple<QString, QString, QColor, QString>> figures{
-        {QStringLiteral("Actual tender value"), dashboardtext::money(f.actualTenderValue),
+        {QStringLiteral("Actual tender value"), dashboard_texts::money(f.actualTenderValue),
          QColor(dashboardpalette::pipelineValue), QStringLiteral("request_quote")},
-        {QStringLiteral("Secured value"), dashboardtext::money(f.securedValue), QColor(dashboardpalette::securedValue),
-         QStringLiteral("verified_user")},
-        {QStringLiteral("Forecast profit"), dashboardtext::money(f.forecastProfit),
+        {QStringLiteral("Secured value"), dashboard_texts::money(f.securedValue),
+         QColor(dashboardpalette::securedValue), QStringLiteral("verified_user")},
+        {QStringLiteral("Forecast profit"), dashboard_texts::money(f.forecastProfit),
          QColor(dashboardpalette::forecastProfit), QStringLiteral("trending_up")},
         {QStringLiteral("Overdue tender returns"), QString::number(f.overdueReturns),
          overdue ? QColor(dashboardpalette::overdue) : QColor(dashboardpalette::onTrack),
          overdue ? QStringLiteral("event_busy") : QStringLiteral("check_circle")}};
     QList<QWidget *> tiles;
     for (const auto &[label, value, colour, symbol] : figures) {
-        auto *tile = new dashboardview::PortfolioSummaryMetric(label, value, colour, symbol, true);
+        auto *tile = new PortfolioSummaryMetric(label, value, colour, symbol, true);
         tile->setObjectName(QStringLiteral("metric:") + label);
         tiles << tile;
     }
@@ -872,4 +876,4 @@ void AdminPortfolioPerformanceSummary::resizeEvent(QResizeEvent *event) {
     m_headerRow->setDirection(width() < buttonBesideWidth ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
 }
 
-} // namespace pellorin
+} // namespace pellorin::dashboard

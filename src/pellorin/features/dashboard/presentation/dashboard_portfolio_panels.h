@@ -15,13 +15,14 @@ class QLabel;
 class QVBoxLayout;
 
 namespace pellorin {
+class PellorinButton;
+} // namespace pellorin
+
+namespace pellorin::dashboard {
 
 class DashboardCardGrid;
-class PellorinButton;
 
-namespace dashboardview {
 class PanelHeader;
-}
 
 // A focusable row that runs its action on a click, Enter or Space.
 class DashboardLinkRow : public QFrame {
@@ -118,7 +119,7 @@ public:
     void setInputs(const PortfolioHeroInputs &inputs);
     bool expanded(List list) const;
     void toggle(List list);
-    dashboardview::PanelHeader *header() const { return m_header; }
+    PanelHeader *header() const { return m_header; }
     DashboardCardGrid *cards() const { return m_cards; }
 
 private:
@@ -138,7 +139,7 @@ private:
     PortfolioHeroInputs m_inputs;
     bool m_expanded[4] = {false, false, false, false};
     QVBoxLayout *m_layout;
-    dashboardview::PanelHeader *m_header = nullptr;
+    PanelHeader *m_header = nullptr;
     DashboardCardGrid *m_cards;
     // Whether the overview card, sharing one row with the others at `width`, shows its figures whole.
     bool financialFitsOneRow(int width) const;
@@ -198,4 +199,4 @@ private:
     DashboardCardGrid *m_tiles;
 };
 
-} // namespace pellorin
+} // namespace pellorin::dashboard

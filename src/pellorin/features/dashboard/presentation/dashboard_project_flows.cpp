@@ -31,10 +31,10 @@
 #include <QPainter>
 #include "core/theme/metrics.h"
 
-namespace pellorin {
+namespace pellorin::dashboard {
 
+namespace project_flows {
 namespace {
-namespace projectflows {
 
 state::ProviderContainer &containerAbove(const QPointer<QWidget> &context) {
     state::ProviderContainer *container = context ? state::providerContainerOf(context) : nullptr;
@@ -176,12 +176,10 @@ QCoro::Task<std::optional<T>> runChooser(QPointer<DialogFrame> dialog, std::shar
     co_return std::optional<T>(*answer);
 }
 
-} // namespace projectflows
 } // namespace
+} // namespace project_flows
 
-using namespace projectflows;
-
-namespace newproject {
+namespace new_project {
 
 QList<DestinationRow> destinationRows(bool preconstructionOnly) {
     QList<DestinationRow> rows{
@@ -224,7 +222,7 @@ std::optional<ProjectStatus> initialStatus(NewProjectDestination destination) {
     }
 }
 
-} // namespace newproject
+} // namespace new_project
 
 QCoro::Task<std::optional<NewProjectDestination>> selectNewProjectDestination(QWidget *context,
                                                                               bool preconstructionOnly) {
@@ -237,22 +235,23 @@ QCoro::Task<std::optional<NewProjectDestination>> selectNewProjectDestination(QW
         "dashboard list.")));
     const QColor ink = PellorinTheme::light().onSurface;
     const QColor muted = PellorinTheme::light().mutedText;
-    for (const newproject::DestinationRow &row : newproject::destinationRows(preconstructionOnly)) {
+    for (const new_project::DestinationRow &row : new_project::destinationRows(preconstructionOnly)) {
         const QPointer<DialogFrame> guard(dialog);
         const NewProjectDestination value = row.destination;
-        auto *line = new ChooserRow(chooserSymbol(row.symbol, ink, 24), row.label, row.description,
-                                    chooserSymbol(QStringLiteral("arrow_forward"), muted, 20), muted.lighter(160),
-                                    [guard, answer, value] {
-                                        *answer = value;
-                                        if (guard) {
-                                            guard->accept();
-                                        }
-                                    });
+        auto *line =
+            new project_flows::ChooserRow(project_flows::chooserSymbol(row.symbol, ink, 24), row.label, row.description,
+                                          project_flows::chooserSymbol(QStringLiteral("arrow_forward"), muted, 20),
+                                          muted.lighter(160), [guard, answer, value] {
+                                              *answer = value;
+                                              if (guard) {
+                                                  guard->accept();
+                                              }
+                                          });
         line->setObjectName(QStringLiteral("destinationRow"));
         dialog->content()->addWidget(line);
     }
     dialog->addRejectButton(QStringLiteral("Cancel"));
-    co_return co_await runChooser<NewProjectDestination>(dialog, answer);
+    co_return co_await project_flows::runChooser<NewProjectDestination>(dialog, answer);
 }
 
 QCoro::Task<std::optional<ProjectStatus>> showProjectStatusChooser(QWidget *context, ProjectStatus current) {
@@ -265,19 +264,20 @@ QCoro::Task<std::optional<ProjectStatus>> showProjectStatusChooser(QWidget *cont
         const QPointer<DialogFrame> guard(dialog);
         const QColor colour = projectstatus::color(status);
         const bool chosen = status == current;
-        auto *line = new ChooserRow(new StatusDot(colour), projectstatus::label(status), QString(),
-                                    chosen ? chooserSymbol(QStringLiteral("check"), colour, 20) : nullptr,
-                                    chosen ? colour : neutral, [guard, answer, status] {
-                                        *answer = status;
-                                        if (guard) {
-                                            guard->accept();
-                                        }
-                                    });
+        auto *line = new project_flows::ChooserRow(
+            new project_flows::StatusDot(colour), projectstatus::label(status), QString(),
+            chosen ? project_flows::chooserSymbol(QStringLiteral("check"), colour, 20) : nullptr,
+            chosen ? colour : neutral, [guard, answer, status] {
+                *answer = status;
+                if (guard) {
+                    guard->accept();
+                }
+            });
         line->setObjectName(chosen ? QStringLiteral("currentStatusRow") : QStringLiteral("statusRow"));
         dialog->content()->addWidget(line);
     }
     dialog->addRejectButton(QStringLiteral("Cancel"));
-    co_return co_await runChooser<ProjectStatus>(dialog, answer);
+    co_return co_await project_flows::runChooser<ProjectStatus>(dialog, answer);
 }
 
 DashboardProjectFlowServices DashboardProjectFlowServices::standard(QWidget *context) {
@@ -286,27 +286,27 @@ DashboardProjectFlowServices DashboardProjectFlowServices::standard(QWidget *con
     services.chooseStatus = [](QWidget *on, Project project) { return showProjectStatusChooser(on, project.status); };
     services.chooseEvidence = [](QWidget *on, Project project) { return showCompletionEvidenceDialog(on, project); };
     services.files = DefectsWorkflowServices::standard(context);
-    services.loadWorkflow = [scope](QString projectId) { return loadWorkflowAbove(scope, projectId); };
+    services.loadWorkflow = [scope](QString projectId) { return project_flows::loadWorkflowAbove(scope, projectId); };
     services.updateStatus = [scope](QString projectId, ProjectStatus status) {
-        return updateStatusAbove(scope, projectId, status);
+        return project_flows::updateStatusAbove(scope, projectId, status);
     };
     services.journal = [scope]() {
         state::ProviderContainer *container = scope ? state::providerContainerOf(scope) : nullptr;
         return container ? container->read(leadActionJournalProvider) : LeadJournalMap();
     };
-    services.fetchJournal = [scope](QString leadId) { return fetchJournalAbove(scope, leadId); };
+    services.fetchJournal = [scope](QString leadId) { return project_flows::fetchJournalAbove(scope, leadId); };
     services.askLeadAction = [](QWidget *on, PotentialLeadSummary lead, QList<LeadActionJournalEntry> journal) {
         return showLeadActionUpdateDialog(on, lead, journal);
     };
     services.addJournalEntry = [scope](pipelinefollowup::LeadActionUpdate update, QString leadId, QString workspaceId) {
-        return addEntryAbove(scope, update, leadId, workspaceId);
+        return project_flows::addEntryAbove(scope, update, leadId, workspaceId);
     };
-    services.storeJournal = [scope](LeadJournalMap journal) { return storeJournalAbove(scope, journal); };
+    services.storeJournal = [scope](LeadJournalMap journal) {
+        return project_flows::storeJournalAbove(scope, journal);
+    };
     services.now = [] { return QDateTime::currentDateTimeUtc(); };
     return services;
 }
-
-namespace dashboardflows {
 
 std::optional<QString> cachedWorkspaceId(const DashboardPageSnapshot &snapshot) {
     if (const std::optional<QString> id = snapshot.workspaceId()) {
@@ -328,7 +328,7 @@ QCoro::Task<> openProjectForm(QPointer<DashboardPage> page) {
     const std::optional<WorkspaceMember> member = snapshot.memberValue();
     const bool supportView = page->flags().supportView;
     if (!supportView && !(member && member->canManagePreconstruction())) {
-        page->showMessage(QString::fromUtf8(newproject::refusedMessage));
+        page->showMessage(QString::fromUtf8(new_project::refusedMessage));
         co_return;
     }
     const bool preconstructionOnly = !supportView && !member->isManager();
@@ -339,7 +339,7 @@ QCoro::Task<> openProjectForm(QPointer<DashboardPage> page) {
     if (!destination || !page) {
         co_return;
     }
-    if (const std::optional<QString> route = newproject::pipelineRoute(*destination)) {
+    if (const std::optional<QString> route = new_project::pipelineRoute(*destination)) {
         dashboardGo(*route);
         co_return;
     }
@@ -350,7 +350,8 @@ QCoro::Task<> openProjectForm(QPointer<DashboardPage> page) {
     page->setOpeningProjectForm(true);
     std::exception_ptr failure;
     try {
-        auto opening = open(page, cachedWorkspaceId(page->currentSnapshot()), *newproject::initialStatus(*destination));
+        auto opening =
+            open(page, cachedWorkspaceId(page->currentSnapshot()), *new_project::initialStatus(*destination));
         co_await std::move(opening);
     } catch (...) {
         failure = std::current_exception();
@@ -359,8 +360,7 @@ QCoro::Task<> openProjectForm(QPointer<DashboardPage> page) {
         co_return;
     }
     if (failure) {
-        page->showMessage(supportView ? dashboardpage::writeFailureMessage(QString(), failure, true)
-                                      : dashboardpage::workspaceError(failure));
+        page->showMessage(supportView ? writeFailureMessage(QString(), failure, true) : workspaceError(failure));
     }
     page->setOpeningProjectForm(false);
 }
@@ -499,5 +499,4 @@ QCoro::Task<> updatePotentialLeadAction(QPointer<DashboardPage> page, PotentialL
     }
 }
 
-} // namespace dashboardflows
-} // namespace pellorin
+} // namespace pellorin::dashboard

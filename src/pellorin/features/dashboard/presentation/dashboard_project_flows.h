@@ -13,7 +13,7 @@
 #include <functional>
 #include <optional>
 
-namespace pellorin {
+namespace pellorin::dashboard {
 
 class DashboardPage;
 struct DashboardPageSnapshot;
@@ -21,7 +21,7 @@ struct DashboardPageSnapshot;
 // Where in the workflow a new project starts, in chooser order.
 enum class NewProjectDestination { lead, tendering, tenderSubmitted, preStart, active, defects, completed };
 
-namespace newproject {
+namespace new_project {
 
 struct DestinationRow {
     NewProjectDestination destination;
@@ -38,7 +38,7 @@ std::optional<ProjectStatus> initialStatus(NewProjectDestination destination);
 inline constexpr auto refusedMessage =
     "Only company admins, managers and Preconstruction team members can add projects.";
 
-} // namespace newproject
+} // namespace new_project
 
 // "Where should this project start?", in the light theme; none when cancelled.
 QCoro::Task<std::optional<NewProjectDestination>> selectNewProjectDestination(QWidget *context,
@@ -75,7 +75,6 @@ struct DashboardProjectFlowServices {
 
 // The dashboard page's three writing flows. Each reads what it needs from the page when it starts,
 // stops quietly once the page is gone and reports through the page's messages.
-namespace dashboardflows {
 
 // The workspace the project form is for: the active one, else the first loaded project's.
 std::optional<QString> cachedWorkspaceId(const DashboardPageSnapshot &snapshot);
@@ -87,5 +86,4 @@ QCoro::Task<> changeProjectStatus(QPointer<DashboardPage> page, Project project,
 QCoro::Task<> updatePotentialLeadAction(QPointer<DashboardPage> page, PotentialLeadSummary lead,
                                         DashboardProjectFlowServices services);
 
-} // namespace dashboardflows
-} // namespace pellorin
+} // namespace pellorin::dashboard

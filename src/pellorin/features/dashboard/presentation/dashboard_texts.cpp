@@ -8,7 +8,7 @@
 
 #include <cmath>
 
-namespace pellorin::dashboardtext {
+namespace pellorin::dashboard::dashboard_texts {
 
 namespace {
 
@@ -54,6 +54,6 @@ QString compactNumber(double value) {
     return isWhole(value) ? QString::number(qint64(value)) : formatDecimal(value, 1, false);
 }
 
-QString displayJobNumber(const Project &project) { return dashboardfinance::jobNumberText(project); }
+QString displayJobNumber(const Project &project) { return jobNumberText(project); }
 
-} // namespace pellorin::dashboardtext
+} // namespace pellorin::dashboard::dashboard_texts

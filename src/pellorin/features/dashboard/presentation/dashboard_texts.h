@@ -8,7 +8,7 @@
 #include <optional>
 
 // How every dashboard panel writes money, dates and numbers. Money is in pounds.
-namespace pellorin::dashboardtext {
+namespace pellorin::dashboard::dashboard_texts {
 
 // "GBP 1,234.50"; a negative amount "-GBP 1,234.50".
 QString moneyExact(double amount);
@@ -30,4 +30,4 @@ QString compactNumber(double value);
 // The trimmed job number, or "TBC".
 QString displayJobNumber(const Project &project);
 
-} // namespace pellorin::dashboardtext
+} // namespace pellorin::dashboard::dashboard_texts

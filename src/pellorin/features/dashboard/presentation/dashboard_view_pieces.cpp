@@ -23,7 +23,7 @@
 #include <QVBoxLayout>
 #include "core/theme/metrics.h"
 
-namespace pellorin::dashboardview {
+namespace pellorin::dashboard {
 
 namespace {
 
@@ -335,4 +335,4 @@ void PortfolioSummaryFrame::paintEvent(QPaintEvent *) {
     painter.drawPath(frame);
 }
 
-} // namespace pellorin::dashboardview
+} // namespace pellorin::dashboard

@@ -13,7 +13,7 @@ class QDialog;
 class QPushButton;
 
 // The few view pieces every dashboard panel draws its titles and figures with.
-namespace pellorin::dashboardview {
+namespace pellorin::dashboard {
 
 // The strip at the top of a panel: the title above the subtitle, a divider along the bottom.
 class PanelHeader : public QWidget {
@@ -171,4 +171,4 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 };
 
-} // namespace pellorin::dashboardview
+} // namespace pellorin::dashboard

@@ -34,10 +34,10 @@
 #include <algorithm>
 #include "core/theme/metrics.h"
 
-namespace pellorin {
+namespace pellorin::dashboard {
 
+namespace breakdown_dialog {
 namespace {
-namespace featurebreakdown {
 
 // The stage of a defects row as a button: an edit icon beside the label, which wraps onto a second
 // line. The button has no face of its own: its label reads in the dialog's ink on the dialog's
@@ -71,7 +71,7 @@ private:
 // A plain cell: one line cut with an ellipsis, or up to two wrapped lines.
 QWidget *textCell(const QString &text, int maxLines) {
     if (maxLines <= 1) {
-        auto *cell = new dashboardview::ElidingLabel(text);
+        auto *cell = new ElidingLabel(text);
         cell->setObjectName(QStringLiteral("breakdownCell"));
         return cell;
     }
@@ -99,20 +99,18 @@ bool memberMayChangeStage(QWidget *context) {
     return value && *value && (*value)->isManager();
 }
 
-} // namespace featurebreakdown
 } // namespace
+} // namespace breakdown_dialog
 
-using namespace featurebreakdown;
-
-QString featureBreakdownCell(const projectcontrols::BreakdownColumn &column, const DashboardFeatureProjectRow &row,
+QString featureBreakdownCell(const BreakdownColumn &column, const DashboardFeatureProjectRow &row,
                              const QDateTime &now) {
-    using V = projectcontrols::BreakdownColumn::Value;
+    using V = BreakdownColumn::Value;
     const QDate today = now.date();
     const auto n = [](int value) { return QString::number(value); };
     switch (column.value) {
     case V::actual: return n(row.actualProgress()) + QLatin1Char('%');
     case V::planned: return n(row.plannedProgress(now)) + QLatin1Char('%');
-    case V::liveTasks: return n(projectcontrols::liveTasks(row, now));
+    case V::liveTasks: return n(liveTasks(row, now));
     case V::overdueTasks: return n(row.overdueProgrammeTasks(today));
     case V::openActions: return n(row.openActions());
     case V::rfis: return n(row.rfiItems());
@@ -128,12 +126,12 @@ QString featureBreakdownCell(const projectcontrols::BreakdownColumn &column, con
     case V::snagItems: return n(row.snagItems());
     case V::outstandingSnags: return n(row.outstandingSnags());
     case V::overdueSnags: return n(row.overdueSnags(today));
-    case V::defectsEnd: return dashboardtext::date(row.project.defectsEndDate);
+    case V::defectsEnd: return dashboard_texts::date(row.project.defectsEndDate);
     case V::stage: return row.defectsWorkflow.displayLabel();
-    case V::retention: return dashboardretention::retentionLabel(row.project);
+    case V::retention: return retentionLabel(row.project);
     case V::retentionOwed: {
-        const std::optional<double> owed = dashboardretention::defectsRetentionOwed(row);
-        return owed ? dashboardtext::moneyExact(*owed) : QStringLiteral("Not set");
+        const std::optional<double> owed = defectsRetentionOwed(row);
+        return owed ? dashboard_texts::moneyExact(*owed) : QStringLiteral("Not set");
     }
     }
     return {};
@@ -141,20 +139,21 @@ QString featureBreakdownCell(const projectcontrols::BreakdownColumn &column, con
 
 FeatureBreakdownDialog::FeatureBreakdownDialog(QWidget *parent, DashboardFeatureSummary summary,
                                                DashboardFeatureBreakdown kind, FeatureBreakdownOptions options)
-    : DialogFrame(parent, projectcontrols::breakdownTitle(kind), breakdownWidth(parent)), m_summary(std::move(summary)),
-      m_kind(kind), m_options(std::move(options)) {
+    : DialogFrame(parent, breakdownTitle(kind), breakdown_dialog::breakdownWidth(parent)),
+      m_summary(std::move(summary)), m_kind(kind), m_options(std::move(options)) {
     setObjectName(QStringLiteral("featureBreakdownDialog"));
-    QLabel *subtitle = roleLabel(projectcontrols::breakdownSubtitle(kind), QStringLiteral("muted"));
+    QLabel *subtitle = roleLabel(breakdownSubtitle(kind), QStringLiteral("muted"));
     subtitle->setObjectName(QStringLiteral("breakdownSubtitle"));
     content()->addWidget(subtitle);
-    QList<breakdownview::HeaderColumn> headings{{QStringLiteral("Project"), projectcontrols::projectColumnFlex}};
-    for (const projectcontrols::BreakdownColumn &column : projectcontrols::breakdownColumns(kind)) {
+    QList<HeaderColumn> headings{{QStringLiteral("Project"), projectColumnFlex}};
+    for (const BreakdownColumn &column : breakdownColumns(kind)) {
         headings.append({column.label, column.flex});
     }
-    content()->addWidget(breakdownview::breakdownHeaderRow(headings));
+    content()->addWidget(breakdownHeaderRow(headings));
     addRejectButton(QStringLiteral("Close"));
     if (!m_options.mayChangeStage) {
-        m_options.mayChangeStage = kind == DashboardFeatureBreakdown::defects && memberMayChangeStage(parent);
+        m_options.mayChangeStage =
+            kind == DashboardFeatureBreakdown::defects && breakdown_dialog::memberMayChangeStage(parent);
     }
     if (!m_options.changeStage) {
         m_options.changeStage = [](QWidget *context, DashboardFeatureProjectRow row) {
@@ -205,22 +204,22 @@ void FeatureBreakdownDialog::rebuild() {
     m_listLayout->setContentsMargins(insets::flush);
     m_listLayout->setSpacing(space::none);
     const QList<DashboardFeatureProjectRow> &source = m_live ? m_live->rows() : m_summary.rows();
-    const QList<const DashboardFeatureProjectRow *> rows = projectcontrols::breakdownRows(source, m_kind);
+    const QList<const DashboardFeatureProjectRow *> rows = breakdownRows(source, m_kind);
     if (rows.isEmpty()) {
-        QLabel *empty = roleLabel(projectcontrols::breakdownEmptyMessage(m_kind), QStringLiteral("muted"));
+        QLabel *empty = roleLabel(breakdownEmptyMessage(m_kind), QStringLiteral("muted"));
         empty->setObjectName(QStringLiteral("breakdownEmpty"));
         empty->setAlignment(Qt::AlignCenter);
         m_listLayout->addSpacing(space::page);
         m_listLayout->addWidget(empty);
         m_listLayout->addSpacing(space::page);
     } else {
-        for (const projectcontrols::StatusGroup &group : projectcontrols::rowsByStatus(rows)) {
+        for (const StatusGroup &group : rowsByStatus(rows)) {
             m_entries.append(Entry{group.status, group.rows.size(), nullptr});
             for (const DashboardFeatureProjectRow *row : group.rows) {
                 m_entries.append(Entry{group.status, 0, row});
             }
         }
-        m_columns = projectcontrols::breakdownColumns(m_kind);
+        m_columns = breakdownColumns(m_kind);
         m_now = QDateTime::currentDateTime();
         buildMore(firstRows);
     }
@@ -234,7 +233,7 @@ void FeatureBreakdownDialog::buildMore(int count) {
     for (int built = 0; built < count && m_next < m_entries.size(); ++m_next) {
         const Entry &entry = m_entries.at(m_next);
         if (!entry.row) {
-            m_listLayout->addWidget(new breakdownview::BreakdownStatusHeader(entry.status, entry.count));
+            m_listLayout->addWidget(new BreakdownStatusHeader(entry.status, entry.count));
             continue;
         }
         m_listLayout->addWidget(rowFor(*entry.row, m_columns, m_now));
@@ -253,8 +252,8 @@ void FeatureBreakdownDialog::buildMoreWhenNearTheEnd() {
     }
 }
 
-QWidget *FeatureBreakdownDialog::rowFor(const DashboardFeatureProjectRow &row,
-                                        const QList<projectcontrols::BreakdownColumn> &columns, const QDateTime &now) {
+QWidget *FeatureBreakdownDialog::rowFor(const DashboardFeatureProjectRow &row, const QList<BreakdownColumn> &columns,
+                                        const QDateTime &now) {
     const QString projectId = row.project.id;
     auto *line = new DashboardLinkRow([this, projectId] { openRow(projectId); });
     line->setObjectName(QStringLiteral("breakdownRow"));
@@ -262,15 +261,15 @@ QWidget *FeatureBreakdownDialog::rowFor(const DashboardFeatureProjectRow &row,
     auto *layout = new QHBoxLayout(line);
     layout->setContentsMargins(insets::row);
     layout->setSpacing(space::related);
-    auto *name = new dashboardview::ElidingLabel(row.project.projectName);
+    auto *name = new ElidingLabel(row.project.projectName);
     name->setObjectName(QStringLiteral("breakdownProject"));
     setStyleRole(name, "textRole", QStringLiteral("title"));
-    layout->addWidget(name, projectcontrols::projectColumnFlex);
+    layout->addWidget(name, projectColumnFlex);
     const bool stageButton = m_kind == DashboardFeatureBreakdown::defects && m_options.mayChangeStage.value_or(false);
-    for (const projectcontrols::BreakdownColumn &column : columns) {
+    for (const BreakdownColumn &column : columns) {
         const QString text = featureBreakdownCell(column, row, now);
-        if (stageButton && column.value == projectcontrols::BreakdownColumn::Value::stage) {
-            auto *button = new StageButton(text, projectId);
+        if (stageButton && column.value == BreakdownColumn::Value::stage) {
+            auto *button = new breakdown_dialog::StageButton(text, projectId);
             const DashboardFeatureProjectRow copy = row;
             connect(button, &QPushButton::clicked, this, [this, copy] {
                 if (m_options.changeStage) {
@@ -280,17 +279,17 @@ QWidget *FeatureBreakdownDialog::rowFor(const DashboardFeatureProjectRow &row,
             layout->addWidget(button, column.flex);
             continue;
         }
-        layout->addWidget(textCell(text, column.maxLines), column.flex);
+        layout->addWidget(breakdown_dialog::textCell(text, column.maxLines), column.flex);
     }
     QLabel *chevron = symbolLabel(QStringLiteral("chevron_right"), PortalTheme::mutedText(this), 18);
-    chevron->setFixedWidth(breakdownview::chevronWidth);
+    chevron->setFixedWidth(chevronWidth);
     layout->addWidget(chevron, 0, Qt::AlignVCenter);
     m_rows << line;
     return line;
 }
 
 void FeatureBreakdownDialog::openRow(const QString &projectId) {
-    const QString route = projectcontrols::featureRoute(projectId, m_kind);
+    const QString route = featureRoute(projectId, m_kind);
     accept();
     if (AppNavigation *navigation = AppNavigation::current()) {
         navigation->replace(route);
@@ -314,4 +313,4 @@ void showFeatureBreakdownDialog(QWidget *context, DashboardFeatureSummary summar
     dialog->open();
 }
 
-} // namespace pellorin
+} // namespace pellorin::dashboard

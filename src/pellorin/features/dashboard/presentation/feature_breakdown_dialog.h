@@ -10,7 +10,7 @@
 
 class QVBoxLayout;
 
-namespace pellorin {
+namespace pellorin::dashboard {
 
 class DashboardLinkRow;
 
@@ -26,7 +26,7 @@ struct FeatureBreakdownOptions {
 
 // A cell's text for a row as of `now` (local time): counts plain, dates as the dashboard writes
 // them, retention as a label or money.
-QString featureBreakdownCell(const projectcontrols::BreakdownColumn &column, const DashboardFeatureProjectRow &row,
+QString featureBreakdownCell(const BreakdownColumn &column, const DashboardFeatureProjectRow &row,
                              const QDateTime &now = QDateTime::currentDateTime());
 
 // The project-by-project figures of one kind of project control, grouped by project status. A row
@@ -54,8 +54,7 @@ private:
     // Builds up to `count` more of the pending group headers and rows.
     void buildMore(int count);
     void buildMoreWhenNearTheEnd();
-    QWidget *rowFor(const DashboardFeatureProjectRow &row, const QList<projectcontrols::BreakdownColumn> &columns,
-                    const QDateTime &now);
+    QWidget *rowFor(const DashboardFeatureProjectRow &row, const QList<BreakdownColumn> &columns, const QDateTime &now);
     void openRow(const QString &projectId);
 
     DashboardFeatureSummary m_summary;
@@ -72,7 +71,7 @@ private:
     };
     QList<Entry> m_entries;
     qsizetype m_next = 0;
-    QList<projectcontrols::BreakdownColumn> m_columns;
+    QList<BreakdownColumn> m_columns;
     QDateTime m_now;
     QList<DashboardLinkRow *> m_rows;
 };
@@ -80,4 +79,4 @@ private:
 // Opens the breakdown over `context` (the dashboard page's and the panel's way in).
 void showFeatureBreakdownDialog(QWidget *context, DashboardFeatureSummary summary, DashboardFeatureBreakdown kind);
 
-} // namespace pellorin
+} // namespace pellorin::dashboard

@@ -1,4 +1,6 @@
 #include "features/dashboard/presentation/financial_period_panel.h"
+#include "features/dashboard/domain/project_controls.h"
+#include "features/dashboard/domain/commercial_panels.h"
 #include "features/dashboard/data/dashboard_logging.h"
 #include "async/detach.h"
 #include "core/theme/dashboard_palette.h"
@@ -21,7 +23,7 @@
 #include <QVBoxLayout>
 #include "core/theme/metrics.h"
 
-namespace pellorin {
+namespace pellorin::dashboard {
 
 namespace {
 
@@ -67,7 +69,7 @@ void FinancialPeriodPanel::setPeriod(std::optional<DashboardReportingPeriod> per
 void FinancialPeriodPanel::rebuild() {
     clearLayout(m_layout);
     m_clear = nullptr;
-    const FinancialPeriodFigures figures = dashboardfinance::periodFigures(m_rows);
+    const FinancialPeriodFigures figures = periodFigures(m_rows);
 
     auto *top = new QWidget;
     m_top = new QBoxLayout(QBoxLayout::LeftToRight, top);
@@ -80,8 +82,8 @@ void FinancialPeriodPanel::rebuild() {
     headingLayout->addWidget(roleLabel(QStringLiteral("Financial Period"), QStringLiteral("title")));
     headingLayout->addWidget(
         roleLabel(QStringLiteral("Income, forecast costs and commercial performance."), QStringLiteral("muted")));
-    m_periodLine = new QLabel(dashboardfinance::panelPeriodLabel(m_period) + QStringLiteral(" · ") +
-                              dashboardfinance::projectCount(figures.projects) + QStringLiteral(" shown"));
+    m_periodLine = new QLabel(panelPeriodLabel(m_period) + QStringLiteral(" · ") + projectCount(figures.projects) +
+                              QStringLiteral(" shown"));
     m_periodLine->setObjectName(QStringLiteral("financialPeriodLine"));
     QPalette accent = m_periodLine->palette();
     accent.setColor(QPalette::WindowText, periodOutgoingsBlue);
@@ -143,13 +145,13 @@ void FinancialPeriodPanel::rebuild() {
     m_layout->addWidget(divider);
 
     m_layout->addWidget(new FinancialFlowMetrics(
-        true, {{QStringLiteral("Approved income total"), dashboardtext::money(figures.approvedIncome()),
+        true, {{QStringLiteral("Approved income total"), dashboard_texts::money(figures.approvedIncome()),
                 QStringLiteral("account_balance")},
-               {QStringLiteral("Forecast outgoings total"), dashboardtext::money(figures.forecastOutgoings()),
+               {QStringLiteral("Forecast outgoings total"), dashboard_texts::money(figures.forecastOutgoings()),
                 QStringLiteral("payments")},
-               {QStringLiteral("Forecast profit"), dashboardtext::money(figures.forecastProfit()),
+               {QStringLiteral("Forecast profit"), dashboard_texts::money(figures.forecastProfit()),
                 QStringLiteral("trending_up")},
-               {QStringLiteral("Forecast margin"), dashboardfinance::marginText(figures.forecastMarginPercent()),
+               {QStringLiteral("Forecast margin"), marginText(figures.forecastMarginPercent()),
                 QStringLiteral("insights")}}));
     m_coverage = roleLabel(QStringLiteral("CVR coverage: %1 of %2 projects. Forecast costs, profit and margin cover "
                                           "projects with a saved CVR.")
@@ -161,12 +163,12 @@ void FinancialPeriodPanel::rebuild() {
     m_layout->addWidget(new FinancialFlowHeading(
         QStringLiteral("Income"), QStringLiteral("What the company is being paid by clients."), periodIncomeGreen));
     m_layout->addWidget(new FinancialFlowMetrics(
-        false, {{QStringLiteral("Original contract sum"), dashboardtext::money(figures.contractSum),
+        false, {{QStringLiteral("Original contract sum"), dashboard_texts::money(figures.contractSum),
                  QStringLiteral("description")},
-                {QStringLiteral("Agreed variations"), dashboardtext::moneySigned(figures.agreedVariations),
+                {QStringLiteral("Agreed variations"), dashboard_texts::moneySigned(figures.agreedVariations),
                  QStringLiteral("task_alt")},
-                {QStringLiteral("Pending variations · excluded"), dashboardtext::moneySigned(figures.pendingVariations),
-                 QStringLiteral("hourglass_empty")}}));
+                {QStringLiteral("Pending variations · excluded"),
+                 dashboard_texts::moneySigned(figures.pendingVariations), QStringLiteral("hourglass_empty")}}));
     m_layout->addWidget(new FinancialFlowHeading(
         QStringLiteral("Outgoings"),
         QStringLiteral("Paid costs and the remaining forecast cost, split by every CVR summary."),
@@ -247,4 +249,4 @@ QCoro::Task<> FinancialPeriodPanel::exportPdf() {
     }
 }
 
-} // namespace pellorin
+} // namespace pellorin::dashboard

@@ -14,14 +14,16 @@ class QLabel;
 class QVBoxLayout;
 
 namespace pellorin {
+class FlowLayout;
+class PellorinButton;
+} // namespace pellorin
+
+namespace pellorin::dashboard {
 
 // Where the financial period exports read and save (FinancialPeriodExportSources::of the app's
 // container in the composition root).
 inline const Port<FinancialPeriodExportSources> financialPeriodExportSourcesPort =
     declarePort<FinancialPeriodExportSources>("financialPeriodExportSourcesPort");
-
-class FlowLayout;
-class PellorinButton;
 
 // The dashboard's commercial summary of the shown projects for the reporting period (company
 // administrators): income, CVR outgoings and the forecast profit of the projects with a saved CVR,
@@ -83,4 +85,4 @@ private:
     bool m_beside = true;
 };
 
-} // namespace pellorin
+} // namespace pellorin::dashboard

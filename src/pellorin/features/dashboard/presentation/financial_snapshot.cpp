@@ -25,10 +25,10 @@
 #include <algorithm>
 #include "core/theme/metrics.h"
 
-namespace pellorin {
+namespace pellorin::dashboard {
 
+namespace financial_snapshot {
 namespace {
-namespace snapshotview {
 
 QColor sourceColour(bool live) { return statusToneColour(live ? StatusTone::Success : StatusTone::Warning); }
 
@@ -55,10 +55,8 @@ QLabel *dotLabel(const QColor &colour, int size) {
     return dot;
 }
 
-} // namespace snapshotview
 } // namespace
-
-using namespace snapshotview;
+} // namespace financial_snapshot
 
 FinancialBridgeChart::FinancialBridgeChart(double contract, double approved, double pending, QWidget *parent)
     : QWidget(parent), m_painter(new FinancialBridgePainter) {
@@ -115,7 +113,7 @@ void FinancialBridgeChart::setColumn(Column &column, const QColor &colour, const
         column.impact->setText(impact);
         column.label->parentWidget()->setStyleSheet(
             QStringLiteral("QFrame#bridgeMovementColumn { background: %1; border-radius: 8px; }")
-                .arg(rgbaText(colour, 0.10)));
+                .arg(financial_snapshot::rgbaText(colour, 0.10)));
     }
 }
 
@@ -123,13 +121,13 @@ void FinancialBridgeChart::setFigures(double contract, double approved, double p
     m_painter->setFigures(contract, approved, pending);
     const double approvedFinal = contract + approved;
     setColumn(m_columns[0], QColor::fromRgba(dashboardpalette::snapshotContract),
-              dashboardtext::compactMoneyPrecise(contract), {});
-    setColumn(m_columns[1], chartgeometry::movementColour(approved, dashboardpalette::snapshotApproved),
-              dashboardtext::moneySigned(approved), commercialpanels::impactText(approved, contract));
-    setColumn(m_columns[2], chartgeometry::movementColour(pending, dashboardpalette::snapshotPending),
-              dashboardtext::moneySigned(pending), commercialpanels::impactText(pending, approvedFinal));
+              dashboard_texts::compactMoneyPrecise(contract), {});
+    setColumn(m_columns[1], movementColour(approved, dashboardpalette::snapshotApproved),
+              dashboard_texts::moneySigned(approved), impactText(approved, contract));
+    setColumn(m_columns[2], movementColour(pending, dashboardpalette::snapshotPending),
+              dashboard_texts::moneySigned(pending), impactText(pending, approvedFinal));
     setColumn(m_columns[3], QColor::fromRgba(dashboardpalette::snapshotPotential),
-              dashboardtext::compactMoneyPrecise(approvedFinal + pending), {});
+              dashboard_texts::compactMoneyPrecise(approvedFinal + pending), {});
 }
 
 QList<QStringList> FinancialBridgeChart::columnTexts() const {
@@ -151,7 +149,7 @@ QList<QColor> FinancialBridgeChart::markerColours() const {
 
 FinancialBarLine::FinancialBarLine(const QString &label, double value, double scale, const QColor &colour,
                                    QWidget *parent)
-    : QWidget(parent), m_colour(colour), m_label(new dashboardview::ElidingLabel(label)), m_value(new QLabel) {
+    : QWidget(parent), m_colour(colour), m_label(new ElidingLabel(label)), m_value(new QLabel) {
     setObjectName(QStringLiteral("financialBarLine"));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(space::none, space::none, space::none, space::items);
@@ -168,22 +166,22 @@ FinancialBarLine::FinancialBarLine(const QString &label, double value, double sc
 }
 
 void FinancialBarLine::setLine(const QString &label, double value, double scale) {
-    static_cast<dashboardview::ElidingLabel *>(m_label)->setFullText(label);
-    m_value->setText(dashboardtext::money(value));
-    const double fill = commercialpanels::barFill(value, scale);
+    static_cast<ElidingLabel *>(m_label)->setFullText(label);
+    m_value->setText(dashboard_texts::money(value));
+    const double fill = barFill(value, scale);
     if (fill != m_fill) {
         m_fill = fill;
         update();
     }
 }
 
-QString FinancialBarLine::label() const { return static_cast<dashboardview::ElidingLabel *>(m_label)->fullText(); }
+QString FinancialBarLine::label() const { return static_cast<ElidingLabel *>(m_label)->fullText(); }
 
 QString FinancialBarLine::valueText() const { return m_value->text(); }
 
 void FinancialBarLine::paintEvent(QPaintEvent *) {
     QPainter painter(this);
-    chartgeometry::paintShareTrack(painter, QRectF(0, height() - 8, width(), 8), m_fill, m_colour);
+    paintShareTrack(painter, QRectF(0, height() - 8, width(), 8), m_fill, m_colour);
 }
 
 FinancialStatementSnapshot::FinancialStatementSnapshot(OpenBreakdown open, QWidget *parent)
@@ -198,9 +196,9 @@ FinancialStatementSnapshot::FinancialStatementSnapshot(OpenBreakdown open, QWidg
     layout->setSpacing(space::related);
     auto *head = new QHBoxLayout;
     head->setSpacing(space::related);
-    head->addWidget(dashboardview::cardTitleIcon(QStringLiteral("account_balance"),
-                                                 QColor::fromRgba(dashboardpalette::snapshotContract)),
-                    0, Qt::AlignVCenter);
+    head->addWidget(
+        cardTitleIcon(QStringLiteral("account_balance"), QColor::fromRgba(dashboardpalette::snapshotContract)), 0,
+        Qt::AlignVCenter);
     head->addWidget(roleLabel(QStringLiteral("Financial statement"), QStringLiteral("title"), false), 1);
     m_state->setObjectName(QStringLiteral("snapshotState"));
     head->addWidget(m_state, 0, Qt::AlignVCenter);
@@ -223,8 +221,8 @@ FinancialStatementSnapshot::FinancialStatementSnapshot(OpenBreakdown open, QWidg
 void FinancialStatementSnapshot::setInputs(const QList<CommercialStatementSummary> &summaries, double contract,
                                            double approved, double pending, bool live) {
     m_summaries = summaries;
-    m_figures = commercialpanels::snapshotFigures(summaries, contract, approved, pending);
-    styleStatePill(m_state, live);
+    m_figures = snapshotFigures(summaries, contract, approved, pending);
+    financial_snapshot::styleStatePill(m_state, live);
     m_note->setText(live ? QStringLiteral("Pre-start, active and defects-period projects only.")
                          : QStringLiteral("Commercial statements will populate this view for Pre-start, active and "
                                           "defects-period projects."));
@@ -280,7 +278,7 @@ FinancialBreakdownDialog::FinancialBreakdownDialog(QWidget *parent, QList<Commer
                                                    {QStringLiteral("Potential"), potential}};
     for (const auto &[label, amount] : totals) {
         // The total pill: its label followed by the amount.
-        auto *pill = new Pill(label + QStringLiteral(" ") + dashboardtext::money(amount));
+        auto *pill = new Pill(label + QStringLiteral(" ") + dashboard_texts::money(amount));
         pill->setObjectName(QStringLiteral("breakdownTotalPill"));
         pills->addWidget(pill);
         m_totals << pill;
@@ -288,12 +286,12 @@ FinancialBreakdownDialog::FinancialBreakdownDialog(QWidget *parent, QList<Commer
     pills->addStretch();
     content()->addLayout(pills);
 
-    QWidget *header = breakdownview::breakdownHeaderRow({{QStringLiteral("Project"), 3},
-                                                         {QStringLiteral("Contract"), 1},
-                                                         {QStringLiteral("Approved"), 1},
-                                                         {QStringLiteral("Pending"), 1},
-                                                         {QStringLiteral("Potential"), 1},
-                                                         {QStringLiteral("Source"), 0}});
+    QWidget *header = breakdownHeaderRow({{QStringLiteral("Project"), 3},
+                                          {QStringLiteral("Contract"), 1},
+                                          {QStringLiteral("Approved"), 1},
+                                          {QStringLiteral("Pending"), 1},
+                                          {QStringLiteral("Potential"), 1},
+                                          {QStringLiteral("Source"), 0}});
     if (QLayoutItem *source = header->layout()->itemAt(5)) {
         source->widget()->setFixedWidth(sourceWidth);
     }
@@ -317,19 +315,19 @@ FinancialBreakdownDialog::FinancialBreakdownDialog(QWidget *parent, QList<Commer
         std::optional<CommercialStatementSummary> summary;
     };
     auto entries = std::make_shared<QList<Entry>>();
-    for (const FinancialStatusBucket &bucket : dashboardcommercial::financialRowsByStatus(summaries)) {
+    for (const FinancialStatusBucket &bucket : financialRowsByStatus(summaries)) {
         entries->append(Entry{bucket.status, bucket.summaries.size(), std::nullopt});
         for (const CommercialStatementSummary &summary : bucket.summaries) {
             entries->append(Entry{bucket.status, 0, summary});
         }
     }
     content()->addWidget(list);
-    m_batches = new breakdownview::BatchedRows(
+    m_batches = new BatchedRows(
         scrollArea(), entries->size(),
         [this, entries, listLayout](qsizetype i) {
             const Entry &entry = entries->at(i);
             if (!entry.summary) {
-                listLayout->addWidget(new breakdownview::BreakdownStatusHeader(entry.status, entry.count));
+                listLayout->addWidget(new BreakdownStatusHeader(entry.status, entry.count));
                 return;
             }
             {
@@ -345,7 +343,7 @@ FinancialBreakdownDialog::FinancialBreakdownDialog(QWidget *parent, QList<Commer
                 auto *cells = new QHBoxLayout(row);
                 cells->setContentsMargins(insets::row);
                 cells->setSpacing(space::related);
-                auto *name = new dashboardview::ElidingLabel(summary.projectName);
+                auto *name = new ElidingLabel(summary.projectName);
                 name->setObjectName(QStringLiteral("breakdownProject"));
                 setStyleRole(name, "textRole", QStringLiteral("title"));
                 cells->addWidget(name, 3);
@@ -359,13 +357,15 @@ FinancialBreakdownDialog::FinancialBreakdownDialog(QWidget *parent, QList<Commer
                 auto *sourceLayout = new QHBoxLayout(source);
                 sourceLayout->setContentsMargins(insets::flush);
                 sourceLayout->setSpacing(space::tight);
-                sourceLayout->addWidget(dotLabel(sourceColour(summary.hasStatement), 10), 0, Qt::AlignVCenter);
-                auto *sourceLabel = new QLabel(sourceText(summary.hasStatement));
+                sourceLayout->addWidget(
+                    financial_snapshot::dotLabel(financial_snapshot::sourceColour(summary.hasStatement), 10), 0,
+                    Qt::AlignVCenter);
+                auto *sourceLabel = new QLabel(financial_snapshot::sourceText(summary.hasStatement));
                 sourceLabel->setObjectName(QStringLiteral("breakdownSourceText"));
                 sourceLayout->addWidget(sourceLabel, 1);
                 cells->addWidget(source);
                 QLabel *chevron = symbolLabel(QStringLiteral("chevron_right"), PortalTheme::mutedText(this), 18);
-                chevron->setFixedWidth(breakdownview::chevronWidth);
+                chevron->setFixedWidth(chevronWidth);
                 cells->addWidget(chevron, 0, Qt::AlignVCenter);
                 listLayout->addWidget(row);
                 auto *divider = new QFrame;
@@ -406,4 +406,4 @@ void showFinancialBreakdownDialog(QWidget *context, QList<CommercialStatementSum
     dialog->open();
 }
 
-} // namespace pellorin
+} // namespace pellorin::dashboard

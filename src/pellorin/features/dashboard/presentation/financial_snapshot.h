@@ -13,13 +13,11 @@
 
 class QLabel;
 
-namespace pellorin {
+namespace pellorin::dashboard {
 
 class FinancialBridgePainter;
 
-namespace dashboardview {
 class ElidingLabel;
-}
 
 // "Commercial value bridge": the painted bridge and, under it, the contract, the two movements
 // with their impact and the potential final.
@@ -82,7 +80,7 @@ public:
     void setInputs(const QList<CommercialStatementSummary> &summaries, double contract, double approved, double pending,
                    bool live);
 
-    const commercialpanels::SnapshotFigures &figures() const { return m_figures; }
+    const SnapshotFigures &figures() const { return m_figures; }
     QString stateText() const;
     QString note() const;
     FinancialBridgeChart *bridge() const { return m_bridge; }
@@ -94,7 +92,7 @@ protected:
 private:
     OpenBreakdown m_open;
     QList<CommercialStatementSummary> m_summaries;
-    commercialpanels::SnapshotFigures m_figures;
+    SnapshotFigures m_figures;
     QLabel *m_state;
     QLabel *m_note;
     FinancialBridgeChart *m_bridge;
@@ -113,17 +111,17 @@ public:
     QStringList totalTexts() const;
     // The rows built so far (they are built as they scroll into view).
     QList<DashboardLinkRow *> rows() const { return m_rows; }
-    breakdownview::BatchedRows *batches() const { return m_batches; } // none without summaries
+    BatchedRows *batches() const { return m_batches; } // none without summaries
     // The cell texts of a row: project, contract, approved, pending, potential, source.
     static QStringList rowTexts(const DashboardLinkRow *row);
 
 private:
     QList<QLabel *> m_totals;
     QList<DashboardLinkRow *> m_rows;
-    breakdownview::BatchedRows *m_batches = nullptr;
+    BatchedRows *m_batches = nullptr;
 };
 
 // Opens the breakdown over `context` and returns at once.
 void showFinancialBreakdownDialog(QWidget *context, QList<CommercialStatementSummary> summaries);
 
-} // namespace pellorin
+} // namespace pellorin::dashboard

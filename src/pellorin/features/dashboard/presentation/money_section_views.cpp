@@ -17,9 +17,7 @@
 #include <algorithm>
 #include "core/theme/metrics.h"
 
-namespace pellorin {
-
-namespace moneysection {
+namespace pellorin::dashboard {
 
 QColor headlineAccent(const QString &label) {
     const QString lower = label.toLower();
@@ -33,17 +31,15 @@ int flowColumns(int width, qsizetype items) {
 }
 
 QString outgoingsCellText(double amount) {
-    return amount == 0 ? QStringLiteral("Not set") : dashboardtext::moneyExact(amount);
+    return amount == 0 ? QStringLiteral("Not set") : dashboard_texts::moneyExact(amount);
 }
 
 QString breakdownMoneyText(double amount, bool signedAmount) {
-    return signedAmount ? dashboardtext::moneySigned(amount) : dashboardtext::money(amount);
+    return signedAmount ? dashboard_texts::moneySigned(amount) : dashboard_texts::money(amount);
 }
 
-} // namespace moneysection
-
+namespace money_views {
 namespace {
-namespace moneyviews {
 
 // The soft rounded card the money tiles sit on, in the given surface colours.
 void paintTileCard(QWidget *tile, const QColor &fill, const QColor &border) {
@@ -56,17 +52,15 @@ void paintTileCard(QWidget *tile, const QColor &fill, const QColor &border) {
     painter.drawPath(card);
 }
 
-dashboardview::ElidingLabel *tileText(const QString &text, const QString &role, const char *name) {
-    auto *label = new dashboardview::ElidingLabel(text);
+ElidingLabel *tileText(const QString &text, const QString &role, const char *name) {
+    auto *label = new ElidingLabel(text);
     label->setObjectName(QLatin1String(name));
     setStyleRole(label, "textRole", role);
     return label;
 }
 
-} // namespace moneyviews
 } // namespace
-
-using namespace moneyviews;
+} // namespace money_views
 
 FinancialFlowHeading::FinancialFlowHeading(const QString &title, const QString &subtitle, const QColor &colour,
                                            QWidget *parent)
@@ -97,9 +91,9 @@ QString FinancialFlowHeading::subtitle() const { return m_subtitle->text(); }
 
 FinancialHeadlineTile::FinancialHeadlineTile(const QString &label, const QString &value, const QString &symbol,
                                              QWidget *parent)
-    : QWidget(parent), m_accent(moneysection::headlineAccent(label)),
-      m_label(tileText(label, QStringLiteral("caption"), "headlineLabel")),
-      m_value(tileText(value, QStringLiteral("title"), "headlineValue")) {
+    : QWidget(parent), m_accent(headlineAccent(label)),
+      m_label(money_views::tileText(label, QStringLiteral("caption"), "headlineLabel")),
+      m_value(money_views::tileText(value, QStringLiteral("title"), "headlineValue")) {
     setObjectName(QStringLiteral("financialHeadlineTile"));
     QFont big = m_value->font();
     big.setPointSizeF(big.pointSizeF() * 1.3);
@@ -108,7 +102,7 @@ FinancialHeadlineTile::FinancialHeadlineTile(const QString &label, const QString
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(space::items, space::items, space::items, space::items);
     layout->setSpacing(space::items);
-    layout->addWidget(dashboardview::portfolioMetricIcon(symbol, m_accent), 0, Qt::AlignVCenter);
+    layout->addWidget(portfolioMetricIcon(symbol, m_accent), 0, Qt::AlignVCenter);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(space::hairline);
     texts->addWidget(m_label);
@@ -121,20 +115,19 @@ QString FinancialHeadlineTile::label() const { return m_label->fullText(); }
 QString FinancialHeadlineTile::value() const { return m_value->fullText(); }
 
 void FinancialHeadlineTile::paintEvent(QPaintEvent *) {
-    paintTileCard(this, PortalTheme::softSurface(this), PortalTheme::divider(this));
+    money_views::paintTileCard(this, PortalTheme::softSurface(this), PortalTheme::divider(this));
 }
 
 PeriodMetricTile::PeriodMetricTile(const QString &label, const QString &value, const QString &symbol, QWidget *parent)
-    : QWidget(parent), m_label(tileText(label, QStringLiteral("caption"), "periodLabel")),
-      m_value(tileText(value, QStringLiteral("title"), "periodValue")) {
+    : QWidget(parent), m_label(money_views::tileText(label, QStringLiteral("caption"), "periodLabel")),
+      m_value(money_views::tileText(value, QStringLiteral("title"), "periodValue")) {
     setObjectName(QStringLiteral("periodMetricTile"));
     // These tiles keep the light look on the dark theme too.
     PellorinTheme::applyTo(this, PellorinTheme::light());
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(space::items, space::items, space::items, space::items);
     layout->setSpacing(space::items);
-    layout->addWidget(dashboardview::portfolioMetricIcon(symbol, QColor(moneysection::incomeAccent)), 0,
-                      Qt::AlignVCenter);
+    layout->addWidget(portfolioMetricIcon(symbol, QColor(incomeAccent)), 0, Qt::AlignVCenter);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(space::hairline);
     texts->addWidget(m_label);
@@ -147,15 +140,14 @@ QString PeriodMetricTile::label() const { return m_label->fullText(); }
 QString PeriodMetricTile::value() const { return m_value->fullText(); }
 
 void PeriodMetricTile::paintEvent(QPaintEvent *) {
-    paintTileCard(this, PortalTheme::panelBackground(this, true), PortalTheme::divider(this, true));
+    money_views::paintTileCard(this, PortalTheme::panelBackground(this, true), PortalTheme::divider(this, true));
 }
 
 FinancialFlowMetrics::FinancialFlowMetrics(bool headline, const QList<FinancialFlowItem> &items, QWidget *parent)
     : QWidget(parent), m_headline(headline) {
     setObjectName(QStringLiteral("financialFlowMetrics"));
     const qsizetype count = items.size();
-    m_grid = new DashboardCardGrid([count](int width) { return moneysection::flowColumns(width, count); },
-                                   moneysection::flowSpacing);
+    m_grid = new DashboardCardGrid([count](int width) { return flowColumns(width, count); }, flowSpacing);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(insets::flush);
     layout->addWidget(m_grid);
@@ -211,7 +203,7 @@ FinancialOutgoingsTable::FinancialOutgoingsTable(const QList<PeriodCvrSectionTot
     const QStringList headings{QStringLiteral("CVR summary"), QStringLiteral("Paid / costs entered"),
                                QStringLiteral("Pending / remaining"), QStringLiteral("Forecast outgoing")};
     for (int column = 0; column < 4; ++column) {
-        const int stretch = column == 0 ? moneysection::outgoingsNameStretch : moneysection::outgoingsAmountStretch;
+        const int stretch = column == 0 ? outgoingsNameStretch : outgoingsAmountStretch;
         headerGrid->addWidget(new FinancialTableHeader(headings.at(column), column > 0), 0, column);
         headerGrid->setColumnStretch(column, stretch);
         grid->setColumnStretch(column, stretch);
@@ -220,7 +212,7 @@ FinancialOutgoingsTable::FinancialOutgoingsTable(const QList<PeriodCvrSectionTot
     const auto addRow = [&](const QStringList &texts, bool total) {
         const int row = grid->rowCount();
         for (int column = 0; column < texts.size(); ++column) {
-            auto *cell = new dashboardview::ElidingLabel(texts.at(column));
+            auto *cell = new ElidingLabel(texts.at(column));
             cell->setObjectName(total ? QStringLiteral("outgoingsTotalCell") : QStringLiteral("outgoingsCell"));
             cell->setAlignment((column > 0 ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
             if (total) {
@@ -236,15 +228,15 @@ FinancialOutgoingsTable::FinancialOutgoingsTable(const QList<PeriodCvrSectionTot
     double pending = 0;
     double forecast = 0;
     for (const PeriodCvrSectionTotal &section : sections) {
-        addRow({section.label, moneysection::outgoingsCellText(section.paid),
-                moneysection::outgoingsCellText(section.pending), moneysection::outgoingsCellText(section.forecast)},
+        addRow({section.label, outgoingsCellText(section.paid), outgoingsCellText(section.pending),
+                outgoingsCellText(section.forecast)},
                false);
         paid += section.paid;
         pending += section.pending;
         forecast += section.forecast;
     }
-    addRow({QStringLiteral("Total forecast costs"), dashboardtext::money(paid), dashboardtext::money(pending),
-            dashboardtext::money(forecast)},
+    addRow({QStringLiteral("Total forecast costs"), dashboard_texts::money(paid), dashboard_texts::money(pending),
+            dashboard_texts::money(forecast)},
            true);
     outer->setSpacing(space::related);
     outer->addWidget(header);
@@ -252,8 +244,8 @@ FinancialOutgoingsTable::FinancialOutgoingsTable(const QList<PeriodCvrSectionTot
 }
 
 BreakdownMoneyCell::BreakdownMoneyCell(double amount, bool signedAmount, QWidget *parent)
-    : dashboardview::ElidingLabel(moneysection::breakdownMoneyText(amount, signedAmount), parent) {
+    : ElidingLabel(breakdownMoneyText(amount, signedAmount), parent) {
     setObjectName(QStringLiteral("breakdownMoneyCell"));
 }
 
-} // namespace pellorin
+} // namespace pellorin::dashboard

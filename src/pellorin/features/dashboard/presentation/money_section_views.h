@@ -13,11 +13,9 @@ class QLabel;
 
 // The small views the dashboard's money sections are composed of: a section heading, a row of
 // figure tiles, the CVR outgoings table and the money cell of the breakdown tables.
-namespace pellorin {
+namespace pellorin::dashboard {
 
 class DashboardCardGrid;
-
-namespace moneysection {
 
 // The accent of a headline tile: violet when its label speaks of profit or margin, else teal.
 inline constexpr QRgb profitAccent = dashboardpalette::profit;
@@ -38,8 +36,6 @@ QString breakdownMoneyText(double amount, bool signedAmount);
 // The name column of the outgoings table is this many times as wide as each amount column (tenths).
 inline constexpr int outgoingsNameStretch = 22;
 inline constexpr int outgoingsAmountStretch = 10;
-
-} // namespace moneysection
 
 // One figure of a row of tiles: its label, the value as shown and a material symbol.
 struct FinancialFlowItem {
@@ -82,8 +78,8 @@ protected:
 
 private:
     QColor m_accent;
-    dashboardview::ElidingLabel *m_label;
-    dashboardview::ElidingLabel *m_value;
+    ElidingLabel *m_label;
+    ElidingLabel *m_value;
 };
 
 // A period figure in the light look whatever the app's theme: the icon in a teal tile, the label
@@ -100,8 +96,8 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    dashboardview::ElidingLabel *m_label;
-    dashboardview::ElidingLabel *m_value;
+    ElidingLabel *m_label;
+    ElidingLabel *m_value;
 };
 
 // A row of equal tiles ten pixels apart; headline tiles or period tiles.
@@ -145,11 +141,11 @@ private:
 };
 
 // A money cell of a breakdown row: signed or plain, one line cut with an ellipsis.
-class BreakdownMoneyCell : public dashboardview::ElidingLabel {
+class BreakdownMoneyCell : public ElidingLabel {
     Q_OBJECT
 
 public:
     BreakdownMoneyCell(double amount, bool signedAmount, QWidget *parent = nullptr);
 };
 
-} // namespace pellorin
+} // namespace pellorin::dashboard

@@ -1,4 +1,5 @@
 #include "features/dashboard/presentation/period_breakdown_dialog.h"
+#include "features/dashboard/domain/commercial_panels.h"
 #include "shared/kit/symbol_label.h"
 #include "core/theme/dashboard_palette.h"
 
@@ -22,7 +23,7 @@
 #include <algorithm>
 #include "core/theme/metrics.h"
 
-namespace pellorin {
+namespace pellorin::dashboard {
 
 namespace {
 
@@ -68,12 +69,12 @@ QWidget *periodHeaderBand() {
     cyan.setColor(QPalette::Window, QColor(dashboardpalette::breakdownHighlight));
     band->setPalette(cyan);
     QHBoxLayout *layout = periodRowLayout(band);
-    layout->addWidget(breakdownview::breakdownHeaderCell(QStringLiteral("Project")), periodProjectFlex);
-    QLabel *days = breakdownview::breakdownHeaderCell(QStringLiteral("Days live"));
+    layout->addWidget(breakdownHeaderCell(QStringLiteral("Project")), periodProjectFlex);
+    QLabel *days = breakdownHeaderCell(QStringLiteral("Days live"));
     days->setFixedWidth(periodDaysWidth);
     layout->addWidget(days);
     for (const QString &heading : periodMoneyHeadings()) {
-        layout->addWidget(breakdownview::breakdownHeaderCell(heading), 1);
+        layout->addWidget(breakdownHeaderCell(heading), 1);
     }
     layout->addSpacing(periodArrowWidth);
     return band;
@@ -91,7 +92,7 @@ PeriodFinancialBreakdownDialog::PeriodFinancialBreakdownDialog(QWidget *parent, 
     : CappedDialogFrame(parent, QStringLiteral("Financial period breakdown"), periodDialogWidth(parent),
                         periodDialogHeight(parent)) {
     setObjectName(QStringLiteral("periodFinancialBreakdownDialog"));
-    m_subtitle = (period ? dashboardfinance::periodRange(*period) : QStringLiteral("All project dates")) +
+    m_subtitle = (period ? periodRange(*period) : QStringLiteral("All project dates")) +
                  QStringLiteral(" · values apportioned by live calendar days");
     QLabel *subtitle = roleLabel(m_subtitle, QStringLiteral("muted"));
     subtitle->setObjectName(QStringLiteral("periodBreakdownSubtitle"));
@@ -115,7 +116,7 @@ PeriodFinancialBreakdownDialog::PeriodFinancialBreakdownDialog(QWidget *parent, 
     tableLayout->setSpacing(space::none);
     tableLayout->addWidget(periodHeaderBand());
     bool first = true;
-    for (const PeriodCommercialRow &row : dashboardfinance::rowsByStartDate(std::move(rows))) {
+    for (const PeriodCommercialRow &row : rowsByStartDate(std::move(rows))) {
         if (!first) {
             auto *divider = new QFrame;
             divider->setFrameShape(QFrame::HLine);
@@ -123,7 +124,7 @@ PeriodFinancialBreakdownDialog::PeriodFinancialBreakdownDialog(QWidget *parent, 
             tableLayout->addWidget(divider);
         }
         first = false;
-        tableLayout->addWidget(lineFor(dashboardfinance::periodLine(row)));
+        tableLayout->addWidget(lineFor(periodLine(row)));
     }
     m_scroller = new QScrollArea;
     m_scroller->setObjectName(QStringLiteral("periodBreakdownScroller"));
@@ -156,8 +157,8 @@ QWidget *PeriodFinancialBreakdownDialog::lineFor(const FinancialPeriodLine &line
     projectLayout->addWidget(roleLabel(QStringLiteral("Job no. ") + line.jobNumber, QStringLiteral("muted")));
     layout->addWidget(project, periodProjectFlex);
 
-    const QString days = dashboardfinance::daysLiveText(line, QStringLiteral(" days"));
-    auto *daysLabel = new dashboardview::ElidingLabel(days);
+    const QString days = daysLiveText(line, QStringLiteral(" days"));
+    auto *daysLabel = new ElidingLabel(days);
     daysLabel->setFixedWidth(periodDaysWidth);
     layout->addWidget(daysLabel);
 
@@ -168,7 +169,7 @@ QWidget *PeriodFinancialBreakdownDialog::lineFor(const FinancialPeriodLine &line
         layout->addWidget(cell, 1);
     };
     const auto plain = [&](const QString &text) {
-        auto *cell = new dashboardview::ElidingLabel(text);
+        auto *cell = new ElidingLabel(text);
         texts << text;
         layout->addWidget(cell, 1);
     };
@@ -185,7 +186,7 @@ QWidget *PeriodFinancialBreakdownDialog::lineFor(const FinancialPeriodLine &line
         plain(QStringLiteral("-"));
     }
     const std::optional<double> margin = line.marginPercent();
-    plain(margin ? dashboardfinance::marginText(*margin) : QStringLiteral("-"));
+    plain(margin ? marginText(*margin) : QStringLiteral("-"));
     plain(line.hasCvr ? QStringLiteral("Included") : QStringLiteral("Not prepared"));
     QLabel *arrow = symbolLabel(QStringLiteral("chevron_right"), PortalTheme::mutedText(this), 18);
     arrow->setFixedWidth(periodArrowWidth);
@@ -209,4 +210,4 @@ void showPeriodFinancialBreakdownDialog(QWidget *context, QList<PeriodCommercial
     dialog->open();
 }
 
-} // namespace pellorin
+} // namespace pellorin::dashboard

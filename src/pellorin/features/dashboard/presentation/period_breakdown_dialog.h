@@ -10,7 +10,7 @@
 
 class QScrollArea;
 
-namespace pellorin {
+namespace pellorin::dashboard {
 
 class DashboardLinkRow;
 
@@ -53,4 +53,4 @@ private:
 void showPeriodFinancialBreakdownDialog(QWidget *context, QList<PeriodCommercialRow> rows,
                                         std::optional<DashboardReportingPeriod> period);
 
-} // namespace pellorin
+} // namespace pellorin::dashboard

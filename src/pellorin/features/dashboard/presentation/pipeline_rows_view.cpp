@@ -20,15 +20,15 @@
 #include <QPointer>
 #include "core/theme/metrics.h"
 
-namespace pellorin {
+namespace pellorin::dashboard {
 
+namespace pipeline_rows_view {
 namespace {
-namespace pipelineview {
 
 QLabel *textLine(const QString &text, const QString &role, const QString &name, int lines = 1) {
     QLabel *label = nullptr;
     if (lines == 1) {
-        label = new dashboardview::ElidingLabel(text);
+        label = new ElidingLabel(text);
     } else {
         label = new QLabel(text);
         label->setWordWrap(true);
@@ -57,7 +57,7 @@ QWidget *rowColumn(const QList<QWidget *> &children, int width) {
 }
 
 QString labelText(const QWidget *widget) {
-    if (const auto *eliding = qobject_cast<const dashboardview::ElidingLabel *>(widget)) {
+    if (const auto *eliding = qobject_cast<const ElidingLabel *>(widget)) {
         return eliding->fullText();
     }
     if (const auto *label = qobject_cast<const QLabel *>(widget)) {
@@ -74,7 +74,7 @@ QStringList textsUnder(const QWidget *root) {
             texts << pill->text();
         } else if (const auto *bar = qobject_cast<const PipelineBarStack *>(child)) {
             texts << bar->figure();
-        } else if (const auto *value = qobject_cast<const dashboardview::FittedValue *>(child)) {
+        } else if (const auto *value = qobject_cast<const FittedValue *>(child)) {
             texts << value->text();
         } else if (const auto *button = qobject_cast<const QPushButton *>(child)) {
             texts << button->text();
@@ -94,10 +94,8 @@ QPushButton *smallTextButton(const QString &text, const QString &name, const QSt
     return button;
 }
 
-} // namespace pipelineview
 } // namespace
-
-using namespace pipelineview;
+} // namespace pipeline_rows_view
 
 PipelinePill::PipelinePill(const QString &text, const QColor &fill, const QColor &ink, QWidget *parent)
     : QWidget(parent), m_text(text), m_fill(fill), m_ink(ink) {
@@ -167,66 +165,68 @@ QRect PipelineBarStack::figureRect() const {
 }
 
 int PreconstructionTenderRow::heightFor(const PreconstructionTenderSummary &tender) {
-    return dashboardportfolio::isSubmittedOrWon(tender) ? submittedHeight : pricedHeight;
+    return isSubmittedOrWon(tender) ? submittedHeight : pricedHeight;
 }
 
 PreconstructionTenderRow::PreconstructionTenderRow(PreconstructionTenderSummary tender,
                                                    std::function<void(QWidget *)> updateFollowUp,
                                                    std::function<void(QWidget *)> viewJournal, QWidget *parent)
-    : QFrame(parent), m_tender(std::move(tender)),
-      m_accent(dashboardAccentColour(dashboardpipeline::tenderAccent(m_tender))) {
+    : QFrame(parent), m_tender(std::move(tender)), m_accent(dashboardAccentColour(tenderAccent(m_tender))) {
     setObjectName(QStringLiteral("preconstructionTenderRow"));
     setAccessibleName(m_tender.name);
     setCursor(Qt::PointingHandCursor);
-    const bool submitted = dashboardportfolio::isSubmittedOrWon(m_tender);
+    const bool submitted = isSubmittedOrWon(m_tender);
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(insets::row);
     layout->setSpacing(space::items);
     layout->addWidget(
         new ProjectSectorBadge(m_accent, m_tender.name, m_tender.client, std::nullopt, m_tender.workstream, 40, 10), 0,
         Qt::AlignVCenter);
-    layout->addWidget(
-        rowColumn({textLine(m_tender.name, QStringLiteral("title"), QStringLiteral("tenderName")),
-                   textLine(m_tender.client, QStringLiteral("muted"), QStringLiteral("tenderClient")),
-                   textLine(m_tender.workstream, QStringLiteral("muted"), QStringLiteral("tenderWorkstream"))},
-                  250));
-    auto *pill = new PipelinePill(dashboardpipeline::tenderStageLabel(m_tender.status),
-                                  dashboardAccentColour(dashboardpipeline::stagePillAccent(m_tender.status)),
-                                  QColor::fromRgba(dashboardpalette::inkOnAccent));
+    layout->addWidget(pipeline_rows_view::rowColumn(
+        {pipeline_rows_view::textLine(m_tender.name, QStringLiteral("title"), QStringLiteral("tenderName")),
+         pipeline_rows_view::textLine(m_tender.client, QStringLiteral("muted"), QStringLiteral("tenderClient")),
+         pipeline_rows_view::textLine(m_tender.workstream, QStringLiteral("muted"),
+                                      QStringLiteral("tenderWorkstream"))},
+        250));
+    auto *pill =
+        new PipelinePill(tenderStageLabel(m_tender.status), dashboardAccentColour(stagePillAccent(m_tender.status)),
+                         QColor::fromRgba(dashboardpalette::inkOnAccent));
     pill->setObjectName(QStringLiteral("tenderStagePill"));
-    layout->addWidget(rowColumn({pill}, 130));
-    const dashboardpipeline::TimingText timing = dashboardpipeline::submissionTiming(m_tender, QDate::currentDate());
-    QLabel *timingLabel = textLine(timing.text, QString(), QStringLiteral("tenderTiming"), 2);
+    layout->addWidget(pipeline_rows_view::rowColumn({pill}, 130));
+    const TimingText timing = submissionTiming(m_tender, QDate::currentDate());
+    QLabel *timingLabel = pipeline_rows_view::textLine(timing.text, QString(), QStringLiteral("tenderTiming"), 2);
     QPalette palette = timingLabel->palette();
     palette.setColor(QPalette::WindowText, dashboardAccentColour(timing.accent));
     timingLabel->setPalette(palette);
-    layout->addWidget(rowColumn({textLine(dashboardpipeline::returnStackLabel(m_tender), QStringLiteral("caption"),
-                                          QStringLiteral("returnLabel")),
-                                 textLine(dashboardpipeline::returnDateText(m_tender.returnDate),
-                                          QStringLiteral("title"), QStringLiteral("returnDate")),
-                                 timingLabel},
-                                200));
+    layout->addWidget(pipeline_rows_view::rowColumn(
+        {pipeline_rows_view::textLine(returnStackLabel(m_tender), QStringLiteral("caption"),
+                                      QStringLiteral("returnLabel")),
+         pipeline_rows_view::textLine(returnDateText(m_tender.returnDate), QStringLiteral("title"),
+                                      QStringLiteral("returnDate")),
+         timingLabel},
+        200));
     if (submitted) {
-        layout->addWidget(rowColumn(
-            {textLine(QStringLiteral("PROPOSED PROJECT VALUE"), QStringLiteral("caption"),
-                      QStringLiteral("valueHeading")),
-             textLine(dashboardtext::money(m_tender.value), QStringLiteral("title"), QStringLiteral("tenderValue")),
-             textLine(dashboardpipeline::marginText(m_tender.tenderMargin), QStringLiteral("muted"),
-                      QStringLiteral("tenderMargin"))},
+        layout->addWidget(pipeline_rows_view::rowColumn(
+            {pipeline_rows_view::textLine(QStringLiteral("PROPOSED PROJECT VALUE"), QStringLiteral("caption"),
+                                          QStringLiteral("valueHeading")),
+             pipeline_rows_view::textLine(dashboard_texts::money(m_tender.value), QStringLiteral("title"),
+                                          QStringLiteral("tenderValue")),
+             pipeline_rows_view::textLine(proposedMarginText(m_tender.tenderMargin), QStringLiteral("muted"),
+                                          QStringLiteral("tenderMargin"))},
             190));
     } else {
-        layout->addWidget(rowColumn(
-            {new dashboardview::SmallStack(QStringLiteral("Tender value"), dashboardtext::money(m_tender.value))},
-            190));
+        layout->addWidget(pipeline_rows_view::rowColumn(
+            {new SmallStack(QStringLiteral("Tender value"), dashboard_texts::money(m_tender.value))}, 190));
     }
     const QString estimator = m_tender.estimator.value_or(QString()).trimmed();
-    layout->addWidget(
-        rowColumn({new dashboardview::SmallStack(QStringLiteral("Estimator"),
-                                                 estimator.isEmpty() ? QStringLiteral("Not allocated") : estimator)},
-                  140));
+    layout->addWidget(pipeline_rows_view::rowColumn(
+        {new SmallStack(QStringLiteral("Estimator"),
+                        estimator.isEmpty() ? QStringLiteral("Not allocated") : estimator)},
+        140));
     if (submitted) {
-        m_update = smallTextButton(QStringLiteral("Update status / return"), QStringLiteral("updateFollowUp"));
-        m_journal = smallTextButton(QStringLiteral("View journal"), QStringLiteral("viewJournal"));
+        m_update = pipeline_rows_view::smallTextButton(QStringLiteral("Update status / return"),
+                                                       QStringLiteral("updateFollowUp"));
+        m_journal = pipeline_rows_view::smallTextButton(QStringLiteral("View journal"), QStringLiteral("viewJournal"));
         const QPointer<PreconstructionTenderRow> self(this);
         connect(m_update, &QPushButton::clicked, this, [self, updateFollowUp] {
             if (self && updateFollowUp) {
@@ -244,22 +244,22 @@ PreconstructionTenderRow::PreconstructionTenderRow(PreconstructionTenderSummary 
         buttonRow->addWidget(m_update);
         buttonRow->addWidget(m_journal);
         buttonRow->addStretch(1);
-        layout->addWidget(rowColumn(
-            {textLine(QStringLiteral("LATEST FOLLOW-UP"), QStringLiteral("caption"), QStringLiteral("followUpHeading")),
-             textLine(dashboardpipeline::followUpStatusText(m_tender), QStringLiteral("title"),
-                      QStringLiteral("followUpStatus")),
-             textLine(dashboardpipeline::nextFollowUpText(m_tender.nextFollowUpAt, QStringLiteral("Not set")),
-                      QStringLiteral("muted"), QStringLiteral("nextFollowUp")),
+        layout->addWidget(pipeline_rows_view::rowColumn(
+            {pipeline_rows_view::textLine(QStringLiteral("LATEST FOLLOW-UP"), QStringLiteral("caption"),
+                                          QStringLiteral("followUpHeading")),
+             pipeline_rows_view::textLine(followUpStatusText(m_tender), QStringLiteral("title"),
+                                          QStringLiteral("followUpStatus")),
+             pipeline_rows_view::textLine(nextFollowUpText(m_tender.nextFollowUpAt, QStringLiteral("Not set")),
+                                          QStringLiteral("muted"), QStringLiteral("nextFollowUp")),
              buttons},
             300));
-        layout->addWidget(new PipelineBarStack(
-            QStringLiteral("Likelihood of securing"),
-            dashboardpipeline::likelihoodPercent(m_tender.masterProgrammeProbability).value_or(0) / 100.0,
-            dashboardpipeline::likelihoodText(m_tender.masterProgrammeProbability), m_accent));
+        layout->addWidget(
+            new PipelineBarStack(QStringLiteral("Likelihood of securing"),
+                                 likelihoodPercent(m_tender.masterProgrammeProbability).value_or(0) / 100.0,
+                                 likelihoodText(m_tender.masterProgrammeProbability), m_accent));
     } else {
-        layout->addWidget(new PipelineBarStack(QStringLiteral("Readiness"),
-                                               dashboardpipeline::readinessFraction(m_tender.progress),
-                                               dashboardpipeline::readinessText(m_tender.progress), m_accent));
+        layout->addWidget(new PipelineBarStack(QStringLiteral("Readiness"), readinessFraction(m_tender.progress),
+                                               readinessText(m_tender.progress), m_accent));
     }
     if (m_tender.isProvisional()) {
         auto *provisional = new PipelinePill(QStringLiteral("PROVISIONAL"), QColor(dashboardpalette::provisionalFill),
@@ -272,9 +272,9 @@ PreconstructionTenderRow::PreconstructionTenderRow(PreconstructionTenderSummary 
                       Qt::AlignVCenter);
 }
 
-QStringList PreconstructionTenderRow::texts() const { return textsUnder(this); }
+QStringList PreconstructionTenderRow::texts() const { return pipeline_rows_view::textsUnder(this); }
 
-void PreconstructionTenderRow::open() { dashboardGo(dashboardpipeline::tenderRoute(m_tender.id)); }
+void PreconstructionTenderRow::open() { dashboardGo(tenderRoute(m_tender.id)); }
 
 void PreconstructionTenderRow::mouseReleaseEvent(QMouseEvent *event) {
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
@@ -312,20 +312,24 @@ PotentialLeadProjectRow::PotentialLeadProjectRow(PotentialLeadSummary lead, std:
     headerRow->addWidget(new ProjectSectorBadge(dashboardAccentColour(DashboardAccent::leadRows), m_lead.name,
                                                 m_lead.client, std::nullopt, m_lead.workstream, 40, 10),
                          0, Qt::AlignTop);
-    headerRow->addWidget(rowColumn({textLine(m_lead.name, QStringLiteral("title"), QStringLiteral("leadName"), 2),
-                                    textLine(m_lead.client + QStringLiteral(" · ") + m_lead.workstream,
-                                             QStringLiteral("muted"), QStringLiteral("leadClient"))},
-                                   0),
-                         1);
+    headerRow->addWidget(
+        pipeline_rows_view::rowColumn(
+            {pipeline_rows_view::textLine(m_lead.name, QStringLiteral("title"), QStringLiteral("leadName"), 2),
+             pipeline_rows_view::textLine(m_lead.client + QStringLiteral(" · ") + m_lead.workstream,
+                                          QStringLiteral("muted"), QStringLiteral("leadClient"))},
+            0),
+        1);
     const auto field = [](const QString &label, QWidget *content) {
-        return rowColumn(
-            {textLine(label.toUpper(), QStringLiteral("caption"), QStringLiteral("leadFieldLabel"), 2), content}, 0);
+        return pipeline_rows_view::rowColumn({pipeline_rows_view::textLine(label.toUpper(), QStringLiteral("caption"),
+                                                                           QStringLiteral("leadFieldLabel"), 2),
+                                              content},
+                                             0);
     };
     const auto valueField = [&field](const QString &label, const QString &value) {
-        return field(label, textLine(value.isEmpty() ? QStringLiteral("To confirm") : value, QStringLiteral("title"),
-                                     QStringLiteral("leadFieldValue"), 4));
+        return field(label, pipeline_rows_view::textLine(value.isEmpty() ? QStringLiteral("To confirm") : value,
+                                                         QStringLiteral("title"), QStringLiteral("leadFieldValue"), 4));
     };
-    QString expected = dashboardpipeline::expectedTenderText(m_lead);
+    QString expected = expectedTenderText(m_lead);
     if (expected.startsWith(QStringLiteral("Expected "))) {
         expected = expected.mid(9);
     }
@@ -334,26 +338,27 @@ PotentialLeadProjectRow::PotentialLeadProjectRow(PotentialLeadSummary lead, std:
     followColumn->setContentsMargins(insets::flush);
     followColumn->setSpacing(space::hairline);
     followColumn->addWidget(
-        textLine(dashboardpipeline::latestFollowUpSummary(m_lead), QString(), QStringLiteral("latestSummary"), 4));
-    const QString contact = dashboardpipeline::contactLine(m_lead.latestActionContactName);
+        pipeline_rows_view::textLine(latestFollowUpSummary(m_lead), QString(), QStringLiteral("latestSummary"), 4));
+    const QString contact = contactLine(m_lead.latestActionContactName);
     if (!contact.isEmpty()) {
-        followColumn->addWidget(textLine(contact, QStringLiteral("muted"), QStringLiteral("latestContact")));
+        followColumn->addWidget(
+            pipeline_rows_view::textLine(contact, QStringLiteral("muted"), QStringLiteral("latestContact")));
     }
     followColumn->addWidget(
-        textLine(dashboardpipeline::nextFollowUpText(m_lead.nextFollowUpAt, QStringLiteral("Not scheduled")),
-                 QStringLiteral("muted"), QStringLiteral("latestNextFollowUp")));
+        pipeline_rows_view::textLine(nextFollowUpText(m_lead.nextFollowUpAt, QStringLiteral("Not scheduled")),
+                                     QStringLiteral("muted"), QStringLiteral("latestNextFollowUp")));
     if (updateAction) {
-        m_update = smallTextButton(QStringLiteral("Update action"), QStringLiteral("updateLeadAction"),
-                                   QStringLiteral("edit_note"));
+        m_update = pipeline_rows_view::smallTextButton(QStringLiteral("Update action"),
+                                                       QStringLiteral("updateLeadAction"), QStringLiteral("edit_note"));
         connect(m_update, &QPushButton::clicked, this, [updateAction] { updateAction(); });
         followColumn->addWidget(m_update, 0, Qt::AlignLeft);
     }
     followColumn->addStretch(1);
     m_header = header;
     m_fields = {valueField(QStringLiteral("Expected tender"), expected),
-                valueField(QStringLiteral("Project value"), dashboardpipeline::leadValueText(m_lead)),
+                valueField(QStringLiteral("Project value"), leadValueText(m_lead)),
                 valueField(QStringLiteral("Contact"), m_lead.contactRoute),
-                valueField(QStringLiteral("Owner"), dashboardpipeline::leadOwnerText(m_lead)),
+                valueField(QStringLiteral("Owner"), leadOwnerText(m_lead)),
                 field(QStringLiteral("Latest follow-up"), followUp)};
     for (QWidget *each : std::as_const(m_fields)) {
         each->setParent(this);
@@ -409,9 +414,9 @@ void PotentialLeadProjectRow::resizeEvent(QResizeEvent *event) {
     QFrame::resizeEvent(event);
 }
 
-QStringList PotentialLeadProjectRow::texts() const { return textsUnder(this); }
+QStringList PotentialLeadProjectRow::texts() const { return pipeline_rows_view::textsUnder(this); }
 
-void PotentialLeadProjectRow::open() { dashboardGo(dashboardpipeline::leadRoute(m_lead.id)); }
+void PotentialLeadProjectRow::open() { dashboardGo(leadRoute(m_lead.id)); }
 
 void PotentialLeadProjectRow::mouseReleaseEvent(QMouseEvent *event) {
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
@@ -420,8 +425,6 @@ void PotentialLeadProjectRow::mouseReleaseEvent(QMouseEvent *event) {
     }
     QFrame::mouseReleaseEvent(event);
 }
-
-namespace pipelinerows {
 
 QColor stageHeaderSurface(const QColor &colour) {
     const QColor base = QColor::fromRgba(dashboardpalette::stageHeaderBase);
@@ -494,17 +497,15 @@ PortfolioGroup *tenderGroup(const QList<PreconstructionTenderSummary> &tenders, 
     const QColor accent =
         dashboardAccentColour(submitted ? DashboardAccent::tenderSubmitted : DashboardAccent::tendering);
     return new PortfolioGroup(submitted ? QStringLiteral("send") : QStringLiteral("calculate"), accent, title,
-                              dashboardpipeline::tenderGroupLine(tenders), expanded, std::move(rows),
-                              std::move(toggled), stageHeaderSurface(accent));
+                              tenderGroupLine(tenders), expanded, std::move(rows), std::move(toggled),
+                              stageHeaderSurface(accent));
 }
 
 PortfolioGroup *leadGroup(const QList<PotentialLeadSummary> &leads, std::function<PortfolioRows()> rows, bool expanded,
                           std::function<void(bool)> toggled) {
     const QColor accent = dashboardAccentColour(DashboardAccent::leadRows);
-    return new PortfolioGroup(QStringLiteral("insights"), accent, QStringLiteral("Leads"),
-                              dashboardpipeline::leadGroupLine(leads), expanded, std::move(rows), std::move(toggled),
-                              stageHeaderSurface(accent));
+    return new PortfolioGroup(QStringLiteral("insights"), accent, QStringLiteral("Leads"), leadGroupLine(leads),
+                              expanded, std::move(rows), std::move(toggled), stageHeaderSurface(accent));
 }
 
-} // namespace pipelinerows
-} // namespace pellorin
+} // namespace pellorin::dashboard

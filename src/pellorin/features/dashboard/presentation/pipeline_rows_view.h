@@ -10,7 +10,7 @@
 class QLabel;
 class QPushButton;
 
-namespace pellorin {
+namespace pellorin::dashboard {
 
 class PortfolioGroup;
 struct PortfolioPipelineActions;
@@ -125,8 +125,6 @@ private:
     int m_stacked = -1;        // not arranged yet
 };
 
-namespace pipelinerows {
-
 // A group header's surface: its stage colour at 7.5 % opacity laid over the panel's light grey.
 QColor stageHeaderSurface(const QColor &colour);
 
@@ -144,5 +142,4 @@ PortfolioGroup *tenderGroup(const QList<PreconstructionTenderSummary> &tenders, 
 PortfolioGroup *leadGroup(const QList<PotentialLeadSummary> &leads, std::function<PortfolioRows()> rows, bool expanded,
                           std::function<void(bool)> toggled);
 
-} // namespace pipelinerows
-} // namespace pellorin
+} // namespace pellorin::dashboard

@@ -14,10 +14,10 @@
 #include <QVBoxLayout>
 #include "core/theme/metrics.h"
 
-namespace pellorin {
+namespace pellorin::dashboard {
 
+namespace portal_content {
 namespace {
-namespace portalcontent {
 
 // The same list when it is the same shared list (or both are empty): what a source that did not
 // answer again hands on.
@@ -52,38 +52,37 @@ DashboardContentChanges slotInputs(DashboardPanelSlot slot) {
     return viewInputs | bits({Change::loading});
 }
 
-} // namespace portalcontent
 } // namespace
-
-using namespace portalcontent;
+} // namespace portal_content
 
 DashboardContentChanges dashboardContentChanges(const DashboardContentInputs &before,
                                                 const DashboardContentInputs &after) {
     DashboardContentChanges changes = 0;
-    const auto mark = [&changes](bool changed, Change change) {
+    const auto mark = [&changes](bool changed, portal_content::Change change) {
         if (changed) {
             changes |= unsigned(change);
         }
     };
-    mark(!sameSharedList(before.projects, after.projects), Change::projects);
-    mark(!sameSharedList(before.commercial.summaries, after.commercial.summaries), Change::commercial);
-    mark(!sameSharedList(before.feature.rows(), after.feature.rows()), Change::feature);
+    mark(!portal_content::sameSharedList(before.projects, after.projects), portal_content::Change::projects);
+    mark(!portal_content::sameSharedList(before.commercial.summaries, after.commercial.summaries),
+         portal_content::Change::commercial);
+    mark(!portal_content::sameSharedList(before.feature.rows(), after.feature.rows()), portal_content::Change::feature);
     // Tenders and leads are made again by the page on every build: compared by value, which is
     // quick while the lists are still shared.
-    mark(before.tenders != after.tenders, Change::tenders);
-    mark(before.openLeads != after.openLeads, Change::leads);
-    mark(before.accountManagerNames != after.accountManagerNames, Change::names);
+    mark(before.tenders != after.tenders, portal_content::Change::tenders);
+    mark(before.openLeads != after.openLeads, portal_content::Change::leads);
+    mark(before.accountManagerNames != after.accountManagerNames, portal_content::Change::names);
     mark(before.commercialLoading != after.commercialLoading || before.commercialFailed != after.commercialFailed ||
              before.featureLoading != after.featureLoading || before.featureFailed != after.featureFailed ||
              before.cachedFeatureTotals != after.cachedFeatureTotals,
-         Change::loading);
+         portal_content::Change::loading);
     mark(before.workspaceId != after.workspaceId || before.mayManageProjects != after.mayManageProjects ||
              before.maySeePreconstruction != after.maySeePreconstruction ||
              before.isCompanyAdmin != after.isCompanyAdmin ||
              bool(before.leadActionUpdate) != bool(after.leadActionUpdate) ||
              bool(before.changeProjectStatus) != bool(after.changeProjectStatus) ||
              bool(before.openProjectForm) != bool(after.openProjectForm),
-         Change::access);
+         portal_content::Change::access);
     return changes;
 }
 
@@ -104,8 +103,8 @@ DashboardPortfolioView DashboardPortfolioView::build(const QList<Project> &proje
                                                      const std::optional<DashboardReportingPeriod> &period,
                                                      const std::optional<ProjectStatus> &status) {
     DashboardPortfolioView view;
-    view.periodProjects = dashboardpage::filterProjectsByPeriod(projects, period);
-    view.visibleProjects = dashboardpage::filterProjectsByStatus(view.periodProjects, status);
+    view.periodProjects = filterProjectsByPeriod(projects, period);
+    view.visibleProjects = filterProjectsByStatus(view.periodProjects, status);
 
     QSet<QString> visibleIds;
     visibleIds.reserve(view.visibleProjects.size());
@@ -131,7 +130,7 @@ DashboardPortfolioView DashboardPortfolioView::build(const QList<Project> &proje
         const CommercialStatementSummary *found = byProject.value(project.id);
         const CommercialStatementSummary summary =
             found ? *found : CommercialStatementSummary::fromProjectAndJson(project, std::nullopt);
-        view.periodRows.append(dashboardperiod::periodCommercialRow(project, summary, period));
+        view.periodRows.append(periodCommercialRow(project, summary, period));
         view.periodCommercial.summaries.append(view.periodRows.last().periodSummary);
         view.periodSummaryByProject.insert(project.id, view.periodRows.last().periodSummary);
     }
@@ -191,11 +190,12 @@ void PortalDashboardContent::setInputs(DashboardContentInputs inputs) {
         m_periodWorkspace = inputs.workspaceId;
         m_period = savedDashboardFinancialPeriod(inputs.workspaceId);
     }
-    DashboardContentChanges changes = m_hasInputs ? dashboardContentChanges(m_inputs, inputs) : unsigned(Change::all);
+    DashboardContentChanges changes =
+        m_hasInputs ? dashboardContentChanges(m_inputs, inputs) : unsigned(portal_content::Change::all);
     const bool samePeriod = m_period.has_value() == period.has_value() &&
                             (!period || (m_period->start == period->start && m_period->end == period->end));
     if (!samePeriod) {
-        changes |= unsigned(Change::filters);
+        changes |= unsigned(portal_content::Change::filters);
     }
     // The actions are the page's own and stay current even when nothing else changed.
     m_inputs = std::move(inputs);
@@ -207,19 +207,19 @@ void PortalDashboardContent::setInputs(DashboardContentInputs inputs) {
 
 void PortalDashboardContent::setStatusFilter(std::optional<ProjectStatus> status) {
     m_status = status;
-    rebuild(unsigned(Change::filters));
+    rebuild(unsigned(portal_content::Change::filters));
 }
 
 void PortalDashboardContent::setFinancialPeriod(std::optional<DashboardReportingPeriod> period) {
     m_period = period;
-    rebuild(unsigned(Change::filters));
+    rebuild(unsigned(portal_content::Change::filters));
     storeDashboardFinancialPeriod(m_inputs.workspaceId, period);
 }
 
 QCoro::Task<> PortalDashboardContent::pickFinancialPeriod() {
     QPointer<PortalDashboardContent> self(this);
     const auto picker = m_pickDate;
-    const QDate today = dashboardtext::todayDate();
+    const QDate today = dashboard_texts::todayDate();
     const QDate first(2000, 1, 1);
     const QDate last(today.year() + 10, 12, 31);
     DatePickerOptions startOptions;
@@ -261,16 +261,16 @@ DashboardPanelInputs PortalDashboardContent::panelInputs() {
 void PortalDashboardContent::rebuild(DashboardContentChanges changes) {
     const auto changed = [&changes](DashboardContentChanges of) { return (changes & of) != 0; };
     // Who the member is decides which panels show: every panel is handed its inputs again.
-    if (changed(unsigned(Change::access))) {
-        changes = unsigned(Change::all);
+    if (changed(unsigned(portal_content::Change::access))) {
+        changes = unsigned(portal_content::Change::all);
     }
-    if (changed(viewInputs)) {
+    if (changed(portal_content::viewInputs)) {
         m_view =
             DashboardPortfolioView::build(m_inputs.projects, m_inputs.commercial, m_inputs.feature, m_period, m_status);
     }
     const bool admin = m_inputs.isCompanyAdmin;
 
-    if (changed(viewInputs | bits({Change::tenders}))) {
+    if (changed(portal_content::viewInputs | portal_content::bits({portal_content::Change::tenders}))) {
         PortfolioHeroInputs hero;
         hero.visibleProjects = m_view.visibleProjects;
         hero.maySeePreconstruction = m_inputs.maySeePreconstruction;
@@ -283,25 +283,25 @@ void PortalDashboardContent::rebuild(DashboardContentChanges changes) {
     m_hero->show();
 
     const bool failed = m_inputs.commercialFailed || m_inputs.featureFailed;
-    if (changed(bits({Change::loading}))) {
+    if (changed(portal_content::bits({portal_content::Change::loading}))) {
         m_banner->setFailures(m_inputs.commercialFailed, m_inputs.featureFailed);
     }
     m_banner->setVisible(failed);
 
     DashboardSlotPanel *projects = m_slots.value(int(DashboardPanelSlot::projectPortfolio));
-    if (!projects && changed(viewInputs)) {
-        m_statusBar->setChips(dashboardpage::statusChips(m_view.periodProjects, m_status, std::nullopt, false, {}),
-                              dashboardpage::statusHeadline(m_status, std::nullopt),
+    if (!projects && changed(portal_content::viewInputs)) {
+        m_statusBar->setChips(statusChips(m_view.periodProjects, m_status, std::nullopt, false, {}),
+                              statusHeadline(m_status, std::nullopt),
                               [this](const DashboardStatusChipModel &chip) { setStatusFilter(chip.status); });
     }
     m_statusPanel->setVisible(!projects);
 
-    if (admin && changed(viewInputs | bits({Change::tenders}))) {
+    if (admin && changed(portal_content::viewInputs | portal_content::bits({portal_content::Change::tenders}))) {
         m_performance->setInputs(m_inputs.tenders, m_view.periodCommercial.summaries, m_period);
     }
     m_performance->setVisible(admin);
     const bool overview = !admin && m_inputs.maySeePreconstruction;
-    if (overview && changed(bits({Change::tenders}))) {
+    if (overview && changed(portal_content::bits({portal_content::Change::tenders}))) {
         m_overview->setTenders(m_inputs.tenders);
     }
     m_overview->setVisible(overview);
@@ -313,7 +313,7 @@ void PortalDashboardContent::rebuild(DashboardContentChanges changes) {
         const bool forOthers =
             slot == DashboardPanelSlot::portfolioInsight || slot == DashboardPanelSlot::profitability;
         const bool shown = (!forAdmins || admin) && (!forOthers || !admin);
-        if (shown && changed(slotInputs(slot))) {
+        if (shown && changed(portal_content::slotInputs(slot))) {
             it.value()->setInputs(inputs);
         }
         it.value()->setVisible(shown);
@@ -331,4 +331,4 @@ QStringList PortalDashboardContent::shownPanels() const {
     return names;
 }
 
-} // namespace pellorin
+} // namespace pellorin::dashboard

@@ -17,7 +17,7 @@
 
 class QVBoxLayout;
 
-namespace pellorin {
+namespace pellorin::dashboard {
 
 class AdminPortfolioPerformanceSummary;
 class DashboardStatusFilterBar;
@@ -176,4 +176,4 @@ private:
     decltype(DashboardContentParts::pickDate) m_pickDate;
 };
 
-} // namespace pellorin
+} // namespace pellorin::dashboard

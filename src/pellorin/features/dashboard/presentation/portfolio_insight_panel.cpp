@@ -28,10 +28,10 @@
 #include <QVBoxLayout>
 #include "core/theme/metrics.h"
 
-namespace pellorin {
+namespace pellorin::dashboard {
 
+namespace insight_panel {
 namespace {
-namespace insightview {
 
 constexpr QRgb statusAccent = dashboardpalette::insightStatus;
 constexpr QRgb valueAccent = dashboardpalette::insightValue;
@@ -60,7 +60,7 @@ public:
 protected:
     void paintEvent(QPaintEvent *) override {
         QPainter painter(this);
-        chartgeometry::paintShareTrack(painter, QRectF(rect()), m_fill, m_colour);
+        paintShareTrack(painter, QRectF(rect()), m_fill, m_colour);
     }
 
 private:
@@ -82,14 +82,12 @@ public:
     }
 };
 
-} // namespace insightview
 } // namespace
-
-using namespace insightview;
+} // namespace insight_panel
 
 DonutLegendLine::DonutLegendLine(const DonutSegment &segment, const Formatter &formatter, QWidget *parent)
-    : QWidget(parent), m_label(new dashboardview::ElidingLabel(segment.label)),
-      m_value(new QLabel(formatter ? formatter(segment.value) : dashboardtext::compactNumber(segment.value))) {
+    : QWidget(parent), m_label(new ElidingLabel(segment.label)),
+      m_value(new QLabel(formatter ? formatter(segment.value) : dashboard_texts::compactNumber(segment.value))) {
     setObjectName(QStringLiteral("donutLegendLine"));
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(insets::flush);
@@ -106,15 +104,17 @@ DonutLegendLine::DonutLegendLine(const DonutSegment &segment, const Formatter &f
     layout->addWidget(m_value);
 }
 
-QString DonutLegendLine::label() const { return static_cast<dashboardview::ElidingLabel *>(m_label)->fullText(); }
+QString DonutLegendLine::label() const { return static_cast<ElidingLabel *>(m_label)->fullText(); }
 
 QString DonutLegendLine::value() const { return m_value->text(); }
 
 DonutChartBlock::DonutChartBlock(const QString &title, const QString &unit, const DonutLegendLine::Formatter &formatter,
                                  QWidget *parent)
     : QWidget(parent), m_title(title),
-      m_accent(QColor(title == QLatin1String("Project status") ? statusAccent : valueAccent)), m_formatter(formatter),
-      m_ring(new DonutChartPainter), m_centre(new QLabel), m_unit(new QLabel(unit)), m_legendLayout(new QVBoxLayout),
+      m_accent(
+          QColor(title == QLatin1String("Project status") ? insight_panel::statusAccent : insight_panel::valueAccent)),
+      m_formatter(formatter), m_ring(new DonutChartPainter), m_centre(new QLabel), m_unit(new QLabel(unit)),
+      m_legendLayout(new QVBoxLayout),
       m_empty(
           roleLabel(QStringLiteral("Add authorised project values to populate this chart."), QStringLiteral("muted"))),
       m_caption(roleLabel(QString(), QStringLiteral("caption"))) {
@@ -191,7 +191,7 @@ void DonutChartBlock::setData(const QString &centreValue, const QList<DonutSegme
     m_caption->setVisible(!captionText.isEmpty());
 }
 
-void DonutChartBlock::paintEvent(QPaintEvent *) { paintBlockCard(this, m_accent); }
+void DonutChartBlock::paintEvent(QPaintEvent *) { insight_panel::paintBlockCard(this, m_accent); }
 
 QString DonutChartBlock::centreValue() const { return m_centre->text(); }
 
@@ -224,7 +224,7 @@ ClientConcentrationBlock::ClientConcentrationBlock(OpenBreakdown open, QWidget *
     layout->setSpacing(space::related);
     auto *head = new QHBoxLayout;
     head->setSpacing(space::related);
-    head->addWidget(dashboardview::cardTitleIcon(QStringLiteral("group"), QColor(statusAccent)), 0, Qt::AlignVCenter);
+    head->addWidget(cardTitleIcon(QStringLiteral("group"), QColor(insight_panel::statusAccent)), 0, Qt::AlignVCenter);
     head->addWidget(roleLabel(QStringLiteral("Client concentration"), QStringLiteral("title"), false), 1);
     m_pill->setObjectName(QStringLiteral("clientCountPill"));
     head->addWidget(m_pill, 0, Qt::AlignVCenter);
@@ -257,7 +257,7 @@ ClientConcentrationBlock::ClientConcentrationBlock(OpenBreakdown open, QWidget *
 void ClientConcentrationBlock::setData(const QList<Project> &projects, qsizetype clients,
                                        const QList<DonutSegment> &segments) {
     m_projects = projects;
-    m_pill->setText(commercialpanels::clientCount(clients));
+    m_pill->setText(clientCount(clients));
     m_line->setText(clients == 1 ? QStringLiteral("All filtered projects currently sit with one client.")
                                  : QStringLiteral("Shows where the portfolio is concentrated by client."));
     clearLayout(m_bars);
@@ -265,17 +265,18 @@ void ClientConcentrationBlock::setData(const QList<Project> &projects, qsizetype
     const double total = double(std::max<qsizetype>(1, projects.size()));
     for (qsizetype i = 0; i < segments.size() && i < 5; ++i) {
         const DonutSegment &segment = segments.at(i);
-        const QString count = projectcontrols::projectCount(qsizetype(segment.value));
+        const QString count = projectCount(qsizetype(segment.value));
         auto *bar = new QWidget;
         bar->setObjectName(QStringLiteral("clientBar"));
         auto *barLayout = new QVBoxLayout(bar);
         barLayout->setContentsMargins(insets::flush);
         barLayout->setSpacing(space::tight);
         auto *texts = new QHBoxLayout;
-        texts->addWidget(new dashboardview::ElidingLabel(segment.label), 1);
+        texts->addWidget(new ElidingLabel(segment.label), 1);
         texts->addWidget(roleLabel(count, QStringLiteral("caption"), false));
         barLayout->addLayout(texts);
-        barLayout->addWidget(new ClientShareBar(segment.value / total, dashboardAccentColour(segment.accent)));
+        barLayout->addWidget(
+            new insight_panel::ClientShareBar(segment.value / total, dashboardAccentColour(segment.accent)));
         m_bars->addWidget(bar);
         m_barTexts << QStringList{segment.label, count};
     }
@@ -294,7 +295,9 @@ QList<QStringList> ClientConcentrationBlock::barTexts() const { return m_barText
 
 QString ClientConcentrationBlock::emptyText() const { return m_empty->isHidden() ? QString() : m_empty->text(); }
 
-void ClientConcentrationBlock::paintEvent(QPaintEvent *) { paintBlockCard(this, QColor(statusAccent)); }
+void ClientConcentrationBlock::paintEvent(QPaintEvent *) {
+    insight_panel::paintBlockCard(this, QColor(insight_panel::statusAccent));
+}
 
 ClientBreakdownDialog::ClientBreakdownDialog(QWidget *parent, const QList<Project> &projects)
     : CappedDialogFrame(parent, QStringLiteral("Client breakdown"), 900, 720) {
@@ -307,7 +310,7 @@ ClientBreakdownDialog::ClientBreakdownDialog(QWidget *parent, const QList<Projec
     PellorinButton *close = addRejectButton(QStringLiteral("Close"));
     close->setToolTip(QStringLiteral("Close client breakdown"));
 
-    const QList<ClientProjectBucket> buckets = commercialpanels::projectsByClient(projects);
+    const QList<ClientProjectBucket> buckets = projectsByClient(projects);
     auto *pills = new QHBoxLayout;
     pills->setSpacing(space::related);
     for (const auto &[label, value] : {std::pair{QStringLiteral("Clients"), buckets.size()},
@@ -336,11 +339,10 @@ ClientBreakdownDialog::ClientBreakdownDialog(QWidget *parent, const QList<Projec
         headLayout->setContentsMargins(insets::flush);
         auto *texts = new QVBoxLayout;
         texts->setSpacing(space::hairline);
-        auto *title = new dashboardview::ElidingLabel(bucket.client);
+        auto *title = new ElidingLabel(bucket.client);
         setStyleRole(title, "textRole", QStringLiteral("title"));
         texts->addWidget(title);
-        texts->addWidget(
-            roleLabel(projectcontrols::projectCount(bucket.clientProjects.size()), QStringLiteral("muted"), false));
+        texts->addWidget(roleLabel(projectCount(bucket.clientProjects.size()), QStringLiteral("muted"), false));
         headLayout->addLayout(texts, 1);
         QLabel *arrow = symbolLabel(QStringLiteral("expand_more"), PortalTheme::mutedText(this), 20);
         headLayout->addWidget(arrow, 0, Qt::AlignVCenter);
@@ -375,13 +377,12 @@ void ClientBreakdownDialog::buildBody(Card &card) {
                        0, Qt::AlignVCenter);
         auto *texts = new QVBoxLayout;
         texts->setSpacing(space::hairline);
-        auto *name = new dashboardview::ElidingLabel(project.projectName);
+        auto *name = new ElidingLabel(project.projectName);
         name->setObjectName(QStringLiteral("clientProjectName"));
         setStyleRole(name, "textRole", QStringLiteral("title"));
         texts->addWidget(name);
-        auto *detail =
-            new dashboardview::ElidingLabel(QStringLiteral("Job no. ") + dashboardtext::displayJobNumber(project) +
-                                            QStringLiteral(" • ") + projectstatus::label(project.status));
+        auto *detail = new ElidingLabel(QStringLiteral("Job no. ") + dashboard_texts::displayJobNumber(project) +
+                                        QStringLiteral(" • ") + projectstatus::label(project.status));
         detail->setObjectName(QStringLiteral("clientProjectDetail"));
         setStyleRole(detail, "textRole", QStringLiteral("muted"));
         texts->addWidget(detail);
@@ -438,7 +439,7 @@ QList<DashboardLinkRow *> ClientBreakdownDialog::projectRows(qsizetype client) c
 QList<QStringList> ClientBreakdownDialog::projectLines(qsizetype client) const {
     QList<QStringList> lines;
     for (const DashboardLinkRow *row : projectRows(client)) {
-        const auto *detail = row->findChild<dashboardview::ElidingLabel *>(QStringLiteral("clientProjectDetail"));
+        const auto *detail = row->findChild<ElidingLabel *>(QStringLiteral("clientProjectDetail"));
         lines << QStringList{row->accessibleName(), detail ? detail->fullText() : QString()};
     }
     return lines;
@@ -464,7 +465,7 @@ PortfolioInsightPanel::PortfolioInsightPanel(ClientConcentrationBlock::OpenBreak
     : DashboardSlotPanel(parent),
       m_status(new DonutChartBlock(QStringLiteral("Project status"), QStringLiteral("projects"), {})),
       m_value(new DonutChartBlock(QStringLiteral("Authorised value by status"), QStringLiteral("authorised"),
-                                  [](double value) { return dashboardtext::moneyExact(value); })),
+                                  [](double value) { return dashboard_texts::moneyExact(value); })),
       m_clients(new ClientConcentrationBlock(std::move(openClients))),
       m_snapshot(new FinancialStatementSnapshot(std::move(openCommercial))),
       m_blocks(new DashboardCardGrid(blockColumns, 14)) {
@@ -473,14 +474,14 @@ PortfolioInsightPanel::PortfolioInsightPanel(ClientConcentrationBlock::OpenBreak
     auto *layout = new QVBoxLayout(body);
     layout->setContentsMargins(insets::flush);
     layout->setSpacing(space::items);
-    layout->addWidget(new dashboardview::PanelHeader(
+    layout->addWidget(new PanelHeader(
         QStringLiteral("Portfolio Performance"),
         QStringLiteral("A visual summary of project status, client concentration and commercial movement.")));
     layout->addWidget(m_blocks);
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(insets::flush);
     outer->addWidget(new PortalPanel(body, insets::panel));
-    m_blocks->setCards({new RingsCard(m_status, m_value), m_clients, m_snapshot});
+    m_blocks->setCards({new insight_panel::RingsCard(m_status, m_value), m_clients, m_snapshot});
 }
 
 void PortfolioInsightPanel::setInputs(const DashboardPanelInputs &inputs) {
@@ -492,15 +493,14 @@ void PortfolioInsightPanel::setInputs(const DashboardPanelInputs &inputs) {
 
 void PortfolioInsightPanel::setFigures(const QList<Project> &projects, const CommercialPortfolioSummary &periodSummary,
                                        bool loading) {
-    const commercialpanels::PortfolioInsightFigures figures =
-        commercialpanels::portfolioInsightFigures(projects, periodSummary);
+    const PortfolioInsightFigures figures = portfolioInsightFigures(projects, periodSummary);
     m_status->setData(QString::number(projects.size()), figures.statusSegments, std::nullopt);
-    m_value->setData(dashboardtext::compactMoney(figures.authorisedTotal), figures.authorisedSegments,
-                     QStringLiteral("Total ") + dashboardtext::moneyExact(figures.authorisedTotal) +
+    m_value->setData(dashboard_texts::compactMoney(figures.authorisedTotal), figures.authorisedSegments,
+                     QStringLiteral("Total ") + dashboard_texts::moneyExact(figures.authorisedTotal) +
                          QStringLiteral(" · Pre-start, active and defects projects."));
     m_clients->setData(projects, figures.clients.size(), figures.clientSegments);
     m_snapshot->setInputs(figures.live.summaries, figures.live.contractSum(), figures.live.approvedMovement(),
                           figures.live.pendingMovement(), figures.live.hasStatements() && !loading);
 }
 
-} // namespace pellorin
+} // namespace pellorin::dashboard

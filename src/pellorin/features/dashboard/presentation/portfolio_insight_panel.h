@@ -16,7 +16,7 @@
 class QLabel;
 class QVBoxLayout;
 
-namespace pellorin {
+namespace pellorin::dashboard {
 
 class DashboardCardGrid;
 class DonutChartPainter;
@@ -168,4 +168,4 @@ private:
     DashboardCardGrid *m_blocks;
 };
 
-} // namespace pellorin
+} // namespace pellorin::dashboard

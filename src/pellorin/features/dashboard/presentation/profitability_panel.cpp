@@ -22,10 +22,10 @@
 #include <iterator>
 #include "core/theme/metrics.h"
 
-namespace pellorin {
+namespace pellorin::dashboard {
 
+namespace profitability_panel {
 namespace {
-namespace profitabilityview {
 
 void colourText(QWidget *label, const QColor &colour) {
     label->setStyleSheet(QStringLiteral("color: %1;").arg(colour.name()));
@@ -38,10 +38,8 @@ QFrame *thinDivider() {
     return line;
 }
 
-} // namespace profitabilityview
 } // namespace
-
-using namespace profitabilityview;
+} // namespace profitability_panel
 
 DashboardProfitabilityPanel::DashboardProfitabilityPanel(OpenBreakdown open, QWidget *parent)
     : DashboardSlotPanel(parent), m_open(open ? std::move(open) : OpenBreakdown(showCvrPortfolioDialog)),
@@ -92,8 +90,8 @@ void DashboardProfitabilityPanel::setInputs(const DashboardPanelInputs &inputs) 
 }
 
 void DashboardProfitabilityPanel::setRows(const QList<PeriodCommercialRow> &rows) {
-    m_reporting = commercialpanels::reportingRows(rows);
-    const commercialpanels::ProfitabilityFigures figures = commercialpanels::profitabilityFigures(rows);
+    m_reporting = reportingRows(rows);
+    const ProfitabilityFigures figures = profitabilityFigures(rows);
     const bool reporting = figures.reporting > 0;
     m_button->setVisible(reporting);
     m_tiles->setVisible(reporting);
@@ -103,7 +101,7 @@ void DashboardProfitabilityPanel::setRows(const QList<PeriodCommercialRow> &rows
         m_tiles->setCards({});
         return;
     }
-    const QColor marginColour = statusToneColour(commercialpanels::marginTone(figures.forecastMargin));
+    const QColor marginColour = statusToneColour(marginTone(figures.forecastMargin));
     const QColor accent = QColor::fromRgba(dashboardpalette::snapshotContract);
     struct Tile {
         QString label;
@@ -115,14 +113,13 @@ void DashboardProfitabilityPanel::setRows(const QList<PeriodCommercialRow> &rows
         {QStringLiteral("CVRs reporting"),
          QString::number(figures.reporting) + QStringLiteral(" of ") + QString::number(figures.rows),
          QStringLiteral("checklist"), false},
-        {QStringLiteral("Current agreed value"), dashboardtext::money(figures.agreedValue), QStringLiteral("payments"),
-         false},
-        {QStringLiteral("Forecast final cost"), dashboardtext::money(figures.forecastCost),
+        {QStringLiteral("Current agreed value"), dashboard_texts::money(figures.agreedValue),
+         QStringLiteral("payments"), false},
+        {QStringLiteral("Forecast final cost"), dashboard_texts::money(figures.forecastCost),
          QStringLiteral("request_quote"), false},
-        {QStringLiteral("Forecast profit"), dashboardtext::money(figures.forecastProfit), QStringLiteral("trending_up"),
-         true},
-        {QStringLiteral("Forecast margin"), commercialpanels::marginText(figures.forecastMargin),
-         QStringLiteral("insights"), true},
+        {QStringLiteral("Forecast profit"), dashboard_texts::money(figures.forecastProfit),
+         QStringLiteral("trending_up"), true},
+        {QStringLiteral("Forecast margin"), marginText(figures.forecastMargin), QStringLiteral("insights"), true},
     };
     // The same tiles in the same colours take the new values in place: a change of filter then
     // rewrites five labels instead of making five tiles and their style sheets again.
@@ -136,10 +133,10 @@ void DashboardProfitabilityPanel::setRows(const QList<PeriodCommercialRow> &rows
     m_metrics.clear();
     QList<QWidget *> cards;
     for (const Tile &tile : tiles) {
-        auto *metric = new dashboardview::PortfolioSummaryMetric(
-            tile.label, tile.value, tile.marginColoured ? marginColour : accent, tile.symbol, true);
+        auto *metric = new PortfolioSummaryMetric(tile.label, tile.value, tile.marginColoured ? marginColour : accent,
+                                                  tile.symbol, true);
         if (tile.marginColoured) {
-            colourText(metric->valueText(), marginColour);
+            profitability_panel::colourText(metric->valueText(), marginColour);
         }
         m_metrics << metric;
         cards << metric;
@@ -161,13 +158,13 @@ CvrPortfolioDialog::CvrPortfolioDialog(QWidget *parent, const QList<PeriodCommer
     listLayout->setSpacing(space::none);
     content()->addWidget(list);
     // The lines are built as they scroll into view.
-    m_batches = new breakdownview::BatchedRows(
+    m_batches = new BatchedRows(
         scrollArea(), reportingRows.size(),
         [this, reportingRows, listLayout](qsizetype i) {
             const CommercialStatementSummary &summary = reportingRows.at(i).fullSummary;
             const QString projectId = summary.projectId.isEmpty() ? reportingRows.at(i).project.id : summary.projectId;
             const double margin = summary.forecastMarginPercent().value_or(0);
-            const QColor colour = statusToneColour(commercialpanels::marginTone(margin));
+            const QColor colour = statusToneColour(marginTone(margin));
             auto *line = new DashboardLinkRow([this, projectId] {
                 accept();
                 dashboardGo(QStringLiteral("/projects/") + projectId + QStringLiteral("/cvr"));
@@ -185,26 +182,26 @@ CvrPortfolioDialog::CvrPortfolioDialog(QWidget *parent, const QList<PeriodCommer
             row->addWidget(dot, 0, Qt::AlignVCenter);
             auto *texts = new QVBoxLayout;
             texts->setSpacing(space::hairline);
-            auto *title = new dashboardview::ElidingLabel(summary.projectName);
+            auto *title = new ElidingLabel(summary.projectName);
             title->setObjectName(QStringLiteral("cvrLineTitle"));
             setStyleRole(title, "textRole", QStringLiteral("title"));
             texts->addWidget(title);
-            auto *detail = new dashboardview::ElidingLabel(
-                QStringLiteral("Agreed ") + dashboardtext::money(summary.contractSum + summary.approvedMovement) +
-                QStringLiteral(" · Cost ") + dashboardtext::money(summary.cvrForecastCost.value_or(0)));
+            auto *detail = new ElidingLabel(
+                QStringLiteral("Agreed ") + dashboard_texts::money(summary.contractSum + summary.approvedMovement) +
+                QStringLiteral(" · Cost ") + dashboard_texts::money(summary.cvrForecastCost.value_or(0)));
             detail->setObjectName(QStringLiteral("cvrLineSubtitle"));
             setStyleRole(detail, "textRole", QStringLiteral("muted"));
             texts->addWidget(detail);
             row->addLayout(texts, 1);
-            auto *figure = new QLabel(dashboardtext::money(summary.forecastProfit().value_or(0)) +
-                                      QStringLiteral(" · ") + commercialpanels::marginText(margin));
+            auto *figure = new QLabel(dashboard_texts::money(summary.forecastProfit().value_or(0)) +
+                                      QStringLiteral(" · ") + marginText(margin));
             figure->setObjectName(QStringLiteral("cvrLineFigure"));
-            colourText(figure, colour);
+            profitability_panel::colourText(figure, colour);
             row->addWidget(figure, 0, Qt::AlignVCenter);
             row->addWidget(symbolLabel(QStringLiteral("chevron_right"), PortalTheme::mutedText(this), 18), 0,
                            Qt::AlignVCenter);
             if (i > 0) {
-                listLayout->addWidget(thinDivider());
+                listLayout->addWidget(profitability_panel::thinDivider());
             }
             listLayout->addWidget(line);
             m_lines << line;
@@ -221,4 +218,4 @@ void showCvrPortfolioDialog(QWidget *context, const QList<PeriodCommercialRow> &
     dialog->open();
 }
 
-} // namespace pellorin
+} // namespace pellorin::dashboard

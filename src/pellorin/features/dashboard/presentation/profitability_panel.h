@@ -15,14 +15,15 @@ class QLabel;
 class QVBoxLayout;
 
 namespace pellorin {
+class PellorinButton;
+} // namespace pellorin
+
+namespace pellorin::dashboard {
 
 class DashboardCardGrid;
 class DashboardLinkRow;
-class PellorinButton;
 
-namespace dashboardview {
 class PortfolioSummaryMetric;
-}
 
 // "CVR profitability": the agreed value, forecast final cost, profit and margin of the shown
 // projects that have a CVR, from their full-project summaries (the reporting period chooses which
@@ -41,7 +42,7 @@ public:
 
     PellorinButton *breakdownButton() const { return m_button; }
     DashboardCardGrid *tiles() const { return m_tiles; }
-    QList<dashboardview::PortfolioSummaryMetric *> metrics() const { return m_metrics; }
+    QList<PortfolioSummaryMetric *> metrics() const { return m_metrics; }
     QLabel *emptyNote() const { return m_empty; }
 
 private:
@@ -49,7 +50,7 @@ private:
     QList<PeriodCommercialRow> m_reporting;
     PellorinButton *m_button;
     DashboardCardGrid *m_tiles;
-    QList<dashboardview::PortfolioSummaryMetric *> m_metrics;
+    QList<PortfolioSummaryMetric *> m_metrics;
     QColor m_marginColour; // that of the tiles in m_metrics
     QLabel *m_empty;
 };
@@ -62,14 +63,14 @@ public:
     CvrPortfolioDialog(QWidget *parent, const QList<PeriodCommercialRow> &reportingRows);
     // The lines built so far (they are built as they scroll into view).
     QList<DashboardLinkRow *> lines() const { return m_lines; }
-    breakdownview::BatchedRows *batches() const { return m_batches; }
+    BatchedRows *batches() const { return m_batches; }
 
 private:
     QList<DashboardLinkRow *> m_lines;
-    breakdownview::BatchedRows *m_batches = nullptr;
+    BatchedRows *m_batches = nullptr;
 };
 
 // Opens the dialog over `context` and returns at once.
 void showCvrPortfolioDialog(QWidget *context, const QList<PeriodCommercialRow> &reportingRows);
 
-} // namespace pellorin
+} // namespace pellorin::dashboard

@@ -17,10 +17,9 @@
 #include <QVBoxLayout>
 #include "core/theme/metrics.h"
 
-namespace pellorin {
+namespace pellorin::dashboard {
 
-FeatureSummaryCard::FeatureSummaryCard(const projectcontrols::FeatureCard &card, std::function<void()> open,
-                                       QWidget *parent)
+FeatureSummaryCard::FeatureSummaryCard(const FeatureCard &card, std::function<void()> open, QWidget *parent)
     : DashboardLinkRow(std::move(open), parent), m_accent(dashboardAccentColour(card.accent)), m_value(new QLabel),
       m_caption(roleLabel(QString(), QStringLiteral("caption"), false)) {
     setObjectName(QStringLiteral("featureCard"));
@@ -30,8 +29,8 @@ FeatureSummaryCard::FeatureSummaryCard(const projectcontrols::FeatureCard &card,
     layout->setSpacing(space::tight);
     auto *head = new QHBoxLayout;
     head->setSpacing(space::related);
-    head->addWidget(dashboardview::cardTitleIcon(card.symbol, m_accent), 0, Qt::AlignVCenter);
-    auto *title = new dashboardview::ElidingLabel(card.title);
+    head->addWidget(cardTitleIcon(card.symbol, m_accent), 0, Qt::AlignVCenter);
+    auto *title = new ElidingLabel(card.title);
     title->setObjectName(QStringLiteral("featureCardTitle"));
     setStyleRole(title, "textRole", QStringLiteral("title"));
     head->addWidget(title, 1);
@@ -54,7 +53,7 @@ FeatureSummaryCard::FeatureSummaryCard(const projectcontrols::FeatureCard &card,
         dot->setPixmap(dotIcon(m_accent, 8, 6).pixmap(8, 8));
         dot->setFixedSize(8, 8);
         line->addWidget(dot, 0, Qt::AlignVCenter);
-        auto *text = new dashboardview::ElidingLabel(QString());
+        auto *text = new ElidingLabel(QString());
         text->setObjectName(QStringLiteral("featureCardLine"));
         setStyleRole(text, "textRole", QStringLiteral("muted"));
         line->addWidget(text, 1);
@@ -64,7 +63,7 @@ FeatureSummaryCard::FeatureSummaryCard(const projectcontrols::FeatureCard &card,
     setCard(card);
 }
 
-void FeatureSummaryCard::setCard(const projectcontrols::FeatureCard &card) {
+void FeatureSummaryCard::setCard(const FeatureCard &card) {
     // Only changed texts are set: a panel rebuild hands most of them unchanged.
     if (m_value->text() != card.value) {
         m_value->setText(card.value);
@@ -85,7 +84,7 @@ QString FeatureSummaryCard::caption() const { return m_caption->text(); }
 
 QStringList FeatureSummaryCard::lines() const {
     QStringList texts;
-    for (const dashboardview::ElidingLabel *line : m_lines) {
+    for (const ElidingLabel *line : m_lines) {
         texts << line->fullText();
     }
     return texts;
@@ -103,23 +102,22 @@ void FeatureSummaryCard::paintEvent(QPaintEvent *) {
 
 ProjectControlsPanel::ProjectControlsPanel(OpenBreakdown open, QWidget *parent)
     : DashboardSlotPanel(parent), m_open(open ? std::move(open) : OpenBreakdown(showFeatureBreakdownDialog)),
-      m_grid(new DashboardCardGrid([](int width) { return projectcontrols::cardColumns(width); },
-                                   projectcontrols::cardSpacing)) {
+      m_grid(new DashboardCardGrid([](int width) { return cardColumns(width); }, cardSpacing)) {
     setObjectName(QStringLiteral("projectControlsPanel"));
     auto *body = new QWidget;
     auto *layout = new QVBoxLayout(body);
     layout->setContentsMargins(insets::flush);
     layout->setSpacing(space::items);
-    layout->addWidget(new dashboardview::PanelHeader(
-        QStringLiteral("Project Controls"),
-        QStringLiteral("Select a card to see the project-by-project detail behind each live total.")));
+    layout->addWidget(
+        new PanelHeader(QStringLiteral("Project Controls"),
+                        QStringLiteral("Select a card to see the project-by-project detail behind each live total.")));
     layout->addWidget(m_grid);
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(insets::flush);
     outer->addWidget(new PortalPanel(body, insets::panel));
 
     QList<QWidget *> cards;
-    for (const projectcontrols::FeatureCard &card : projectcontrols::featureCards(DashboardFeatureTotals{}, true)) {
+    for (const FeatureCard &card : featureCards(DashboardFeatureTotals{}, true)) {
         const DashboardFeatureBreakdown kind = card.kind;
         auto *widget = new FeatureSummaryCard(card, [this, kind] { m_open(this, m_summary, kind); });
         m_cards << widget;
@@ -138,12 +136,11 @@ void ProjectControlsPanel::setInputs(const DashboardPanelInputs &inputs) {
 void ProjectControlsPanel::setFigures(DashboardFeatureSummary summary, bool loading,
                                       std::optional<DashboardFeatureTotals> cached) {
     m_summary = std::move(summary);
-    const DashboardFeatureTotals totals = projectcontrols::shownTotals(m_summary, loading, cached);
-    const QList<projectcontrols::FeatureCard> cards =
-        projectcontrols::featureCards(totals, projectcontrols::headlinesLoading(loading, cached));
+    const DashboardFeatureTotals totals = shownTotals(m_summary, loading, cached);
+    const QList<FeatureCard> cards = featureCards(totals, headlinesLoading(loading, cached));
     for (qsizetype i = 0; i < cards.size() && i < m_cards.size(); ++i) {
         m_cards.at(i)->setCard(cards.at(i));
     }
 }
 
-} // namespace pellorin
+} // namespace pellorin::dashboard

@@ -10,13 +10,11 @@
 
 class QLabel;
 
-namespace pellorin {
+namespace pellorin::dashboard {
 
 class DashboardCardGrid;
 
-namespace dashboardview {
 class ElidingLabel;
-}
 
 // One card of the project controls: its title beside the tinted icon, the headline with its
 // caption, and four lines behind dots of the accent. The whole card opens its breakdown.
@@ -24,9 +22,9 @@ class FeatureSummaryCard : public DashboardLinkRow {
     Q_OBJECT
 
 public:
-    FeatureSummaryCard(const projectcontrols::FeatureCard &card, std::function<void()> open, QWidget *parent = nullptr);
+    FeatureSummaryCard(const FeatureCard &card, std::function<void()> open, QWidget *parent = nullptr);
     // New texts for the same kind of card.
-    void setCard(const projectcontrols::FeatureCard &card);
+    void setCard(const FeatureCard &card);
 
     QString headline() const;
     QString caption() const;
@@ -39,7 +37,7 @@ private:
     QColor m_accent;
     QLabel *m_value;
     QLabel *m_caption;
-    QList<dashboardview::ElidingLabel *> m_lines;
+    QList<ElidingLabel *> m_lines;
 };
 
 // The "Project Controls" panel at the foot of the dashboard: six cards of the project-control
@@ -67,4 +65,4 @@ private:
     QList<FeatureSummaryCard *> m_cards;
 };
 
-} // namespace pellorin
+} // namespace pellorin::dashboard

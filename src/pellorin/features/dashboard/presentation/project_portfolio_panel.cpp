@@ -36,10 +36,10 @@
 #include <array>
 #include "core/theme/metrics.h"
 
-namespace pellorin {
+namespace pellorin::dashboard {
 
+namespace portfolio_panel {
 namespace {
-namespace portfoliopanel {
 
 constexpr int cellTitleHeight = 18;
 constexpr int cellLineHeight = 20;
@@ -55,26 +55,26 @@ void goToProject(const Project &project) {
     }
 }
 
-projectrowcells::RowCell teamStack(const Project &project, const std::optional<QString> &accountManager) {
+RowCell teamStack(const Project &project, const std::optional<QString> &accountManager) {
     const auto line = [](const QString &role, const std::optional<QString> &name) {
-        return projectrowcells::CellLine{role, dashboardportfolio::teamMemberName(name)};
+        return CellLine{role, teamMemberName(name)};
     };
     return {QStringLiteral("Project team"),
             {line(QStringLiteral("AM"), accountManager), line(QStringLiteral("PM"), project.projectManagerName),
              line(QStringLiteral("QS"), project.quantitySurveyorName)},
-            projectrowcells::teamStackWidth(project.status)};
+            teamStackWidth(project.status)};
 }
 
-int stripWidth(const QList<projectrowcells::RowCell> &cells) {
+int stripWidth(const QList<RowCell> &cells) {
     int width = 0;
-    for (const projectrowcells::RowCell &cell : cells) {
+    for (const RowCell &cell : cells) {
         width += cell.width;
     }
     return width;
 }
 
 QLabel *lineLabel(const QString &text, const QString &role, const QString &name) {
-    auto *label = new dashboardview::ElidingLabel(text);
+    auto *label = new ElidingLabel(text);
     label->setObjectName(name);
     if (!role.isEmpty()) {
         setStyleRole(label, "textRole", role);
@@ -86,10 +86,9 @@ QWidget *statusBadgeFor(const Project &project, const std::function<void()> &cha
     auto *badge =
         new StatusBadge(projectstatus::color(project.status), projectstatus::label(project.status), changeStatus);
     badge->setObjectName(QStringLiteral("projectStatusBadge"));
-    badge->setToolTip(changeStatus ? QString::fromUtf8(projectrowcells::statusActionTooltip)
-                                   : QString::fromUtf8(projectrowcells::statusRefusedTooltip));
+    badge->setToolTip(changeStatus ? QString::fromUtf8(statusActionTooltip) : QString::fromUtf8(statusRefusedTooltip));
     auto *column = new QWidget;
-    column->setFixedWidth(projectrowcells::statusBadgeWidth);
+    column->setFixedWidth(statusBadgeWidth);
     auto *layout = new QHBoxLayout(column);
     layout->setContentsMargins(insets::flush);
     layout->addWidget(badge, 0, Qt::AlignLeft | Qt::AlignVCenter);
@@ -102,10 +101,8 @@ QLabel *chevron(const QColor &colour) {
     return label;
 }
 
-} // namespace portfoliopanel
 } // namespace
-
-using namespace portfoliopanel;
+} // namespace portfolio_panel
 
 // ---------------------------------------------------------------------------------------------
 
@@ -277,19 +274,20 @@ void PortfolioRowList::showEvent(QShowEvent *event) {
 
 // ---------------------------------------------------------------------------------------------
 
-PortfolioCellStrip::PortfolioCellStrip(QList<projectrowcells::RowCell> cells, QWidget *parent)
+PortfolioCellStrip::PortfolioCellStrip(QList<RowCell> cells, QWidget *parent)
     : QWidget(parent), m_cells(std::move(cells)) {
     setObjectName(QStringLiteral("rowCells"));
-    setFixedWidth(stripWidth(m_cells));
+    setFixedWidth(portfolio_panel::stripWidth(m_cells));
     setMouseTracking(true);
 }
 
 QSize PortfolioCellStrip::sizeHint() const {
     qsizetype lines = 0;
-    for (const projectrowcells::RowCell &cell : m_cells) {
+    for (const RowCell &cell : m_cells) {
         lines = std::max(lines, cell.lines.size());
     }
-    return {stripWidth(m_cells), cellTitleHeight + int(lines) * cellLineHeight};
+    return {portfolio_panel::stripWidth(m_cells),
+            portfolio_panel::cellTitleHeight + int(lines) * portfolio_panel::cellLineHeight};
 }
 
 void PortfolioCellStrip::paintEvent(QPaintEvent *) {
@@ -301,29 +299,31 @@ void PortfolioCellStrip::paintEvent(QPaintEvent *) {
     bold.setBold(true);
     const int top = std::max(0, (height() - sizeHint().height()) / 2);
     int x = 0;
-    for (const projectrowcells::RowCell &cell : m_cells) {
+    for (const RowCell &cell : m_cells) {
         const int inner = cell.width - 12;
         painter.setFont(small);
         painter.setPen(theme.mutedText);
-        painter.drawText(QRect(x, top, inner, cellTitleHeight), Qt::AlignLeft | Qt::AlignVCenter,
+        painter.drawText(QRect(x, top, inner, portfolio_panel::cellTitleHeight), Qt::AlignLeft | Qt::AlignVCenter,
                          painter.fontMetrics().elidedText(cell.title, Qt::ElideRight, inner));
-        int y = top + cellTitleHeight;
-        for (const projectrowcells::CellLine &line : cell.lines) {
+        int y = top + portfolio_panel::cellTitleHeight;
+        for (const CellLine &line : cell.lines) {
             QString label = line.label.isEmpty() ? QString() : line.label + QLatin1Char(' ');
             int labelWidth = 0;
             if (!label.isEmpty()) {
                 painter.setFont(small);
                 painter.setPen(theme.mutedText);
                 labelWidth = painter.fontMetrics().horizontalAdvance(label);
-                painter.drawText(QRect(x, y, inner, cellLineHeight), Qt::AlignLeft | Qt::AlignVCenter, label);
+                painter.drawText(QRect(x, y, inner, portfolio_panel::cellLineHeight), Qt::AlignLeft | Qt::AlignVCenter,
+                                 label);
             }
             painter.setFont(bold);
             const bool unallocated = line.value == QLatin1String("Unallocated");
             painter.setPen(unallocated ? QColor(dashboardpalette::unallocatedInk) : theme.onSurface);
             const int room = std::max(0, inner - labelWidth);
-            painter.drawText(QRect(x + labelWidth, y, room, cellLineHeight), Qt::AlignLeft | Qt::AlignVCenter,
+            painter.drawText(QRect(x + labelWidth, y, room, portfolio_panel::cellLineHeight),
+                             Qt::AlignLeft | Qt::AlignVCenter,
                              painter.fontMetrics().elidedText(line.value, Qt::ElideRight, room));
-            y += cellLineHeight;
+            y += portfolio_panel::cellLineHeight;
         }
         x += cell.width;
     }
@@ -334,13 +334,13 @@ bool PortfolioCellStrip::event(QEvent *event) {
         return QWidget::event(event);
     }
     auto *help = static_cast<QHelpEvent *>(event);
-    const int top = std::max(0, (height() - sizeHint().height()) / 2) + cellTitleHeight;
+    const int top = std::max(0, (height() - sizeHint().height()) / 2) + portfolio_panel::cellTitleHeight;
     int x = 0;
-    for (const projectrowcells::RowCell &cell : m_cells) {
+    for (const RowCell &cell : m_cells) {
         if (help->pos().x() < x + cell.width) {
-            const int index = (help->pos().y() - top) / cellLineHeight;
+            const int index = (help->pos().y() - top) / portfolio_panel::cellLineHeight;
             if (help->pos().y() >= top && index < cell.lines.size()) {
-                const projectrowcells::CellLine &line = cell.lines.at(index);
+                const CellLine &line = cell.lines.at(index);
                 QToolTip::showText(help->globalPos(), line.label.isEmpty()
                                                           ? cell.title + QStringLiteral(" · ") + line.value
                                                           : line.label + QStringLiteral(" · ") + line.value);
@@ -375,7 +375,7 @@ PortfolioGroup::PortfolioGroup(const QString &symbol, const QColor &accent, cons
     auto *head = new QHBoxLayout(m_header);
     head->setContentsMargins(insets::row);
     head->setSpacing(space::items);
-    head->addWidget(dashboardview::cardTitleIcon(symbol, accent), 0, Qt::AlignVCenter);
+    head->addWidget(cardTitleIcon(symbol, accent), 0, Qt::AlignVCenter);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(space::hairline);
     m_title->setObjectName(QStringLiteral("groupTitle"));
@@ -452,10 +452,9 @@ void PortfolioGroup::paintEvent(QPaintEvent *) {
 // ---------------------------------------------------------------------------------------------
 
 int DashboardProjectRow::heightFor(const DashboardProjectRowInputs &inputs) {
-    const auto statements =
-        dashboardportfolio::statementLines(inputs.project, inputs.summary ? &*inputs.summary : nullptr);
+    const auto statements = statementLines(inputs.project, inputs.summary ? &*inputs.summary : nullptr);
     if (!statements.isEmpty()) {
-        return int(statements.size()) * projectrowcells::statementRowHeight + 1;
+        return int(statements.size()) * statementRowHeight + 1;
     }
     switch (inputs.project.status) {
     case ProjectStatus::active: return 150;
@@ -466,8 +465,7 @@ int DashboardProjectRow::heightFor(const DashboardProjectRowInputs &inputs) {
 
 int DashboardProjectRow::minimumWidthFor(const DashboardProjectRowInputs &inputs) {
     const ProjectStatus status = inputs.project.status;
-    const bool multi =
-        !dashboardportfolio::statementLines(inputs.project, inputs.summary ? &*inputs.summary : nullptr).isEmpty();
+    const bool multi = !statementLines(inputs.project, inputs.summary ? &*inputs.summary : nullptr).isEmpty();
     // The cells' widths follow the status alone, so each arrangement is measured once.
     static std::array<int, 2 * allProjectStatuses.size()> measured{};
     int &width = measured.at(std::size_t(status) * 2 + (multi ? 1 : 0));
@@ -476,45 +474,42 @@ int DashboardProjectRow::minimumWidthFor(const DashboardProjectRowInputs &inputs
     }
     Project sample;
     sample.status = status;
-    const int fixed = 2 * rowPadding + chevronColumn + 4 * rowSpacing;
+    const int fixed =
+        2 * portfolio_panel::rowPadding + portfolio_panel::chevronColumn + 4 * portfolio_panel::rowSpacing;
     if (multi) {
         const CommercialNamedStatementSummary statement;
-        const auto figures = dashboardportfolio::statementRowFigures(sample, statement);
-        width = fixed + projectrowcells::statementIdentityWidth(0) + projectrowcells::statementNameWidth +
-                projectrowcells::teamStackWidth(status) +
-                stripWidth(projectrowcells::statementCells(sample, statement, figures)) + 2 * rowSpacing;
+        const auto figures = statementRowFigures(sample, statement);
+        width = fixed + statementIdentityWidth(0) + statementNameWidth + teamStackWidth(status) +
+                portfolio_panel::stripWidth(statementCells(sample, statement, figures)) +
+                2 * portfolio_panel::rowSpacing;
     } else {
-        const auto figures = dashboardportfolio::projectRowFigures(sample, nullptr, nullptr);
+        const auto figures = projectRowFigures(sample, nullptr, nullptr);
         const bool stack = status == ProjectStatus::planned || status == ProjectStatus::completed;
-        width = fixed + badgeColumn + identityWidth + projectrowcells::statusBadgeWidth +
-                (stack ? projectrowcells::teamStackWidth(status) : 0) +
-                stripWidth(projectrowcells::projectCells(sample, figures));
+        width = fixed + portfolio_panel::badgeColumn + portfolio_panel::identityWidth + statusBadgeWidth +
+                (stack ? teamStackWidth(status) : 0) + portfolio_panel::stripWidth(projectCells(sample, figures));
     }
     return width;
 }
 
-QList<QList<projectrowcells::RowCell>> DashboardProjectRow::stripCells(const DashboardProjectRowInputs &inputs) {
+QList<QList<RowCell>> DashboardProjectRow::stripCells(const DashboardProjectRowInputs &inputs) {
     const Project &project = inputs.project;
     const CommercialStatementSummary *summary = inputs.summary ? &*inputs.summary : nullptr;
-    const QList<CommercialNamedStatementSummary> statements = dashboardportfolio::statementLines(project, summary);
+    const QList<CommercialNamedStatementSummary> statements = statementLines(project, summary);
     if (statements.isEmpty()) {
-        QList<projectrowcells::RowCell> cells;
+        QList<RowCell> cells;
         if (project.status == ProjectStatus::planned || project.status == ProjectStatus::completed) {
-            cells.append(teamStack(project, inputs.accountManager));
+            cells.append(portfolio_panel::teamStack(project, inputs.accountManager));
         }
-        const auto figures =
-            dashboardportfolio::projectRowFigures(project, summary, inputs.featureRow ? &*inputs.featureRow : nullptr);
-        cells.append(projectrowcells::projectCells(project, figures));
+        const auto figures = projectRowFigures(project, summary, inputs.featureRow ? &*inputs.featureRow : nullptr);
+        cells.append(projectCells(project, figures));
         return {cells};
     }
-    QList<QList<projectrowcells::RowCell>> strips;
+    QList<QList<RowCell>> strips;
     strips.reserve(statements.size());
     for (const CommercialNamedStatementSummary &statement : statements) {
-        QList<projectrowcells::RowCell> cells{
-            {QStringLiteral("Financial statement"), {{QString(), statement.name}}, projectrowcells::statementNameWidth},
-            teamStack(project, inputs.accountManager)};
-        cells.append(projectrowcells::statementCells(project, statement,
-                                                     dashboardportfolio::statementRowFigures(project, statement)));
+        QList<RowCell> cells{{QStringLiteral("Financial statement"), {{QString(), statement.name}}, statementNameWidth},
+                             portfolio_panel::teamStack(project, inputs.accountManager)};
+        cells.append(statementCells(project, statement, statementRowFigures(project, statement)));
         strips.append(cells);
     }
     return strips;
@@ -526,7 +521,7 @@ bool DashboardProjectRow::shows(const DashboardProjectRowInputs &inputs) const {
         m_inputs.accountManager != inputs.accountManager || bool(m_inputs.changeStatus) != bool(inputs.changeStatus)) {
         return false;
     }
-    const QList<QList<projectrowcells::RowCell>> cells = stripCells(inputs);
+    const QList<QList<RowCell>> cells = stripCells(inputs);
     if (cells.size() != m_strips.size()) {
         return false;
     }
@@ -546,22 +541,22 @@ DashboardProjectRow::DashboardProjectRow(DashboardProjectRowInputs inputs, QWidg
     setCursor(Qt::PointingHandCursor);
     const Project &project = m_inputs.project;
     const CommercialStatementSummary *summary = m_inputs.summary ? &*m_inputs.summary : nullptr;
-    m_statements = dashboardportfolio::statementLines(project, summary);
+    m_statements = statementLines(project, summary);
     auto *layout = new QHBoxLayout(this);
-    layout->setContentsMargins(rowPadding, space::none, rowPadding, space::none);
-    layout->setSpacing(rowSpacing);
+    layout->setContentsMargins(portfolio_panel::rowPadding, space::none, portfolio_panel::rowPadding, space::none);
+    layout->setSpacing(portfolio_panel::rowSpacing);
     const QColor muted = PortalTheme::mutedText(this);
 
-    const QList<QList<projectrowcells::RowCell>> strips = stripCells(m_inputs);
+    const QList<QList<RowCell>> strips = stripCells(m_inputs);
     if (m_statements.isEmpty()) {
         layout->addWidget(m_identity = identity(false), 0);
-        m_badge = statusBadgeFor(project, m_inputs.changeStatus);
+        m_badge = portfolio_panel::statusBadgeFor(project, m_inputs.changeStatus);
         layout->addWidget(m_badge);
         auto *strip = new PortfolioCellStrip(strips.value(0));
         m_strips.append(strip);
         layout->addWidget(strip);
         layout->addStretch(1);
-        layout->addWidget(chevron(muted));
+        layout->addWidget(portfolio_panel::chevron(muted));
         return;
     }
 
@@ -579,15 +574,15 @@ DashboardProjectRow::DashboardProjectRow(DashboardProjectRowInputs inputs, QWidg
         }
         auto *line = new QWidget;
         line->setObjectName(QStringLiteral("financialStatementRow"));
-        line->setFixedHeight(projectrowcells::statementRowHeight - (i > 0 ? 1 : 0));
+        line->setFixedHeight(statementRowHeight - (i > 0 ? 1 : 0));
         auto *row = new QHBoxLayout(line);
         row->setContentsMargins(insets::flush);
-        row->setSpacing(rowSpacing);
+        row->setSpacing(portfolio_panel::rowSpacing);
         auto *strip = new PortfolioCellStrip(strips.value(i));
         m_strips.append(strip);
         row->addWidget(strip);
         row->addStretch(1);
-        row->addWidget(chevron(muted));
+        row->addWidget(portfolio_panel::chevron(muted));
         lines->addWidget(line);
     }
     layout->addLayout(lines, 1);
@@ -613,16 +608,16 @@ QWidget *DashboardProjectRow::identity(bool multi) {
     name->setMaximumHeight(name->fontMetrics().lineSpacing() * nameLines + 2);
     texts->addWidget(name);
     m_identityLabels.append(name);
-    QLabel *job = lineLabel(projectrowcells::jobLine(project), QStringLiteral("muted"), QStringLiteral("projectJob"));
+    QLabel *job = portfolio_panel::lineLabel(jobLine(project), QStringLiteral("muted"), QStringLiteral("projectJob"));
     QLabel *address =
-        lineLabel(projectrowcells::addressLine(project), QStringLiteral("muted"), QStringLiteral("projectAddress"));
+        portfolio_panel::lineLabel(addressLine(project), QStringLiteral("muted"), QStringLiteral("projectAddress"));
     texts->addWidget(job);
     texts->addWidget(address);
     m_identityLabels << job << address;
     if (!multi && (project.status == ProjectStatus::active || project.status == ProjectStatus::defectsPeriod)) {
-        QLabel *heading =
-            lineLabel(QStringLiteral("PROJECT TEAM"), QStringLiteral("caption"), QStringLiteral("teamHeading"));
-        const QString team = projectrowcells::teamInline(project, m_inputs.accountManager);
+        QLabel *heading = portfolio_panel::lineLabel(QStringLiteral("PROJECT TEAM"), QStringLiteral("caption"),
+                                                     QStringLiteral("teamHeading"));
+        const QString team = teamInline(project, m_inputs.accountManager);
         auto *line = new QLabel(team);
         line->setObjectName(QStringLiteral("projectTeamInline"));
         line->setWordWrap(true);
@@ -635,12 +630,12 @@ QWidget *DashboardProjectRow::identity(bool multi) {
     texts->addStretch(1);
     layout->addLayout(texts, 1);
     if (multi) {
-        auto *badgeHost = statusBadgeFor(project, m_inputs.changeStatus);
+        auto *badgeHost = portfolio_panel::statusBadgeFor(project, m_inputs.changeStatus);
         m_badge = badgeHost;
         layout->addWidget(badgeHost, 0, Qt::AlignVCenter);
-        block->setFixedWidth(projectrowcells::statementIdentityWidth(0));
+        block->setFixedWidth(statementIdentityWidth(0));
     } else {
-        block->setFixedWidth(badgeColumn + identityWidth);
+        block->setFixedWidth(portfolio_panel::badgeColumn + portfolio_panel::identityWidth);
     }
     return block;
 }
@@ -648,20 +643,20 @@ QWidget *DashboardProjectRow::identity(bool multi) {
 void DashboardProjectRow::resizeEvent(QResizeEvent *event) {
     QFrame::resizeEvent(event);
     if (!m_statements.isEmpty() && m_identity) {
-        m_identity->setFixedWidth(projectrowcells::statementIdentityWidth(width()));
+        m_identity->setFixedWidth(statementIdentityWidth(width()));
     }
 }
 
 QStringList DashboardProjectRow::identityTexts() const {
     QStringList texts;
     for (const QLabel *label : m_identityLabels) {
-        const auto *eliding = qobject_cast<const dashboardview::ElidingLabel *>(label);
+        const auto *eliding = qobject_cast<const ElidingLabel *>(label);
         texts << (eliding ? eliding->fullText() : label->text());
     }
     return texts;
 }
 
-void DashboardProjectRow::open() { goToProject(m_inputs.project); }
+void DashboardProjectRow::open() { portfolio_panel::goToProject(m_inputs.project); }
 
 void DashboardProjectRow::mouseReleaseEvent(QMouseEvent *event) {
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
@@ -722,10 +717,10 @@ ProjectPortfolioPanel::ProjectPortfolioPanel(PortfolioPipelineActions actions, Q
     auto *column = new QVBoxLayout(body);
     column->setContentsMargins(insets::flush);
     column->setSpacing(space::items);
-    column->addWidget(new dashboardview::PanelHeader(
-        QStringLiteral("Projects"), QStringLiteral("Follow projects from leads and tendering through pre-start, "
-                                                   "delivery, defects and completion. Use the filters to focus on a "
-                                                   "stage.")));
+    column->addWidget(new PanelHeader(QStringLiteral("Projects"),
+                                      QStringLiteral("Follow projects from leads and tendering through pre-start, "
+                                                     "delivery, defects and completion. Use the filters to focus on a "
+                                                     "stage.")));
     column->addWidget(m_statusBar);
     m_pipelineButton->setObjectName(QStringLiteral("pipelineToolsButton"));
     connect(m_pipelineButton, &QPushButton::clicked, this, [this] {
@@ -773,7 +768,7 @@ void ProjectPortfolioPanel::setInputs(const DashboardPanelInputs &inputs) {
     m_ordered.visibleProjects = m_viewCopy.visibleProjects;
     m_ordered.tenders = m_page.tenders;
     m_ordered.openLeads = m_page.openLeads;
-    dashboardportfolio::putInPanelOrder(m_ordered);
+    putInPanelOrder(m_ordered);
     rebuild();
 }
 
@@ -809,32 +804,31 @@ bool ProjectPortfolioPanel::remembered(const QString &key, bool fallback) const 
 }
 
 void ProjectPortfolioPanel::rebuild() {
-    dashboardportfolio::PortfolioPanelSelection selection = m_ordered;
+    PortfolioPanelSelection selection = m_ordered;
     selection.statusFilter = m_status;
     selection.pipeline = m_pipeline;
     selection.maySeePreconstruction = m_page.maySeePreconstruction;
     selection.search = m_searchText;
-    m_model = dashboardportfolio::panelModel(selection);
+    m_model = panelModel(selection);
 
     const QPointer<ProjectPortfolioPanel> self(this);
-    m_statusBar->setChips(dashboardpage::statusChips(m_viewCopy.periodProjects, m_status, m_pipeline,
-                                                     m_page.maySeePreconstruction, m_model.counts),
-                          dashboardpage::statusHeadline(m_status, m_pipeline),
-                          [self](const DashboardStatusChipModel &chip) {
-                              if (!self) {
-                                  return;
-                              }
-                              if (chip.pipeline) {
-                                  self->selectPipeline(*chip.pipeline);
-                                  return;
-                              }
-                              self->m_pipeline.reset();
-                              if (self->m_setStatus) {
-                                  self->m_setStatus(chip.status);
-                              } else {
-                                  self->rebuild();
-                              }
-                          });
+    m_statusBar->setChips(
+        statusChips(m_viewCopy.periodProjects, m_status, m_pipeline, m_page.maySeePreconstruction, m_model.counts),
+        statusHeadline(m_status, m_pipeline), [self](const DashboardStatusChipModel &chip) {
+            if (!self) {
+                return;
+            }
+            if (chip.pipeline) {
+                self->selectPipeline(*chip.pipeline);
+                return;
+            }
+            self->m_pipeline.reset();
+            if (self->m_setStatus) {
+                self->m_setStatus(chip.status);
+            } else {
+                self->rebuild();
+            }
+        });
     const bool tools = m_page.maySeePreconstruction && m_pipeline.has_value();
     if (tools) {
         const bool leads = m_pipeline == DashboardPipelineKey::leads;
@@ -850,12 +844,12 @@ void ProjectPortfolioPanel::rebuild() {
     }
     if (!m_model.hasContent) {
         if (!m_page.projects.isEmpty()) {
-            m_empty = new dashboardview::DashboardEmptyState(
+            m_empty = new DashboardEmptyState(
                 QStringLiteral("tune"), QStringLiteral("No projects match the current dashboard filters"),
                 QStringLiteral("Adjust the status or reporting-period filters to bring projects back into view."));
         } else {
             const auto open = m_page.openProjectForm;
-            m_empty = new dashboardview::DashboardEmptyState(
+            m_empty = new DashboardEmptyState(
                 QStringLiteral("apartment"), QStringLiteral("Your portfolio is ready for its first project"),
                 QStringLiteral("Add a project to start tracking programme, commercial and site information in one "
                                "place."),
@@ -897,23 +891,23 @@ void ProjectPortfolioPanel::rebuildGroups() {
         m_groupKeys.append(key);
     };
     if (m_model.hasContent) {
-        const bool searching = !dashboardportfolio::searchQuery(m_searchText).isEmpty();
+        const bool searching = !searchQuery(m_searchText).isEmpty();
         const QString rowKeys = QString::number(m_pipelineGeneration) + QLatin1Char(':');
         if (m_model.leadsGroup) {
             const QString key = QStringLiteral("leads");
-            auto rows = pipelinerows::leadRows(m_model.leads, m_page.leadActionUpdate, rowKeys);
+            auto rows = leadRows(m_model.leads, m_page.leadActionUpdate, rowKeys);
             const bool open = remembered(key, false);
             place(
-                key, [&] { return pipelinerows::leadGroup(m_model.leads, rows, open, rememberAs(key)); },
-                dashboardpipeline::leadGroupLine(m_model.leads), open, rows, rememberAs(key));
+                key, [&] { return leadGroup(m_model.leads, rows, open, rememberAs(key)); },
+                leadGroupLine(m_model.leads), open, rows, rememberAs(key));
         }
         const auto tenders = [&](const QString &key, const QString &title,
                                  const QList<PreconstructionTenderSummary> &list) {
-            auto rows = pipelinerows::tenderRows(list, m_actions, rowKeys);
+            auto rows = tenderRows(list, m_actions, rowKeys);
             const bool open = remembered(key, false);
             place(
-                key, [&] { return pipelinerows::tenderGroup(list, title, rows, open, rememberAs(key)); },
-                dashboardpipeline::tenderGroupLine(list), open, rows, rememberAs(key));
+                key, [&] { return tenderGroup(list, title, rows, open, rememberAs(key)); }, tenderGroupLine(list), open,
+                rows, rememberAs(key));
         };
         if (m_model.tenderingGroup) {
             tenders(QStringLiteral("tendering"), QStringLiteral("Tendering"), m_model.tendering);
@@ -921,18 +915,17 @@ void ProjectPortfolioPanel::rebuildGroups() {
         if (m_model.submittedGroup) {
             tenders(QStringLiteral("submitted"), QStringLiteral("Tender submitted"), m_model.submitted);
         }
-        for (const dashboardportfolio::ProjectStatusBucket &bucket : std::as_const(m_model.buckets)) {
+        for (const ProjectStatusBucket &bucket : std::as_const(m_model.buckets)) {
             const QString name = projectstatus::valueName(bucket.status);
             const QString remember = name + (searching ? QStringLiteral(".searching") : QString());
             auto rows = statusRows(bucket);
             const bool open = remembered(remember, searching);
-            const QString line = projectrowcells::bucketLine(bucket.projects);
+            const QString line = bucketLine(bucket.projects);
             place(
                 QStringLiteral("status:") + name,
                 [&] {
-                    return new PortfolioGroup(
-                        projectrowcells::bucketSymbol(bucket.status), projectstatus::color(bucket.status),
-                        projectrowcells::bucketTitle(bucket.status), line, open, rows, rememberAs(remember));
+                    return new PortfolioGroup(bucketSymbol(bucket.status), projectstatus::color(bucket.status),
+                                              bucketTitle(bucket.status), line, open, rows, rememberAs(remember));
                 },
                 line, open, rows, rememberAs(remember));
         }
@@ -965,8 +958,7 @@ std::function<void(bool)> ProjectPortfolioPanel::rememberAs(const QString &key) 
     };
 }
 
-std::function<PortfolioRows()>
-ProjectPortfolioPanel::statusRows(const dashboardportfolio::ProjectStatusBucket &bucket) const {
+std::function<PortfolioRows()> ProjectPortfolioPanel::statusRows(const ProjectStatusBucket &bucket) const {
     // What the rows read, copied (shared) so the rows are made from the inputs of this rebuild.
     const QList<Project> projects = bucket.projects;
     const auto summaries = m_viewCopy.periodSummaryByProject;
@@ -1009,4 +1001,4 @@ ProjectPortfolioPanel::statusRows(const dashboardportfolio::ProjectStatusBucket 
     };
 }
 
-} // namespace pellorin
+} // namespace pellorin::dashboard

@@ -18,9 +18,12 @@ class QToolButton;
 class QVBoxLayout;
 
 namespace pellorin {
+class PellorinButton;
+} // namespace pellorin
+
+namespace pellorin::dashboard {
 
 class DashboardStatusFilterBar;
-class PellorinButton;
 
 // What a row list shows: each row's key, height and maker, and the width under which the rows
 // scroll sideways. A row whose key stays across an update keeps its widget, so the key must change
@@ -82,8 +85,8 @@ class PortfolioCellStrip : public QWidget {
     Q_OBJECT
 
 public:
-    explicit PortfolioCellStrip(QList<projectrowcells::RowCell> cells, QWidget *parent = nullptr);
-    const QList<projectrowcells::RowCell> &cells() const { return m_cells; }
+    explicit PortfolioCellStrip(QList<RowCell> cells, QWidget *parent = nullptr);
+    const QList<RowCell> &cells() const { return m_cells; }
     QSize sizeHint() const override;
 
 protected:
@@ -91,7 +94,7 @@ protected:
     bool event(QEvent *event) override;
 
 private:
-    QList<projectrowcells::RowCell> m_cells;
+    QList<RowCell> m_cells;
 };
 
 // A collapsible group of the projects panel: the tinted icon tile, the title and its count line in
@@ -152,7 +155,7 @@ public:
     static int heightFor(const DashboardProjectRowInputs &inputs);
     static int minimumWidthFor(const DashboardProjectRowInputs &inputs);
     // The cells of each strip the row shows: one strip, or one per statement line.
-    static QList<QList<projectrowcells::RowCell>> stripCells(const DashboardProjectRowInputs &inputs);
+    static QList<QList<RowCell>> stripCells(const DashboardProjectRowInputs &inputs);
     // Whether the row, as built, shows what a row made from `inputs` would (and opens the same project).
     bool shows(const DashboardProjectRowInputs &inputs) const;
     const Project &project() const { return m_inputs.project; }
@@ -208,7 +211,7 @@ public:
     void setSearch(const QString &text);
     void selectPipeline(DashboardPipelineKey key);
     std::optional<DashboardPipelineKey> pipeline() const { return m_pipeline; }
-    const dashboardportfolio::PortfolioPanelModel &model() const { return m_model; }
+    const PortfolioPanelModel &model() const { return m_model; }
 
     DashboardStatusFilterBar *statusBar() const { return m_statusBar; }
     QLineEdit *searchField() const { return m_search; }
@@ -221,7 +224,7 @@ public:
 private:
     void rebuild();
     void rebuildGroups();
-    std::function<PortfolioRows()> statusRows(const dashboardportfolio::ProjectStatusBucket &bucket) const;
+    std::function<PortfolioRows()> statusRows(const ProjectStatusBucket &bucket) const;
     std::function<void(bool)> rememberAs(const QString &key);
     bool remembered(const QString &key, bool fallback) const;
 
@@ -232,8 +235,8 @@ private:
     std::function<void(std::optional<ProjectStatus>)> m_setStatus;
     std::optional<DashboardPipelineKey> m_pipeline;
     QString m_searchText;
-    dashboardportfolio::PortfolioPanelSelection m_ordered; // the inputs in the panel's order
-    dashboardportfolio::PortfolioPanelModel m_model;
+    PortfolioPanelSelection m_ordered; // the inputs in the panel's order
+    PortfolioPanelModel m_model;
     QHash<QString, bool> m_expanded;
 
     QVBoxLayout *m_layout;
@@ -255,4 +258,4 @@ private:
     quint64 m_pipelineGeneration = 0;
 };
 
-} // namespace pellorin
+} // namespace pellorin::dashboard

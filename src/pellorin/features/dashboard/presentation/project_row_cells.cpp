@@ -4,54 +4,49 @@
 #include "features/dashboard/presentation/dashboard_texts.h"
 #include "model/projects/domain/project_status.h"
 
-namespace pellorin::projectrowcells {
+namespace pellorin::dashboard {
 
 namespace {
 
-using dashboardportfolio::ProjectRowFigures;
-using dashboardportfolio::StatementRowFigures;
-
 QString moneyOrNotSet(const std::optional<double> &amount) {
-    return amount ? dashboardtext::money(*amount) : QStringLiteral("Not set");
+    return amount ? dashboard_texts::money(*amount) : QStringLiteral("Not set");
 }
 
 QString exactOrNotSet(const std::optional<double> &amount) {
-    return amount ? dashboardtext::moneyExact(*amount) : QStringLiteral("Not set");
+    return amount ? dashboard_texts::moneyExact(*amount) : QStringLiteral("Not set");
 }
 
 RowCell one(const QString &title, const QString &value, int width) { return {title, {{QString(), value}}, width}; }
 
 RowCell programmeCell(const Project &project) {
     return {QStringLiteral("Programme"),
-            {{QStringLiteral("Start"), dashboardtext::date(project.projectStartDate)},
-             {QStringLiteral("H/O"), dashboardtext::date(project.proposedHandoverDate)}},
+            {{QStringLiteral("Start"), dashboard_texts::date(project.projectStartDate)},
+             {QStringLiteral("H/O"), dashboard_texts::date(project.proposedHandoverDate)}},
             165};
 }
 
 QList<RowCell> defectsCells(const Project &project, double agreed, const QString &outstanding,
                             const std::optional<double> &owed, const std::optional<int> &snags) {
     return {{QStringLiteral("Commercial position"),
-             {{QStringLiteral("Agreed"), dashboardtext::money(agreed)}, {QStringLiteral("Outstanding"), outstanding}},
+             {{QStringLiteral("Agreed"), dashboard_texts::money(agreed)}, {QStringLiteral("Outstanding"), outstanding}},
              178},
             {QStringLiteral("Retention"),
-             {{QStringLiteral("Rate"), dashboardretention::retentionLabel(project)},
-              {QStringLiteral("Owed"), exactOrNotSet(owed)}},
+             {{QStringLiteral("Rate"), retentionLabel(project)}, {QStringLiteral("Owed"), exactOrNotSet(owed)}},
              158},
-            one(QStringLiteral("Retention release"), dashboardtext::date(project.defectsEndDate), 126),
+            one(QStringLiteral("Retention release"), dashboard_texts::date(project.defectsEndDate), 126),
             one(QStringLiteral("Snags open"), snags ? QString::number(*snags) : QStringLiteral("Not set"), 90)};
 }
 
 QList<RowCell> notStartedCells(const Project &project, double contractSum) {
-    return {one(QStringLiteral("Start"), dashboardtext::date(project.projectStartDate), 118),
-            one(QStringLiteral("Handover"), dashboardtext::date(project.proposedHandoverDate), 118),
-            one(QStringLiteral("Contract sum"), dashboardtext::money(contractSum), 168)};
+    return {one(QStringLiteral("Start"), dashboard_texts::date(project.projectStartDate), 118),
+            one(QStringLiteral("Handover"), dashboard_texts::date(project.proposedHandoverDate), 118),
+            one(QStringLiteral("Contract sum"), dashboard_texts::money(contractSum), 168)};
 }
 
 RowCell ratiosCell(const Project &project, const QString &ratio) {
-    return {
-        QStringLiteral("Ratios"),
-        {{QStringLiteral("Var."), ratio}, {QStringLiteral("Retention"), dashboardretention::retentionLabel(project)}},
-        135};
+    return {QStringLiteral("Ratios"),
+            {{QStringLiteral("Var."), ratio}, {QStringLiteral("Retention"), retentionLabel(project)}},
+            135};
 }
 
 } // namespace
@@ -66,10 +61,10 @@ QList<RowCell> projectCells(const Project &project, const ProjectRowFigures &f) 
         return defectsCells(project, f.agreed, moneyOrNotSet(f.outstanding), f.retentionOwed, f.snagsOpen);
     case ProjectStatus::active:
         return {programmeCell(project),
-                one(QStringLiteral("Contract sum"), dashboardtext::money(f.contractSum), 168),
+                one(QStringLiteral("Contract sum"), dashboard_texts::money(f.contractSum), 168),
                 {QStringLiteral("Variations"),
-                 {{QStringLiteral("Agreed"), dashboardtext::moneySigned(f.approved)},
-                  {QStringLiteral("Pending"), dashboardtext::moneySigned(f.pending)}},
+                 {{QStringLiteral("Agreed"), dashboard_texts::moneySigned(f.approved)},
+                  {QStringLiteral("Pending"), dashboard_texts::moneySigned(f.pending)}},
                  165},
                 {QStringLiteral("Valuation"),
                  {{QStringLiteral("Invoiced"), moneyOrNotSet(f.invoiced)},
@@ -87,17 +82,17 @@ QList<RowCell> statementCells(const Project &project, const CommercialNamedState
                               const StatementRowFigures &f) {
     switch (project.status) {
     case ProjectStatus::defectsPeriod:
-        return defectsCells(project, f.agreed, dashboardtext::money(f.outstanding), f.retentionOwed, std::nullopt);
+        return defectsCells(project, f.agreed, dashboard_texts::money(f.outstanding), f.retentionOwed, std::nullopt);
     case ProjectStatus::active:
         return {programmeCell(project),
-                one(QStringLiteral("Contract sum"), dashboardtext::money(n.authorisedValue), 168),
+                one(QStringLiteral("Contract sum"), dashboard_texts::money(n.authorisedValue), 168),
                 {QStringLiteral("Variations"),
-                 {{QStringLiteral("Agreed"), dashboardtext::moneySigned(n.approvedMovement)},
-                  {QStringLiteral("Pending"), dashboardtext::moneySigned(n.pendingMovement)}},
+                 {{QStringLiteral("Agreed"), dashboard_texts::moneySigned(n.approvedMovement)},
+                  {QStringLiteral("Pending"), dashboard_texts::moneySigned(n.pendingMovement)}},
                  165},
                 {QStringLiteral("Valuation"),
-                 {{QStringLiteral("Invoiced"), dashboardtext::money(n.netInvoiced)},
-                  {QStringLiteral("Outstanding"), dashboardtext::money(f.outstanding)}},
+                 {{QStringLiteral("Invoiced"), dashboard_texts::money(n.netInvoiced)},
+                  {QStringLiteral("Outstanding"), dashboard_texts::money(f.outstanding)}},
                  178},
                 ratiosCell(project, f.variationRatio)};
     default: return notStartedCells(project, n.authorisedValue);
@@ -111,7 +106,7 @@ QString bucketTitle(ProjectStatus status) {
 QString bucketLine(const QList<Project> &projects) {
     const qsizetype count = projects.size();
     return QString::number(count) + (count == 1 ? QStringLiteral(" project") : QStringLiteral(" projects")) +
-           QStringLiteral(" | ") + dashboardtext::money(dashboardportfolio::contractTotal(projects));
+           QStringLiteral(" | ") + dashboard_texts::money(contractTotal(projects));
 }
 
 QString bucketSymbol(ProjectStatus status) {
@@ -126,7 +121,7 @@ QString bucketSymbol(ProjectStatus status) {
 }
 
 QString jobLine(const Project &project) {
-    return QStringLiteral("Job no. ") + dashboardtext::displayJobNumber(project);
+    return QStringLiteral("Job no. ") + dashboard_texts::displayJobNumber(project);
 }
 
 QString addressLine(const Project &project) {
@@ -136,9 +131,9 @@ QString addressLine(const Project &project) {
 
 QString teamInline(const Project &project, const std::optional<QString> &accountManager) {
     const QString dot = QStringLiteral("  ·  ");
-    return QStringLiteral("AM ") + dashboardportfolio::teamMemberName(accountManager) + dot + QStringLiteral("PM ") +
-           dashboardportfolio::teamMemberName(project.projectManagerName) + dot + QStringLiteral("QS ") +
-           dashboardportfolio::teamMemberName(project.quantitySurveyorName);
+    return QStringLiteral("AM ") + teamMemberName(accountManager) + dot + QStringLiteral("PM ") +
+           teamMemberName(project.projectManagerName) + dot + QStringLiteral("QS ") +
+           teamMemberName(project.quantitySurveyorName);
 }
 
-} // namespace pellorin::projectrowcells
+} // namespace pellorin::dashboard

@@ -7,7 +7,7 @@
 
 // What the projects panel's rows print, cell by cell, without widgets: each cell has a fixed width
 // so that the rows of a group line up as columns.
-namespace pellorin::projectrowcells {
+namespace pellorin::dashboard {
 
 struct CellLine {
     QString label; // empty: the value stands alone
@@ -31,10 +31,10 @@ int teamStackWidth(ProjectStatus status);
 int statementIdentityWidth(int rowWidth);
 
 // The cells of a project row by its status (none for a completed project).
-QList<RowCell> projectCells(const Project &project, const dashboardportfolio::ProjectRowFigures &figures);
+QList<RowCell> projectCells(const Project &project, const ProjectRowFigures &figures);
 // The cells of one named statement's line.
 QList<RowCell> statementCells(const Project &project, const CommercialNamedStatementSummary &statement,
-                              const dashboardportfolio::StatementRowFigures &figures);
+                              const StatementRowFigures &figures);
 
 // "Secured / Pre-start" for planned projects, else the status label.
 QString bucketTitle(ProjectStatus status);
@@ -50,4 +50,4 @@ QString teamInline(const Project &project, const std::optional<QString> &account
 inline constexpr auto statusActionTooltip = "Change project status";
 inline constexpr auto statusRefusedTooltip = "Admin or Manager access is required to change project status.";
 
-} // namespace pellorin::projectrowcells
+} // namespace pellorin::dashboard

@@ -96,7 +96,7 @@ showPreconstructionRouteDialog(QWidget *parent, ProcurementRoute route, bool con
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     // The dialog's working copy; the card's values stay as they are until the save has gone through.
     auto choice = std::make_shared<PreconstructionRouteChoice>(PreconstructionRouteChoice{route, contractorDesign});
-    auto *fields = new ProcurementRouteFields(
+    auto *fields = new projects::ProcurementRouteFields(
         route, contractorDesign, [choice](ProcurementRoute chosen) { choice->route = chosen; },
         [choice](bool flag) { choice->contractorDesign = flag; });
     QObject::connect(fields->routeBox(), &QComboBox::activated, fields,

@@ -9,7 +9,7 @@
 #include <memory>
 #include <utility>
 
-namespace pellorin {
+namespace pellorin::health {
 
 // Told by the templates repository after each stored template, by the workspace's id.
 inline const state::ChangeNotice checklistTemplatesChanged{QStringLiteral("checklistTemplatesChanged")};
@@ -41,4 +41,4 @@ inline const state::FutureProviderFamily<bool, QString> manageChecklistTemplates
     },
     state::Lifetime::AutoDispose, QStringLiteral("manageChecklistTemplatesProvider")};
 
-} // namespace pellorin
+} // namespace pellorin::health

@@ -5,7 +5,7 @@
 
 #include <QJsonArray>
 
-namespace pellorin {
+namespace pellorin::health {
 
 namespace {
 
@@ -43,7 +43,7 @@ QCoro::Task<std::optional<CompanyChecklistTemplate>> ChecklistTemplatesRepositor
     if (!rows.isEmpty()) {
         co_return CompanyChecklistTemplate::fromRow(rows.first().toObject());
     }
-    if (sheetKey == QLatin1String(checklisttemplates::designTeamRegisterSheet)) {
+    if (sheetKey == QLatin1String(checklist_templates::designTeamRegisterSheet)) {
         RowQuery older;
         older.table = templatesTable;
         older.columns = QStringLiteral("entries");
@@ -53,9 +53,9 @@ QCoro::Task<std::optional<CompanyChecklistTemplate>> ChecklistTemplatesRepositor
         older.orderBy.reset();
         auto legacy = backend.select(older);
         const QJsonArray legacyRows = co_await async::withTimeout(std::move(legacy), m_limit, templatesTimeout());
-        co_return checklisttemplates::joinedLegacyTemplate(legacyRows);
+        co_return checklist_templates::joinedLegacyTemplate(legacyRows);
     }
-    if (sheetKey == QLatin1String(checklisttemplates::designManagementSheet)) {
+    if (sheetKey == QLatin1String(checklist_templates::designManagementSheet)) {
         // Every sheet of the workspace, narrowed here to the design sheets: the table holds a few
         // rows per company, and a prefix match needs no pattern syntax on the wire.
         RowQuery all;
@@ -71,7 +71,7 @@ QCoro::Task<std::optional<CompanyChecklistTemplate>> ChecklistTemplatesRepositor
                 designRows.append(row);
             }
         }
-        co_return checklisttemplates::mergedLegacyDesignTemplate(designRows);
+        co_return checklist_templates::mergedLegacyDesignTemplate(designRows);
     }
     co_return std::nullopt;
 }
@@ -86,7 +86,7 @@ QCoro::Task<bool> ChecklistTemplatesRepository::canManage(QString workspaceId) {
 QCoro::Task<qint64> ChecklistTemplatesRepository::save(QString workspaceId, QString sheetKey,
                                                        QList<QJsonObject> entries,
                                                        std::optional<CompanyChecklistTemplate> replacing) {
-    const QString failed = QString::fromUtf8(checklisttemplates::saveFailedMessage);
+    const QString failed = QString::fromUtf8(checklist_templates::saveFailedMessage);
     if (replacing && replacing->legacy) {
         replacing.reset();
     }
@@ -117,4 +117,4 @@ QCoro::Task<qint64> ChecklistTemplatesRepository::save(QString workspaceId, QStr
     co_return static_cast<qint64>(answer.toDouble());
 }
 
-} // namespace pellorin
+} // namespace pellorin::health

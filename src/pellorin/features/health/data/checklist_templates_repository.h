@@ -10,7 +10,7 @@
 #include <chrono>
 #include <memory>
 
-namespace pellorin {
+namespace pellorin::health {
 
 // The company checklist templates of `company_checklist_templates`: reading one sheet's template
 // (with the fallbacks to older design sheets), whether the member may save templates, and the save
@@ -43,4 +43,4 @@ private:
     state::ChangeNotifier m_changes;
 };
 
-} // namespace pellorin
+} // namespace pellorin::health

@@ -6,7 +6,7 @@
 
 #include <memory>
 
-namespace pellorin {
+namespace pellorin::health {
 
 inline const state::Provider<std::shared_ptr<HealthCheckRepository>> healthCheckRepositoryProvider{
     [](state::Ref &ref) -> std::shared_ptr<HealthCheckRepository> {
@@ -17,4 +17,4 @@ inline const state::Provider<std::shared_ptr<HealthCheckRepository>> healthCheck
     },
     state::Lifetime::KeepAlive, QStringLiteral("healthCheckRepositoryProvider")};
 
-} // namespace pellorin
+} // namespace pellorin::health

@@ -5,7 +5,7 @@
 
 #include <QJsonArray>
 
-namespace pellorin {
+namespace pellorin::health {
 
 namespace {
 
@@ -150,4 +150,4 @@ QCoro::Task<> HealthCheckRepository::classify(ProjectActionItem check, QString t
     co_await patch(check, changes);
 }
 
-} // namespace pellorin
+} // namespace pellorin::health

@@ -10,7 +10,7 @@
 #include <chrono>
 #include <memory>
 
-namespace pellorin {
+namespace pellorin::health {
 
 // The health check's writes to `project_action_items`. They go straight to the backend, not
 // through the records' offline queue: each update and delete only lands while the row's
@@ -54,4 +54,4 @@ private:
     state::ChangeNotifier m_records;
 };
 
-} // namespace pellorin
+} // namespace pellorin::health

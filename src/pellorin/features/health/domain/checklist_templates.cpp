@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace pellorin {
+namespace pellorin::health {
 
 namespace {
 
@@ -34,7 +34,7 @@ CompanyChecklistTemplate CompanyChecklistTemplate::fromRow(const QJsonObject &ro
     return result;
 }
 
-namespace checklisttemplates {
+namespace checklist_templates {
 
 std::optional<CompanyChecklistTemplate> joinedLegacyTemplate(const QJsonArray &rows) {
     if (rows.isEmpty()) {
@@ -108,7 +108,7 @@ QString applyDialogText(bool replacesResponse) {
                                              "customise the new items after adding them.");
 }
 
-} // namespace checklisttemplates
+} // namespace checklist_templates
 
 EntrySelection EntrySelection::all(int count) {
     EntrySelection selection;
@@ -132,4 +132,4 @@ void EntrySelection::selectAll(int count) {
     }
 }
 
-} // namespace pellorin
+} // namespace pellorin::health

@@ -7,7 +7,7 @@
 
 #include <optional>
 
-namespace pellorin {
+namespace pellorin::health {
 
 // A company's standard list of items for one sheet of its projects (a bid/no-bid gate, a design
 // register, a health check for a procurement route). The sheet decides what an item holds; a
@@ -24,7 +24,7 @@ struct CompanyChecklistTemplate {
     static CompanyChecklistTemplate fromRow(const QJsonObject &row);
 };
 
-namespace checklisttemplates {
+namespace checklist_templates {
 
 inline const char *const designManagementSheet = "design:management";
 inline const char *const designTeamRegisterSheet = "design:team-register";
@@ -54,7 +54,7 @@ QString saveDialogText(int count);
 QString saveDialogAction(bool replacing);
 QString applyDialogText(bool replacesResponse);
 
-} // namespace checklisttemplates
+} // namespace checklist_templates
 
 // Which entries of a list are chosen, in the order they were chosen: "Select all" appends every
 // entry not chosen yet, ticking appends, unticking removes. Used by every dialog that lets the user
@@ -88,4 +88,4 @@ private:
     QList<int> m_order;
 };
 
-} // namespace pellorin
+} // namespace pellorin::health

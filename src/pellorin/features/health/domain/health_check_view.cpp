@@ -8,7 +8,7 @@
 
 #include <algorithm>
 
-namespace pellorin {
+namespace pellorin::health {
 
 int healthDefaultStage(ProjectStatus status, int givenStage) {
     switch (status) {
@@ -229,4 +229,4 @@ QStringList linkedHealthTags(const QStringList &tags, const QString &designId, c
     return linked;
 }
 
-} // namespace pellorin
+} // namespace pellorin::health

@@ -11,7 +11,7 @@
 
 #include <optional>
 
-namespace pellorin {
+namespace pellorin::health {
 
 // What the health check page shows and how it adds entries: the stage a project opens on, which
 // checks are visible under the filters, the stage headings, and the plan of writes that adds a list
@@ -91,4 +91,4 @@ QStringList classifiedHealthTags(const QStringList &tags, const QString &role, i
 // nothing (both empty): every earlier "health-source-" tag goes.
 QStringList linkedHealthTags(const QStringList &tags, const QString &designId, const QString &actionId);
 
-} // namespace pellorin
+} // namespace pellorin::health

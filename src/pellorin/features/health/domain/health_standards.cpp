@@ -10,7 +10,7 @@
 #include <algorithm>
 #include <stdexcept>
 
-namespace pellorin {
+namespace pellorin::health {
 
 namespace {
 
@@ -122,4 +122,4 @@ QList<QJsonObject> healthStandard(ProcurementRoute route) {
     return byStage;
 }
 
-} // namespace pellorin
+} // namespace pellorin::health

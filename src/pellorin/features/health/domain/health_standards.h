@@ -5,7 +5,7 @@
 #include <QJsonObject>
 #include <QList>
 
-namespace pellorin {
+namespace pellorin::health {
 
 // The built-in suggested checklists a project's health check starts from, one per confirmed
 // procurement route, built from fixed tables compiled into the app each time they are asked for.
@@ -22,4 +22,4 @@ QList<QJsonObject> healthStandard(ProcurementRoute route);
 // order) and the list sorted by stage, then sequence.
 QList<QJsonObject> designBuildHealthStandard(const QList<QJsonObject> &entries);
 
-} // namespace pellorin
+} // namespace pellorin::health

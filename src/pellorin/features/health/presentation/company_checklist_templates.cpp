@@ -20,7 +20,7 @@
 #include <coroutine>
 #include "core/theme/metrics.h"
 
-namespace pellorin {
+namespace pellorin::health {
 
 QCoro::Task<int> openAndAwaitDialog(QDialog *dialog) {
     DialogResult finished(dialog);
@@ -60,7 +60,7 @@ showApplyCompanyTemplateDialog(QWidget *parent, QList<QJsonObject> entries, bool
     auto *dialog = new DialogFrame(parent, QStringLiteral("Apply company template"), 650);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     auto selection = std::make_shared<EntrySelection>(EntrySelection::all(int(entries.size())));
-    dialog->content()->addWidget(wrappedLabel(checklisttemplates::applyDialogText(replacesResponse)));
+    dialog->content()->addWidget(wrappedLabel(checklist_templates::applyDialogText(replacesResponse)));
 
     auto *tools = new QHBoxLayout;
     auto *selectAll = textButton(QStringLiteral("Select all"));
@@ -74,7 +74,7 @@ showApplyCompanyTemplateDialog(QWidget *parent, QList<QJsonObject> entries, bool
 
     QHash<int, QCheckBox *> boxes;
     for (int index = 0; index < entries.size(); ++index) {
-        auto *box = new QCheckBox(checklisttemplates::entryLabel(entries.at(index)));
+        auto *box = new QCheckBox(checklist_templates::entryLabel(entries.at(index)));
         dialog->content()->addWidget(box);
         boxes.insert(index, box);
     }
@@ -93,11 +93,11 @@ showApplyCompanyTemplateDialog(QWidget *parent, QList<QJsonObject> entries, bool
 }
 
 QCoro::Task<bool> showSaveCompanyTemplateDialog(QWidget *parent, int count, bool replacing) {
-    auto *dialog = new DialogFrame(parent, checklisttemplates::saveDialogTitle(replacing));
+    auto *dialog = new DialogFrame(parent, checklist_templates::saveDialogTitle(replacing));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->content()->addWidget(wrappedLabel(checklisttemplates::saveDialogText(count)));
+    dialog->content()->addWidget(wrappedLabel(checklist_templates::saveDialogText(count)));
     dialog->addRejectButton(QStringLiteral("Cancel"));
-    dialog->addAcceptButton(PellorinButton::Kind::primary, checklisttemplates::saveDialogAction(replacing));
+    dialog->addAcceptButton(PellorinButton::Kind::primary, checklist_templates::saveDialogAction(replacing));
     const int result = co_await openAndAwaitDialog(dialog);
     co_return result == QDialog::Accepted;
 }
@@ -186,11 +186,11 @@ QCoro::Task<> CompanyChecklistTemplates::apply() {
         auto adding = m_options.onApply(*chosen);
         co_await std::move(adding);
         if (strip) {
-            showTransientMessage(strip, QString::fromUtf8(checklisttemplates::appliedMessage));
+            showTransientMessage(strip, QString::fromUtf8(checklist_templates::appliedMessage));
         }
     } catch (...) {
         if (strip) {
-            showTransientMessage(strip, QString::fromUtf8(checklisttemplates::applyFailedMessage));
+            showTransientMessage(strip, QString::fromUtf8(checklist_templates::applyFailedMessage));
         }
     }
     if (strip) {
@@ -221,11 +221,11 @@ QCoro::Task<> CompanyChecklistTemplates::save() {
         auto saving = repository->save(workspaceId, sheetKey, entries, replacing);
         co_await std::move(saving);
         if (strip) {
-            showTransientMessage(strip, QString::fromUtf8(checklisttemplates::savedMessage));
+            showTransientMessage(strip, QString::fromUtf8(checklist_templates::savedMessage));
         }
     } catch (...) {
         if (strip) {
-            showTransientMessage(strip, QString::fromUtf8(checklisttemplates::saveFailedMessage));
+            showTransientMessage(strip, QString::fromUtf8(checklist_templates::saveFailedMessage));
         }
     }
     if (strip) {
@@ -239,4 +239,4 @@ void setCompanyChecklistEntries(QWidget *strip, QList<QJsonObject> entries) {
     }
 }
 
-} // namespace pellorin
+} // namespace pellorin::health

@@ -19,8 +19,10 @@ class QDialog;
 class QHBoxLayout;
 
 namespace pellorin {
-
 class PellorinButton;
+} // namespace pellorin
+
+namespace pellorin::health {
 
 // Opens `dialog` without blocking and answers its result code (Rejected when it is destroyed first).
 QCoro::Task<int> openAndAwaitDialog(QDialog *dialog);
@@ -81,4 +83,4 @@ private:
 // hand the strip about as a plain widget); anything else is left alone.
 void setCompanyChecklistEntries(QWidget *strip, QList<QJsonObject> entries);
 
-} // namespace pellorin
+} // namespace pellorin::health

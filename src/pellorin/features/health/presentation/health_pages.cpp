@@ -3,7 +3,7 @@
 #include "core/navigation/page_registry.h"
 #include "features/health/presentation/project_health_check_page.h"
 
-namespace pellorin {
+namespace pellorin::health {
 
 void registerHealthPages() {
     registerAppPage(QStringLiteral("ProjectHealthCheckPage"), [](const AppPageRequest &request) -> QWidget * {
@@ -13,4 +13,4 @@ void registerHealthPages() {
     });
 }
 
-} // namespace pellorin
+} // namespace pellorin::health

@@ -44,7 +44,7 @@
 #include <utility>
 #include "core/theme/metrics.h"
 
-namespace pellorin {
+namespace pellorin::health {
 
 namespace {
 
@@ -859,4 +859,4 @@ void ProjectHealthCheckPage::openArea(const Project &project, const QString &are
     navigation->go(QStringLiteral("/projects/") + project.id + QLatin1Char('/') + target);
 }
 
-} // namespace pellorin
+} // namespace pellorin::health

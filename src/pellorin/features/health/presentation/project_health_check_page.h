@@ -16,11 +16,14 @@ class QHBoxLayout;
 class QVBoxLayout;
 
 namespace pellorin {
-
-class CompanyChecklistTemplates;
 class DesignRegisterRow;
 class FlowLayout;
 class PellorinButton;
+} // namespace pellorin
+
+namespace pellorin::health {
+
+class CompanyChecklistTemplates;
 
 // The check dialog: a new check ("Add health check") or the classification of one ("Edit check
 // classification"). Answers the wording, stage, role and area, or none when cancelled.
@@ -105,4 +108,4 @@ private:
     QHash<QString, QString> m_rowControls;
 };
 
-} // namespace pellorin
+} // namespace pellorin::health

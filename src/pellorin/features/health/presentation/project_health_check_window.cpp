@@ -7,7 +7,7 @@
 #include <QDialog>
 #include <QVBoxLayout>
 
-namespace pellorin {
+namespace pellorin::health {
 
 QCoro::Task<> openProjectHealthCheckWindow(QWidget *context, QString projectId, int phase) {
     QWidget *top = context ? context->window() : nullptr;
@@ -26,4 +26,4 @@ QCoro::Task<> openProjectHealthCheckWindow(QWidget *context, QString projectId, 
     co_await finished;
 }
 
-} // namespace pellorin
+} // namespace pellorin::health

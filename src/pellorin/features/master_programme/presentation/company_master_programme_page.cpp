@@ -402,17 +402,19 @@ QStringList MasterProgrammePage::summaryValues() const {
     return values;
 }
 
-QWidget *MasterProgrammePage::columnMenu() const { return m_columnMenuHolder->findChild<ResourceColumnMenu *>(); }
+QWidget *MasterProgrammePage::columnMenu() const {
+    return m_columnMenuHolder->findChild<resource_plan::ResourceColumnMenu *>();
+}
 
 void MasterProgrammePage::rebuildColumnMenu() {
-    delete m_columnMenuHolder->findChild<ResourceColumnMenu *>();
+    delete m_columnMenuHolder->findChild<resource_plan::ResourceColumnMenu *>();
     m_columnMenuHolder->setVisible(isEditor());
     m_table->setResourceHeaderWidget(nullptr);
     if (!isEditor()) {
         return;
     }
     if (!m_resources.columns.isEmpty()) {
-        auto *compact = new ResourceColumnMenu(
+        auto *compact = new resource_plan::ResourceColumnMenu(
             m_resources.columns,
             [this](const MasterProgrammeResourceColumn &column) {
                 async::detach(removeResourceColumn(column), this, lcProgramme);
@@ -421,7 +423,7 @@ void MasterProgrammePage::rebuildColumnMenu() {
         compact->setObjectName(QStringLiteral("masterProgrammeHeaderColumnMenu"));
         m_table->setResourceHeaderWidget(compact);
     }
-    auto *menu = new ResourceColumnMenu(
+    auto *menu = new resource_plan::ResourceColumnMenu(
         m_resources.columns,
         [this](const MasterProgrammeResourceColumn &column) {
             async::detach(removeResourceColumn(column), this, lcProgramme);

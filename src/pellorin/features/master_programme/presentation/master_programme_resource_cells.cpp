@@ -70,7 +70,7 @@ QCoro::Task<> showSiteResourcesDialog(QWidget *context, MasterProgrammeProjectRo
         dialog->content()->addWidget(caption);
         const QString stored = data.valueFor(column.id, row.project.id);
         // Each cell saves through the page; the dialog keeps nothing of its own.
-        auto *cell = new CustomResourceValueCell(
+        auto *cell = new resource_plan::CustomResourceValueCell(
             stored, column.name, canEdit, [save, column, row](QString value) { return save(column, row, value); });
         cell->setObjectName(QStringLiteral("dialog:") + column.id + QLatin1Char(':') + row.project.id +
                             QLatin1Char(':') + stored);

@@ -291,7 +291,7 @@ std::optional<WorkspaceMember> AllocatedManagerEditorDialog::selected() const {
 // ---- Cover plan ----
 
 SiteManagerCoverDialog::SiteManagerCoverDialog(SiteManagerCoverPlanInputs inputs, QWidget *parent,
-                                               ResourcePlanPickDate pickDate)
+                                               resource_plan::ResourcePlanPickDate pickDate)
     : DialogFrame(parent, QStringLiteral("Site Manager cover plan"), 540), m_inputs(std::move(inputs)),
       m_pickDate(std::move(pickDate)), m_periods(m_inputs.stored) {
     setObjectName(QStringLiteral("siteManagerCoverDialog"));
@@ -436,7 +436,8 @@ void SiteManagerCoverDialog::removePeriod(qsizetype index) {
 SiteManagerCoverPeriodDialog::SiteManagerCoverPeriodDialog(QList<StaffCandidate> candidates, QDate first, QDate last,
                                                            bool periodsExist,
                                                            std::optional<SiteManagerCoverPeriod> editing,
-                                                           QWidget *parent, ResourcePlanPickDate pickDate)
+                                                           QWidget *parent,
+                                                           resource_plan::ResourcePlanPickDate pickDate)
     : DialogFrame(parent,
                   editing        ? QStringLiteral("Edit Site Manager allocation")
                   : periodsExist ? QStringLiteral("Add or replace Site Manager")
@@ -446,7 +447,7 @@ SiteManagerCoverPeriodDialog::SiteManagerCoverPeriodDialog(QList<StaffCandidate>
       m_pickDate(std::move(pickDate)) {
     setObjectName(QStringLiteral("siteManagerCoverPeriodDialog"));
     if (!m_pickDate) {
-        m_pickDate = pickResourcePlanDate;
+        m_pickDate = resource_plan::pickResourcePlanDate;
     }
     m_start = editing ? editing->startDate : m_first;
     m_end = editing ? editing->endDate : m_last;
@@ -542,7 +543,7 @@ void SiteManagerCoverPeriodDialog::redraw() {
 
 QCoro::Task<> SiteManagerCoverPeriodDialog::pickStart() {
     const QPointer<SiteManagerCoverPeriodDialog> self(this);
-    const ResourcePlanPickDate pick = m_pickDate;
+    const resource_plan::ResourcePlanPickDate pick = m_pickDate;
     const std::optional<QDate> chosen =
         co_await pick(this, QStringLiteral("Choose the cover start date"), m_start, m_first, m_last);
     if (!self || !chosen) {
@@ -557,7 +558,7 @@ QCoro::Task<> SiteManagerCoverPeriodDialog::pickStart() {
 
 QCoro::Task<> SiteManagerCoverPeriodDialog::pickEnd() {
     const QPointer<SiteManagerCoverPeriodDialog> self(this);
-    const ResourcePlanPickDate pick = m_pickDate;
+    const resource_plan::ResourcePlanPickDate pick = m_pickDate;
     const std::optional<QDate> chosen =
         co_await pick(this, QStringLiteral("Choose the cover end date"), m_end, m_first, m_last);
     if (!self || !chosen) {

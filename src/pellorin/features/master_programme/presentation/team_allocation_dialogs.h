@@ -93,7 +93,8 @@ class SiteManagerCoverDialog : public DialogFrame {
     Q_OBJECT
 
 public:
-    SiteManagerCoverDialog(SiteManagerCoverPlanInputs inputs, QWidget *parent, ResourcePlanPickDate pickDate = {});
+    SiteManagerCoverDialog(SiteManagerCoverPlanInputs inputs, QWidget *parent,
+                           resource_plan::ResourcePlanPickDate pickDate = {});
 
     // Sorted by start date.
     const QList<SiteManagerCoverPeriod> &periods() const { return m_periods; }
@@ -109,7 +110,7 @@ private:
     void redraw();
 
     SiteManagerCoverPlanInputs m_inputs;
-    ResourcePlanPickDate m_pickDate;
+    resource_plan::ResourcePlanPickDate m_pickDate;
     QList<SiteManagerCoverPeriod> m_periods;
     QVBoxLayout *m_lines = nullptr;
     QPushButton *m_add = nullptr;
@@ -127,7 +128,7 @@ class SiteManagerCoverPeriodDialog : public DialogFrame {
 public:
     SiteManagerCoverPeriodDialog(QList<StaffCandidate> candidates, QDate first, QDate last, bool periodsExist,
                                  std::optional<SiteManagerCoverPeriod> editing, QWidget *parent,
-                                 ResourcePlanPickDate pickDate = {});
+                                 resource_plan::ResourcePlanPickDate pickDate = {});
 
     QComboBox *managerBox() const { return m_manager; }
     QPushButton *confirmButton() const { return m_confirm; }
@@ -148,7 +149,7 @@ private:
     QDate m_first;
     QDate m_last;
     bool m_periodsExist = false;
-    ResourcePlanPickDate m_pickDate;
+    resource_plan::ResourcePlanPickDate m_pickDate;
     QDate m_start;
     QDate m_end;
     SiteManagerAllocationMode m_mode = SiteManagerAllocationMode::replace;

@@ -7,7 +7,7 @@
 #include "state/change_notice.h"
 #include "state/future_provider.h"
 
-namespace pellorin {
+namespace pellorin::notifications {
 
 // Told by the notifications repository when it marks notifications read.
 inline const state::ChangeNotice notificationsChanged{QStringLiteral("notificationsChanged")};
@@ -69,4 +69,4 @@ inline const state::Provider<qint64> unreadAppNotificationsProvider{
     },
     state::Lifetime::KeepAlive, QStringLiteral("unreadAppNotificationsProvider")};
 
-} // namespace pellorin
+} // namespace pellorin::notifications

@@ -2,7 +2,7 @@
 
 #include "async/timeout.h"
 
-namespace pellorin {
+namespace pellorin::notifications {
 
 namespace {
 
@@ -50,4 +50,4 @@ QCoro::Task<> NotificationsRepository::markRead(std::optional<QString> id) {
     m_changes.notifyChanged();
 }
 
-} // namespace pellorin
+} // namespace pellorin::notifications

@@ -12,7 +12,7 @@
 #include <memory>
 #include <optional>
 
-namespace pellorin {
+namespace pellorin::notifications {
 
 // Reads the signed-in user's notifications and marks them read (telling the notifications' readers,
 // `changes`). Rows are created by the backend.
@@ -36,4 +36,4 @@ private:
     state::ChangeNotifier m_changes;
 };
 
-} // namespace pellorin
+} // namespace pellorin::notifications

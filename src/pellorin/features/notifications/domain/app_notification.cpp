@@ -3,7 +3,7 @@
 #include "core/values/instant.h"
 #include "core/values/row_reader.h"
 
-namespace pellorin {
+namespace pellorin::notifications {
 
 namespace {
 constexpr auto notificationsTable = "user_notifications";
@@ -32,4 +32,4 @@ AppNotification AppNotification::fromJson(const QJsonObject &row) {
     return notification;
 }
 
-} // namespace pellorin
+} // namespace pellorin::notifications

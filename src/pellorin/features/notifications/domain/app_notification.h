@@ -7,7 +7,7 @@
 
 #include <optional>
 
-namespace pellorin {
+namespace pellorin::notifications {
 
 // One in-app notification of the signed-in user (a row of user_notifications).
 struct AppNotification {
@@ -25,4 +25,4 @@ struct AppNotification {
     static AppNotification fromJson(const QJsonObject &row);
 };
 
-} // namespace pellorin
+} // namespace pellorin::notifications

@@ -25,7 +25,7 @@
 #include <QVBoxLayout>
 #include "core/theme/metrics.h"
 
-namespace pellorin {
+namespace pellorin::notifications {
 
 namespace {
 
@@ -233,4 +233,4 @@ void AppNotificationBadgeScope::countChanged(qint64 count) {
                        [count] { async::detach(sendBadge(count), QCoreApplication::instance(), lcNotifications); });
 }
 
-} // namespace pellorin
+} // namespace pellorin::notifications

@@ -12,11 +12,11 @@
 
 class QLabel;
 
-namespace pellorin {
-
-namespace state {
+namespace pellorin::state {
 class ProviderContainer;
-}
+} // namespace pellorin::state
+
+namespace pellorin::notifications {
 
 // Opens the published team plan of a week (none: the latest); given by screens that can show it.
 using OpenTeamPlan = std::function<QCoro::Task<>(std::optional<QDate> weekStart)>;
@@ -65,4 +65,4 @@ private:
     std::optional<qint64> m_lastSent;
 };
 
-} // namespace pellorin
+} // namespace pellorin::notifications

@@ -27,7 +27,7 @@
 #include <coroutine>
 #include "core/theme/metrics.h"
 
-namespace pellorin {
+namespace pellorin::notifications {
 
 namespace {
 
@@ -101,15 +101,13 @@ struct PushedPageClosed {
 
 } // namespace
 
-namespace inboxnotices {
-
-DashboardAlertNotification alertOf(const AppNotification &notice) {
-    return DashboardAlertNotification{QLatin1String(appNoticePrefix) + notice.id,
-                                      notice.title,
-                                      notice.body,
-                                      notice.createdAt,
-                                      QStringLiteral("Team Plan"),
-                                      true};
+dashboard::DashboardAlertNotification alertOf(const AppNotification &notice) {
+    return dashboard::DashboardAlertNotification{QLatin1String(appNoticePrefix) + notice.id,
+                                                 notice.title,
+                                                 notice.body,
+                                                 notice.createdAt,
+                                                 QStringLiteral("Team Plan"),
+                                                 true};
 }
 
 qint64 badgeCount(const state::AsyncValue<QList<BidApprovalNotification>> &approvals, qsizetype alerts,
@@ -123,12 +121,10 @@ qint64 badgeCount(const state::AsyncValue<QList<BidApprovalNotification>> &appro
     return outstanding + alerts + unreadNotices;
 }
 
-} // namespace inboxnotices
-
 // Inbox -------------------------------------------------------------------------------------------
 
 BidApprovalInboxDialog::BidApprovalInboxDialog(QWidget *parent, QString workspaceId,
-                                               QList<DashboardAlertNotification> alerts,
+                                               QList<dashboard::DashboardAlertNotification> alerts,
                                                MarkDashboardAlertsReviewed onMarkAll)
     : DialogFrame(parent, QStringLiteral("Notifications"), 560), m_workspaceId(std::move(workspaceId)),
       m_alerts(std::move(alerts)), m_onMarkAll(std::move(onMarkAll)) {
@@ -222,7 +218,7 @@ QWidget *BidApprovalInboxDialog::approvalRow(const BidApprovalNotification &noti
     return row;
 }
 
-QWidget *BidApprovalInboxDialog::alertRow(const DashboardAlertNotification &alert) {
+QWidget *BidApprovalInboxDialog::alertRow(const dashboard::DashboardAlertNotification &alert) {
     QLabel *heading = roleLabel(alert.title, QStringLiteral("title"));
     heading->setObjectName(QStringLiteral("rowTitle"));
     QPushButton *row = inboxRow(
@@ -238,8 +234,8 @@ QWidget *BidApprovalInboxDialog::alertRow(const DashboardAlertNotification &aler
 }
 
 void BidApprovalInboxDialog::rebuild() {
-    QList<DashboardAlertNotification> visible;
-    for (const DashboardAlertNotification &alert : std::as_const(m_alerts)) {
+    QList<dashboard::DashboardAlertNotification> visible;
+    for (const dashboard::DashboardAlertNotification &alert : std::as_const(m_alerts)) {
         if (!m_readKeys.contains(alert.key)) {
             visible.append(alert);
         }
@@ -293,7 +289,7 @@ void BidApprovalInboxDialog::rebuild() {
             for (const BidApprovalNotification &notification : std::as_const(outstanding)) {
                 layout->addWidget(approvalRow(notification));
             }
-            for (const DashboardAlertNotification &alert : std::as_const(visible)) {
+            for (const dashboard::DashboardAlertNotification &alert : std::as_const(visible)) {
                 layout->addWidget(alertRow(alert));
             }
         }
@@ -329,7 +325,7 @@ QCoro::Task<> BidApprovalInboxDialog::markAllRead() {
     QPointer<BidApprovalInboxDialog> self(this);
     QPointer<state::ProviderContainer> container(m_container);
     QSet<QString> keys;
-    for (const DashboardAlertNotification &alert : std::as_const(m_alerts)) {
+    for (const dashboard::DashboardAlertNotification &alert : std::as_const(m_alerts)) {
         keys.insert(alert.key);
     }
     const QString workspaceId = m_workspaceId;
@@ -359,8 +355,8 @@ QCoro::Task<> BidApprovalInboxDialog::markAllRead() {
     }
 }
 
-QCoro::Task<std::optional<DashboardAlertNotification>>
-showBidApprovalInboxDialog(QWidget *parent, QString workspaceId, QList<DashboardAlertNotification> alerts,
+QCoro::Task<std::optional<dashboard::DashboardAlertNotification>>
+showBidApprovalInboxDialog(QWidget *parent, QString workspaceId, QList<dashboard::DashboardAlertNotification> alerts,
                            MarkDashboardAlertsReviewed onMarkAll) {
     auto *dialog = new BidApprovalInboxDialog(parent, std::move(workspaceId), std::move(alerts), std::move(onMarkAll));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
@@ -377,7 +373,7 @@ showBidApprovalInboxDialog(QWidget *parent, QString workspaceId, QList<Dashboard
 // Button ------------------------------------------------------------------------------------------
 
 BidApprovalNotificationButton::BidApprovalNotificationButton(QString workspaceId,
-                                                             QList<DashboardAlertNotification> alerts,
+                                                             QList<dashboard::DashboardAlertNotification> alerts,
                                                              OpenDashboardAlert onOpen,
                                                              MarkDashboardAlertsReviewed onMarkAll, QWidget *parent)
     : QWidget(parent), m_workspaceId(std::move(workspaceId)), m_alerts(std::move(alerts)), m_onOpen(std::move(onOpen)),
@@ -414,14 +410,14 @@ void BidApprovalNotificationButton::attach(state::ProviderContainer &container) 
         appNotificationsProvider, this, [](const auto &) {}, false);
 }
 
-void BidApprovalNotificationButton::setAlerts(QList<DashboardAlertNotification> alerts) {
+void BidApprovalNotificationButton::setAlerts(QList<dashboard::DashboardAlertNotification> alerts) {
     m_alerts = std::move(alerts);
     updateCount();
 }
 
 void BidApprovalNotificationButton::updateCount() {
-    m_badge->setCount(int(std::min<qint64>(inboxnotices::badgeCount(m_approvals, m_alerts.size(), m_unreadNotices),
-                                           std::numeric_limits<int>::max())));
+    m_badge->setCount(int(
+        std::min<qint64>(badgeCount(m_approvals, m_alerts.size(), m_unreadNotices), std::numeric_limits<int>::max())));
 }
 
 QCoro::Task<> BidApprovalNotificationButton::open() {
@@ -435,21 +431,21 @@ QCoro::Task<> BidApprovalNotificationButton::open() {
     m_open = true;
     while (self && self->m_container) {
         const QPointer<state::ProviderContainer> container = self->m_container;
-        QList<DashboardAlertNotification> alerts = self->m_alerts;
+        QList<dashboard::DashboardAlertNotification> alerts = self->m_alerts;
         const QList<AppNotification> notices = container->read(appNotificationsProvider).valueOr({});
         for (const AppNotification &notice : notices) {
             if (!notice.read) {
-                alerts.append(inboxnotices::alertOf(notice));
+                alerts.append(alertOf(notice));
             }
         }
-        const std::optional<DashboardAlertNotification> chosen =
+        const std::optional<dashboard::DashboardAlertNotification> chosen =
             co_await showBidApprovalInboxDialog(self, self->m_workspaceId, alerts, self->m_onMarkAll);
         if (!self || !chosen || !self->isVisible()) {
             break;
         }
         try {
-            if (chosen->key.startsWith(QLatin1String(inboxnotices::appNoticePrefix))) {
-                const QString id = chosen->key.mid(int(qstrlen(inboxnotices::appNoticePrefix)));
+            if (chosen->key.startsWith(QLatin1String(appNoticePrefix))) {
+                const QString id = chosen->key.mid(int(qstrlen(appNoticePrefix)));
                 QString week;
                 const QList<AppNotification> current =
                     container ? container->read(appNotificationsProvider).valueOr({}) : QList<AppNotification>();
@@ -458,7 +454,7 @@ QCoro::Task<> BidApprovalNotificationButton::open() {
                         week = notice.weekStart->toString(Qt::ISODate);
                     }
                 }
-                PushedPageClosed closed(QLatin1String(inboxnotices::teamSheetRoute) + week);
+                PushedPageClosed closed(QLatin1String(teamSheetRoute) + week);
                 co_await closed;
                 const std::shared_ptr<NotificationsRepository> repository =
                     container ? container->read(notificationsRepositoryProvider) : nullptr;
@@ -482,4 +478,4 @@ QCoro::Task<> BidApprovalNotificationButton::open() {
     }
 }
 
-} // namespace pellorin
+} // namespace pellorin::notifications

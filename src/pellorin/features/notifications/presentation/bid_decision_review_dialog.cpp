@@ -24,7 +24,7 @@
 #include <QVBoxLayout>
 #include "core/theme/metrics.h"
 
-namespace pellorin {
+namespace pellorin::notifications {
 
 namespace {
 
@@ -83,7 +83,7 @@ QWidget *outcomePanel(const BidApprovalNotification &notification) {
 
 } // namespace
 
-namespace bidreview {
+namespace bid_review {
 
 QString dateText(const QJsonValue &value) {
     const std::optional<Instant> at = Instant::parse(jsonScalarText(value).trimmed());
@@ -114,7 +114,7 @@ QString marginText(const QJsonValue &value) {
     return jsonScalarText(value).trimmed() + QLatin1Char('%');
 }
 
-} // namespace bidreview
+} // namespace bid_review
 
 BidDecisionReviewDialog::BidDecisionReviewDialog(QWidget *parent, QString workspaceId,
                                                  BidApprovalNotification notification)
@@ -151,9 +151,9 @@ BidDecisionReviewDialog::BidDecisionReviewDialog(QWidget *parent, QString worksp
     auto *facts = new QGridLayout;
     const QList<QPair<QString, QString>> factValues{
         {QStringLiteral("Client"), m_notification.clientName},
-        {QStringLiteral("Tender value"), bidreview::moneyText(project.value(QLatin1String("tender_value")))},
-        {QStringLiteral("Return date"), bidreview::dateText(project.value(QLatin1String("tender_return_at")))},
-        {QStringLiteral("Proposed margin"), bidreview::marginText(project.value(QLatin1String("proposed_margin")))},
+        {QStringLiteral("Tender value"), bid_review::moneyText(project.value(QLatin1String("tender_value")))},
+        {QStringLiteral("Return date"), bid_review::dateText(project.value(QLatin1String("tender_return_at")))},
+        {QStringLiteral("Proposed margin"), bid_review::marginText(project.value(QLatin1String("proposed_margin")))},
         {QStringLiteral("Recommendation"), bidapproval::recommendationLabel(m_notification.recommendation)},
         {QStringLiteral("Approver"), orNotRecorded(jsonScalarText(pack.value(QLatin1String("approver"))).trimmed())},
     };
@@ -280,4 +280,4 @@ QCoro::Task<> showBidDecisionReviewDialog(QWidget *parent, QString workspaceId, 
     co_await finished;
 }
 
-} // namespace pellorin
+} // namespace pellorin::notifications

@@ -10,16 +10,16 @@
 class QButtonGroup;
 class QPlainTextEdit;
 
-namespace pellorin {
+namespace pellorin::notifications {
 
-namespace bidreview {
+namespace bid_review {
 // A time of the pack in local time, "d MMM yyyy · HH:mm"; "Not recorded" when missing or unreadable.
 QString dateText(const QJsonValue &value);
 // A number, or text holding one, as "GBP 1,250,000"; "Not recorded" otherwise.
 QString moneyText(const QJsonValue &value);
 // "Not recorded" without a value; else its text followed by "%".
 QString marginText(const QJsonValue &value);
-} // namespace bidreview
+} // namespace bid_review
 
 // One issued bid / no-bid decision pack as its notification holds it. The approver of a pack still
 // waiting for its decision records it here; a copied recipient reads the pack and, once decided,
@@ -53,4 +53,4 @@ private:
 // Opens the review over `parent` and completes when it closes.
 QCoro::Task<> showBidDecisionReviewDialog(QWidget *parent, QString workspaceId, BidApprovalNotification notification);
 
-} // namespace pellorin
+} // namespace pellorin::notifications

@@ -7,7 +7,7 @@
 #include <QStandardPaths>
 #include <QFileInfo>
 
-namespace pellorin {
+namespace pellorin::programme_print {
 
 namespace {
 
@@ -58,4 +58,4 @@ QCoro::Task<std::optional<QByteArray>> pickLogoBytes(LogoFileDialog dialog) {
     co_return *picked->content;
 }
 
-} // namespace pellorin
+} // namespace pellorin::programme_print

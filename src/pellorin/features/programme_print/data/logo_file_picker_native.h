@@ -10,7 +10,7 @@
 #include <optional>
 #include <stdexcept>
 
-namespace pellorin {
+namespace pellorin::programme_print {
 
 inline constexpr const char *unreadableLogoMessage = "The selected logo could not be read. Choose a PNG or JPEG image.";
 
@@ -38,4 +38,4 @@ QCoro::Task<std::optional<PickedLogoFile>> openLogoFileDialog(QStringList extens
 // chosen file is empty or cannot be read. Shows nothing itself.
 QCoro::Task<std::optional<QByteArray>> pickLogoBytes(LogoFileDialog dialog);
 
-} // namespace pellorin
+} // namespace pellorin::programme_print

@@ -2,7 +2,7 @@
 
 #include <QRegularExpression>
 
-namespace pellorin {
+namespace pellorin::programme_print {
 
 ProgrammePrintRange programmePrintRange(const QList<ProgrammeTask> &tasks) {
     ProgrammePrintRange range;
@@ -63,4 +63,4 @@ QString programmeReportReference(const QString &revision) {
     return trimmed.isEmpty() ? QStringLiteral("Programme") : trimmed;
 }
 
-} // namespace pellorin
+} // namespace pellorin::programme_print

@@ -9,7 +9,7 @@
 
 #include <optional>
 
-namespace pellorin {
+namespace pellorin::programme_print {
 
 // The dates a programme print covers by default: the earliest start and the latest end over the
 // tasks that have both; unset when none has.
@@ -48,4 +48,4 @@ QString programmeReportFileName(const QString &projectName);
 // How the log refers to a print: its revision, trimmed, or "Programme".
 QString programmeReportReference(const QString &revision);
 
-} // namespace pellorin
+} // namespace pellorin::programme_print

@@ -31,7 +31,7 @@
 #include <array>
 #include "core/theme/metrics.h"
 
-namespace pellorin {
+namespace pellorin::programme_print {
 
 namespace {
 
@@ -503,4 +503,4 @@ QCoro::Task<> showProgrammePrintOptionsSheet(QWidget *context, ProgrammePrintShe
     co_await closed;
 }
 
-} // namespace pellorin
+} // namespace pellorin::programme_print

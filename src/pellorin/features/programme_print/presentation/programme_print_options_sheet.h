@@ -25,7 +25,7 @@ class QPushButton;
 class QRadioButton;
 class QToolButton;
 
-namespace pellorin {
+namespace pellorin::programme_print {
 
 // What the planner hands over to print its programme.
 struct ProgrammePrintSheetInputs {
@@ -131,4 +131,4 @@ private:
     QPushButton *m_downloadButton = nullptr;
 };
 
-} // namespace pellorin
+} // namespace pellorin::programme_print

@@ -4,7 +4,7 @@
 
 #include <QString>
 
-namespace pellorin {
+namespace pellorin::project_events {
 
 // The app-settings prefix of a project's cached delay and extension-of-time document; the
 // project's id follows.
@@ -15,4 +15,4 @@ inline const QString delayEotStateCachePrefix = QStringLiteral("pellorin.delayEo
 // three ways.
 const SharedProjectDocument &delayEotStateDocument();
 
-} // namespace pellorin
+} // namespace pellorin::project_events

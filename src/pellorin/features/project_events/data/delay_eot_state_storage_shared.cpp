@@ -1,6 +1,6 @@
 #include "features/project_events/data/delay_eot_state_storage_shared.h"
 
-namespace pellorin {
+namespace pellorin::project_events {
 
 const SharedProjectDocument &delayEotStateDocument() {
     static const SharedProjectDocument document{.name = QStringLiteral("delay"),
@@ -22,4 +22,4 @@ QCoro::Task<> DelayEotStateStorage::saveDelayEotStateJson(QString projectId, QSt
     co_await m_sync.saveSharedProjectState(delayEotStateDocument(), projectId, json);
 }
 
-} // namespace pellorin
+} // namespace pellorin::project_events

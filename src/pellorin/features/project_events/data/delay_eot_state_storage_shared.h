@@ -10,7 +10,7 @@
 #include <memory>
 #include <optional>
 
-namespace pellorin {
+namespace pellorin::project_events {
 
 // Each project's delay and extension-of-time document (`delay_eot_states.state_json`), kept local
 // first and shared through the project-state sync: a save is cached and pending at once and
@@ -32,4 +32,4 @@ private:
     SharedProjectStateSync m_sync;
 };
 
-} // namespace pellorin
+} // namespace pellorin::project_events

@@ -19,47 +19,47 @@
 #include <QJsonObject>
 #include <QPointer>
 
-namespace pellorin {
+namespace pellorin::project_events {
 
+namespace log_services {
 namespace {
 
 // Each service is a plain coroutine given what it needs, so nothing it reads lives in a lambda's
 // captures across a suspension.
 
-QCoro::Task<std::optional<QString>> dlsLoadDocument(std::shared_ptr<DelayEotStateStorage> storage, QString projectId) {
+QCoro::Task<std::optional<QString>> loadDocument(std::shared_ptr<DelayEotStateStorage> storage, QString projectId) {
     if (!storage) {
         co_return std::nullopt;
     }
     co_return co_await storage->loadDelayEotStateJson(projectId);
 }
 
-QCoro::Task<> dlsSaveDocument(std::shared_ptr<DelayEotStateStorage> storage, QString projectId, QString text) {
+QCoro::Task<> saveDocument(std::shared_ptr<DelayEotStateStorage> storage, QString projectId, QString text) {
     if (!storage) {
         throw AppError(QString::fromUtf8(noBackendMessage));
     }
     co_await storage->saveDelayEotStateJson(projectId, text);
 }
 
-QCoro::Task<QList<LinkedCommercialEotItem>> dlsLoadLinked(QPointer<state::ProviderContainer> container,
-                                                          QString projectId) {
+QCoro::Task<QList<LinkedCommercialEotItem>> loadLinked(QPointer<state::ProviderContainer> container,
+                                                       QString projectId) {
     if (!container) {
         co_return QList<LinkedCommercialEotItem>();
     }
-    co_return co_await delaylogs::loadLinkedCommercialEotItems(*container, projectId);
+    co_return co_await loadLinkedCommercialEotItems(*container, projectId);
 }
 
 // The readers are taken when the signals are read: a container without a backend refuses some of
 // them, which then reads as no signals rather than as no page.
-QCoro::Task<QList<PotentialDelaySignal>> dlsLoadSignals(QPointer<state::ProviderContainer> container,
-                                                        QString projectId) {
+QCoro::Task<QList<PotentialDelaySignal>> loadSignals(QPointer<state::ProviderContainer> container, QString projectId) {
     if (!container) {
         co_return QList<PotentialDelaySignal>();
     }
-    const delaylogs::DelaySignalReaders readers = delaylogs::DelaySignalReaders::fromContainer(*container);
-    co_return co_await delaylogs::loadPotentialDelaySignals(readers, projectId, QDate::currentDate());
+    const DelaySignalReaders readers = DelaySignalReaders::fromContainer(*container);
+    co_return co_await loadPotentialDelaySignals(readers, projectId, QDate::currentDate());
 }
 
-std::shared_ptr<ProjectActionItemsRepository> dlsRecords(const QPointer<state::ProviderContainer> &container) {
+std::shared_ptr<ProjectActionItemsRepository> actionItems(const QPointer<state::ProviderContainer> &container) {
     std::shared_ptr<ProjectActionItemsRepository> records =
         container ? container->read(projectActionItemsRepositoryProvider) : nullptr;
     if (!records) {
@@ -68,30 +68,29 @@ std::shared_ptr<ProjectActionItemsRepository> dlsRecords(const QPointer<state::P
     return records;
 }
 
-QCoro::Task<ProjectActionItem> dlsCreate(QPointer<state::ProviderContainer> container, ProjectActionItem record) {
-    const std::shared_ptr<ProjectActionItemsRepository> records = dlsRecords(container);
+QCoro::Task<ProjectActionItem> create(QPointer<state::ProviderContainer> container, ProjectActionItem record) {
+    const std::shared_ptr<ProjectActionItemsRepository> records = actionItems(container);
     co_return co_await records->create(record);
 }
 
-QCoro::Task<ProjectActionItem> dlsUpdate(QPointer<state::ProviderContainer> container, ProjectActionItem record) {
-    const std::shared_ptr<ProjectActionItemsRepository> records = dlsRecords(container);
+QCoro::Task<ProjectActionItem> update(QPointer<state::ProviderContainer> container, ProjectActionItem record) {
+    const std::shared_ptr<ProjectActionItemsRepository> records = actionItems(container);
     co_return co_await records->update(record);
 }
 
-QCoro::Task<> dlsDelete(QPointer<state::ProviderContainer> container, QString recordId) {
-    const std::shared_ptr<ProjectActionItemsRepository> records = dlsRecords(container);
+QCoro::Task<> deleteRecord(QPointer<state::ProviderContainer> container, QString recordId) {
+    const std::shared_ptr<ProjectActionItemsRepository> records = actionItems(container);
     co_await records->deleteRecord(recordId);
 }
 
-QCoro::Task<QList<ProjectActionItem>> dlsCurrentRecords(QPointer<state::ProviderContainer> container,
-                                                        QString projectId) {
+QCoro::Task<QList<ProjectActionItem>> currentRecords(QPointer<state::ProviderContainer> container, QString projectId) {
     if (!container) {
         co_return QList<ProjectActionItem>();
     }
     co_return co_await container->future(projectActionItemsProvider(projectId));
 }
 
-QCoro::Task<Project> dlsLatestProject(QPointer<state::ProviderContainer> container, QString projectId) {
+QCoro::Task<Project> latestProject(QPointer<state::ProviderContainer> container, QString projectId) {
     const std::shared_ptr<ProjectsRepository> projects =
         container ? container->read(projectsRepositoryProvider) : nullptr;
     if (!projects) {
@@ -100,7 +99,7 @@ QCoro::Task<Project> dlsLatestProject(QPointer<state::ProviderContainer> contain
     co_return co_await projects->getProject(projectId);
 }
 
-QCoro::Task<> dlsDeleteFiles(QPointer<state::ProviderContainer> container, QStringList paths, QString projectId) {
+QCoro::Task<> deleteFiles(QPointer<state::ProviderContainer> container, QStringList paths, QString projectId) {
     backend::BackendClient *client = container ? container->read(backendClientProvider) : nullptr;
     if (!client) {
         throw AppError(QString::fromUtf8(noBackendMessage));
@@ -109,8 +108,7 @@ QCoro::Task<> dlsDeleteFiles(QPointer<state::ProviderContainer> container, QStri
     co_await repository.deleteFiles(paths, projectId);
 }
 
-QCoro::Task<ProgrammeTitleDefaults> dlsTitleDefaults(QPointer<state::ProviderContainer> container,
-                                                     QString workspaceId) {
+QCoro::Task<ProgrammeTitleDefaults> titleDefaults(QPointer<state::ProviderContainer> container, QString workspaceId) {
     const std::shared_ptr<ProgrammeDefaultsStorage> storage =
         container ? container->read(programmeDefaultsStorageProvider) : nullptr;
     if (!storage || workspaceId.trimmed().isEmpty()) {
@@ -120,21 +118,21 @@ QCoro::Task<ProgrammeTitleDefaults> dlsTitleDefaults(QPointer<state::ProviderCon
     co_return ProgrammeTitleDefaults::fromStoredText(text);
 }
 
-QCoro::Task<QList<ProjectActionItem>> dlsListRecords(QPointer<state::ProviderContainer> container, QString projectId) {
-    const std::shared_ptr<ProjectActionItemsRepository> records = dlsRecords(container);
+QCoro::Task<QList<ProjectActionItem>> listRecords(QPointer<state::ProviderContainer> container, QString projectId) {
+    const std::shared_ptr<ProjectActionItemsRepository> records = actionItems(container);
     co_return co_await records->listForProject(projectId);
 }
 
-QCoro::Task<QByteArray> dlsGivenBytes(QByteArray bytes) { co_return bytes; }
+QCoro::Task<QByteArray> givenBytes(QByteArray bytes) { co_return bytes; }
 
-QCoro::Task<> dlsPreview(QByteArray bytes, QString fileName) {
+QCoro::Task<> preview(QByteArray bytes, QString fileName) {
     // A copy per layout: the review page may lay the document out again.
-    const PdfOutput::Layout layout = [bytes](pdfkit::PageFormat) { return dlsGivenBytes(bytes); };
+    const PdfOutput::Layout layout = [bytes](pdfkit::PageFormat) { return givenBytes(bytes); };
     co_await PdfOutput::layoutPdf(layout, pdfkit::PageFormat::a4(), fileName);
 }
 
-QCoro::Task<bool> dlsSaveFile(QPointer<state::ProviderContainer> container, QByteArray bytes, QString fileName,
-                              QString contentType) {
+QCoro::Task<bool> saveFile(QPointer<state::ProviderContainer> container, QByteArray bytes, QString fileName,
+                           QString contentType) {
     if (!container) {
         throw AppError(QStringLiteral("The app is closing."));
     }
@@ -145,8 +143,7 @@ QCoro::Task<bool> dlsSaveFile(QPointer<state::ProviderContainer> container, QByt
 }
 
 } // namespace
-
-namespace delaylogs {
+} // namespace log_services
 
 QCoro::Task<bool> canWriteDelayDocument(std::shared_ptr<AccountsBackend> backend, QString projectId) {
     if (!backend) {
@@ -160,32 +157,30 @@ QCoro::Task<bool> canWriteDelayDocument(std::shared_ptr<AccountsBackend> backend
     co_return answer.isBool() && answer.toBool();
 }
 
-} // namespace delaylogs
-
 DelayLogServices delayLogServices(state::ProviderContainer &container) {
     QPointer<state::ProviderContainer> scope(&container);
     DelayLogServices services;
     const std::shared_ptr<DelayEotStateStorage> storage = container.read(delayEotStateStorageProvider);
-    services.loadDocument = [storage](QString projectId) { return dlsLoadDocument(storage, projectId); };
+    services.loadDocument = [storage](QString projectId) { return log_services::loadDocument(storage, projectId); };
     services.saveDocument = [storage](QString projectId, QString text) {
-        return dlsSaveDocument(storage, projectId, text);
+        return log_services::saveDocument(storage, projectId, text);
     };
-    services.loadLinkedItems = [scope](QString projectId) { return dlsLoadLinked(scope, projectId); };
-    services.loadSignals = [scope](QString projectId) { return dlsLoadSignals(scope, projectId); };
+    services.loadLinkedItems = [scope](QString projectId) { return log_services::loadLinked(scope, projectId); };
+    services.loadSignals = [scope](QString projectId) { return log_services::loadSignals(scope, projectId); };
     const std::shared_ptr<AccountsBackend> backend = container.read(accountsBackendProvider);
-    services.canWriteDocument = [backend](QString projectId) {
-        return delaylogs::canWriteDelayDocument(backend, projectId);
-    };
-    services.createRecord = [scope](ProjectActionItem record) { return dlsCreate(scope, record); };
-    services.updateRecord = [scope](ProjectActionItem record) { return dlsUpdate(scope, record); };
-    services.deleteRecord = [scope](QString recordId) { return dlsDelete(scope, recordId); };
-    services.currentRecords = [scope](QString projectId) { return dlsCurrentRecords(scope, projectId); };
-    services.latestProject = [scope](QString projectId) { return dlsLatestProject(scope, projectId); };
+    services.canWriteDocument = [backend](QString projectId) { return canWriteDelayDocument(backend, projectId); };
+    services.createRecord = [scope](ProjectActionItem record) { return log_services::create(scope, record); };
+    services.updateRecord = [scope](ProjectActionItem record) { return log_services::update(scope, record); };
+    services.deleteRecord = [scope](QString recordId) { return log_services::deleteRecord(scope, recordId); };
+    services.currentRecords = [scope](QString projectId) { return log_services::currentRecords(scope, projectId); };
+    services.latestProject = [scope](QString projectId) { return log_services::latestProject(scope, projectId); };
     services.deleteFiles = [scope](QStringList paths, QString projectId) {
-        return dlsDeleteFiles(scope, paths, projectId);
+        return log_services::deleteFiles(scope, paths, projectId);
     };
-    services.loadTitleDefaults = [scope](QString workspaceId) { return dlsTitleDefaults(scope, workspaceId); };
-    services.listRecords = [scope](QString projectId) { return dlsListRecords(scope, projectId); };
+    services.loadTitleDefaults = [scope](QString workspaceId) {
+        return log_services::titleDefaults(scope, workspaceId);
+    };
+    services.listRecords = [scope](QString projectId) { return log_services::listRecords(scope, projectId); };
     services.buildRegister = [](ProjectEventRegisterInput input) {
         return buildProjectEventRegisterPdf(std::move(input));
     };
@@ -199,14 +194,14 @@ DelayLogServices delayLogServices(state::ProviderContainer &container) {
                                                                        std::move(project));
     };
     services.reportLog = ReportExportLog::over(reportExportRemoteOf(&container));
-    services.previewPdf = [](QByteArray bytes, QString fileName) { return dlsPreview(bytes, fileName); };
+    services.previewPdf = [](QByteArray bytes, QString fileName) { return log_services::preview(bytes, fileName); };
     services.saveFile = [scope](QByteArray bytes, QString fileName, QString contentType) {
-        return dlsSaveFile(scope, bytes, fileName, contentType);
+        return log_services::saveFile(scope, bytes, fileName, contentType);
     };
     services.saveText = [scope](QString text, QString fileName) {
-        return dlsSaveFile(scope, text.toUtf8(), fileName, QStringLiteral("text/csv;charset=utf-8"));
+        return log_services::saveFile(scope, text.toUtf8(), fileName, QStringLiteral("text/csv;charset=utf-8"));
     };
     return services;
 }
 
-} // namespace pellorin
+} // namespace pellorin::project_events

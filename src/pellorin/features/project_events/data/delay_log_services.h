@@ -23,12 +23,14 @@
 #include <optional>
 
 namespace pellorin {
-
 class AccountsBackend;
+} // namespace pellorin
 
-namespace state {
+namespace pellorin::state {
 class ProviderContainer;
-}
+} // namespace pellorin::state
+
+namespace pellorin::project_events {
 
 // What the delay log page reaches outside itself: the project's delay document, the figures read
 // beside it, the write right, the project records behind its potential events, the correspondence
@@ -73,14 +75,10 @@ struct DelayLogServices {
 // The app's services over the container, which must outlive every call.
 DelayLogServices delayLogServices(state::ProviderContainer &container);
 
-namespace delaylogs {
-
 inline constexpr std::chrono::milliseconds writeRightLimit{8000};
 
 // Asks the backend whether the signed-in member may write the project's delay document, by the
 // same rule its row policies apply. Only the boolean true counts; a failure reaches the caller.
 QCoro::Task<bool> canWriteDelayDocument(std::shared_ptr<AccountsBackend> backend, QString projectId);
 
-} // namespace delaylogs
-
-} // namespace pellorin
+} // namespace pellorin::project_events

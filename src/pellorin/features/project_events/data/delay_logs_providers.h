@@ -7,7 +7,7 @@
 
 #include <memory>
 
-namespace pellorin {
+namespace pellorin::project_events {
 
 // The delay and extension-of-time document storage over the app's backend; none without one.
 inline const state::Provider<std::shared_ptr<DelayEotStateStorage>> delayEotStateStorageProvider{
@@ -17,4 +17,4 @@ inline const state::Provider<std::shared_ptr<DelayEotStateStorage>> delayEotStat
     },
     state::Lifetime::KeepAlive, QStringLiteral("delayEotStateStorageProvider")};
 
-} // namespace pellorin
+} // namespace pellorin::project_events

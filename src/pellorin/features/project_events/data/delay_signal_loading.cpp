@@ -14,7 +14,7 @@
 
 #include <exception>
 
-namespace pellorin::delaylogs {
+namespace pellorin::project_events {
 
 namespace {
 
@@ -135,4 +135,4 @@ QCoro::Task<QList<LinkedCommercialEotItem>> loadLinkedCommercialEotItems(state::
     co_return QList<LinkedCommercialEotItem>();
 }
 
-} // namespace pellorin::delaylogs
+} // namespace pellorin::project_events

@@ -12,7 +12,6 @@
 #include <memory>
 
 namespace pellorin {
-
 class CommercialStatementStorage;
 class ContractSettingsStorage;
 class ProgrammeRepository;
@@ -21,12 +20,13 @@ class ProgressRepository;
 class ProjectActionItemsRepository;
 class ProjectWeatherRepository;
 class SiteVisitsRepository;
+} // namespace pellorin
 
-namespace state {
+namespace pellorin::state {
 class ProviderContainer;
-}
+} // namespace pellorin::state
 
-namespace delaylogs {
+namespace pellorin::project_events {
 
 // The reads the delay log makes of other parts of a project. It only reads them; nothing is ever
 // written back. A reader that is not bound (no backend) reads as an empty set.
@@ -57,6 +57,4 @@ QCoro::Task<QList<PotentialDelaySignal>> loadPotentialDelaySignals(DelaySignalRe
 QCoro::Task<QList<LinkedCommercialEotItem>> loadLinkedCommercialEotItems(state::ProviderContainer &container,
                                                                          QString projectId);
 
-} // namespace delaylogs
-
-} // namespace pellorin
+} // namespace pellorin::project_events

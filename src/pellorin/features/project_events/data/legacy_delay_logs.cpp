@@ -6,9 +6,7 @@
 
 #include <chrono>
 
-namespace pellorin {
-
-namespace delaylogs {
+namespace pellorin::project_events {
 
 QCoro::Task<QList<DelayLog>> readLegacyDelayLogs(state::Ref &ref, QString projectId) {
     const std::shared_ptr<ProjectDataRemote> remote = projectsdetail::requireRemote(ref);
@@ -35,15 +33,13 @@ QCoro::Task<QList<DelayLog>> readLegacyDelayLogs(state::Ref &ref, QString projec
     co_return delays;
 }
 
-} // namespace delaylogs
-
 const state::FutureProviderFamily<QList<DelayLog>, QString> delayLogsProvider{
     [](state::Ref &ref, QString projectId) -> QCoro::Task<QList<DelayLog>> {
         auto reading = std::make_shared<bool>(true);
         projectsdetail::rereadOnPulse(ref, delayLogsProvider(projectId), reading);
-        auto read = delaylogs::readLegacyDelayLogs(ref, projectId);
+        auto read = readLegacyDelayLogs(ref, projectId);
         co_return co_await projectsdetail::whileReading(reading, std::move(read));
     },
     state::Lifetime::AutoDispose, QStringLiteral("delayLogsProvider")};
 
-} // namespace pellorin
+} // namespace pellorin::project_events

@@ -9,16 +9,14 @@
 #include <QList>
 #include <QString>
 
-namespace pellorin {
+namespace pellorin::project_events {
 
-namespace delaylogs {
 // The project's legacy delay register (`delay_logs`), newest first. A backend without the table
 // answers an empty register; every other refusal reaches the caller.
 QCoro::Task<QList<DelayLog>> readLegacyDelayLogs(state::Ref &ref, QString projectId);
-} // namespace delaylogs
 
 // A project's legacy delay register, newest first; empty where the table is missing. Read again on
 // every refresh pulse unless a read is under way.
 extern const state::FutureProviderFamily<QList<DelayLog>, QString> delayLogsProvider;
 
-} // namespace pellorin
+} // namespace pellorin::project_events

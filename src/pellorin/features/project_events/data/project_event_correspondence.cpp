@@ -7,7 +7,7 @@
 
 #include <algorithm>
 
-namespace pellorin {
+namespace pellorin::project_events {
 
 namespace {
 
@@ -84,4 +84,4 @@ QCoro::Task<> ProjectEventCorrespondenceRepository::deleteFiles(QStringList stor
     co_await bucket.remove(kept);
 }
 
-} // namespace pellorin
+} // namespace pellorin::project_events

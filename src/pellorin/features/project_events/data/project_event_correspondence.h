@@ -10,11 +10,11 @@
 #include <chrono>
 #include <functional>
 
-namespace pellorin {
-
-namespace backend {
+namespace pellorin::backend {
 class BackendClient;
-}
+} // namespace pellorin::backend
+
+namespace pellorin::project_events {
 
 inline constexpr auto projectEventCorrespondenceBucket = "project-event-correspondence";
 
@@ -62,4 +62,4 @@ private:
     qint64 m_lastTime = 0;
 };
 
-} // namespace pellorin
+} // namespace pellorin::project_events

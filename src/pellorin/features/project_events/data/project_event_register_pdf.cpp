@@ -11,10 +11,10 @@
 
 #include <QImage>
 
-namespace pellorin {
+namespace pellorin::project_events {
 
+namespace register_pdf {
 namespace {
-namespace eventregisterpdf {
 
 const QColor navy = QColor::fromRgba(docpalette::eventRegister::navy);
 const QColor muted = QColor::fromRgba(docpalette::eventRegister::muted);
@@ -77,11 +77,11 @@ pdfkit::Block header(const ProjectEventRegisterInput &input) {
     cells << pdfkit::hspace(12);
     const auto right = [](pdfkit::TextStyle style) { return style.withAlign(pdfkit::TextAlign::Right); };
     cells << pdfkit::box(
-        pdfkit::column({pdfkit::text(QStringLiteral("Issue date"), right(mutedStyle())),
-                        pdfkit::text(delaylogs::eventRegisterDate(today), right(boldStyle(10))), pdfkit::vspace(4),
-                        pdfkit::text(QStringLiteral("Project week"), right(mutedStyle())),
-                        pdfkit::text(delaylogs::delayProjectWeekLabel(input.project.projectStartDate, today),
-                                     right(boldStyle(10)))}),
+        pdfkit::column(
+            {pdfkit::text(QStringLiteral("Issue date"), right(mutedStyle())),
+             pdfkit::text(eventRegisterDate(today), right(boldStyle(10))), pdfkit::vspace(4),
+             pdfkit::text(QStringLiteral("Project week"), right(mutedStyle())),
+             pdfkit::text(delayProjectWeekLabel(input.project.projectStartDate, today), right(boldStyle(10)))}),
         pdfkit::BoxStyle{}.withWidth(datesWidth));
     return pdfkit::box(pdfkit::row(cells, pdfkit::FlexOptions{pdfkit::MainAlign::Start, pdfkit::CrossAlign::Start, 0}),
                        frame(0.8, 6, 12));
@@ -139,8 +139,8 @@ pdfkit::Block submissionBlock(const DelayEotEvent &event) {
     lines << keyValueRows({
         {QStringLiteral("Contract framework"), event.contractType},
         {QStringLiteral("Submission type"), event.submissionType},
-        {QStringLiteral("Event date"), delaylogs::eventRegisterDate(event.eventDate)},
-        {QStringLiteral("Submission date"), delaylogs::eventRegisterDate(event.noticeDate)},
+        {QStringLiteral("Event date"), eventRegisterDate(event.eventDate)},
+        {QStringLiteral("Submission date"), eventRegisterDate(event.noticeDate)},
         {QStringLiteral("Time claimed / assessed / agreed"), QStringLiteral("%1 / %2 / %3 %4")
                                                                  .arg(event.daysClaimed)
                                                                  .arg(event.daysAssessed)
@@ -178,7 +178,7 @@ QStringList correspondenceNames(const ProjectActionItem &record) {
 
 pdfkit::Block potentialBlock(const ProjectActionItem &record) {
     QList<pdfkit::Block> lines{titleLine(record.displayReference() + QStringLiteral(" | ") + record.title,
-                                         delaylogs::normalisePotentialEventCommunicationStatus(record.status)),
+                                         normalisePotentialEventCommunicationStatus(record.status)),
                                pdfkit::vspace(4)};
     QStringList logged{QStringLiteral("Logged ") + formatDateTimePattern(record.raisedAt.toDateTime(), u"dd MMM yyyy")};
     if (!trimmedOf(record.ownerName).isEmpty()) {
@@ -190,18 +190,18 @@ pdfkit::Block potentialBlock(const ProjectActionItem &record) {
     lines << pdfkit::text(logged.join(QStringLiteral(" | ")), mutedStyle());
     const QString details = record.details.value_or(QString());
     QStringList metadata;
-    const QString framework = delaylogs::noticeMetadataLine(details, QStringLiteral("Contract framework:"));
+    const QString framework = noticeMetadataLine(details, QStringLiteral("Contract framework:"));
     if (!framework.isEmpty()) {
         metadata << QStringLiteral("Contract: ") + framework;
     }
-    const QString purpose = delaylogs::noticeMetadataLine(details, QStringLiteral("Communication purpose:"));
+    const QString purpose = noticeMetadataLine(details, QStringLiteral("Communication purpose:"));
     if (!purpose.isEmpty()) {
         metadata << QStringLiteral("Purpose: ") + purpose;
     }
     if (!metadata.isEmpty()) {
         lines << pdfkit::vspace(5) << pdfkit::text(metadata.join(QStringLiteral(" | ")), mutedStyle());
     }
-    const delaylogs::EarlyWarningNoticeSections sections = delaylogs::earlyWarningNoticeSections(record);
+    const EarlyWarningNoticeSections sections = earlyWarningNoticeSections(record);
     if (!sections.description.trimmed().isEmpty()) {
         lines << pdfkit::vspace(5) << pdfkit::text(sections.description, textStyle(8.5));
     }
@@ -235,11 +235,11 @@ pdfkit::Block footer(const QString &projectName, const pdfkit::PageInfo &page) {
              pdfkit::FlexOptions{pdfkit::MainAlign::Start, {}, 8})});
 }
 
-} // namespace eventregisterpdf
 } // namespace
+} // namespace register_pdf
 
 pdfkit::Document projectEventRegisterDocument(const ProjectEventRegisterInput &input) {
-    using namespace eventregisterpdf;
+    using namespace register_pdf;
     pdfkit::Document doc;
     doc.format = pdfkit::PageFormat::a4().withMargins(pageMargins);
     doc.title = registerTitle;
@@ -304,4 +304,4 @@ QCoro::Task<QByteArray> buildProjectEventRegisterPdf(ProjectEventRegisterInput i
     co_return co_await pdfkit::buildPdf(std::move(doc));
 }
 
-} // namespace pellorin
+} // namespace pellorin::project_events

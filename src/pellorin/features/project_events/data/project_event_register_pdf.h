@@ -10,11 +10,11 @@
 #include <QDateTime>
 #include <QList>
 
-namespace pellorin {
-
-namespace pdfkit {
+namespace pellorin::pdfkit {
 struct Document;
-}
+} // namespace pellorin::pdfkit
+
+namespace pellorin::project_events {
 
 // The Project Event Register: one project's potential events (the records given, in their order)
 // and its formal submissions (the document's events, in their order) on A4 portrait pages, with a
@@ -32,4 +32,4 @@ pdfkit::Document projectEventRegisterDocument(const ProjectEventRegisterInput &i
 // Loads the fonts and builds the bytes on a worker thread; fails when the PDF cannot be built.
 QCoro::Task<QByteArray> buildProjectEventRegisterPdf(ProjectEventRegisterInput input);
 
-} // namespace pellorin
+} // namespace pellorin::project_events

@@ -13,9 +13,9 @@
 #include <cmath>
 #include <limits>
 
-namespace pellorin {
+namespace pellorin::project_events {
 
-namespace delaylogs::detail {
+namespace detail {
 
 namespace {
 
@@ -123,14 +123,12 @@ QString normaliseSubmissionStatus(const QJsonValue &value) {
     return status;
 }
 
-} // namespace delaylogs::detail
-
-namespace eotread = delaylogs::detail;
+} // namespace detail
 
 namespace {
 
 QCborValue cborDate(const std::optional<QDate> &date) {
-    const QJsonValue json = eotread::dateJson(date);
+    const QJsonValue json = detail::dateJson(date);
     return json.isNull() ? QCborValue(QCborValue::Null) : QCborValue(json.toString());
 }
 
@@ -138,8 +136,8 @@ QCborValue cborDate(const std::optional<QDate> &date) {
 
 ProjectEventAttachment ProjectEventAttachment::fromJson(const QJsonObject &json, const Instant &now) {
     ProjectEventAttachment attachment;
-    attachment.fileName = eotread::string(json.value(u"fileName"), QStringLiteral("Correspondence.pdf"));
-    attachment.storagePath = eotread::string(json.value(u"storagePath"));
+    attachment.fileName = detail::string(json.value(u"fileName"), QStringLiteral("Correspondence.pdf"));
+    attachment.storagePath = detail::string(json.value(u"storagePath"));
     const QJsonValue uploaded = json.value(u"uploadedAt");
     std::optional<Instant> parsed;
     if (uploaded.isString()) {
@@ -159,7 +157,7 @@ QCborMap ProjectEventAttachment::toJson() const {
 
 DelayEotEvent DelayEotEvent::fromJson(const QJsonObject &json, const Instant &now) {
     DelayEotEvent event;
-    event.id = eotread::string(json.value(u"id"), QStringLiteral("delay-") + QString::number(now.utcMicroseconds()));
+    event.id = detail::string(json.value(u"id"), QStringLiteral("delay-") + QString::number(now.utcMicroseconds()));
     const QJsonValue assignee = json.value(u"meetingAssignee");
     if (assignee.isString()) {
         event.meetingAssignee = assignee.toString();
@@ -167,14 +165,14 @@ DelayEotEvent DelayEotEvent::fromJson(const QJsonObject &json, const Instant &no
         throw RowTypeError(QStringLiteral("A delay event's meeting assignee is not text."));
     }
     const auto text = [&json](const char *key, const QString &fallback = QString()) {
-        return eotread::string(json.value(QLatin1String(key)), fallback);
+        return detail::string(json.value(QLatin1String(key)), fallback);
     };
     event.reference = text("reference", QStringLiteral("PE-001"));
     event.title = text("title", QStringLiteral("Delay event"));
     event.cause = text("cause");
     event.responsibleParty = text("responsibleParty", QStringLiteral("Client"));
     event.riskAllocation = text("riskAllocation", QStringLiteral("TBC / under review"));
-    event.status = eotread::normaliseSubmissionStatus(json.value(u"status"));
+    event.status = detail::normaliseSubmissionStatus(json.value(u"status"));
     event.eotStatus = text("eotStatus", QStringLiteral("Potential"));
     event.affectedActivity = text("affectedActivity", QStringLiteral("Programme activity"));
     event.programmeImpact = text("programmeImpact");
@@ -186,19 +184,19 @@ DelayEotEvent DelayEotEvent::fromJson(const QJsonObject &json, const Instant &no
     event.letterRecipient = text("letterRecipient");
     event.signatoryName = text("signatoryName");
     event.signatoryRole = text("signatoryRole");
-    event.baselineHandoverDate = eotread::readDate(json.value(u"baselineHandoverDate"));
-    event.programmeHandoverDate = eotread::readDate(json.value(u"programmeHandoverDate"));
-    event.revisedHandoverDate = eotread::readDate(json.value(u"revisedHandoverDate"));
-    event.eventDate = eotread::readDate(json.value(u"eventDate"));
-    event.noticeDate = eotread::readDate(json.value(u"noticeDate"));
-    event.responseDueDate = eotread::readDate(json.value(u"responseDueDate"));
-    event.nextReviewDate = eotread::readDate(json.value(u"nextReviewDate"));
-    event.daysClaimed = eotread::intValue(json.value(u"daysClaimed"));
-    event.daysAssessed = eotread::intValue(json.value(u"daysAssessed"));
-    event.daysAgreed = eotread::intValue(json.value(u"daysAgreed"));
-    event.potentialCost = eotread::doubleValue(json.value(u"potentialCost"));
-    event.assessedCost = eotread::doubleValue(json.value(u"assessedCost"));
-    event.agreedCost = eotread::doubleValue(json.value(u"agreedCost"));
+    event.baselineHandoverDate = detail::readDate(json.value(u"baselineHandoverDate"));
+    event.programmeHandoverDate = detail::readDate(json.value(u"programmeHandoverDate"));
+    event.revisedHandoverDate = detail::readDate(json.value(u"revisedHandoverDate"));
+    event.eventDate = detail::readDate(json.value(u"eventDate"));
+    event.noticeDate = detail::readDate(json.value(u"noticeDate"));
+    event.responseDueDate = detail::readDate(json.value(u"responseDueDate"));
+    event.nextReviewDate = detail::readDate(json.value(u"nextReviewDate"));
+    event.daysClaimed = detail::intValue(json.value(u"daysClaimed"));
+    event.daysAssessed = detail::intValue(json.value(u"daysAssessed"));
+    event.daysAgreed = detail::intValue(json.value(u"daysAgreed"));
+    event.potentialCost = detail::doubleValue(json.value(u"potentialCost"));
+    event.assessedCost = detail::doubleValue(json.value(u"assessedCost"));
+    event.agreedCost = detail::doubleValue(json.value(u"agreedCost"));
     event.contractType = text("contractType", QStringLiteral("Not set"));
     event.submissionType = text("submissionType", QStringLiteral("Extension of time application"));
     event.timeUnit = text("timeUnit", QStringLiteral("Working days"));
@@ -347,4 +345,4 @@ QStringList delayEotSubmissionStatuses() {
             QStringLiteral("Superseded")};
 }
 
-} // namespace pellorin
+} // namespace pellorin::project_events

@@ -12,7 +12,7 @@
 
 #include <optional>
 
-namespace pellorin {
+namespace pellorin::project_events {
 
 // One uploaded correspondence PDF of an event: "fileName", "storagePath", "uploadedAt" in that
 // order. The path names an object of the correspondence bucket; the time is written in UTC.
@@ -126,7 +126,7 @@ DelayEotStateReading readDelayEotState(const std::optional<QString> &text, const
 // The submission statuses the screens offer, in their order.
 QStringList delayEotSubmissionStatuses();
 
-namespace delaylogs::detail {
+namespace detail {
 
 // The tolerant readers behind the records, each never failing.
 // The value's text form, trimmed; the fallback for null, a missing value or blank text.
@@ -144,6 +144,6 @@ double doubleValue(const QJsonValue &value);
 // The trimmed status ("Draft" when blank) with the earlier written forms mapped (exact match).
 QString normaliseSubmissionStatus(const QJsonValue &value);
 
-} // namespace delaylogs::detail
+} // namespace detail
 
-} // namespace pellorin
+} // namespace pellorin::project_events

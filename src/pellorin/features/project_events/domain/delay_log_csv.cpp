@@ -6,12 +6,10 @@
 
 #include <QStringList>
 
-namespace pellorin::delaylogs {
+namespace pellorin::project_events {
 
+namespace log_csv {
 namespace {
-
-using registerexport::plainCell;
-using registerexport::textCell;
 
 const QStringList csvHeaders{
     QStringLiteral("Source"),
@@ -44,113 +42,114 @@ const QStringList csvHeaders{
     QStringLiteral("Uploaded correspondence"),
 };
 
-QString dlcDays(qint64 days) { return plainCell(QString::number(days)); }
-QString dlcMoney(double amount) { return plainCell(csvMoney(amount)); }
-QString dlcDate(const std::optional<QDate> &date) { return plainCell(csvDate(date)); }
-QString dlcSignalDate(const std::optional<SignalDate> &date) {
-    return dlcDate(date ? std::optional<QDate>(date->dateOnly()) : std::nullopt);
+QString daysCell(qint64 days) { return registerexport::plainCell(QString::number(days)); }
+QString moneyCell(double amount) { return registerexport::plainCell(csvMoney(amount)); }
+QString dateCell(const std::optional<QDate> &date) { return registerexport::plainCell(csvDate(date)); }
+QString signalDateCell(const std::optional<SignalDate> &date) {
+    return dateCell(date ? std::optional<QDate>(date->dateOnly()) : std::nullopt);
 }
-const QString dlcEmpty = plainCell(QString());
+const QString emptyCell = registerexport::plainCell(QString());
 
 QStringList eventRow(const DelayEotEvent &event) {
     QStringList files;
     for (const ProjectEventAttachment &attachment : event.attachments) {
         files << attachment.fileName;
     }
-    return {textCell(QStringLiteral("Formal submission")),
-            textCell(event.reference),
-            textCell(event.title),
-            textCell(event.contractType),
-            textCell(event.submissionType),
-            textCell(event.status),
-            textCell(event.responsibleParty),
-            textCell(event.riskAllocation),
-            dlcDate(event.eventDate),
-            dlcDate(event.noticeDate),
-            dlcDate(event.responseDueDate),
-            dlcDate(event.nextReviewDate),
-            textCell(event.affectedActivity),
-            dlcDays(event.daysClaimed),
-            dlcDays(event.daysAssessed),
-            dlcDays(event.daysAgreed),
-            textCell(event.timeUnit),
-            dlcMoney(event.potentialCost),
-            dlcMoney(event.assessedCost),
-            dlcMoney(event.agreedCost),
-            textCell(event.cause),
-            textCell(event.programmeImpact),
-            textCell(event.claimUpdate),
-            textCell(event.actionRequired),
-            textCell(event.evidenceSummary),
-            textCell(event.contractClauseReference),
-            textCell(event.commercialNote),
-            textCell(files.join(QStringLiteral(" | ")))};
+    return {registerexport::textCell(QStringLiteral("Formal submission")),
+            registerexport::textCell(event.reference),
+            registerexport::textCell(event.title),
+            registerexport::textCell(event.contractType),
+            registerexport::textCell(event.submissionType),
+            registerexport::textCell(event.status),
+            registerexport::textCell(event.responsibleParty),
+            registerexport::textCell(event.riskAllocation),
+            dateCell(event.eventDate),
+            dateCell(event.noticeDate),
+            dateCell(event.responseDueDate),
+            dateCell(event.nextReviewDate),
+            registerexport::textCell(event.affectedActivity),
+            daysCell(event.daysClaimed),
+            daysCell(event.daysAssessed),
+            daysCell(event.daysAgreed),
+            registerexport::textCell(event.timeUnit),
+            moneyCell(event.potentialCost),
+            moneyCell(event.assessedCost),
+            moneyCell(event.agreedCost),
+            registerexport::textCell(event.cause),
+            registerexport::textCell(event.programmeImpact),
+            registerexport::textCell(event.claimUpdate),
+            registerexport::textCell(event.actionRequired),
+            registerexport::textCell(event.evidenceSummary),
+            registerexport::textCell(event.contractClauseReference),
+            registerexport::textCell(event.commercialNote),
+            registerexport::textCell(files.join(QStringLiteral(" | ")))};
 }
 
 QStringList linkedRow(const LinkedCommercialEotItem &item) {
-    return {
-        textCell(QStringLiteral("Linked commercial statement")),
-        textCell(item.reference),
-        textCell(item.description),
-        dlcEmpty,
-        textCell(QStringLiteral("Commercial statement change")),
-        textCell(normalisePotentialEventCommunicationStatus(item.status)),
-        textCell(item.requestedBy),
-        textCell(QStringLiteral("Commercial item")),
-        dlcDate(item.requestedDate),
-        dlcEmpty,
-        dlcEmpty,
-        dlcEmpty,
-        textCell(item.section),
-        dlcDays(item.requestedDays),
-        dlcEmpty,
-        dlcDays(item.agreedDays),
-        textCell(QStringLiteral("Working days")),
-        dlcMoney(item.movement),
-        dlcEmpty,
-        item.isApproved() ? dlcMoney(item.movement) : dlcEmpty,
-        textCell(item.description),
-        textCell(QStringLiteral("Commercial time-adjustment request linked from ") + item.section + QLatin1Char('.')),
-        dlcEmpty,
-        textCell(QStringLiteral("Review commercial status and programme handover impact.")),
-        textCell(QStringLiteral("Commercial statement reference ") + item.bqRef),
-        dlcEmpty,
-        textCell(item.comments),
-        dlcEmpty};
+    return {registerexport::textCell(QStringLiteral("Linked commercial statement")),
+            registerexport::textCell(item.reference),
+            registerexport::textCell(item.description),
+            emptyCell,
+            registerexport::textCell(QStringLiteral("Commercial statement change")),
+            registerexport::textCell(normalisePotentialEventCommunicationStatus(item.status)),
+            registerexport::textCell(item.requestedBy),
+            registerexport::textCell(QStringLiteral("Commercial item")),
+            dateCell(item.requestedDate),
+            emptyCell,
+            emptyCell,
+            emptyCell,
+            registerexport::textCell(item.section),
+            daysCell(item.requestedDays),
+            emptyCell,
+            daysCell(item.agreedDays),
+            registerexport::textCell(QStringLiteral("Working days")),
+            moneyCell(item.movement),
+            emptyCell,
+            item.isApproved() ? moneyCell(item.movement) : emptyCell,
+            registerexport::textCell(item.description),
+            registerexport::textCell(QStringLiteral("Commercial time-adjustment request linked from ") + item.section +
+                                     QLatin1Char('.')),
+            emptyCell,
+            registerexport::textCell(QStringLiteral("Review commercial status and programme handover impact.")),
+            registerexport::textCell(QStringLiteral("Commercial statement reference ") + item.bqRef),
+            emptyCell,
+            registerexport::textCell(item.comments),
+            emptyCell};
 }
 
 QStringList signalRow(const PotentialDelaySignal &signal) {
-    return {textCell(QStringLiteral("Potential event signal - ") + signal.source),
-            textCell(signal.reference),
-            textCell(signal.title),
-            dlcEmpty,
-            textCell(QStringLiteral("Potential event")),
-            textCell(signal.status),
-            textCell(signal.responsibleParty),
-            textCell(signal.riskAllocation),
-            dlcSignalDate(signal.eventDate),
-            dlcEmpty,
-            dlcSignalDate(signal.responseDueDate),
-            dlcEmpty,
-            textCell(signal.affectedActivity),
-            dlcDays(signal.daysClaimed),
-            dlcEmpty,
-            dlcDays(signal.daysAgreed),
-            textCell(QStringLiteral("Working days")),
-            dlcMoney(signal.potentialCost),
-            dlcEmpty,
-            dlcEmpty,
-            textCell(signal.cause),
-            textCell(signal.programmeImpact),
-            dlcEmpty,
-            textCell(signal.actionRequired),
-            textCell(signal.evidence),
-            dlcEmpty,
-            textCell(signal.commercialNote),
-            dlcEmpty};
+    return {registerexport::textCell(QStringLiteral("Potential event signal - ") + signal.source),
+            registerexport::textCell(signal.reference),
+            registerexport::textCell(signal.title),
+            emptyCell,
+            registerexport::textCell(QStringLiteral("Potential event")),
+            registerexport::textCell(signal.status),
+            registerexport::textCell(signal.responsibleParty),
+            registerexport::textCell(signal.riskAllocation),
+            signalDateCell(signal.eventDate),
+            emptyCell,
+            signalDateCell(signal.responseDueDate),
+            emptyCell,
+            registerexport::textCell(signal.affectedActivity),
+            daysCell(signal.daysClaimed),
+            emptyCell,
+            daysCell(signal.daysAgreed),
+            registerexport::textCell(QStringLiteral("Working days")),
+            moneyCell(signal.potentialCost),
+            emptyCell,
+            emptyCell,
+            registerexport::textCell(signal.cause),
+            registerexport::textCell(signal.programmeImpact),
+            emptyCell,
+            registerexport::textCell(signal.actionRequired),
+            registerexport::textCell(signal.evidence),
+            emptyCell,
+            registerexport::textCell(signal.commercialNote),
+            emptyCell};
 }
 
 } // namespace
+} // namespace log_csv
 
 QString csvMoney(double amount) {
     QString text = QString::number(amount, 'f', 2);
@@ -168,18 +167,18 @@ QString delayLogCsv(const QList<DelayEotEvent> &events, const QList<LinkedCommer
                     const QList<PotentialDelaySignal> &visibleSignals) {
     QStringList rows;
     QStringList header;
-    for (const QString &name : csvHeaders) {
-        header << plainCell(name);
+    for (const QString &name : log_csv::csvHeaders) {
+        header << registerexport::plainCell(name);
     }
     rows << header.join(QLatin1Char(','));
     for (const DelayEotEvent &event : events) {
-        rows << eventRow(event).join(QLatin1Char(','));
+        rows << log_csv::eventRow(event).join(QLatin1Char(','));
     }
     for (const LinkedCommercialEotItem &item : linkedItems) {
-        rows << linkedRow(item).join(QLatin1Char(','));
+        rows << log_csv::linkedRow(item).join(QLatin1Char(','));
     }
     for (const PotentialDelaySignal &signal : visibleSignals) {
-        rows << signalRow(signal).join(QLatin1Char(','));
+        rows << log_csv::signalRow(signal).join(QLatin1Char(','));
     }
     return rows.join(QStringLiteral("\r\n"));
 }
@@ -188,4 +187,4 @@ QString delayLogCsvFileName(const QString &projectName) {
     return records::slug(projectName) + QStringLiteral("-delay-eot-log.csv");
 }
 
-} // namespace pellorin::delaylogs
+} // namespace pellorin::project_events

@@ -7,7 +7,7 @@
 #include <QList>
 #include <QString>
 
-namespace pellorin::delaylogs {
+namespace pellorin::project_events {
 
 // The delay log as one CSV table of 28 columns: the formal submissions in the document's order, the
 // linked commercial items, then the visible signals. Every cell is quoted; rows are separated by
@@ -25,4 +25,4 @@ QString csvMoney(double amount);
 // "dd/MM/yyyy"; empty for none.
 QString csvDate(const std::optional<QDate> &date);
 
-} // namespace pellorin::delaylogs
+} // namespace pellorin::project_events

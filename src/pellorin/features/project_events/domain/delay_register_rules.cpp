@@ -8,7 +8,7 @@
 
 #include <algorithm>
 
-namespace pellorin::delaylogs {
+namespace pellorin::project_events {
 
 DelayTotals DelayTotals::fromSources(const QList<DelayEotEvent> &events,
                                      const QList<LinkedCommercialEotItem> &linkedItems) {
@@ -171,4 +171,4 @@ QDate delayDateFieldFirstDay(const QDate &today) { return QDate(today.year() - 8
 
 QDate delayDateFieldLastDay(const QDate &today) { return QDate(today.year() + 8, 1, 1); }
 
-} // namespace pellorin::delaylogs
+} // namespace pellorin::project_events

@@ -14,7 +14,7 @@
 
 #include <optional>
 
-namespace pellorin::delaylogs {
+namespace pellorin::project_events {
 
 // The register's pure rules: its position figures, status colours, the communication status of a
 // potential event, the potential events tab's lists, a new submission's draft and the columns of a
@@ -79,4 +79,4 @@ int responsiveFieldWidth(int availableWidth, int columns, int gap);
 QDate delayDateFieldFirstDay(const QDate &today);
 QDate delayDateFieldLastDay(const QDate &today);
 
-} // namespace pellorin::delaylogs
+} // namespace pellorin::project_events

@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-namespace pellorin::delaylogs {
+namespace pellorin::project_events {
 
 namespace {
 
@@ -223,4 +223,4 @@ DelayEotState withEventFromDelaySignal(const DelayEotState &state, const Potenti
     return state.copyWith(events);
 }
 
-} // namespace pellorin::delaylogs
+} // namespace pellorin::project_events

@@ -8,7 +8,7 @@
 #include <QString>
 #include <QStringList>
 
-namespace pellorin::delaylogs {
+namespace pellorin::project_events {
 
 // The review queue's rules over the delay document: which signals are offered, which one an event
 // already stands for, and what dismissing or adding a signal makes of the document. Pure: the page
@@ -49,4 +49,4 @@ DelayEotEvent eventFromDelaySignal(const PotentialDelaySignal &signal, qsizetype
 DelayEotState withEventFromDelaySignal(const DelayEotState &state, const PotentialDelaySignal &signal,
                                        const Instant &now);
 
-} // namespace pellorin::delaylogs
+} // namespace pellorin::project_events

@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <array>
 
-namespace pellorin::delaylogs {
+namespace pellorin::project_events {
 
 namespace {
 
@@ -486,4 +486,4 @@ QList<PotentialDelaySignal> potentialDelaySignals(const DelaySignalRecords &rows
     return sortedDelaySignals(std::move(joined));
 }
 
-} // namespace pellorin::delaylogs
+} // namespace pellorin::project_events

@@ -14,7 +14,7 @@
 
 #include <optional>
 
-namespace pellorin::delaylogs {
+namespace pellorin::project_events {
 
 // How each record set of a project is read for potential delay signals. Each builder is a pure
 // function of its rows (and of today where lateness counts) and returns its signals in the order
@@ -76,4 +76,4 @@ QString normaliseActionRisk(const QString &value);
 // The number with at least three digits ("007").
 QString paddedSignalNumber(qint64 number);
 
-} // namespace pellorin::delaylogs
+} // namespace pellorin::project_events

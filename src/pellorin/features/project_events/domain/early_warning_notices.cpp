@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <array>
 
-namespace pellorin::delaylogs {
+namespace pellorin::project_events {
 
 namespace {
 
@@ -209,4 +209,4 @@ QString firstText(const QStringList &values, const QString &fallback) {
     return fallback;
 }
 
-} // namespace pellorin::delaylogs
+} // namespace pellorin::project_events

@@ -7,7 +7,7 @@
 
 #include <optional>
 
-namespace pellorin::delaylogs {
+namespace pellorin::project_events {
 
 // How the delay log reads early-warning notices. A notice is an ordinary project record marked as
 // an early warning by its texts or tags; its details hold headed blocks ("Subject:", "Description
@@ -65,4 +65,4 @@ QString joinNonEmpty(const QStringList &values, const QString &fallback = QStrin
 // The first non-blank value, trimmed; else the fallback.
 QString firstText(const QStringList &values, const QString &fallback = QStringLiteral("-"));
 
-} // namespace pellorin::delaylogs
+} // namespace pellorin::project_events

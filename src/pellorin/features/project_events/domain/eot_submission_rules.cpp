@@ -4,11 +4,12 @@
 
 #include <QRegularExpression>
 
-namespace pellorin::delaylogs {
+namespace pellorin::project_events {
 
+namespace submission_rules {
 namespace {
 
-bool esrContainsAny(const QString &text, std::initializer_list<const char *> fragments) {
+bool containsAny(const QString &text, std::initializer_list<const char *> fragments) {
     const QString lower = text.toLower();
     for (const char *fragment : fragments) {
         if (lower.contains(QLatin1String(fragment))) {
@@ -18,14 +19,15 @@ bool esrContainsAny(const QString &text, std::initializer_list<const char *> fra
     return false;
 }
 
-bool esrBlank(const QString &text) { return text.trimmed().isEmpty(); }
+bool blank(const QString &text) { return text.trimmed().isEmpty(); }
 
-const QString esrBackgroundSentence =
+const QString backgroundSentence =
     QStringLiteral("It is relied upon as the background notice; current supporting records should be listed here, "
                    "including site records, photos, correspondence, instructions, specialist records, certificates "
                    "and programme records.");
 
 } // namespace
+} // namespace submission_rules
 
 QStringList eotContractFrameworks() {
     return {QStringLiteral("Not set"), QStringLiteral("JCT"), QStringLiteral("NEC"), QStringLiteral("Bespoke"),
@@ -53,19 +55,19 @@ QStringList eotTimeUnits() {
 
 QStringList missingSubmissionFields(const DelayEotEvent &event) {
     QStringList missing;
-    if (esrBlank(event.contractType) || event.contractType == u"Not set") {
+    if (submission_rules::blank(event.contractType) || event.contractType == u"Not set") {
         missing << QStringLiteral("contract framework");
     }
-    if (esrBlank(event.submissionType)) {
+    if (submission_rules::blank(event.submissionType)) {
         missing << QStringLiteral("submission type");
     }
-    if (esrBlank(event.reference)) {
+    if (submission_rules::blank(event.reference)) {
         missing << QStringLiteral("reference");
     }
-    if (esrBlank(event.title)) {
+    if (submission_rules::blank(event.title)) {
         missing << QStringLiteral("submission subject");
     }
-    if (esrBlank(event.letterRecipient)) {
+    if (submission_rules::blank(event.letterRecipient)) {
         missing << QStringLiteral("submitted / sent to");
     }
     if (!event.noticeDate || !event.noticeDate->isValid()) {
@@ -109,14 +111,14 @@ EotShownHandoverDates eotShownHandoverDates(const DelayEotEvent &event, const st
 }
 
 bool isLegacyEwnProgrammeImpact(const QString &text) {
-    return esrContainsAny(cleanNoticeParagraph(text),
-                          {"matter notified under the ewn", "the ewn identified",
-                           "current position and time effect:", "assessed against the current claim update"});
+    return submission_rules::containsAny(
+        cleanNoticeParagraph(text), {"matter notified under the ewn", "the ewn identified",
+                                     "current position and time effect:", "assessed against the current claim update"});
 }
 
 bool isLegacyEwnEvidenceDump(const QString &text) {
-    return esrContainsAny(text, {"source early warning notice", "supporting notice: ewn",
-                                 "original matter notified:", "mitigation/action recorded:"});
+    return submission_rules::containsAny(text, {"source early warning notice", "supporting notice: ewn",
+                                                "original matter notified:", "mitigation/action recorded:"});
 }
 
 QString eotReferencedEwn(const QString &text) {
@@ -154,20 +156,21 @@ QString eotSupportingEvidenceText(const DelayEotEvent &event) {
                                        : QStringLiteral("Early warning relied upon: ") + notice + QStringLiteral(", ") +
                                              issuedLine + QLatin1Char('.'));
     }
-    lines << esrBackgroundSentence;
+    lines << submission_rules::backgroundSentence;
     return joinNonEmpty(lines);
 }
 
 QString eotMitigationActionText(const DelayEotEvent &event) {
     const QString cleaned = cleanNoticeParagraph(event.actionRequired);
-    return esrContainsAny(cleaned, {"identified in the ewn", "confirm the client assessment of the time effect"})
+    return submission_rules::containsAny(cleaned,
+                                         {"identified in the ewn", "confirm the client assessment of the time effect"})
                ? QString()
                : cleaned;
 }
 
 QString eotCommercialPositionText(const DelayEotEvent &event) {
     const QString cleaned = cleanNoticeParagraph(event.commercialNote);
-    return esrContainsAny(cleaned, {"early warning notice preserves position"}) ? QString() : cleaned;
+    return submission_rules::containsAny(cleaned, {"early warning notice preserves position"}) ? QString() : cleaned;
 }
 
-} // namespace pellorin::delaylogs
+} // namespace pellorin::project_events

@@ -8,7 +8,7 @@
 
 #include <optional>
 
-namespace pellorin::delaylogs {
+namespace pellorin::project_events {
 
 // The rules of the formal submission editor: the choices it offers, the save check, the text first
 // shown in its number fields, the hand-over dates it shows, and the four texts it shows cleaned of
@@ -60,4 +60,4 @@ QString eotSupportingEvidenceText(const DelayEotEvent &event);
 QString eotMitigationActionText(const DelayEotEvent &event);
 QString eotCommercialPositionText(const DelayEotEvent &event);
 
-} // namespace pellorin::delaylogs
+} // namespace pellorin::project_events

@@ -11,7 +11,7 @@
 #include <cmath>
 #include <exception>
 
-namespace pellorin {
+namespace pellorin::project_events {
 
 namespace {
 
@@ -36,16 +36,14 @@ QString linkedText(const QString &text, const QString &fallback = QString()) {
 
 } // namespace
 
-bool LinkedCommercialEotItem::isRejected() const { return delaylogs::linkedStatusIsRejected(status); }
+bool LinkedCommercialEotItem::isRejected() const { return linkedStatusIsRejected(status); }
 
-bool LinkedCommercialEotItem::isApproved() const { return !isRejected() && delaylogs::linkedStatusIsApproved(status); }
+bool LinkedCommercialEotItem::isApproved() const { return !isRejected() && linkedStatusIsApproved(status); }
 
 bool LinkedCommercialEotItem::isPending() const {
     return !isRejected() && containsAny(status, {QLatin1StringView("pending"), QLatin1StringView("review"),
                                                  QLatin1StringView("disputed")});
 }
-
-namespace delaylogs {
 
 bool linkedStatusIsApproved(const QString &status) {
     return containsAny(status, {QLatin1StringView("approved"), QLatin1StringView("agreed")});
@@ -229,6 +227,4 @@ QList<LinkedCommercialEotItem> linkedCommercialEotItems(const std::optional<QStr
     }
 }
 
-} // namespace delaylogs
-
-} // namespace pellorin
+} // namespace pellorin::project_events

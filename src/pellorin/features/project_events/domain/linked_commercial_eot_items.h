@@ -10,7 +10,7 @@
 
 #include <optional>
 
-namespace pellorin {
+namespace pellorin::project_events {
 
 // A provisional-sum or variation row of the commercial document that asks for or was granted
 // extension-of-time days, shown read-only beside the delay events and counted in the delay totals.
@@ -34,8 +34,6 @@ struct LinkedCommercialEotItem {
 
     bool operator==(const LinkedCommercialEotItem &) const = default;
 };
-
-namespace delaylogs {
 
 // The linked items of a commercial document text: provisional sums, then variations, ordered by
 // request date with undated rows last (rows of equal date keep their order). A missing, blank,
@@ -72,6 +70,4 @@ QString linkedCommercialComments(const CommercialLine &row);
 // review, amber otherwise.
 QRgb linkedCommercialStatusColour(const QString &status);
 
-} // namespace delaylogs
-
-} // namespace pellorin
+} // namespace pellorin::project_events

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-namespace pellorin {
+namespace pellorin::project_events {
 
 SignalDate SignalDate::day(const QDate &date) {
     SignalDate value;
@@ -89,4 +89,4 @@ QList<PotentialDelaySignal> sortedDelaySignals(QList<PotentialDelaySignal> signa
     return sorted;
 }
 
-} // namespace pellorin
+} // namespace pellorin::project_events

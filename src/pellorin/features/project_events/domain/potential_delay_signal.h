@@ -9,7 +9,7 @@
 
 #include <optional>
 
-namespace pellorin {
+namespace pellorin::project_events {
 
 // When a source record says a matter arose or falls due, as the source gives it: a calendar day
 // (a programme date, a weather day) or a moment (a record's time raised, a visit's time), kept in
@@ -84,4 +84,4 @@ QRgb signalSourceColour(const QString &source);
 // then by source text. Signals equal in both keep the order they were given in.
 QList<PotentialDelaySignal> sortedDelaySignals(QList<PotentialDelaySignal> signals);
 
-} // namespace pellorin
+} // namespace pellorin::project_events

@@ -1,6 +1,6 @@
 #include "features/project_events/domain/potential_event_correspondence.h"
 
-namespace pellorin {
+namespace pellorin::project_events {
 
 QList<ProjectEventAttachment> potentialEventAttachments(const ProjectActionItem &record, const Instant &now) {
     QList<ProjectEventAttachment> attachments;
@@ -23,4 +23,4 @@ QList<ProjectEventAttachment> potentialEventAttachments(const ProjectActionItem 
     return attachments;
 }
 
-} // namespace pellorin
+} // namespace pellorin::project_events

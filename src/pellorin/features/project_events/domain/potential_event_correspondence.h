@@ -5,7 +5,7 @@
 
 #include <QList>
 
-namespace pellorin {
+namespace pellorin::project_events {
 
 // The journal entry type the potential-event dialog writes for each uploaded PDF.
 inline constexpr auto projectEventCorrespondenceEntryType = "project-event-correspondence";
@@ -17,4 +17,4 @@ inline constexpr auto projectEventCorrespondenceEntryType = "project-event-corre
 QList<ProjectEventAttachment> potentialEventAttachments(const ProjectActionItem &record,
                                                         const Instant &now = Instant::now());
 
-} // namespace pellorin
+} // namespace pellorin::project_events

@@ -4,7 +4,7 @@
 
 #include <QRegularExpression>
 
-namespace pellorin::delaylogs {
+namespace pellorin::project_events {
 
 QString eventRegisterDate(const std::optional<QDate> &date) {
     return date && date->isValid() ? date->toString(QStringLiteral("dd.MM.yyyy")) : QStringLiteral("Not set");
@@ -65,4 +65,4 @@ QString potentialEventRecordFileName(const Project &project, const QString &refe
            QStringLiteral("-potential-event-record.pdf");
 }
 
-} // namespace pellorin::delaylogs
+} // namespace pellorin::project_events

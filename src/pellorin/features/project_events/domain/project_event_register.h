@@ -7,7 +7,7 @@
 
 #include <optional>
 
-namespace pellorin::delaylogs {
+namespace pellorin::project_events {
 
 // The texts of the delay log's PDFs that are worked out rather than written.
 
@@ -33,4 +33,4 @@ QString formalSubmissionRecordFileName(const Project &project, const QString &re
 // "<project slug>-<reference slug>-potential-event-record.pdf".
 QString potentialEventRecordFileName(const Project &project, const QString &reference);
 
-} // namespace pellorin::delaylogs
+} // namespace pellorin::project_events

@@ -22,7 +22,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace pellorin {
+namespace pellorin::project_events {
 
 namespace {
 
@@ -218,7 +218,7 @@ CorrespondencePreviewDialog::CorrespondencePreviewDialog(QWidget *parent, QByteA
     setWindowTitle(fileName);
     resize(previewWidth, previewHeight);
     // Drawn before anything shows: a file that is not a readable PDF fails here, for the caller.
-    const QList<QImage> pages = detail::renderPdfPages(bytes, 1.0);
+    const QList<QImage> pages = pellorin::detail::renderPdfPages(bytes, 1.0);
     m_pages = pages.size();
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(insets::panel);
@@ -281,4 +281,4 @@ CorrespondenceLibraryDialog *showCorrespondenceLibrary(QWidget *parent,
                                      CorrespondenceLibraryServices::standard(parent));
 }
 
-} // namespace pellorin
+} // namespace pellorin::project_events

@@ -13,7 +13,7 @@
 class QPushButton;
 class QToolButton;
 
-namespace pellorin {
+namespace pellorin::project_events {
 
 // What the library does with one file: fetch its bytes, print them, save them for the user. The
 // standard set fetches through the correspondence repository on the backend client of the
@@ -87,4 +87,4 @@ CorrespondenceLibraryDialog *showCorrespondenceLibrary(QWidget *parent,
                                                        const QList<ProjectEventAttachment> &attachments,
                                                        const QString &emptyMessage, const QString &reference);
 
-} // namespace pellorin
+} // namespace pellorin::project_events

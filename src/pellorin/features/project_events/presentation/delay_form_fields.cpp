@@ -25,13 +25,15 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
-namespace pellorin {
+namespace pellorin::project_events {
 
+namespace form_fields {
 namespace {
 
-constexpr int dffPadding = 14;
+constexpr int padding = 14;
 
 } // namespace
+} // namespace form_fields
 
 DelayResponsiveFields::DelayResponsiveFields(QList<QWidget *> fields, int minimumFieldWidth, QWidget *parent)
     : QWidget(parent), m_fields(std::move(fields)), m_minimum(minimumFieldWidth) {
@@ -49,7 +51,7 @@ void DelayResponsiveFields::resizeEvent(QResizeEvent *event) {
 }
 
 void DelayResponsiveFields::arrange(int width) {
-    const int columns = delaylogs::responsiveFieldColumns(width, m_minimum, int(m_fields.size()));
+    const int columns = responsiveFieldColumns(width, m_minimum, int(m_fields.size()));
     if (columns == m_columns) {
         return;
     }
@@ -213,8 +215,8 @@ QCoro::Task<> DelayDateField::choose() {
     const QDate today = m_today();
     const QDate initial = m_date && m_date->isValid() ? *m_date : today;
     const Picker picker = m_picker;
-    const std::optional<QDate> chosen = co_await picker(this, initial, delaylogs::delayDateFieldFirstDay(today),
-                                                        delaylogs::delayDateFieldLastDay(today));
+    const std::optional<QDate> chosen =
+        co_await picker(this, initial, delayDateFieldFirstDay(today), delayDateFieldLastDay(today));
     if (!guard || !chosen || !chosen->isValid()) {
         co_return;
     }
@@ -229,7 +231,7 @@ QCoro::Task<> DelayDateField::choose() {
 QSize DelayDateField::sizeHint() const {
     const QFontMetrics metrics(font());
     const int text = std::max(metrics.horizontalAdvance(m_label), metrics.horizontalAdvance(dateText()));
-    return {dffPadding * 2 + 22 + space::related + text, dffPadding * 2 + metrics.height() * 2 + 2};
+    return {form_fields::padding * 2 + 22 + space::related + text, form_fields::padding * 2 + metrics.height() * 2 + 2};
 }
 
 void DelayDateField::paintEvent(QPaintEvent *) {
@@ -243,8 +245,8 @@ void DelayDateField::paintEvent(QPaintEvent *) {
     const QColor ink = m_alert ? contrast::readableInk(mark, QColor::fromRgba(delaypalette::dateFieldFace))
                                : QColor::fromRgba(delaypalette::dateFieldInk);
     const QPixmap icon = materialPixmap(u"calendar_today", mark, 20, devicePixelRatioF());
-    painter.drawPixmap(dffPadding, (height() - 20) / 2, icon);
-    const int x = dffPadding + 22 + space::related;
+    painter.drawPixmap(form_fields::padding, (height() - 20) / 2, icon);
+    const int x = form_fields::padding + 22 + space::related;
     QFont small = font();
     small.setPointSizeF(font().pointSizeF() * 0.85);
     painter.setFont(small);
@@ -257,4 +259,4 @@ void DelayDateField::paintEvent(QPaintEvent *) {
     painter.drawText(x, top + smallMetrics.height() + QFontMetrics(font()).ascent(), dateText());
 }
 
-} // namespace pellorin
+} // namespace pellorin::project_events

@@ -16,9 +16,11 @@ class QLineEdit;
 class QToolButton;
 
 namespace pellorin {
-
 class Dropdown;
 class TextField;
+} // namespace pellorin
+
+namespace pellorin::project_events {
 
 // The input pieces of the delay log's submission editor. Each holds no value of the caller's: it
 // starts from what it is given and hands every change to the caller's callback.
@@ -143,4 +145,4 @@ private:
     std::function<QDate()> m_today = [] { return QDate::currentDate(); };
 };
 
-} // namespace pellorin
+} // namespace pellorin::project_events

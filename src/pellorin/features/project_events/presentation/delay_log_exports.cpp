@@ -8,31 +8,32 @@
 
 #include <algorithm>
 
-namespace pellorin::delayexports {
+namespace pellorin::project_events {
 
+namespace log_exports {
 namespace {
 
-constexpr auto dleRegisterType = "Project Event Register";
-constexpr auto dleSubmissionRecordType = "Formal Submission Record";
-constexpr auto dlePotentialRecordType = "Potential Event Record";
+constexpr auto registerType = "Project Event Register";
+constexpr auto submissionRecordType = "Formal Submission Record";
+constexpr auto potentialRecordType = "Potential Event Record";
 
 template<typename F>
-const F &dleRequired(const F &function) {
+const F &required(const F &function) {
     if (!function) {
         throw AppError(QString::fromUtf8(noBackendMessage));
     }
     return function;
 }
 
-ReportExportLog &dleLog(const DelayLogServices &services) {
+ReportExportLog &log(const DelayLogServices &services) {
     if (!services.reportLog) {
         throw AppError(QString::fromUtf8(noBackendMessage));
     }
     return *services.reportLog;
 }
 
-PdfReportExport dleEntry(QByteArray bytes, QString fileName, QString issuedTo, const Project &project,
-                         QString reference, const char *reportType, QString title) {
+PdfReportExport entry(QByteArray bytes, QString fileName, QString issuedTo, const Project &project, QString reference,
+                      const char *reportType, QString title) {
     PdfReportExport pdf;
     pdf.bytes = std::move(bytes);
     pdf.fileName = std::move(fileName);
@@ -45,7 +46,7 @@ PdfReportExport dleEntry(QByteArray bytes, QString fileName, QString issuedTo, c
     return pdf;
 }
 
-QCoro::Task<ProgrammeTitleDefaults> dleDefaults(DelayLogServices services, std::optional<QString> workspaceId) {
+QCoro::Task<ProgrammeTitleDefaults> defaults(DelayLogServices services, std::optional<QString> workspaceId) {
     if (!services.loadTitleDefaults) {
         co_return ProgrammeTitleDefaults::builtIn();
     }
@@ -58,15 +59,15 @@ QCoro::Task<ProgrammeTitleDefaults> dleDefaults(DelayLogServices services, std::
 }
 
 // The potential events of the register: the early-warning candidates, newest raised first.
-QList<ProjectActionItem> dleRegisterRecords(QList<ProjectActionItem> records) {
-    records.removeIf(
-        [](const ProjectActionItem &record) { return !delaylogs::isEarlyWarningCandidateActionItem(record); });
+QList<ProjectActionItem> registerRecords(QList<ProjectActionItem> records) {
+    records.removeIf([](const ProjectActionItem &record) { return !isEarlyWarningCandidateActionItem(record); });
     std::stable_sort(records.begin(), records.end(),
                      [](const ProjectActionItem &a, const ProjectActionItem &b) { return a.raisedAt > b.raisedAt; });
     return records;
 }
 
 } // namespace
+} // namespace log_exports
 
 QCoro::Task<Project> latestProjectOr(DelayLogServices services, Project fallback) {
     if (!services.latestProject) {
@@ -85,11 +86,10 @@ QCoro::Task<> exportCsv(QPointer<DelayLogPageState> state, Project project) {
         co_return;
     }
     const DelayLogServices services = state->services();
-    const QString text =
-        delaylogs::delayLogCsv(state->document().events, state->linkedItems(), state->visibleSignals());
-    const QString fileName = delaylogs::delayLogCsvFileName(project.projectName);
+    const QString text = delayLogCsv(state->document().events, state->linkedItems(), state->visibleSignals());
+    const QString fileName = delayLogCsvFileName(project.projectName);
     try {
-        co_await dleRequired(services.saveText)(text, fileName);
+        co_await log_exports::required(services.saveText)(text, fileName);
     } catch (const std::exception &error) {
         if (state) {
             state->reportFailure(delay_log_messages::csvFailed + failureMessage(error));
@@ -106,28 +106,28 @@ QCoro::Task<> exportProjectEventRegister(QPointer<DelayLogPageState> state, Proj
     try {
         co_await state->saveNow();
         const Project latest = co_await latestProjectOr(services, project);
-        const ProgrammeTitleDefaults defaults = co_await dleDefaults(services, latest.workspaceId);
-        const QList<ProjectActionItem> listed = co_await dleRequired(services.listRecords)(latest.id);
+        const ProgrammeTitleDefaults defaults = co_await log_exports::defaults(services, latest.workspaceId);
+        const QList<ProjectActionItem> listed = co_await log_exports::required(services.listRecords)(latest.id);
         if (!state) {
             co_return;
         }
         ProjectEventRegisterInput input;
         input.defaults = defaults;
-        input.records = dleRegisterRecords(listed);
+        input.records = log_exports::registerRecords(listed);
         input.project = latest;
         input.events = state->document().events;
         input.generated = services.localNow();
         const QDateTime generated = input.generated;
-        const QByteArray bytes = co_await dleRequired(services.buildRegister)(input);
-        const QString fileName = delaylogs::projectEventRegisterFileName(latest);
+        const QByteArray bytes = co_await log_exports::required(services.buildRegister)(input);
+        const QString fileName = projectEventRegisterFileName(latest);
         // Logged only once the user has the file: a cancelled panel issued nothing.
         const bool written =
-            co_await dleRequired(services.saveFile)(bytes, fileName, QStringLiteral("application/pdf"));
+            co_await log_exports::required(services.saveFile)(bytes, fileName, QStringLiteral("application/pdf"));
         if (written) {
-            const QString title = QString::fromUtf8(dleRegisterType);
-            co_await dleLog(services).record(dleEntry(bytes, fileName, QStringLiteral("Project team"), latest,
-                                                      delaylogs::projectEventRegisterReference(generated),
-                                                      dleRegisterType, title));
+            const QString title = QString::fromUtf8(log_exports::registerType);
+            co_await log_exports::log(services).record(
+                log_exports::entry(bytes, fileName, QStringLiteral("Project team"), latest,
+                                   projectEventRegisterReference(generated), log_exports::registerType, title));
         }
     } catch (const std::exception &error) {
         failure = failureMessage(error);
@@ -150,7 +150,7 @@ QCoro::Task<> exportFormalSubmissionRecord(QPointer<DelayLogPageState> state, Pr
     try {
         co_await state->saveNow();
         const Project latest = co_await latestProjectOr(services, project);
-        const ProgrammeTitleDefaults defaults = co_await dleDefaults(services, latest.workspaceId);
+        const ProgrammeTitleDefaults defaults = co_await log_exports::defaults(services, latest.workspaceId);
         if (!state) {
             co_return;
         }
@@ -166,12 +166,13 @@ QCoro::Task<> exportFormalSubmissionRecord(QPointer<DelayLogPageState> state, Pr
         const DelayEotEvent event = *found;
         const ProjectFormalSubmissionRecord record =
             ProjectFormalSubmissionRecord::fromJson(event.toJson().toJsonObject());
-        const QByteArray bytes = co_await dleRequired(services.buildFormalSubmissionRecord)(defaults, latest, record);
-        const QString fileName = delaylogs::formalSubmissionRecordFileName(latest, event.reference);
-        co_await dleLog(services).record(dleEntry(bytes, fileName, event.letterRecipient, latest, event.reference,
-                                                  dleSubmissionRecordType,
-                                                  event.reference + QStringLiteral(" - ") + event.title));
-        co_await dleRequired(services.previewPdf)(bytes, fileName);
+        const QByteArray bytes =
+            co_await log_exports::required(services.buildFormalSubmissionRecord)(defaults, latest, record);
+        const QString fileName = formalSubmissionRecordFileName(latest, event.reference);
+        co_await log_exports::log(services).record(log_exports::entry(
+            bytes, fileName, event.letterRecipient, latest, event.reference, log_exports::submissionRecordType,
+            event.reference + QStringLiteral(" - ") + event.title));
+        co_await log_exports::required(services.previewPdf)(bytes, fileName);
     } catch (const std::exception &error) {
         failure = failureMessage(error);
     }
@@ -189,14 +190,15 @@ QCoro::Task<> reprintPotentialEventRecord(QPointer<DelayLogPageState> state, Pro
     std::optional<QString> failure;
     try {
         const Project latest = co_await latestProjectOr(services, project);
-        const ProgrammeTitleDefaults defaults = co_await dleDefaults(services, latest.workspaceId);
-        const QByteArray bytes = co_await dleRequired(services.buildPotentialEventRecord)(defaults, record, latest);
+        const ProgrammeTitleDefaults defaults = co_await log_exports::defaults(services, latest.workspaceId);
+        const QByteArray bytes =
+            co_await log_exports::required(services.buildPotentialEventRecord)(defaults, record, latest);
         const QString reference = record.displayReference();
-        const QString fileName = delaylogs::potentialEventRecordFileName(latest, reference);
-        co_await dleLog(services).record(dleEntry(bytes, fileName, delaylogs::earlyWarningRecipient(record), latest,
-                                                  reference, dlePotentialRecordType,
-                                                  reference + QStringLiteral(" - ") + record.title));
-        co_await dleRequired(services.previewPdf)(bytes, fileName);
+        const QString fileName = potentialEventRecordFileName(latest, reference);
+        co_await log_exports::log(services).record(
+            log_exports::entry(bytes, fileName, earlyWarningRecipient(record), latest, reference,
+                               log_exports::potentialRecordType, reference + QStringLiteral(" - ") + record.title));
+        co_await log_exports::required(services.previewPdf)(bytes, fileName);
     } catch (const std::exception &error) {
         failure = failureMessage(error);
     }
@@ -210,7 +212,7 @@ QCoro::Task<> reprintPotentialEventRecord(QPointer<DelayLogPageState> state, Pro
 }
 
 QCoro::Task<ProgrammeTitleDefaults> titleDefaultsOr(DelayLogServices services, std::optional<QString> workspaceId) {
-    co_return co_await dleDefaults(std::move(services), std::move(workspaceId));
+    co_return co_await log_exports::defaults(std::move(services), std::move(workspaceId));
 }
 
-} // namespace pellorin::delayexports
+} // namespace pellorin::project_events

@@ -7,12 +7,11 @@
 #include <QCoroTask>
 #include <QPointer>
 
-namespace pellorin {
+namespace pellorin::project_events {
 
 // The delay log's outputs, each run for the page's state while it lives and reporting its failure
 // through it (failureReported) with its own sentence and the error's text. The page's project is the
 // fallback of the fresh read each PDF starts with.
-namespace delayexports {
 
 // The register, the linked items and the visible signals as the CSV log, as the page holds them.
 QCoro::Task<> exportCsv(QPointer<DelayLogPageState> state, Project project);
@@ -34,6 +33,4 @@ QCoro::Task<Project> latestProjectOr(DelayLogServices services, Project fallback
 // The workspace's title defaults; the built-in ones when they cannot be read.
 QCoro::Task<ProgrammeTitleDefaults> titleDefaultsOr(DelayLogServices services, std::optional<QString> workspaceId);
 
-} // namespace delayexports
-
-} // namespace pellorin
+} // namespace pellorin::project_events

@@ -12,13 +12,14 @@
 
 #include <algorithm>
 
-namespace pellorin {
+namespace pellorin::project_events {
 
+namespace page_state {
 namespace {
 
 // A read of the loading sequence; any failure reads as none, logged.
 template<typename T>
-QCoro::Task<T> dlpRead(std::function<QCoro::Task<T>(QString)> read, QString projectId, const char *what) {
+QCoro::Task<T> read(std::function<QCoro::Task<T>(QString)> read, QString projectId, const char *what) {
     if (!read) {
         co_return T();
     }
@@ -33,6 +34,7 @@ QCoro::Task<T> dlpRead(std::function<QCoro::Task<T>(QString)> read, QString proj
 }
 
 } // namespace
+} // namespace page_state
 
 DelayLogPageState::DelayLogPageState(QString projectId, DelayLogServices services,
                                      std::unique_ptr<async::SaveTimer> timer, QObject *parent)
@@ -45,12 +47,10 @@ DelayLogPageState::DelayLogPageState(QString projectId, DelayLogServices service
 DelayLogPageState::~DelayLogPageState() { close(); }
 
 QList<PotentialDelaySignal> DelayLogPageState::visibleSignals() const {
-    return delaylogs::visibleDelaySignals(m_signals, m_showProgrammeChanges, m_document.dismissedSignalKeys);
+    return visibleDelaySignals(m_signals, m_showProgrammeChanges, m_document.dismissedSignalKeys);
 }
 
-qsizetype DelayLogPageState::programmeMovementCount() const {
-    return delaylogs::programmeMovementSignalCount(m_signals);
-}
+qsizetype DelayLogPageState::programmeMovementCount() const { return programmeMovementSignalCount(m_signals); }
 
 std::optional<DelayEotEvent> DelayLogPageState::selectedEvent() const {
     if (m_document.events.isEmpty()) {
@@ -92,11 +92,11 @@ QCoro::Task<> DelayLogPageState::loadState() {
         m_mayWrite = mayWrite;
     }
     const std::optional<QString> text =
-        co_await dlpRead<std::optional<QString>>(services.loadDocument, projectId, "the delay document");
-    const QList<LinkedCommercialEotItem> linked =
-        co_await dlpRead<QList<LinkedCommercialEotItem>>(services.loadLinkedItems, projectId, "the linked items");
+        co_await page_state::read<std::optional<QString>>(services.loadDocument, projectId, "the delay document");
+    const QList<LinkedCommercialEotItem> linked = co_await page_state::read<QList<LinkedCommercialEotItem>>(
+        services.loadLinkedItems, projectId, "the linked items");
     const QList<PotentialDelaySignal> found =
-        co_await dlpRead<QList<PotentialDelaySignal>>(services.loadSignals, projectId, "the delay signals");
+        co_await page_state::read<QList<PotentialDelaySignal>>(services.loadSignals, projectId, "the delay signals");
     if (!guard || m_closed) {
         co_return;
     }
@@ -163,7 +163,7 @@ QCoro::Task<> DelayLogPageState::saveAfterClose(DelayLogServices services, QStri
 }
 
 DelayEotEvent DelayLogPageState::newEventDraft() const {
-    return delaylogs::newDelayEventDraft(m_document.events.size(), m_services.now());
+    return newDelayEventDraft(m_document.events.size(), m_services.now());
 }
 
 bool DelayLogPageState::applyChange(DelayEotState document, std::optional<QString> selectedId) {
@@ -195,7 +195,7 @@ bool DelayLogPageState::replaceEvent(const DelayEotEvent &event) {
 }
 
 bool DelayLogPageState::updateFormalSubmissionStatus(const QString &eventId, const QString &status) {
-    const QString normalised = delaylogs::detail::normaliseSubmissionStatus(QJsonValue(status));
+    const QString normalised = detail::normaliseSubmissionStatus(QJsonValue(status));
     QList<DelayEotEvent> events = m_document.events;
     for (DelayEotEvent &candidate : events) {
         if (candidate.id == eventId) {
@@ -241,7 +241,7 @@ QCoro::Task<bool> DelayLogPageState::deleteEvent(QString eventId) {
 }
 
 bool DelayLogPageState::addEventFromSignal(const PotentialDelaySignal &signal) {
-    const DelayEotState next = delaylogs::withEventFromDelaySignal(m_document, signal, m_services.now());
+    const DelayEotState next = withEventFromDelaySignal(m_document, signal, m_services.now());
     std::optional<QString> selected;
     if (!next.events.isEmpty()) {
         selected = next.events.first().id;
@@ -250,7 +250,7 @@ bool DelayLogPageState::addEventFromSignal(const PotentialDelaySignal &signal) {
 }
 
 bool DelayLogPageState::dismissSignal(const PotentialDelaySignal &signal) {
-    return applyChange(delaylogs::withDelaySignalDismissed(m_document, signal), m_selectedId);
+    return applyChange(withDelaySignalDismissed(m_document, signal), m_selectedId);
 }
 
 void DelayLogPageState::toggleProgrammeChanges() {
@@ -272,10 +272,10 @@ void DelayLogPageState::reportFailure(const QString &message) {
 QCoro::Task<> DelayLogPageState::updatePotentialEventStatus(ProjectActionItem record, QString status) {
     auto guard = QPointer<DelayLogPageState>(this);
     const DelayLogServices services = m_services;
-    const QString normalised = delaylogs::normalisePotentialEventCommunicationStatus(status);
+    const QString normalised = normalisePotentialEventCommunicationStatus(status);
     ProjectActionItem changed = record;
     changed.status = normalised;
-    changed.details = delaylogs::replaceCommunicationStatus(record.details, normalised);
+    changed.details = replaceCommunicationStatus(record.details, normalised);
     changed.updatedAt = services.now();
     try {
         if (!services.updateRecord) {
@@ -385,4 +385,4 @@ QCoro::Task<ProjectActionItem> DelayLogPageState::savePotentialEvent(ProjectActi
 
 QCoro::Task<> DelayLogPageState::refreshAfterPotentialEventChange() { co_await loadState(); }
 
-} // namespace pellorin
+} // namespace pellorin::project_events

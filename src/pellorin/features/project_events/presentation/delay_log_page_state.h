@@ -15,7 +15,7 @@
 #include <memory>
 #include <optional>
 
-namespace pellorin {
+namespace pellorin::project_events {
 
 namespace delay_log_messages {
 inline const QString unreadable =
@@ -145,4 +145,4 @@ private:
     bool m_closed = false;
 };
 
-} // namespace pellorin
+} // namespace pellorin::project_events

@@ -3,7 +3,7 @@
 #include "core/navigation/page_registry.h"
 #include "features/project_events/presentation/project_delay_log_page.h"
 
-namespace pellorin {
+namespace pellorin::project_events {
 
 void registerDelayLogPages() {
     registerAppPage(QStringLiteral("ProjectDelayLogPage"), [](const AppPageRequest &request) -> QWidget * {
@@ -21,4 +21,4 @@ void registerDelayLogPages() {
     });
 }
 
-} // namespace pellorin
+} // namespace pellorin::project_events

@@ -1,8 +1,8 @@
 #pragma once
 
-namespace pellorin {
+namespace pellorin::project_events {
 
 // Puts the delay log's pages on their routes.
 void registerDelayLogPages();
 
-} // namespace pellorin
+} // namespace pellorin::project_events

@@ -17,17 +17,18 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace pellorin {
+namespace pellorin::project_events {
 
+namespace supporting_panels {
 namespace {
 
-QString dspMoney(double amount) { return formatMoney(amount, 2, QStringLiteral("GBP ")); }
+QString money(double amount) { return formatMoney(amount, 2, QStringLiteral("GBP ")); }
 
-QString dspDate(const QDate &date) { return formatDatePattern(date, u"dd MMM yyyy"); }
+QString date(const QDate &date) { return formatDatePattern(date, u"dd MMM yyyy"); }
 
 // A header of a supporting panel: its icon, title and line, and a count pill at the right.
-QWidget *dspHeader(const QString &symbol, QRgb colour, const QString &title, const QString &line, DelayMiniPill *pill,
-                   QWidget *extra = nullptr) {
+QWidget *header(const QString &symbol, QRgb colour, const QString &title, const QString &line, DelayMiniPill *pill,
+                QWidget *extra = nullptr) {
     auto *header = new QWidget;
     auto *row = new QHBoxLayout(header);
     row->setContentsMargins(insets::flush);
@@ -48,9 +49,10 @@ QWidget *dspHeader(const QString &symbol, QRgb colour, const QString &title, con
 }
 
 } // namespace
+} // namespace supporting_panels
 
 DelayLinkedItemRow::DelayLinkedItemRow(const LinkedCommercialEotItem &item, QWidget *parent)
-    : QFrame(parent), m_bar(QColor::fromRgba(delaylogs::linkedCommercialStatusColour(item.status))) {
+    : QFrame(parent), m_bar(QColor::fromRgba(linkedCommercialStatusColour(item.status))) {
     setObjectName(QStringLiteral("linkedCommercialEotRow"));
     setAccessibleName(item.description);
     auto *rowLayout = new QHBoxLayout(this);
@@ -69,7 +71,7 @@ DelayLinkedItemRow::DelayLinkedItemRow(const LinkedCommercialEotItem &item, QWid
         where << QStringLiteral("Requested by ") + item.requestedBy.trimmed();
     }
     if (item.requestedDate) {
-        where << dspDate(*item.requestedDate);
+        where << supporting_panels::date(*item.requestedDate);
     }
     textColumn->addWidget(delayClampedLabel(where.join(QStringLiteral(" | ")), QStringLiteral("caption"), 2));
     rowLayout->addWidget(texts, 1);
@@ -78,7 +80,7 @@ DelayLinkedItemRow::DelayLinkedItemRow(const LinkedCommercialEotItem &item, QWid
     flow->addWidget(new DelayMiniPill(QStringLiteral("Status"), item.status));
     flow->addWidget(new DelayMiniPill(QStringLiteral("Requested"), QString::number(item.requestedDays) + u'd'));
     flow->addWidget(new DelayMiniPill(QStringLiteral("Agreed"), QString::number(item.agreedDays) + u'd'));
-    flow->addWidget(new DelayMiniPill(QStringLiteral("Movement"), dspMoney(item.movement)));
+    flow->addWidget(new DelayMiniPill(QStringLiteral("Movement"), supporting_panels::money(item.movement)));
     rowLayout->addWidget(pills, 1);
 }
 
@@ -93,11 +95,11 @@ QWidget *linkedCommercialEotPanel(const QList<LinkedCommercialEotItem> &items) {
     auto *layout = new QVBoxLayout(column);
     layout->setContentsMargins(insets::flush);
     layout->setSpacing(space::items);
-    layout->addWidget(dspHeader(QStringLiteral("receipt_long"), delaypalette::linkedItemsIcon,
-                                QStringLiteral("Linked commercial time items"),
-                                QStringLiteral("Commercial rows with requested or agreed time are linked into the "
-                                               "project event position automatically."),
-                                new DelayMiniPill(QStringLiteral("Linked rows"), QString::number(items.size()))));
+    layout->addWidget(supporting_panels::header(
+        QStringLiteral("receipt_long"), delaypalette::linkedItemsIcon, QStringLiteral("Linked commercial time items"),
+        QStringLiteral("Commercial rows with requested or agreed time are linked into the "
+                       "project event position automatically."),
+        new DelayMiniPill(QStringLiteral("Linked rows"), QString::number(items.size()))));
     if (items.isEmpty()) {
         layout->addWidget(roleLabel(QStringLiteral("No commercial statement rows currently include requested or "
                                                    "agreed time."),
@@ -131,7 +133,7 @@ DelaySignalCard::DelaySignalCard(const PotentialDelaySignal &signal, std::functi
     texts->addWidget(roleLabel(signal.title, QStringLiteral("title")));
     QStringList line{signal.source, signal.reference};
     if (signal.responseDueDate) {
-        line << QStringLiteral("Due ") + dspDate(signal.responseDueDate->dateOnly());
+        line << QStringLiteral("Due ") + supporting_panels::date(signal.responseDueDate->dateOnly());
     }
     texts->addWidget(roleLabel(line.join(QStringLiteral(" | ")), QStringLiteral("caption")));
     top->addLayout(texts, 1);
@@ -156,7 +158,7 @@ DelaySignalCard::DelaySignalCard(const PotentialDelaySignal &signal, std::functi
         flow->addWidget(new DelayMiniPill(QStringLiteral("Agreed"), QString::number(signal.daysAgreed) + u'd'));
     }
     if (signal.potentialCost != 0) {
-        flow->addWidget(new DelayMiniPill(QStringLiteral("Cost"), dspMoney(signal.potentialCost)));
+        flow->addWidget(new DelayMiniPill(QStringLiteral("Cost"), supporting_panels::money(signal.potentialCost)));
     }
     layout->addWidget(pills);
     if (onAdd) {
@@ -190,7 +192,7 @@ DelaySignalQueuePanel::DelaySignalQueuePanel(Input input, QWidget *parent) : QWi
         connect(button, &QPushButton::clicked, this, [flip] { flip(); });
         toggle = button;
     }
-    layout->addWidget(dspHeader(
+    layout->addWidget(supporting_panels::header(
         QStringLiteral("radar"), delaypalette::reviewQueueIcon, QStringLiteral("Potential event review queue"),
         QStringLiteral("Review site records that may require a contract-specific notification "
                        "or formal submission. Adding an item does not determine entitlement."),
@@ -266,4 +268,4 @@ void DelaySignalCardGrid::arrange(int width) {
     }
 }
 
-} // namespace pellorin
+} // namespace pellorin::project_events

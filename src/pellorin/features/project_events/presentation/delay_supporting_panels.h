@@ -11,7 +11,7 @@
 
 class QGridLayout;
 
-namespace pellorin {
+namespace pellorin::project_events {
 
 // One commercial row with requested or agreed time, read-only: a bar in its status colour, its
 // description and where it comes from, and its status, days and movement.
@@ -95,4 +95,4 @@ private:
     DelaySignalCardGrid *m_cardGrid = nullptr;
 };
 
-} // namespace pellorin
+} // namespace pellorin::project_events

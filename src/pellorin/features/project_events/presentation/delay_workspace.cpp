@@ -28,26 +28,27 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace pellorin {
+namespace pellorin::project_events {
 
+namespace workspace {
 namespace {
 
 // The accent bar down the left of the chosen event tile.
-constexpr int dwsSelectedBarWidth = space::tight;
+constexpr int selectedBarWidth = space::tight;
 
-QColor dwsAlpha(QRgb rgb, double opacity) {
+QColor alpha(QRgb rgb, double opacity) {
     QColor colour = QColor::fromRgba(rgb);
     colour.setAlphaF(float(opacity));
     return colour;
 }
 
-QString dwsMoney(double amount) { return formatMoney(amount, 2, QStringLiteral("GBP ")); }
+QString money(double amount) { return formatMoney(amount, 2, QStringLiteral("GBP ")); }
 
-QString dwsDate(const std::optional<QDate> &date) {
+QString date(const std::optional<QDate> &date) {
     return date ? formatDatePattern(*date, u"dd MMM yyyy") : QStringLiteral("Not set");
 }
 
-QWidget *dwsColumn(QVBoxLayout **layout, int spacing, QMargins margins = insets::flush) {
+QWidget *column(QVBoxLayout **layout, int spacing, QMargins margins = insets::flush) {
     auto *widget = new QWidget;
     *layout = new QVBoxLayout(widget);
     (*layout)->setContentsMargins(margins);
@@ -55,10 +56,10 @@ QWidget *dwsColumn(QVBoxLayout **layout, int spacing, QMargins margins = insets:
     return widget;
 }
 
-PortalPanel *dwsPanel(QWidget *child) { return new PortalPanel(child, insets::panel, true); }
+PortalPanel *panel(QWidget *child) { return new PortalPanel(child, insets::panel, true); }
 
 // A count pill in the heading of a list of potential events.
-QWidget *dwsHeading(const QString &title, const QString &pillLabel, qsizetype count) {
+QWidget *heading(const QString &title, const QString &pillLabel, qsizetype count) {
     auto *row = new QWidget;
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(insets::flush);
@@ -70,6 +71,7 @@ QWidget *dwsHeading(const QString &title, const QString &pillLabel, qsizetype co
 }
 
 } // namespace
+} // namespace workspace
 
 QLabel *delayClampedLabel(const QString &text, const QString &role, int maxLines) {
     QLabel *label = roleLabel(text, role, maxLines > 1);
@@ -97,7 +99,7 @@ void DelayIconTile::paintEvent(QPaintEvent *) {
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath tile;
     tile.addRoundedRect(QRectF(rect()), radius::control, radius::control);
-    painter.fillPath(tile, dwsAlpha(m_colour.rgba(), 0.14));
+    painter.fillPath(tile, workspace::alpha(m_colour.rgba(), 0.14));
     const int glyph = qRound(height() * 0.55);
     const QPixmap icon = materialPixmap(m_symbol, m_colour, glyph, devicePixelRatioF());
     if (!icon.isNull()) {
@@ -131,8 +133,8 @@ void DelayMiniPill::paintEvent(QPaintEvent *) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRgb hue = m_alert ? delaypalette::registerAlert : delaypalette::registerAccent;
-    painter.setPen(QPen(dwsAlpha(hue, 0.25), 1));
-    painter.setBrush(dwsAlpha(hue, 0.10));
+    painter.setPen(QPen(workspace::alpha(hue, 0.25), 1));
+    painter.setBrush(workspace::alpha(hue, 0.10));
     const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     painter.drawRoundedRect(box, radius::control, radius::control);
     const QFontMetrics metrics(font());
@@ -190,7 +192,7 @@ void DelayStatusPill::mousePressEvent(QMouseEvent *event) {
     QWidget::mousePressEvent(event);
 }
 
-QColor DelayStatusPill::colour() const { return QColor::fromRgba(delaylogs::delayStatusColour(m_shown)); }
+QColor DelayStatusPill::colour() const { return QColor::fromRgba(delayStatusColour(m_shown)); }
 
 void DelayStatusPill::choose(const QString &choice) {
     if (choice == m_shown || !m_onChange || !m_choices.contains(choice)) {
@@ -206,8 +208,8 @@ void DelayStatusPill::paintEvent(QPaintEvent *) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRgb hue = colour().rgba();
-    painter.setPen(QPen(dwsAlpha(hue, 0.45), 1));
-    painter.setBrush(dwsAlpha(hue, 0.11));
+    painter.setPen(QPen(workspace::alpha(hue, 0.45), 1));
+    painter.setBrush(workspace::alpha(hue, 0.11));
     const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     painter.drawRoundedRect(box, box.height() / 2, box.height() / 2);
 }
@@ -286,7 +288,7 @@ void DelayImpactBox::paintEvent(QPaintEvent *) {
     painter.setRenderHint(QPainter::Antialiasing);
     if (m_highlight) {
         painter.setPen(QPen(QColor::fromRgba(delaypalette::registerAccent), 1));
-        painter.setBrush(dwsAlpha(delaypalette::registerAccent, 0.12));
+        painter.setBrush(workspace::alpha(delaypalette::registerAccent, 0.12));
     } else {
         painter.setPen(QPen(PortalTheme::divider(this, true), 1));
         painter.setBrush(PortalTheme::softSurface(this));
@@ -331,7 +333,7 @@ void DelayImpactGrid::arrange(int width) {
 
 DelayEventTile::DelayEventTile(const DelayEotEvent &event, bool selected, QWidget *parent)
     : QFrame(parent), m_eventId(event.id), m_selected(selected),
-      m_colour(QColor::fromRgba(delaylogs::delayStatusColour(event.status))) {
+      m_colour(QColor::fromRgba(delayStatusColour(event.status))) {
     setObjectName(QStringLiteral("delayEventTile"));
     setAccessibleName(event.reference);
     setCursor(Qt::PointingHandCursor);
@@ -340,8 +342,9 @@ DelayEventTile::DelayEventTile(const DelayEotEvent &event, bool selected, QWidge
 void DelayEventTile::paintEvent(QPaintEvent *) {
     QPainter painter(this);
     if (m_selected) {
-        painter.fillRect(rect(), dwsAlpha(delaypalette::registerAccent, 0.14));
-        painter.fillRect(QRect(0, 0, dwsSelectedBarWidth, height()), QColor::fromRgba(delaypalette::registerAccent));
+        painter.fillRect(rect(), workspace::alpha(delaypalette::registerAccent, 0.14));
+        painter.fillRect(QRect(0, 0, workspace::selectedBarWidth, height()),
+                         QColor::fromRgba(delaypalette::registerAccent));
     }
     painter.setPen(QPen(PortalTheme::divider(this, true), 1));
     painter.drawLine(0, height() - 1, width(), height() - 1);
@@ -405,7 +408,7 @@ void DelayWorkspace::rebuildBody() {
 
 QWidget *DelayWorkspace::potentialEventsTab() {
     QVBoxLayout *layout = nullptr;
-    QWidget *tab = dwsColumn(&layout, space::groups);
+    QWidget *tab = workspace::column(&layout, space::groups);
     tab->setObjectName(QStringLiteral("potentialEventsPanel"));
 
     // The header: what the tab is for and the way to log a new event.
@@ -415,7 +418,7 @@ QWidget *DelayWorkspace::potentialEventsTab() {
     headerRow->setSpacing(space::items);
     headerRow->addWidget(new IconTile(QStringLiteral("warning"), QStringLiteral("danger")), 0, Qt::AlignTop);
     QVBoxLayout *texts = nullptr;
-    QWidget *textColumn = dwsColumn(&texts, space::tight);
+    QWidget *textColumn = workspace::column(&texts, space::tight);
     texts->addWidget(headingLabel(QStringLiteral("Log a potential event")));
     texts->addWidget(roleLabel(QStringLiteral("Log a potential event, record the contract framework and keep the "
                                               "client communication status visible."),
@@ -433,21 +436,21 @@ QWidget *DelayWorkspace::potentialEventsTab() {
         connect(log, &QPushButton::clicked, this, [action] { action(); });
         headerRow->addWidget(log, 0, Qt::AlignTop);
     }
-    layout->addWidget(dwsPanel(header));
+    layout->addWidget(workspace::panel(header));
 
     QVBoxLayout *list = nullptr;
-    QWidget *listColumn = dwsColumn(&list, space::items);
+    QWidget *listColumn = workspace::column(&list, space::items);
     if (m_input.records.hasValue()) {
-        const delaylogs::PotentialEventLists lists = delaylogs::potentialEventLists(m_input.records.value());
+        const PotentialEventLists lists = potentialEventLists(m_input.records.value());
         if (!lists.pending.isEmpty()) {
-            list->addWidget(dwsHeading(QStringLiteral("Potential events requiring review"), QStringLiteral("Pending"),
-                                       lists.pending.size()));
+            list->addWidget(workspace::heading(QStringLiteral("Potential events requiring review"),
+                                               QStringLiteral("Pending"), lists.pending.size()));
             for (const ProjectActionItem &record : lists.pending) {
                 list->addWidget(potentialEventRow(record, true));
             }
         }
-        list->addWidget(
-            dwsHeading(QStringLiteral("Logged potential events"), QStringLiteral("Logged"), lists.logged.size()));
+        list->addWidget(workspace::heading(QStringLiteral("Logged potential events"), QStringLiteral("Logged"),
+                                           lists.logged.size()));
         for (const ProjectActionItem &record : lists.logged) {
             list->addWidget(potentialEventRow(record, false));
         }
@@ -465,7 +468,7 @@ QWidget *DelayWorkspace::potentialEventsTab() {
         row->addWidget(roleLabel(QStringLiteral("Loading potential events..."), QStringLiteral("muted")), 1);
         list->addWidget(loading);
     }
-    layout->addWidget(dwsPanel(listColumn));
+    layout->addWidget(workspace::panel(listColumn));
     return tab;
 }
 
@@ -486,9 +489,9 @@ QWidget *DelayWorkspace::potentialEventRow(const ProjectActionItem &record, bool
     outer->addWidget(accent);
 
     QVBoxLayout *texts = nullptr;
-    QWidget *textColumn = dwsColumn(&texts, space::tight);
+    QWidget *textColumn = workspace::column(&texts, space::tight);
     texts->addWidget(roleLabel(record.title, QStringLiteral("title")));
-    texts->addWidget(roleLabel(delaylogs::potentialEventRecordLine(record), QStringLiteral("caption")));
+    texts->addWidget(roleLabel(potentialEventRecordLine(record), QStringLiteral("caption")));
     const std::optional<QString> &more = pending ? record.details : record.evidenceNote;
     if (more && !more->trimmed().isEmpty()) {
         texts->addWidget(delayClampedLabel(more->trimmed(), QStringLiteral("muted"), 2));
@@ -497,7 +500,7 @@ QWidget *DelayWorkspace::potentialEventRow(const ProjectActionItem &record, bool
 
     auto *actions = new QWidget;
     auto *flow = new FlowLayout(actions, space::related, Qt::AlignRight);
-    const qsizetype files = delaylogs::potentialEventAttachmentCount(record);
+    const qsizetype files = potentialEventAttachmentCount(record);
     if (!pending && m_input.openPotentialEvent) {
         auto *edit = new PellorinButton(PellorinButton::Kind::outlined, QStringLiteral("Edit"), QStringLiteral("edit"));
         edit->setObjectName(QStringLiteral("editPotentialEvent"));
@@ -521,8 +524,8 @@ QWidget *DelayWorkspace::potentialEventRow(const ProjectActionItem &record, bool
         const auto action = m_input.setPotentialEventStatus;
         setStatus = [action, record](QString status) { action(record, status); };
     }
-    flow->addWidget(new DelayStatusPill(delaylogs::normalisePotentialEventCommunicationStatus(record.status),
-                                        delaylogs::potentialEventCommunicationStatuses(), setStatus));
+    flow->addWidget(new DelayStatusPill(normalisePotentialEventCommunicationStatus(record.status),
+                                        potentialEventCommunicationStatuses(), setStatus));
     if (files > 0 && m_input.openPotentialEventPdfs) {
         const QString label = (pending ? QStringLiteral("PDFs (") : QStringLiteral("Source PDFs (")) +
                               QString::number(files) + QLatin1Char(')');
@@ -560,7 +563,7 @@ QWidget *DelayWorkspace::potentialEventRow(const ProjectActionItem &record, bool
 
 QWidget *DelayWorkspace::formalSubmissionsTab() {
     QVBoxLayout *layout = nullptr;
-    QWidget *tab = dwsColumn(&layout, space::groups);
+    QWidget *tab = workspace::column(&layout, space::groups);
     tab->setObjectName(QStringLiteral("formalSubmissionsPanel"));
     layout->addWidget(registerPanel());
     layout->addWidget(supportingInformation());
@@ -569,14 +572,14 @@ QWidget *DelayWorkspace::formalSubmissionsTab() {
 
 QWidget *DelayWorkspace::registerPanel() {
     QVBoxLayout *layout = nullptr;
-    QWidget *column = dwsColumn(&layout, space::items);
+    QWidget *column = workspace::column(&layout, space::items);
     column->setObjectName(QStringLiteral("delayRegister"));
     auto *header = new QWidget;
     auto *headerRow = new QHBoxLayout(header);
     headerRow->setContentsMargins(insets::flush);
     headerRow->setSpacing(space::items);
     QVBoxLayout *headerTexts = nullptr;
-    QWidget *headerColumn = dwsColumn(&headerTexts, space::tight);
+    QWidget *headerColumn = workspace::column(&headerTexts, space::tight);
     headerTexts->addWidget(headingLabel(QStringLiteral("Formal submissions")));
     headerTexts->addWidget(roleLabel(QStringLiteral("Notices, applications and claims are logged here with the PDF "
                                                     "correspondence actually sent or received."),
@@ -646,7 +649,7 @@ QWidget *DelayWorkspace::registerPanel() {
             layout->addWidget(eventTile(event, event.id == selected));
         }
     }
-    return dwsPanel(column);
+    return workspace::panel(column);
 }
 
 QWidget *DelayWorkspace::eventTile(const DelayEotEvent &event, bool selected) {
@@ -662,8 +665,8 @@ QWidget *DelayWorkspace::eventTile(const DelayEotEvent &event, bool selected) {
     }
     auto *layout = new QVBoxLayout(tile);
     // The selected tile's bar takes its width out of the inset.
-    const int inset = space::groups + dwsSelectedBarWidth;
-    layout->setContentsMargins(selected ? inset - dwsSelectedBarWidth : inset, space::items, space::groups,
+    const int inset = space::groups + workspace::selectedBarWidth;
+    layout->setContentsMargins(selected ? inset - workspace::selectedBarWidth : inset, space::items, space::groups,
                                space::items);
     layout->setSpacing(space::related);
 
@@ -689,7 +692,7 @@ QWidget *DelayWorkspace::eventTile(const DelayEotEvent &event, bool selected) {
         const QString id = event.id;
         setStatus = [action, id](QString status) { action(id, status); };
     }
-    flow->addWidget(new DelayStatusPill(delaylogs::detail::normaliseSubmissionStatus(QJsonValue(event.status)),
+    flow->addWidget(new DelayStatusPill(detail::normaliseSubmissionStatus(QJsonValue(event.status)),
                                         delayEotSubmissionStatuses(), setStatus));
     if (m_input.openSubmission) {
         auto *edit = new PellorinButton(PellorinButton::Kind::outlined, QStringLiteral("Edit"), QStringLiteral("edit"));
@@ -743,7 +746,7 @@ QWidget *DelayWorkspace::eventTile(const DelayEotEvent &event, bool selected) {
                                           QString::number(event.daysClaimed) + QLatin1Char(' ') + event.timeUnit));
     pillFlow->addWidget(new DelayMiniPill(QStringLiteral("Time agreed"),
                                           QString::number(event.daysAgreed) + QLatin1Char(' ') + event.timeUnit));
-    pillFlow->addWidget(new DelayMiniPill(QStringLiteral("Amount claimed"), dwsMoney(event.potentialCost)));
+    pillFlow->addWidget(new DelayMiniPill(QStringLiteral("Amount claimed"), workspace::money(event.potentialCost)));
     if (event.isResponseOverdue()) {
         pillFlow->addWidget(new DelayMiniPill(QStringLiteral("Risk"), QStringLiteral("Response overdue"), true));
     }
@@ -753,7 +756,7 @@ QWidget *DelayWorkspace::eventTile(const DelayEotEvent &event, bool selected) {
 
 QWidget *DelayWorkspace::supportingInformation() {
     QVBoxLayout *layout = nullptr;
-    QWidget *column = dwsColumn(&layout, space::items);
+    QWidget *column = workspace::column(&layout, space::items);
     column->setObjectName(QStringLiteral("delaySupportingInformation"));
     auto *toggle = new PellorinButton(PellorinButton::Kind::text, QStringLiteral("Supporting project information"),
                                       QStringLiteral("analytics"));
@@ -766,17 +769,16 @@ QWidget *DelayWorkspace::supportingInformation() {
                                 QStringLiteral("muted")));
 
     QVBoxLayout *inner = nullptr;
-    QWidget *content = dwsColumn(&inner, space::items);
+    QWidget *content = workspace::column(&inner, space::items);
     content->setObjectName(QStringLiteral("delayHandoverImpact"));
-    const delaylogs::DelayTotals totals =
-        delaylogs::DelayTotals::fromSources(m_input.document.events, m_input.linkedItems);
+    const DelayTotals totals = DelayTotals::fromSources(m_input.document.events, m_input.linkedItems);
     auto *heading = new QWidget;
     auto *headingRow = new QHBoxLayout(heading);
     headingRow->setContentsMargins(insets::flush);
     headingRow->setSpacing(space::items);
     headingRow->addWidget(new DelayIconTile(QStringLiteral("insights"), delaypalette::impactIcon), 0, Qt::AlignTop);
     QVBoxLayout *texts = nullptr;
-    QWidget *textColumn = dwsColumn(&texts, space::tight);
+    QWidget *textColumn = workspace::column(&texts, space::tight);
     texts->addWidget(roleLabel(QStringLiteral("Handover and commercial impact"), QStringLiteral("title")));
     texts->addWidget(roleLabel(QStringLiteral("Agreed time adjustments update the forecast handover. Potential cost "
                                               "remains visible for commercial review."),
@@ -786,16 +788,16 @@ QWidget *DelayWorkspace::supportingInformation() {
     const std::optional<QDate> baseline =
         m_input.project ? m_input.project->proposedHandoverDate : std::optional<QDate>();
     inner->addWidget(new DelayImpactGrid({
-        new DelayImpactBox(QStringLiteral("Baseline handover"), dwsDate(baseline), false),
+        new DelayImpactBox(QStringLiteral("Baseline handover"), workspace::date(baseline), false),
         new DelayImpactBox(QStringLiteral("Agreed forecast"),
-                           dwsDate(delaylogs::handoverAfter(baseline, totals.daysAgreed)), false),
+                           workspace::date(handoverAfter(baseline, totals.daysAgreed)), false),
         new DelayImpactBox(QStringLiteral("If claimed time agreed"),
-                           dwsDate(delaylogs::handoverAfter(baseline, totals.daysClaimed)), false),
-        new DelayImpactBox(QStringLiteral("Potential event cost"), dwsMoney(totals.potentialCost), true),
+                           workspace::date(handoverAfter(baseline, totals.daysClaimed)), false),
+        new DelayImpactBox(QStringLiteral("Potential event cost"), workspace::money(totals.potentialCost), true),
     }));
     inner->addWidget(linkedCommercialEotPanel(m_input.linkedItems));
     DelaySignalQueuePanel::Input queue;
-    queue.signals = delaylogs::delaySignalsAwaitingReview(m_input.visibleSignals, m_input.document.events);
+    queue.signals = delaySignalsAwaitingReview(m_input.visibleSignals, m_input.document.events);
     queue.showProgrammeChanges = m_input.showProgrammeChanges;
     queue.programmeMovementCount = m_input.programmeMovementCount;
     queue.add = m_input.addSignal;
@@ -808,7 +810,7 @@ QWidget *DelayWorkspace::supportingInformation() {
         m_supportingOpen = open;
         content->setVisible(open);
     });
-    return dwsPanel(column);
+    return workspace::panel(column);
 }
 
-} // namespace pellorin
+} // namespace pellorin::project_events

@@ -23,8 +23,10 @@ class QToolButton;
 class QVBoxLayout;
 
 namespace pellorin {
-
 class PellorinButton;
+} // namespace pellorin
+
+namespace pellorin::project_events {
 
 // Text in a role that wraps to at most `maxLines` lines (one line does not wrap); the whole text is
 // its tooltip.
@@ -257,4 +259,4 @@ private:
     bool m_supportingOpen = false;
 };
 
-} // namespace pellorin
+} // namespace pellorin::project_events

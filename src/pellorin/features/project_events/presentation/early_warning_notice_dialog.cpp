@@ -30,18 +30,19 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace pellorin {
+namespace pellorin::project_events {
 
+namespace notice_dialog {
 namespace {
 
-constexpr auto ewdUploadFailed = "The PDF could not be uploaded. ";
-constexpr auto ewdSaveFailed = "The event record could not be saved. ";
+constexpr auto uploadFailed = "The PDF could not be uploaded. ";
+constexpr auto saveFailed = "The event record could not be saved. ";
 
 // "Fri 5 Jun": the medium date with weekday and abbreviated month.
-QString ewdDate(const QDateTime &time) { return formatDateTimePattern(time, u"EEE d MMM"); }
+QString date(const QDateTime &time) { return formatDateTimePattern(time, u"EEE d MMM"); }
 
 // Best effort once the record no longer names them: a file left behind is named by no record.
-QCoro::Task<> ewdDeleteRemoved(EarlyWarningNoticeServices services, QStringList paths, QString projectId) {
+QCoro::Task<> deleteRemoved(EarlyWarningNoticeServices services, QStringList paths, QString projectId) {
     if (paths.isEmpty() || !services.deleteFiles) {
         co_return;
     }
@@ -55,9 +56,9 @@ QCoro::Task<> ewdDeleteRemoved(EarlyWarningNoticeServices services, QStringList 
 
 // The save, owned by no widget: it runs to the end when the dialog is closed meanwhile, and only
 // then are the files taken off the record deleted.
-QCoro::Task<> ewdRunSave(std::function<QCoro::Task<ProjectActionItem>(ProjectActionItem)> callback,
-                         ProjectActionItem record, EarlyWarningNoticeServices services, QStringList removed,
-                         std::function<void(std::optional<QString>)> finished) {
+QCoro::Task<> runSave(std::function<QCoro::Task<ProjectActionItem>(ProjectActionItem)> callback,
+                      ProjectActionItem record, EarlyWarningNoticeServices services, QStringList removed,
+                      std::function<void(std::optional<QString>)> finished) {
     const QString projectId = record.projectId;
     std::optional<QString> failure;
     try {
@@ -66,12 +67,13 @@ QCoro::Task<> ewdRunSave(std::function<QCoro::Task<ProjectActionItem>(ProjectAct
         failure = failureMessage(error);
     }
     if (!failure) {
-        co_await ewdDeleteRemoved(services, removed, projectId);
+        co_await deleteRemoved(services, removed, projectId);
     }
     finished(failure);
 }
 
 } // namespace
+} // namespace notice_dialog
 
 EarlyWarningNoticeServices EarlyWarningNoticeServices::standard(QWidget *context) {
     const EotApplicationServices files = EotApplicationServices::standard(context);
@@ -315,8 +317,9 @@ void EarlyWarningNoticeDialog::refreshCorrespondence() {
         auto *texts = new QVBoxLayout;
         texts->setSpacing(space::none);
         texts->addWidget(roleLabel(attachment.fileName, QStringLiteral("strong")));
-        texts->addWidget(roleLabel(QStringLiteral("Uploaded ") + ewdDate(attachment.uploadedAt.toUtc().toLocalTime()),
-                                   QStringLiteral("muted")));
+        texts->addWidget(
+            roleLabel(QStringLiteral("Uploaded ") + notice_dialog::date(attachment.uploadedAt.toUtc().toLocalTime()),
+                      QStringLiteral("muted")));
         line->addLayout(texts, 1);
         QToolButton *bin = delayLightSymbolButton(QStringLiteral("delete"), QStringLiteral("Remove PDF"));
         bin->setObjectName(QStringLiteral("earlyWarningRemoveFile"));
@@ -330,7 +333,7 @@ void EarlyWarningNoticeDialog::refreshCorrespondence() {
 }
 
 void EarlyWarningNoticeDialog::refreshDate() {
-    m_date->setText(QStringLiteral("Event / notification date: ") + ewdDate(m_form.noticeDate));
+    m_date->setText(QStringLiteral("Event / notification date: ") + notice_dialog::date(m_form.noticeDate));
 }
 
 PotentialEventForm EarlyWarningNoticeDialog::form() const {
@@ -388,7 +391,7 @@ QCoro::Task<> EarlyWarningNoticeDialog::uploadCorrespondence() {
         picked = co_await services.pickFiles(this);
     } catch (const std::exception &error) {
         if (self) {
-            TransientMessage::show(self, QString::fromUtf8(ewdUploadFailed) + failureMessage(error));
+            TransientMessage::show(self, QString::fromUtf8(notice_dialog::uploadFailed) + failureMessage(error));
         }
         co_return;
     }
@@ -419,7 +422,7 @@ QCoro::Task<> EarlyWarningNoticeDialog::uploadCorrespondence() {
     }
     self->m_uploading = false;
     if (failure) {
-        TransientMessage::show(self, QString::fromUtf8(ewdUploadFailed) + *failure);
+        TransientMessage::show(self, QString::fromUtf8(notice_dialog::uploadFailed) + *failure);
     } else {
         self->m_form.attachments << added;
     }
@@ -489,12 +492,12 @@ QCoro::Task<> EarlyWarningNoticeDialog::save() {
             return;
         }
         self->setSaving(false);
-        TransientMessage::show(self, QString::fromUtf8(ewdSaveFailed) + *failure);
+        TransientMessage::show(self, QString::fromUtf8(notice_dialog::saveFailed) + *failure);
     };
     // Not the widget's task: a close meanwhile does not stop the save or the deletions after it.
-    async::detach(
-        ewdRunSave(m_saveCallback, earlywarning::registerItem(*notice, save), m_services, m_removed, finished), nullptr,
-        lcProjectEvents);
+    async::detach(notice_dialog::runSave(m_saveCallback, earlywarning::registerItem(*notice, save), m_services,
+                                         m_removed, finished),
+                  nullptr, lcProjectEvents);
     co_return;
 }
 
@@ -515,4 +518,4 @@ QCoro::Task<> showStandardEarlyWarningNoticeSheet(QWidget *context, EarlyWarning
     co_await showEarlyWarningNoticeSheet(context, std::move(request), EarlyWarningNoticeServices::standard(context));
 }
 
-} // namespace pellorin
+} // namespace pellorin::project_events

@@ -18,10 +18,13 @@ class QLabel;
 class QVBoxLayout;
 
 namespace pellorin {
-
-class DelayChoiceField;
 class PellorinButton;
 class TextField;
+} // namespace pellorin
+
+namespace pellorin::project_events {
+
+class DelayChoiceField;
 
 // What the potential-event dialog reaches outside itself. The standard set picks PDFs in the
 // platform's picker, stores and removes them through the correspondence repository on the backend
@@ -102,4 +105,4 @@ QCoro::Task<> showEarlyWarningNoticeSheet(QWidget *context, EarlyWarningNoticeRe
 // The same with the standard services: what the app binds to earlyWarningNoticeSheetPort.
 QCoro::Task<> showStandardEarlyWarningNoticeSheet(QWidget *context, EarlyWarningNoticeRequest request);
 
-} // namespace pellorin
+} // namespace pellorin::project_events

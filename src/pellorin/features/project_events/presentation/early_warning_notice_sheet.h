@@ -13,7 +13,7 @@
 
 class QWidget;
 
-namespace pellorin {
+namespace pellorin::project_events {
 
 // What the potential-event dialog is opened with: the project's records, the project, the
 // workspace's title defaults (their company name), the record to edit (none for a new one) and the
@@ -34,4 +34,4 @@ using EarlyWarningNoticeSheet = std::function<QCoro::Task<>(QWidget *context, Ea
 inline const Port<EarlyWarningNoticeSheet> earlyWarningNoticeSheetPort =
     declarePort<EarlyWarningNoticeSheet>("earlyWarningNoticeSheetPort");
 
-} // namespace pellorin
+} // namespace pellorin::project_events

@@ -30,11 +30,12 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace pellorin {
+namespace pellorin::project_events {
 
+namespace application_dialog {
 namespace {
 
-ProjectEventCorrespondenceRepository eadRepository(const QPointer<QWidget> &context) {
+ProjectEventCorrespondenceRepository repositoryAbove(const QPointer<QWidget> &context) {
     state::ProviderContainer *container = context ? state::providerContainerOf(context) : nullptr;
     backend::BackendClient *client = container ? container->read(backendClientProvider) : nullptr;
     if (!client) {
@@ -43,7 +44,7 @@ ProjectEventCorrespondenceRepository eadRepository(const QPointer<QWidget> &cont
     return ProjectEventCorrespondenceRepository(*client);
 }
 
-QCoro::Task<QList<PickedCorrespondence>> eadPickFromDisk() {
+QCoro::Task<QList<PickedCorrespondence>> pickFromDisk() {
     const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     const QStringList paths =
         co_await chooseFilesToOpen(QStringLiteral("Upload PDF"), documents, QStringLiteral("PDF files (*.pdf)"));
@@ -60,19 +61,19 @@ QCoro::Task<QList<PickedCorrespondence>> eadPickFromDisk() {
     co_return files;
 }
 
-QCoro::Task<QString> eadUpload(QPointer<QWidget> context, QByteArray bytes, QString folder, QString fileName,
-                               QString projectId) {
-    ProjectEventCorrespondenceRepository repository = eadRepository(context);
+QCoro::Task<QString> upload(QPointer<QWidget> context, QByteArray bytes, QString folder, QString fileName,
+                            QString projectId) {
+    ProjectEventCorrespondenceRepository repository = repositoryAbove(context);
     co_return co_await repository.uploadPdf(std::move(bytes), folder, fileName, projectId);
 }
 
-QCoro::Task<> eadDelete(QPointer<QWidget> context, QStringList paths, QString projectId) {
-    ProjectEventCorrespondenceRepository repository = eadRepository(context);
+QCoro::Task<> deleteFile(QPointer<QWidget> context, QStringList paths, QString projectId) {
+    ProjectEventCorrespondenceRepository repository = repositoryAbove(context);
     co_await repository.deleteFiles(paths, projectId);
 }
 
 // Best effort: a file left behind is named by no event.
-QCoro::Task<> eadDiscard(EotApplicationServices services, QStringList paths, QString projectId) {
+QCoro::Task<> discard(EotApplicationServices services, QStringList paths, QString projectId) {
     if (paths.isEmpty() || !services.deleteFiles) {
         co_return;
     }
@@ -84,16 +85,18 @@ QCoro::Task<> eadDiscard(EotApplicationServices services, QStringList paths, QSt
 }
 
 } // namespace
+} // namespace application_dialog
 
 EotApplicationServices EotApplicationServices::standard(QWidget *context) {
     const QPointer<QWidget> scope(context);
     EotApplicationServices services;
-    services.pickFiles = [](QWidget *) { return eadPickFromDisk(); };
+    services.pickFiles = [](QWidget *) { return application_dialog::pickFromDisk(); };
     services.uploadPdf = [scope](QByteArray bytes, QString folder, QString fileName, QString projectId) {
-        return eadUpload(scope, std::move(bytes), std::move(folder), std::move(fileName), std::move(projectId));
+        return application_dialog::upload(scope, std::move(bytes), std::move(folder), std::move(fileName),
+                                          std::move(projectId));
     };
     services.deleteFiles = [scope](QStringList paths, QString projectId) {
-        return eadDelete(scope, std::move(paths), std::move(projectId));
+        return application_dialog::deleteFile(scope, std::move(paths), std::move(projectId));
     };
     return services;
 }
@@ -257,7 +260,7 @@ QCoro::Task<> EotApplicationDialog::uploadCorrespondence() {
     }
     if (failure || !self || self->m_closing) {
         // Nothing of the batch is listed: its stored files would be named by no event.
-        co_await eadDiscard(services, stored, projectId);
+        co_await application_dialog::discard(services, stored, projectId);
         if (self && !self->m_closing) {
             self->m_uploading = false;
             self->m_panel->setEvent(self->m_event, false);
@@ -293,7 +296,7 @@ void EotApplicationDialog::saveSubmission() {
     if (m_closing) {
         return;
     }
-    const QString missing = delaylogs::missingSubmissionMessage(delaylogs::missingSubmissionFields(m_event));
+    const QString missing = missingSubmissionMessage(missingSubmissionFields(m_event));
     if (!missing.isEmpty()) {
         showMessage(missing);
         return;
@@ -315,7 +318,7 @@ void EotApplicationDialog::reject() {
 QCoro::Task<> EotApplicationDialog::discardAndClose() {
     QPointer<EotApplicationDialog> self(this);
     const QStringList uploaded = m_uploaded;
-    co_await eadDiscard(m_services, uploaded, m_project.id);
+    co_await application_dialog::discard(m_services, uploaded, m_project.id);
     if (self) {
         self->QDialog::reject();
     }
@@ -338,4 +341,4 @@ QCoro::Task<std::optional<EotApplicationResult>> showEotApplicationDialog(QWidge
     co_return result;
 }
 
-} // namespace pellorin
+} // namespace pellorin::project_events

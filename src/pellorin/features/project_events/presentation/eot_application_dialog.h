@@ -14,9 +14,12 @@
 #include <optional>
 
 namespace pellorin {
+class PellorinButton;
+} // namespace pellorin
+
+namespace pellorin::project_events {
 
 class EotLetterEssentialsPanel;
-class PellorinButton;
 
 // One file the user picked: its name as picked and its content.
 struct PickedCorrespondence {
@@ -104,4 +107,4 @@ private:
 QCoro::Task<std::optional<EotApplicationResult>> showEotApplicationDialog(QWidget *context,
                                                                           EotApplicationRequest request);
 
-} // namespace pellorin
+} // namespace pellorin::project_events

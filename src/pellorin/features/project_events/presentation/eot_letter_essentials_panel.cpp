@@ -14,14 +14,15 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace pellorin {
+namespace pellorin::project_events {
 
+namespace essentials_panel {
 namespace {
 
-using delaylogs::detail::doubleValue;
-using delaylogs::detail::intValue;
+using detail::doubleValue;
+using detail::intValue;
 
-QWidget *elpColumn(QVBoxLayout **layout, int spacing) {
+QWidget *column(QVBoxLayout **layout, int spacing) {
     auto *widget = new QWidget;
     *layout = new QVBoxLayout(widget);
     (*layout)->setContentsMargins(insets::flush);
@@ -30,23 +31,24 @@ QWidget *elpColumn(QVBoxLayout **layout, int spacing) {
 }
 
 // A holder whose one child is replaced when what it shows changes.
-QWidget *elpSlot() {
+QWidget *slot() {
     auto *slot = new QWidget;
     auto *layout = new QVBoxLayout(slot);
     layout->setContentsMargins(insets::flush);
     return slot;
 }
 
-QString elpAssessedLabel(const DelayEotEvent &event) {
+QString assessedLabel(const DelayEotEvent &event) {
     return QStringLiteral("Time assessed (") + event.timeUnit + QLatin1Char(')');
 }
-QString elpAgreedLabel(const DelayEotEvent &event) {
+QString agreedLabel(const DelayEotEvent &event) {
     return QStringLiteral("Time agreed (") + event.timeUnit + QLatin1Char(')');
 }
 
-QLabel *elpFieldLabel(QWidget *field) { return field->findChild<QLabel *>(QStringLiteral("delayFieldLabel")); }
+QLabel *fieldLabel(QWidget *field) { return field->findChild<QLabel *>(QStringLiteral("delayFieldLabel")); }
 
 } // namespace
+} // namespace essentials_panel
 
 EotLetterEssentialsPanel::EotLetterEssentialsPanel(Input input, QWidget *parent)
     : QWidget(parent), m_input(std::move(input)) {
@@ -55,7 +57,7 @@ EotLetterEssentialsPanel::EotLetterEssentialsPanel(Input input, QWidget *parent)
     layout->setContentsMargins(insets::flush);
     layout->setSpacing(space::groups);
     QVBoxLayout *heading = nullptr;
-    QWidget *headingColumn = elpColumn(&heading, space::tight);
+    QWidget *headingColumn = essentials_panel::column(&heading, space::tight);
     heading->addWidget(headingLabel(QStringLiteral("Submission details")));
     heading->addWidget(roleLabel(QStringLiteral("Select the contract and submission type, record the claimed position "
                                                 "and attach the correspondence actually issued."),
@@ -64,7 +66,7 @@ EotLetterEssentialsPanel::EotLetterEssentialsPanel(Input input, QWidget *parent)
     layout->addWidget(headingColumn);
     layout->addWidget(mainRows());
     QVBoxLayout *claimed = nullptr;
-    QWidget *claimedColumn = elpColumn(&claimed, space::tight);
+    QWidget *claimedColumn = essentials_panel::column(&claimed, space::tight);
     claimed->addWidget(roleLabel(QStringLiteral("Claimed position (optional)"), QStringLiteral("title")));
     claimed->addWidget(roleLabel(QStringLiteral("Only enter time or cost that is actually stated in the issued "
                                                 "submission."),
@@ -105,10 +107,10 @@ QWidget *EotLetterEssentialsPanel::dayField(const QString &suffix, const QString
                                             void (*assign)(DelayEotEvent &, qint64), const QString &hint) {
     const auto update = m_input.update;
     return new DelayNumberField(
-        m_input.event.id + suffix, label, delaylogs::eotDayCountText(initial),
+        m_input.event.id + suffix, label, eotDayCountText(initial),
         [update, assign](QString text) {
             if (update) {
-                const qint64 days = intValue(QJsonValue(text));
+                const qint64 days = detail::intValue(QJsonValue(text));
                 update([assign, days](DelayEotEvent &event) { assign(event, days); });
             }
         },
@@ -119,10 +121,10 @@ QWidget *EotLetterEssentialsPanel::amountField(const QString &suffix, const QStr
                                                void (*assign)(DelayEotEvent &, double), const QString &hint) {
     const auto update = m_input.update;
     return new DelayNumberField(
-        m_input.event.id + suffix, label, delaylogs::eotAmountText(initial),
+        m_input.event.id + suffix, label, eotAmountText(initial),
         [update, assign](QString text) {
             if (update) {
-                const double amount = doubleValue(QJsonValue(text));
+                const double amount = detail::doubleValue(QJsonValue(text));
                 update([assign, amount](DelayEotEvent &event) { assign(event, amount); });
             }
         },
@@ -172,11 +174,11 @@ QWidget *EotLetterEssentialsPanel::mainRows() {
         });
     };
     QVBoxLayout *rows = nullptr;
-    QWidget *column = elpColumn(&rows, DelayResponsiveFields::gap);
+    QWidget *column = essentials_panel::column(&rows, DelayResponsiveFields::gap);
     rows->addWidget(new DelayResponsiveFields(
-        {choice(QStringLiteral("Contract framework *"), event.contractType, delaylogs::eotContractFrameworks(),
+        {choice(QStringLiteral("Contract framework *"), event.contractType, eotContractFrameworks(),
                 [](DelayEotEvent &e, const QString &v) { e.contractType = v; }),
-         choice(QStringLiteral("Submission type *"), event.submissionType, delaylogs::eotSubmissionTypes(),
+         choice(QStringLiteral("Submission type *"), event.submissionType, eotSubmissionTypes(),
                 [](DelayEotEvent &e, const QString &v) { e.submissionType = v; }),
          choice(QStringLiteral("Submission status"), event.status, delayEotSubmissionStatuses(),
                 [](DelayEotEvent &e, const QString &v) { e.status = v; })},
@@ -207,11 +209,11 @@ QWidget *EotLetterEssentialsPanel::mainRows() {
              [](DelayEotEvent &e, const QString &v) { e.signatoryRole = v; }, std::nullopt,
              QStringLiteral("Quantity Surveyor"), 1)},
         260));
-    auto *noticeSlot = elpSlot();
+    auto *noticeSlot = essentials_panel::slot();
     placeDate(noticeSlot, dateField(
                               QStringLiteral("Submission date *"), event.noticeDate,
                               [](DelayEotEvent &e, const QDate &d) { e.noticeDate = d; }, false));
-    m_responseDueSlot = elpSlot();
+    m_responseDueSlot = essentials_panel::slot();
     rows->addWidget(new DelayResponsiveFields({noticeSlot, m_responseDueSlot}, 280));
     refreshDates();
     return column;
@@ -220,12 +222,12 @@ QWidget *EotLetterEssentialsPanel::mainRows() {
 QWidget *EotLetterEssentialsPanel::claimedRow() {
     const DelayEotEvent &event = m_input.event;
     const auto update = m_input.update;
-    auto *unit = new DelayChoiceField(QStringLiteral("Time unit"), event.timeUnit, delaylogs::eotTimeUnits(),
-                                      [update](QString picked) {
-                                          if (update) {
-                                              update([picked](DelayEotEvent &e) { e.timeUnit = picked; });
-                                          }
-                                      });
+    auto *unit =
+        new DelayChoiceField(QStringLiteral("Time unit"), event.timeUnit, eotTimeUnits(), [update](QString picked) {
+            if (update) {
+                update([picked](DelayEotEvent &e) { e.timeUnit = picked; });
+            }
+        });
     return new DelayResponsiveFields(
         {dayField(
              QStringLiteral("-letter-days-claimed"), QStringLiteral("Time claimed"), event.daysClaimed,
@@ -239,7 +241,7 @@ QWidget *EotLetterEssentialsPanel::claimedRow() {
 
 QWidget *EotLetterEssentialsPanel::section(Section which, const QString &title, const QString &explanation) {
     QVBoxLayout *layout = nullptr;
-    QWidget *column = elpColumn(&layout, space::items);
+    QWidget *column = essentials_panel::column(&layout, space::items);
     column->setObjectName(which == Section::assessment ? QStringLiteral("eotAssessmentSection")
                                                        : QStringLiteral("eotSupportingSection"));
     auto *toggle = new PellorinButton(PellorinButton::Kind::text, title, QStringLiteral("expand_more"));
@@ -248,7 +250,7 @@ QWidget *EotLetterEssentialsPanel::section(Section which, const QString &title, 
     toggle->setChecked(false);
     layout->addWidget(toggle);
     layout->addWidget(roleLabel(explanation, QStringLiteral("muted")));
-    QWidget *host = elpSlot();
+    QWidget *host = essentials_panel::slot();
     layout->addWidget(host);
     (which == Section::assessment ? m_assessmentHost : m_supportingHost) = host;
     connect(toggle, &QPushButton::toggled, this, [this, which](bool open) { setSectionOpen(which, open); });
@@ -285,19 +287,19 @@ void EotLetterEssentialsPanel::setSectionOpen(Section which, bool open) {
 QWidget *EotLetterEssentialsPanel::assessmentFields() {
     const DelayEotEvent &event = m_input.event;
     QVBoxLayout *rows = nullptr;
-    QWidget *column = elpColumn(&rows, DelayResponsiveFields::gap);
-    auto *eventSlot = elpSlot();
+    QWidget *column = essentials_panel::column(&rows, DelayResponsiveFields::gap);
+    auto *eventSlot = essentials_panel::slot();
     placeDate(eventSlot, dateField(
                              QStringLiteral("Event / delay date"), event.eventDate,
                              [](DelayEotEvent &e, const QDate &d) { e.eventDate = d; }, false));
     QWidget *assessed = dayField(
-        QStringLiteral("-time-assessed"), elpAssessedLabel(event), event.daysAssessed,
+        QStringLiteral("-time-assessed"), essentials_panel::assessedLabel(event), event.daysAssessed,
         [](DelayEotEvent &e, qint64 v) { e.daysAssessed = v; }, QStringLiteral("Enter assessed time"));
     QWidget *agreed = dayField(
-        QStringLiteral("-time-agreed"), elpAgreedLabel(event), event.daysAgreed,
+        QStringLiteral("-time-agreed"), essentials_panel::agreedLabel(event), event.daysAgreed,
         [](DelayEotEvent &e, qint64 v) { e.daysAgreed = v; }, QStringLiteral("Enter agreed time"));
-    m_assessedLabel = elpFieldLabel(assessed);
-    m_agreedLabel = elpFieldLabel(agreed);
+    m_assessedLabel = essentials_panel::fieldLabel(assessed);
+    m_agreedLabel = essentials_panel::fieldLabel(agreed);
     rows->addWidget(new DelayResponsiveFields(
         {eventSlot, assessed, agreed,
          amountField(
@@ -307,9 +309,9 @@ QWidget *EotLetterEssentialsPanel::assessmentFields() {
              QStringLiteral("-amount-agreed"), QStringLiteral("Amount agreed (£)"), event.agreedCost,
              [](DelayEotEvent &e, double v) { e.agreedCost = v; }, QStringLiteral("Enter agreed amount"))},
         230));
-    m_contractSlot = elpSlot();
-    m_forecastSlot = elpSlot();
-    m_revisedSlot = elpSlot();
+    m_contractSlot = essentials_panel::slot();
+    m_forecastSlot = essentials_panel::slot();
+    m_revisedSlot = essentials_panel::slot();
     rows->addWidget(new DelayResponsiveFields({m_contractSlot, m_forecastSlot, m_revisedSlot}, 260));
     return column;
 }
@@ -317,7 +319,7 @@ QWidget *EotLetterEssentialsPanel::assessmentFields() {
 QWidget *EotLetterEssentialsPanel::supportingFields() {
     const DelayEotEvent &event = m_input.event;
     QVBoxLayout *rows = nullptr;
-    QWidget *column = elpColumn(&rows, DelayResponsiveFields::gap);
+    QWidget *column = essentials_panel::column(&rows, DelayResponsiveFields::gap);
     rows->addWidget(textField(
         QStringLiteral("-letter-clause"), QStringLiteral("Contract clause / entitlement reference"),
         event.contractClauseReference, [](DelayEotEvent &e, const QString &v) { e.contractClauseReference = v; },
@@ -333,8 +335,7 @@ QWidget *EotLetterEssentialsPanel::supportingFields() {
         QStringLiteral("Programme activity or trade affected."), 2));
     rows->addWidget(textField(
         QStringLiteral("-letter-impact"), QStringLiteral("Time / programme effect claimed"),
-        delaylogs::eotProgrammeImpactText(event), [](DelayEotEvent &e, const QString &v) { e.programmeImpact = v; },
-        std::nullopt,
+        eotProgrammeImpactText(event), [](DelayEotEvent &e, const QString &v) { e.programmeImpact = v; }, std::nullopt,
         QStringLiteral("What is the assessed delay, which activity/handover date is affected, "
                        "and how has the programme moved?"),
         3));
@@ -345,22 +346,20 @@ QWidget *EotLetterEssentialsPanel::supportingFields() {
                        "decisions or superseding submissions."),
         4));
     rows->addWidget(textField(
-        QStringLiteral("-letter-evidence"), QStringLiteral("Evidence relied upon"),
-        delaylogs::eotSupportingEvidenceText(event), [](DelayEotEvent &e, const QString &v) { e.evidenceSummary = v; },
-        std::nullopt,
+        QStringLiteral("-letter-evidence"), QStringLiteral("Evidence relied upon"), eotSupportingEvidenceText(event),
+        [](DelayEotEvent &e, const QString &v) { e.evidenceSummary = v; }, std::nullopt,
         QStringLiteral("Briefly list the records relied upon: EWN, photos, emails, instructions, "
                        "specialist records, certificates, programme records."),
         3));
     rows->addWidget(textField(
         QStringLiteral("-letter-action"), QStringLiteral("Response / decision requested"),
-        delaylogs::eotMitigationActionText(event), [](DelayEotEvent &e, const QString &v) { e.actionRequired = v; },
-        std::nullopt,
+        eotMitigationActionText(event), [](DelayEotEvent &e, const QString &v) { e.actionRequired = v; }, std::nullopt,
         QStringLiteral("What do you need the recipient to confirm, assess, instruct or respond "
                        "to?"),
         2));
     rows->addWidget(textField(
         QStringLiteral("-letter-commercial"), QStringLiteral("Financial / commercial impact"),
-        delaylogs::eotCommercialPositionText(event), [](DelayEotEvent &e, const QString &v) { e.commercialNote = v; },
+        eotCommercialPositionText(event), [](DelayEotEvent &e, const QString &v) { e.commercialNote = v; },
         std::nullopt,
         QStringLiteral("Is there a cost, loss and expense, prolongation or reservation position "
                        "to state?"),
@@ -370,14 +369,14 @@ QWidget *EotLetterEssentialsPanel::supportingFields() {
 
 QWidget *EotLetterEssentialsPanel::correspondenceBox() {
     QVBoxLayout *layout = nullptr;
-    QWidget *column = elpColumn(&layout, space::items);
+    QWidget *column = essentials_panel::column(&layout, space::items);
     column->setObjectName(QStringLiteral("eotIssuedCorrespondence"));
     auto *heading = new QWidget;
     auto *headingRow = new QHBoxLayout(heading);
     headingRow->setContentsMargins(insets::flush);
     headingRow->setSpacing(space::items);
     QVBoxLayout *texts = nullptr;
-    QWidget *textColumn = elpColumn(&texts, space::tight);
+    QWidget *textColumn = essentials_panel::column(&texts, space::tight);
     texts->addWidget(roleLabel(QStringLiteral("Issued correspondence"), QStringLiteral("title")));
     texts->addWidget(roleLabel(QStringLiteral("Upload the PDF actually sent or received. Pellorin does not alter its "
                                               "wording."),
@@ -427,7 +426,7 @@ void EotLetterEssentialsPanel::refreshCorrespondence() {
         line->addWidget(new IconTile(QStringLiteral("picture_as_pdf"), QStringLiteral("danger"), 32), 0,
                         Qt::AlignVCenter);
         QVBoxLayout *texts = nullptr;
-        QWidget *textColumn = elpColumn(&texts, space::hairline);
+        QWidget *textColumn = essentials_panel::column(&texts, space::hairline);
         texts->addWidget(roleLabel(attachment.fileName, QStringLiteral("title")));
         texts->addWidget(roleLabel(QStringLiteral("Uploaded ") + attachment.uploadedAt.toUtc().toLocalTime().toString(
                                                                      QStringLiteral("dd MMM yyyy HH:mm")),
@@ -461,13 +460,13 @@ void EotLetterEssentialsPanel::refreshDates() {
         return;
     }
     if (m_assessedLabel) {
-        m_assessedLabel->setText(elpAssessedLabel(event));
+        m_assessedLabel->setText(essentials_panel::assessedLabel(event));
     }
     if (m_agreedLabel) {
-        m_agreedLabel->setText(elpAgreedLabel(event));
+        m_agreedLabel->setText(essentials_panel::agreedLabel(event));
     }
-    const delaylogs::EotShownHandoverDates shown =
-        delaylogs::eotShownHandoverDates(event, m_input.projectProposedHandover, m_input.projectForecastHandover);
+    const EotShownHandoverDates shown =
+        eotShownHandoverDates(event, m_input.projectProposedHandover, m_input.projectForecastHandover);
     placeDate(m_contractSlot, dateField(
                                   QStringLiteral("Contract handover"), shown.contract,
                                   [](DelayEotEvent &e, const QDate &d) { e.baselineHandoverDate = d; }, false));
@@ -499,4 +498,4 @@ void EotLetterEssentialsPanel::setEvent(const DelayEotEvent &event, bool uploadi
     }
 }
 
-} // namespace pellorin
+} // namespace pellorin::project_events

@@ -13,9 +13,12 @@ class QLabel;
 class QVBoxLayout;
 
 namespace pellorin {
+class PellorinButton;
+} // namespace pellorin
+
+namespace pellorin::project_events {
 
 class DelayDateField;
-class PellorinButton;
 
 // The body of the formal submission editor: every field of one submission and its uploaded PDFs. It
 // keeps no value of its own: each change goes to `update` (one key of the working copy), and the
@@ -89,4 +92,4 @@ private:
     QVBoxLayout *m_attachments = nullptr;
 };
 
-} // namespace pellorin
+} // namespace pellorin::project_events

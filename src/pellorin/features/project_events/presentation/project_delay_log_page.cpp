@@ -25,21 +25,22 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
-namespace pellorin {
+namespace pellorin::project_events {
 
+namespace log_page {
 namespace {
 
-const QString dlpTitle = QStringLiteral("Project Event Register");
+const QString title = QStringLiteral("Project Event Register");
 
-void dlpGo(const QString &location) {
+void go(const QString &location) {
     if (AppNavigation *navigation = AppNavigation::current()) {
         navigation->go(location);
     }
 }
 
 // The dialog's save, given the page's state only while it lives.
-QCoro::Task<ProjectActionItem> dlpSavePotentialEvent(QPointer<DelayLogPageState> state, ProjectActionItem record,
-                                                     bool isNew) {
+QCoro::Task<ProjectActionItem> savePotentialEvent(QPointer<DelayLogPageState> state, ProjectActionItem record,
+                                                  bool isNew) {
     if (!state) {
         throw AppError(QStringLiteral("The Project Event Register was closed."));
     }
@@ -47,17 +48,18 @@ QCoro::Task<ProjectActionItem> dlpSavePotentialEvent(QPointer<DelayLogPageState>
 }
 
 // The newest copy of the project, else the one the page holds.
-QCoro::Task<Project> dlpLatestProject(DelayLogServices services, QString projectId, Project fallback) {
+QCoro::Task<Project> latestProject(DelayLogServices services, QString projectId, Project fallback) {
     fallback.id = projectId;
-    co_return co_await delayexports::latestProjectOr(services, fallback);
+    co_return co_await project_events::latestProjectOr(services, fallback);
 }
 
-QCoro::Task<std::optional<EotApplicationResult>> dlpShowApplication(QWidget *context, EotApplicationRequest request) {
+QCoro::Task<std::optional<EotApplicationResult>> showApplication(QWidget *context, EotApplicationRequest request) {
     request.services = EotApplicationServices::standard(context);
     co_return co_await showEotApplicationDialog(context, std::move(request));
 }
 
 } // namespace
+} // namespace log_page
 
 QCoro::Task<bool> confirmDelayRemoval(QWidget *context, QString title, QString message, QString confirmLabel) {
     QPointer<DialogFrame> dialog = new DialogFrame(context, title, 460);
@@ -92,7 +94,7 @@ ProjectDelayLogPage::ProjectDelayLogPage(Options options, Services services, QWi
         m_services.confirm = confirmDelayRemoval;
     }
     if (!m_services.application) {
-        m_services.application = dlpShowApplication;
+        m_services.application = log_page::showApplication;
     }
     if (m_options.project) {
         m_project = state::AsyncValue<Project>::data(*m_options.project);
@@ -191,7 +193,7 @@ void ProjectDelayLogPage::rebuildFrame() {
 
 QWidget *ProjectDelayLogPage::frame(QWidget *body, const std::optional<Project> &project, bool withActions) {
     DesktopPortalShell::Options options;
-    options.title = dlpTitle;
+    options.title = log_page::title;
     if (project) {
         options.subtitle = project->projectName +
                            QStringLiteral(" / Potential events, formal submissions and supporting correspondence");
@@ -227,7 +229,7 @@ QWidget *ProjectDelayLogPage::frame(QWidget *body, const std::optional<Project> 
                                             QStringLiteral("arrow_back"));
         overview->setObjectName(QStringLiteral("delayLogProjectOverview"));
         const QString route = QStringLiteral("/projects/") + m_options.projectId;
-        connect(overview, &QPushButton::clicked, this, [route] { dlpGo(route); });
+        connect(overview, &QPushButton::clicked, this, [route] { log_page::go(route); });
         options.actions << overview;
     }
     return new DesktopPortalShell(options, body);
@@ -285,21 +287,21 @@ DelayWorkspaceInput ProjectDelayLogPage::workspaceInput() {
     if (project) {
         input.exportSubmissionRecord = [self, project](QString id) {
             if (self && self->m_state) {
-                async::detach(delayexports::exportFormalSubmissionRecord(self->m_state, *project, id),
+                async::detach(project_events::exportFormalSubmissionRecord(self->m_state, *project, id),
                               self->m_state.data(), lcProjectEvents);
             }
         };
         if (page.hasExportContent()) {
             input.exportCsv = [self, project] {
                 if (self && self->m_state) {
-                    async::detach(delayexports::exportCsv(self->m_state, *project), self->m_state.data(),
+                    async::detach(project_events::exportCsv(self->m_state, *project), self->m_state.data(),
                                   lcProjectEvents);
                 }
             };
         }
         input.reprintPotentialEvent = [self, project](ProjectActionItem record) {
             if (self && self->m_state) {
-                async::detach(delayexports::reprintPotentialEventRecord(self->m_state, *project, record),
+                async::detach(project_events::reprintPotentialEventRecord(self->m_state, *project, record),
                               self->m_state.data(), lcProjectEvents);
             }
         };
@@ -391,12 +393,12 @@ QCoro::Task<> ProjectDelayLogPage::openPotentialEvent(std::optional<ProjectActio
     const EarlyWarningNoticeSheet sheet = *m_sheet;
     const bool isNew = !record.has_value();
     try {
-        const Project project = co_await dlpLatestProject(services, projectId, m_project.value());
+        const Project project = co_await log_page::latestProject(services, projectId, m_project.value());
         QList<ProjectActionItem> records;
         if (services.currentRecords) {
             records = co_await services.currentRecords(projectId);
         }
-        const ProgrammeTitleDefaults defaults = co_await delayexports::titleDefaultsOr(services, project.workspaceId);
+        const ProgrammeTitleDefaults defaults = co_await project_events::titleDefaultsOr(services, project.workspaceId);
         if (!guard || !state) {
             co_return;
         }
@@ -405,7 +407,9 @@ QCoro::Task<> ProjectDelayLogPage::openPotentialEvent(std::optional<ProjectActio
         request.project = project;
         request.titleDefaults = defaults;
         request.initialItem = record;
-        request.save = [state, isNew](ProjectActionItem built) { return dlpSavePotentialEvent(state, built, isNew); };
+        request.save = [state, isNew](ProjectActionItem built) {
+            return log_page::savePotentialEvent(state, built, isNew);
+        };
         co_await sheet(this, request);
         if (!guard || !state) {
             co_return;
@@ -494,7 +498,7 @@ QCoro::Task<> ProjectDelayLogPage::openApplication(std::optional<QString> eventI
     QPointer<DelayLogPageState> state = m_state;
     const DelayLogServices services = state->services();
     const auto application = m_services.application;
-    const Project project = co_await dlpLatestProject(services, m_options.projectId, m_project.value());
+    const Project project = co_await log_page::latestProject(services, m_options.projectId, m_project.value());
     if (!guard || !state) {
         co_return;
     }
@@ -557,7 +561,7 @@ QCoro::Task<> ProjectDelayLogPage::exportProjectEventRegister() {
     if (!m_state || !m_project.hasValue()) {
         co_return;
     }
-    co_await delayexports::exportProjectEventRegister(m_state, m_project.value());
+    co_await project_events::exportProjectEventRegister(m_state, m_project.value());
 }
 
 void ProjectDelayLogPage::openPotentialEventCorrespondence(const ProjectActionItem &record) {
@@ -567,4 +571,4 @@ void ProjectDelayLogPage::openPotentialEventCorrespondence(const ProjectActionIt
                               CorrespondenceLibraryServices::standard(this, m_options.projectId));
 }
 
-} // namespace pellorin
+} // namespace pellorin::project_events

@@ -19,11 +19,11 @@
 
 class QVBoxLayout;
 
-namespace pellorin {
-
-namespace state {
+namespace pellorin::state {
 class ProviderContainer;
-}
+} // namespace pellorin::state
+
+namespace pellorin::project_events {
 
 // "Project Event Register" ("/projects/:id/delay-log"): one project's formal submissions and
 // potential events in the delay workspace, in the app's page frame. The register's state and its
@@ -96,4 +96,4 @@ private:
 // confirm label. Anything but that button is no.
 QCoro::Task<bool> confirmDelayRemoval(QWidget *context, QString title, QString message, QString confirmLabel);
 
-} // namespace pellorin
+} // namespace pellorin::project_events

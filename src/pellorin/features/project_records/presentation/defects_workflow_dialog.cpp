@@ -41,12 +41,12 @@ state::ProviderContainer &requireContainer(const QPointer<QWidget> &context) {
     return *container;
 }
 
-ProjectEventCorrespondenceRepository correspondenceAbove(const QPointer<QWidget> &context) {
+project_events::ProjectEventCorrespondenceRepository correspondenceAbove(const QPointer<QWidget> &context) {
     backend::BackendClient *client = requireContainer(context).read(backendClientProvider);
     if (!client) {
         throw AppError(QString::fromUtf8(noBackendMessage));
     }
-    return ProjectEventCorrespondenceRepository(*client);
+    return project_events::ProjectEventCorrespondenceRepository(*client);
 }
 
 } // namespace defectsworkflowdialog
@@ -64,15 +64,15 @@ DefectsWorkflowServices DefectsWorkflowServices::standard(QWidget *context) {
     };
     services.uploadPdf = [scope](QByteArray bytes, QString folder, QString fileName,
                                  QString projectId) -> QCoro::Task<QString> {
-        ProjectEventCorrespondenceRepository repository = correspondenceAbove(scope);
+        project_events::ProjectEventCorrespondenceRepository repository = correspondenceAbove(scope);
         co_return co_await repository.uploadPdf(std::move(bytes), folder, fileName, projectId);
     };
     services.downloadPdf = [scope](QString path) -> QCoro::Task<QByteArray> {
-        ProjectEventCorrespondenceRepository repository = correspondenceAbove(scope);
+        project_events::ProjectEventCorrespondenceRepository repository = correspondenceAbove(scope);
         co_return co_await repository.downloadPdf(path);
     };
     services.deleteFiles = [scope](QStringList paths) -> QCoro::Task<> {
-        ProjectEventCorrespondenceRepository repository = correspondenceAbove(scope);
+        project_events::ProjectEventCorrespondenceRepository repository = correspondenceAbove(scope);
         co_await repository.deleteFiles(paths);
     };
     services.showPdf = [](QByteArray bytes) -> QCoro::Task<> {

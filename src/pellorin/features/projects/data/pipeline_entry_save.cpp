@@ -7,7 +7,7 @@
 
 #include <exception>
 
-namespace pellorin {
+namespace pellorin::projects {
 
 namespace {
 
@@ -102,4 +102,4 @@ QCoro::Task<PipelineEntryIds> savePipelineEntry(PipelineSaveServices services, P
     co_return made;
 }
 
-} // namespace pellorin
+} // namespace pellorin::projects

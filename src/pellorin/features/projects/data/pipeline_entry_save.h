@@ -16,8 +16,10 @@
 #include <optional>
 
 namespace pellorin {
-
 class ProjectsRepository;
+} // namespace pellorin
+
+namespace pellorin::projects {
 
 // What a pipeline save has made so far. A save that failed part-way hands them back, and a retry
 // passes them in, so that nothing is made twice.
@@ -79,4 +81,4 @@ struct PipelineSaveServices {
 // step throws PipelineSaveError.
 QCoro::Task<PipelineEntryIds> savePipelineEntry(PipelineSaveServices services, PipelineEntrySave entry);
 
-} // namespace pellorin
+} // namespace pellorin::projects

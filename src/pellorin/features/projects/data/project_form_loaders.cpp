@@ -10,7 +10,7 @@
 
 #include <QPointer>
 
-namespace pellorin {
+namespace pellorin::projects {
 
 namespace {
 
@@ -108,7 +108,7 @@ QCoro::Task<std::optional<QString>> resolveProjectFormWorkspaceId(ProjectFormSou
 QCoro::Task<CompanyProcurementMode> loadProjectFormProcurementMode(ProjectFormSources sources, QString given) {
     const std::optional<QString> workspaceId = co_await resolveProjectFormWorkspaceId(sources, given);
     if (!workspaceId) {
-        throw AppError(QString::fromUtf8(projectform::noCompanySelected));
+        throw AppError(QString::fromUtf8(form_setup::noCompanySelected));
     }
     co_return co_await sources.companyMode(*workspaceId);
 }
@@ -125,4 +125,4 @@ QCoro::Task<QList<ProjectClientProfile>> loadProjectFormKnownClients(ProjectForm
     co_return ProjectClientProfile::fromProjects(others);
 }
 
-} // namespace pellorin
+} // namespace pellorin::projects

@@ -12,11 +12,11 @@
 #include <functional>
 #include <optional>
 
-namespace pellorin {
-
-namespace state {
+namespace pellorin::state {
 class ProviderContainer;
-}
+} // namespace pellorin::state
+
+namespace pellorin::projects {
 
 // What the project form reads when it opens, as functions so that the form's loaders can be tried
 // against stand-ins. `fromContainer` answers them from the app's providers. Each function should
@@ -51,4 +51,4 @@ QCoro::Task<CompanyProcurementMode> loadProjectFormProcurementMode(ProjectFormSo
 QCoro::Task<QList<ProjectClientProfile>> loadProjectFormKnownClients(ProjectFormSources sources,
                                                                      std::optional<QString> editedProjectId);
 
-} // namespace pellorin
+} // namespace pellorin::projects

@@ -12,7 +12,7 @@
 #include <cmath>
 #include <stdexcept>
 
-namespace pellorin {
+namespace pellorin::projects {
 
 QDate calculateProjectHandover(const QDate &start, int duration, bool inWeeks) {
     if (duration < 1) {
@@ -21,7 +21,7 @@ QDate calculateProjectHandover(const QDate &start, int duration, bool inWeeks) {
     return start.addDays(qint64(duration) * (inWeeks ? 7 : 1));
 }
 
-namespace projectformrules {
+namespace form_rules {
 
 namespace {
 
@@ -278,5 +278,5 @@ QString mobileAddedMessage(ProjectStatus status) {
     return QStringLiteral("Project added to desktop as ") + label + QStringLiteral(".");
 }
 
-} // namespace projectformrules
-} // namespace pellorin
+} // namespace form_rules
+} // namespace pellorin::projects

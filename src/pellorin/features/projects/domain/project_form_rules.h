@@ -13,7 +13,7 @@
 #include <exception>
 #include <optional>
 
-namespace pellorin {
+namespace pellorin::projects {
 
 // The handover day `duration` weeks (or calendar days) after `start`, over month and year ends.
 // A duration below 1 throws std::invalid_argument ("duration: Must be positive").
@@ -21,7 +21,7 @@ QDate calculateProjectHandover(const QDate &start, int duration, bool inWeeks);
 
 // The rules of the project form that need no screen: reading its number fields, what its controls
 // show, the checks before a save, what a save sends and what a failed save tells the user.
-namespace projectformrules {
+namespace form_rules {
 
 // "£ 1,250.50", "GBP 100,000": the amount; none for blank or unreadable text.
 std::optional<double> parseMoney(const QString &text);
@@ -126,7 +126,7 @@ inline constexpr auto memberUnknown =
 // The message after the site app added a delivery project, by the status as picked.
 QString mobileAddedMessage(ProjectStatus status);
 
-} // namespace projectformrules
+} // namespace form_rules
 
 // No workspace could be found to create a new project in.
 class NoActiveWorkspaceError : public std::runtime_error {
@@ -134,4 +134,4 @@ public:
     NoActiveWorkspaceError() : std::runtime_error("No active workspace found.") { }
 };
 
-} // namespace pellorin
+} // namespace pellorin::projects

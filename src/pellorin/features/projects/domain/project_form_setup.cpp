@@ -6,9 +6,9 @@
 
 #include <cmath>
 
-namespace pellorin {
+namespace pellorin::projects {
 
-namespace projectform {
+namespace form_setup {
 
 QList<QString> setupDetailKeys() {
     return {QStringLiteral("Sector"), QStringLiteral("Project Type"), QStringLiteral("Region"),
@@ -97,7 +97,7 @@ ProcurementRoute routeForCompanyMode(CompanyProcurementMode mode) {
     return ProcurementRoute::unconfirmed;
 }
 
-} // namespace projectform
+} // namespace form_setup
 
 namespace {
 
@@ -109,11 +109,11 @@ ProjectFormSetup ProjectFormSetup::open(const std::optional<Project> &project,
                                         std::optional<ProjectStatus> initialStatus) {
     ProjectFormSetup form;
     form.project = project;
-    for (const QString &key : projectform::setupDetailKeys()) {
+    for (const QString &key : form_setup::setupDetailKeys()) {
         form.setupDetails.insert(key, QString());
     }
-    form.orderReceivedStatus = projectform::initialOrderReceivedStatus(project);
-    form.contractValue = projectform::numberText(projectform::currentAuthorisedValue(project));
+    form.orderReceivedStatus = form_setup::initialOrderReceivedStatus(project);
+    form.contractValue = form_setup::numberText(form_setup::currentAuthorisedValue(project));
     if (!project) {
         form.defectsLiabilityMonths = QStringLiteral("12");
         form.status = initialStatus.value_or(ProjectStatus::planned);
@@ -133,7 +133,7 @@ ProjectFormSetup ProjectFormSetup::open(const std::optional<Project> &project,
     form.originalTenderSum = p.originalTenderSum ? p.originalTenderSum
                              : p.contractValue   ? p.contractValue
                                                  : p.purchaseOrderValue;
-    form.retentionPercentage = projectform::numberText(p.retentionPercentage);
+    form.retentionPercentage = form_setup::numberText(p.retentionPercentage);
     form.defectsLiabilityMonths = p.defectsLiabilityMonths ? QString::number(*p.defectsLiabilityMonths) : QString();
     form.startDate = p.projectStartDate;
     form.proposedHandoverDate = p.proposedHandoverDate;
@@ -157,7 +157,7 @@ void ProjectFormSetup::procurementDefaultStarted() { procurementDefaultLoading =
 
 void ProjectFormSetup::procurementDefaultLoaded(CompanyProcurementMode mode) {
     if (!editing() && !routeChosenByUser) {
-        procurementRoute = projectform::routeForCompanyMode(mode);
+        procurementRoute = form_setup::routeForCompanyMode(mode);
     }
     procurementDefaultLoading = false;
     procurementDefaultError.reset();
@@ -165,7 +165,7 @@ void ProjectFormSetup::procurementDefaultLoaded(CompanyProcurementMode mode) {
 
 void ProjectFormSetup::procurementDefaultFailedToLoad() {
     procurementDefaultLoading = false;
-    procurementDefaultError = QString::fromUtf8(projectform::procurementDefaultFailed);
+    procurementDefaultError = QString::fromUtf8(form_setup::procurementDefaultFailed);
 }
 
 void ProjectFormSetup::procurementDefaultNotNeeded() { procurementDefaultLoading = false; }
@@ -225,11 +225,11 @@ std::optional<QDate> ProjectFormSetup::defectsReleaseBasisDate() const {
 bool ProjectFormSetup::defectsMonthsChanged(const QString &text) {
     defectsLiabilityMonths = text;
     const std::optional<QDate> basis = defectsReleaseBasisDate();
-    const std::optional<int> months = projectform::parsePositiveInt(text);
+    const std::optional<int> months = form_setup::parsePositiveInt(text);
     if (!basis || !months) {
         return false;
     }
-    const QDate end = projectform::addMonthsRollingOver(*basis, *months);
+    const QDate end = form_setup::addMonthsRollingOver(*basis, *months);
     if (defectsEndDate == end && defectsInspectionDate == end) {
         return false;
     }
@@ -239,15 +239,15 @@ bool ProjectFormSetup::defectsMonthsChanged(const QString &text) {
 }
 
 void ProjectFormSetup::contractSettingsLoaded(const ProjectContractSettings &settings) {
-    for (const QString &key : projectform::setupDetailKeys()) {
+    for (const QString &key : form_setup::setupDetailKeys()) {
         setupDetails.insert(key, jsonScalarText(settings.projectSetupDetails.value(key)));
     }
     tenderDate = projectrows::date(settings.projectSetupDetails.value(QStringLiteral("tender_date")));
     followUpDate = projectrows::date(settings.projectSetupDetails.value(QStringLiteral("follow_up_date")));
     lastContactDate = projectrows::date(settings.projectSetupDetails.value(QStringLiteral("last_contact_date")));
-    inclementWeatherRainfallThreshold = projectform::thresholdText(settings.rainfallThresholdMm());
-    windSafetyReviewThreshold = projectform::thresholdText(settings.windThresholdMph());
-    coldWeatherReviewThreshold = projectform::thresholdText(settings.coldThresholdC());
+    inclementWeatherRainfallThreshold = form_setup::thresholdText(settings.rainfallThresholdMm());
+    windSafetyReviewThreshold = form_setup::thresholdText(settings.windThresholdMph());
+    coldWeatherReviewThreshold = form_setup::thresholdText(settings.coldThresholdC());
 }
 
-} // namespace pellorin
+} // namespace pellorin::projects

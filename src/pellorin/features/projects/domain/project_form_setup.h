@@ -11,14 +11,14 @@
 
 #include <optional>
 
-namespace pellorin {
+namespace pellorin::projects {
 
 // The values the project form opens with and the rules it keeps while open: the company's default
 // procurement route for a new project, the known clients offered when a typed name matches one,
 // the defects dates that follow the liability period and the stored contract settings of an
 // existing project. No widgets: the form copies these values into its fields and reports each
 // change back, so that the rules can be checked without a screen.
-namespace projectform {
+namespace form_setup {
 
 inline const char *const procurementDefaultFailed = "Could not load company default. Retry before saving.";
 inline const char *const noCompanySelected = "No company selected.";
@@ -50,7 +50,7 @@ QString thresholdText(double value);
 // The route a new project takes from the company's procurement mode.
 ProcurementRoute routeForCompanyMode(CompanyProcurementMode mode);
 
-} // namespace projectform
+} // namespace form_setup
 
 // The state of the project form that its set-up prepares. `open` gives the starting state; each
 // other member applies one event and answers whether the state changed where the form shows it.
@@ -139,4 +139,4 @@ private:
     bool applyExactKnownClientMatch();
 };
 
-} // namespace pellorin
+} // namespace pellorin::projects

@@ -7,7 +7,7 @@
 
 #include <cmath>
 
-namespace pellorin::projectworkspace {
+namespace pellorin::projects::project_workspace {
 
 QString money(const std::optional<double> &amount) {
     if (!amount || *amount == 0.0) {
@@ -100,4 +100,4 @@ QString deleteQuestion(const QString &projectName) {
            QStringLiteral(" and its linked project records. Use archive if you may need it later.");
 }
 
-} // namespace pellorin::projectworkspace
+} // namespace pellorin::projects::project_workspace

@@ -7,7 +7,7 @@
 
 #include <optional>
 
-namespace pellorin {
+namespace pellorin::projects {
 
 // One card of a project's module launcher: where it leads and whether the project travels with it.
 struct ProjectModuleCard {
@@ -22,7 +22,7 @@ struct ProjectModuleCard {
     bool opensOverWorkspace() const { return location.startsWith(QLatin1String("/project-action-log")); }
 };
 
-namespace projectworkspace {
+namespace project_workspace {
 
 // A money amount as the workspace's metrics write it: "Not set" for none or 0, "GBP 1.2m" from a
 // million, "GBP 250k" from a thousand, else "GBP 999"; halves away from zero, no separators, and a
@@ -43,5 +43,5 @@ inline constexpr int twoColumnWidth = 1050;
 QString archiveQuestion(const QString &projectName);
 QString deleteQuestion(const QString &projectName);
 
-} // namespace projectworkspace
-} // namespace pellorin
+} // namespace project_workspace
+} // namespace pellorin::projects

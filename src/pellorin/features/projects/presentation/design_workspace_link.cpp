@@ -11,7 +11,7 @@
 #include <QVBoxLayout>
 #include "core/theme/metrics.h"
 
-namespace pellorin {
+namespace pellorin::projects {
 
 namespace {
 
@@ -68,4 +68,4 @@ void DesignWorkspaceLink::mouseReleaseEvent(QMouseEvent *event) {
     QWidget::mouseReleaseEvent(event);
 }
 
-} // namespace pellorin
+} // namespace pellorin::projects

@@ -7,7 +7,7 @@
 
 #include <functional>
 
-namespace pellorin {
+namespace pellorin::projects {
 
 // The card from a project's workspace to its design register: "Design Management Register" for a
 // design-and-build project or one with contractor design, else the procurement route with the way to
@@ -39,4 +39,4 @@ private:
 inline const Port<DesignWorkspaceLink::Opener> designWorkspaceOpenerPort =
     declarePort<DesignWorkspaceLink::Opener>("designWorkspaceOpenerPort");
 
-} // namespace pellorin
+} // namespace pellorin::projects

@@ -9,7 +9,7 @@
 #include <QVBoxLayout>
 #include "core/theme/metrics.h"
 
-namespace pellorin {
+namespace pellorin::projects {
 
 ProcurementRouteFields::ProcurementRouteFields(ProcurementRoute route, bool contractorDesign,
                                                std::function<void(ProcurementRoute)> onRouteChanged,
@@ -70,4 +70,4 @@ void ProcurementRouteFields::setValues(ProcurementRoute route, bool contractorDe
                                                 "retained if the route changes."));
 }
 
-} // namespace pellorin
+} // namespace pellorin::projects

@@ -10,7 +10,7 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 
-namespace pellorin {
+namespace pellorin::projects {
 
 // The procurement route section of the project form and the preconstruction dialogs. It keeps no
 // values of its own: the owning form holds the route and the contractor-design flag, hears every
@@ -38,4 +38,4 @@ private:
     QLabel *m_explanation = nullptr;
 };
 
-} // namespace pellorin
+} // namespace pellorin::projects

@@ -23,7 +23,7 @@
 #include <cmath>
 #include "core/theme/metrics.h"
 
-namespace pellorin {
+namespace pellorin::projects {
 
 // ---- FormMenuPicker ----
 
@@ -80,7 +80,7 @@ FormMenuPicker *orderReceivedPicker(const QString &status, std::function<void(co
     auto *picker = new FormMenuPicker(QStringLiteral("Order received"), choices,
                                       [onPick](const QVariant &value) { onPick(value.toString()); });
     picker->setAccessibleName(QStringLiteral("Order received status"));
-    picker->setCurrent(projectformrules::shownOrderReceivedStatus(status));
+    picker->setCurrent(form_rules::shownOrderReceivedStatus(status));
     return picker;
 }
 
@@ -98,12 +98,12 @@ FormMenuPicker *projectStatusPicker(ProjectStatus status, std::function<void(Pro
 
 FormMenuPicker *defectsPeriodPicker(std::optional<int> months, bool customSelected, std::function<void(int)> onPick) {
     QList<FormMenuPicker::Choice> choices;
-    for (const auto &[value, text] : projectformrules::defectsPeriodMenu()) {
-        choices << FormMenuPicker::Choice{value, text, projectformrules::defectsPeriodChoiceText(value), std::nullopt};
+    for (const auto &[value, text] : form_rules::defectsPeriodMenu()) {
+        choices << FormMenuPicker::Choice{value, text, form_rules::defectsPeriodChoiceText(value), std::nullopt};
     }
     auto *picker = new FormMenuPicker(QStringLiteral("Defects / retention period"), choices,
                                       [onPick](const QVariant &value) { onPick(value.toInt()); });
-    picker->setCurrent(projectformrules::defectsPeriodChoice(months, customSelected));
+    picker->setCurrent(form_rules::defectsPeriodChoice(months, customSelected));
     return picker;
 }
 
@@ -139,10 +139,10 @@ DefectsPeriodSummaryView::DefectsPeriodSummaryView(QWidget *parent) : QWidget(pa
 void DefectsPeriodSummaryView::showValues(const std::optional<QDate> &start, const std::optional<QDate> &end,
                                           const std::optional<QDate> &inspection,
                                           const std::optional<double> &retention) {
-    m_entries[0]->setText(QStringLiteral("Defects start: ") + projectformrules::summaryDate(start));
-    m_entries[1]->setText(QStringLiteral("End date: ") + projectformrules::summaryDate(end));
-    m_entries[2]->setText(QStringLiteral("Inspection: ") + projectformrules::summaryDate(inspection));
-    m_entries[3]->setText(QStringLiteral("Retention: ") + projectformrules::retentionText(retention));
+    m_entries[0]->setText(QStringLiteral("Defects start: ") + form_rules::summaryDate(start));
+    m_entries[1]->setText(QStringLiteral("End date: ") + form_rules::summaryDate(end));
+    m_entries[2]->setText(QStringLiteral("Inspection: ") + form_rules::summaryDate(inspection));
+    m_entries[3]->setText(QStringLiteral("Retention: ") + form_rules::retentionText(retention));
 }
 
 QStringList DefectsPeriodSummaryView::entries() const {
@@ -175,7 +175,7 @@ RetentionReleasePreview::RetentionReleasePreview(QWidget *parent) : QWidget(pare
 
 void RetentionReleasePreview::showValues(const std::optional<QDate> &basis, const std::optional<QDate> &release,
                                          bool fromActualHandover, bool hasDefectsPeriod) {
-    const auto lines = projectformrules::retentionReleaseLines(basis, release, fromActualHandover, hasDefectsPeriod);
+    const auto lines = form_rules::retentionReleaseLines(basis, release, fromActualHandover, hasDefectsPeriod);
     m_value->setText(lines.value);
     m_caption->setText(lines.caption);
 }
@@ -263,7 +263,7 @@ QString AuthorisedValueDialog::errorText() const { return m_error->isHidden() ? 
 QString AuthorisedValueDialog::promptText() const { return m_prompt->text(); }
 
 void AuthorisedValueDialog::trySave() {
-    const std::optional<double> amount = projectformrules::parseProjectAmountText(m_field->text());
+    const std::optional<double> amount = form_rules::parseProjectAmountText(m_field->text());
     if (!amount || *amount <= 0) {
         m_error->setText(QStringLiteral("Enter a valid value above GBP 0."));
         m_error->show();
@@ -290,4 +290,4 @@ QCoro::Task<std::optional<double>> requestAuthorisedValue(QWidget *context, bool
     co_return value;
 }
 
-} // namespace pellorin
+} // namespace pellorin::projects

@@ -16,7 +16,7 @@ class QBoxLayout;
 class QLabel;
 class QLineEdit;
 
-namespace pellorin {
+namespace pellorin::projects {
 
 // A drop-down of the project form: closed it reads "<label>: <choice>" (with the choice's dot when it
 // has a colour); open it lists the choices. Picking one calls back with its value.
@@ -131,4 +131,4 @@ QCoro::Task<std::optional<double>> requestAuthorisedValue(QWidget *context, bool
                                                           std::optional<double> current,
                                                           std::optional<double> letterOfIntent);
 
-} // namespace pellorin
+} // namespace pellorin::projects

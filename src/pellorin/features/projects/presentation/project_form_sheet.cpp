@@ -44,7 +44,7 @@
 #include <QVBoxLayout>
 #include "core/theme/metrics.h"
 
-namespace pellorin {
+namespace pellorin::projects {
 
 namespace {
 
@@ -439,7 +439,7 @@ QWidget *ProjectFormSheet::backgroundSectionView() {
     auto *column = new QVBoxLayout(box);
     column->setContentsMargins(insets::flush);
     column->setSpacing(space::related);
-    for (const QString &key : projectform::setupDetailKeys()) {
+    for (const QString &key : form_setup::setupDetailKeys()) {
         if (key == QLatin1String("Notes")) {
             m_notes = new QPlainTextEdit(m_form.setupDetails.value(key));
             m_notes->setPlaceholderText(key);
@@ -540,7 +540,7 @@ QWidget *ProjectFormSheet::commercialSection() {
     if (!m_options.pipeline()) {
         m_status = projectStatusPicker(m_form.status, [this](ProjectStatus status) { pickStatus(status); });
         m_defectsPeriod =
-            defectsPeriodPicker(projectform::parsePositiveInt(m_form.defectsLiabilityMonths),
+            defectsPeriodPicker(form_setup::parsePositiveInt(m_form.defectsLiabilityMonths),
                                 m_form.customDefectsPeriodSelected, [this](int choice) { pickDefectsPeriod(choice); });
         column->addWidget(new ProjectFormResponsiveRow({{m_status, 1}, {m_defectsPeriod, 1}}));
     }
@@ -666,9 +666,9 @@ void ProjectFormSheet::refresh() {
     const bool authorised = (m_form.letterOfIntentValue && *m_form.letterOfIntentValue > 0) ||
                             (m_form.purchaseOrderValue && *m_form.purchaseOrderValue > 0);
     m_authorisedNote->setVisible(authorised);
-    m_startButton->setText(m_form.startDate ? projectformrules::dateLabel(*m_form.startDate)
+    m_startButton->setText(m_form.startDate ? form_rules::dateLabel(*m_form.startDate)
                                             : QStringLiteral("Select Start Date"));
-    m_handoverButton->setText(m_form.proposedHandoverDate ? projectformrules::dateLabel(*m_form.proposedHandoverDate)
+    m_handoverButton->setText(m_form.proposedHandoverDate ? form_rules::dateLabel(*m_form.proposedHandoverDate)
                                                           : QStringLiteral("Select Handover Date"));
     m_durationSwitch->setChecked(m_handoverFromDuration);
     m_durationRow->setVisible(m_handoverFromDuration);
@@ -697,7 +697,7 @@ void ProjectFormSheet::refresh() {
     }
 
     if (m_orderReceived) {
-        m_orderReceived->setCurrent(projectformrules::shownOrderReceivedStatus(m_form.orderReceivedStatus));
+        m_orderReceived->setCurrent(form_rules::shownOrderReceivedStatus(m_form.orderReceivedStatus));
         m_contractLabel->setText(authorised ? QStringLiteral("Current Authorised Contract Sum")
                                             : QStringLiteral("Anticipated Contract / Tender Value"));
         m_contract->setPlaceholderText(m_contractLabel->text());
@@ -708,10 +708,10 @@ void ProjectFormSheet::refresh() {
     m_retryDefault->setVisible(m_form.procurementDefaultError.has_value());
     m_retryDefault->setText(m_form.procurementDefaultError.value_or(QString()));
     m_routeFields->setValues(m_form.procurementRoute, m_form.contractorDesign);
-    const std::optional<int> months = projectform::parsePositiveInt(m_form.defectsLiabilityMonths);
+    const std::optional<int> months = form_setup::parsePositiveInt(m_form.defectsLiabilityMonths);
     if (m_status) {
         m_status->setCurrent(int(m_form.status));
-        m_defectsPeriod->setCurrent(projectformrules::defectsPeriodChoice(months, m_form.customDefectsPeriodSelected));
+        m_defectsPeriod->setCurrent(form_rules::defectsPeriodChoice(months, m_form.customDefectsPeriodSelected));
     }
     m_customRow->setVisible(m_form.customDefectsPeriodSelected);
     m_preview->showValues(m_form.defectsReleaseBasisDate(), m_form.defectsEndDate, m_form.defectsStartDate.has_value(),
@@ -719,17 +719,16 @@ void ProjectFormSheet::refresh() {
     const bool inDefects = m_form.status == ProjectStatus::defectsPeriod && !m_options.pipeline();
     m_defectsBlock->setVisible(inDefects);
     m_summary->showValues(m_form.defectsStartDate, m_form.defectsEndDate, m_form.defectsInspectionDate,
-                          projectformrules::parsePercentage(m_form.retentionPercentage));
+                          form_rules::parsePercentage(m_form.retentionPercentage));
     m_defectsStartButton->setText(m_form.defectsStartDate ? QStringLiteral("Defects start: ") +
-                                                                projectformrules::dateLabel(*m_form.defectsStartDate)
+                                                                form_rules::dateLabel(*m_form.defectsStartDate)
                                                           : QStringLiteral("Defects start date"));
-    m_defectsEndButton->setText(m_form.defectsEndDate ? QStringLiteral("Defects end: ") +
-                                                            projectformrules::dateLabel(*m_form.defectsEndDate)
-                                                      : QStringLiteral("Defects end date"));
-    m_inspectionButton->setText(m_form.defectsInspectionDate
-                                    ? QStringLiteral("Inspection: ") +
-                                          projectformrules::dateLabel(*m_form.defectsInspectionDate)
-                                    : QStringLiteral("Inspection date"));
+    m_defectsEndButton->setText(m_form.defectsEndDate
+                                    ? QStringLiteral("Defects end: ") + form_rules::dateLabel(*m_form.defectsEndDate)
+                                    : QStringLiteral("Defects end date"));
+    m_inspectionButton->setText(m_form.defectsInspectionDate ? QStringLiteral("Inspection: ") +
+                                                                   form_rules::dateLabel(*m_form.defectsInspectionDate)
+                                                             : QStringLiteral("Inspection date"));
     m_save->setEnabled(!m_saving);
     m_save->setText(m_saving ? (m_options.mobile ? QStringLiteral("Saving…") : QStringLiteral("Saving..."))
                              : QStringLiteral("Save Project"));
@@ -747,14 +746,14 @@ QString ProjectFormSheet::pipelineDateLabel(const QString &label, const std::opt
 void ProjectFormSheet::updateSuggestions() {
     showSuggestions(m_form.knownClients.isEmpty()
                         ? QList<ProjectClientProfile>()
-                        : projectformrules::clientSuggestions(m_form.knownClients, m_clientName->text()));
+                        : form_rules::clientSuggestions(m_form.knownClients, m_clientName->text()));
 }
 
 void ProjectFormSheet::showSuggestions(QList<ProjectClientProfile> offered) {
     m_offered = std::move(offered);
     QStringList shown;
     for (const ProjectClientProfile &client : std::as_const(m_offered)) {
-        const QString details = projectformrules::clientSuggestionDetails(client);
+        const QString details = form_rules::clientSuggestionDetails(client);
         shown << (details.isEmpty() ? client.name : client.name + u'\n' + details);
     }
     if (suggestionTexts() == shown) {
@@ -924,9 +923,9 @@ QCoro::Task<> ProjectFormSheet::pickOrderReceived(QString status) {
     QPointer<ProjectFormSheet> self(this);
     std::optional<double> letter = m_form.letterOfIntentValue;
     std::optional<double> order = m_form.purchaseOrderValue;
-    if (status == QLatin1String(projectform::loiReceived)) {
+    if (status == QLatin1String(form_setup::loiReceived)) {
         if (!m_form.originalTenderSum) {
-            m_form.originalTenderSum = projectformrules::parseMoney(m_form.contractValue);
+            m_form.originalTenderSum = form_rules::parseMoney(m_form.contractValue);
         }
         auto request = m_services.requestValue;
         const std::optional<double> entered = co_await request(this, false, letter, std::nullopt);
@@ -935,9 +934,9 @@ QCoro::Task<> ProjectFormSheet::pickOrderReceived(QString status) {
         }
         letter = entered;
     }
-    if (status == QLatin1String(projectform::poReceived)) {
+    if (status == QLatin1String(form_setup::poReceived)) {
         if (!m_form.originalTenderSum) {
-            m_form.originalTenderSum = projectformrules::parseMoney(m_form.contractValue);
+            m_form.originalTenderSum = form_rules::parseMoney(m_form.contractValue);
         }
         auto request = m_services.requestValue;
         const std::optional<double> entered = co_await request(this, true, order, letter);
@@ -973,7 +972,7 @@ void ProjectFormSheet::pickDefectsPeriod(int choice) {
 }
 
 void ProjectFormSheet::updateHandoverFromDuration() {
-    const std::optional<int> duration = projectformrules::parseDuration(m_duration);
+    const std::optional<int> duration = form_rules::parseDuration(m_duration);
     if (!m_handoverFromDuration || !m_form.startDate || !duration) {
         return;
     }
@@ -995,13 +994,13 @@ void ProjectFormSheet::ensureDefectsDefaults() {
 void ProjectFormSheet::updateContractFromAuthorisation() {
     const double total = m_form.letterOfIntentValue.value_or(0) + m_form.purchaseOrderValue.value_or(0);
     if (total > 0) {
-        m_form.contractValue = projectform::numberText(total);
+        m_form.contractValue = form_setup::numberText(total);
     }
 }
 
 ProjectContractSettings ProjectFormSheet::contractSettings() const {
-    projectformrules::ContractSettingsFields fields;
-    for (const QString &key : projectform::setupDetailKeys()) {
+    form_rules::ContractSettingsFields fields;
+    for (const QString &key : form_setup::setupDetailKeys()) {
         fields.setupDetails << qMakePair(key, m_form.setupDetails.value(key));
     }
     fields.tenderDate = m_form.tenderDate;
@@ -1010,12 +1009,12 @@ ProjectContractSettings ProjectFormSheet::contractSettings() const {
     fields.rainfall = m_form.inclementWeatherRainfallThreshold;
     fields.wind = m_form.windSafetyReviewThreshold;
     fields.cold = m_form.coldWeatherReviewThreshold;
-    return projectformrules::contractSettingsFor(fields);
+    return form_rules::contractSettingsFor(fields);
 }
 
 Project ProjectFormSheet::projectValues(const QString &workspaceId, ProjectStatus stored) const {
-    const auto sums = projectformrules::savedContractSums(m_form.contractValue, m_form.letterOfIntentValue,
-                                                          m_form.purchaseOrderValue, m_form.originalTenderSum);
+    const auto sums = form_rules::savedContractSums(m_form.contractValue, m_form.letterOfIntentValue,
+                                                    m_form.purchaseOrderValue, m_form.originalTenderSum);
     Project values;
     values.workspaceId = workspaceId;
     values.projectName = m_form.name.trimmed();
@@ -1032,8 +1031,8 @@ Project ProjectFormSheet::projectValues(const QString &workspaceId, ProjectStatu
     values.defectsStartDate = m_form.defectsStartDate;
     values.defectsEndDate = m_form.defectsEndDate;
     values.defectsInspectionDate = m_form.defectsInspectionDate;
-    values.defectsLiabilityMonths = projectform::parsePositiveInt(m_form.defectsLiabilityMonths);
-    values.retentionPercentage = projectformrules::parsePercentage(m_form.retentionPercentage);
+    values.defectsLiabilityMonths = form_setup::parsePositiveInt(m_form.defectsLiabilityMonths);
+    values.retentionPercentage = form_rules::parsePercentage(m_form.retentionPercentage);
     values.contractValue = sums.contractValue;
     values.originalTenderSum = sums.originalTenderSum;
     values.purchaseOrderValue = m_form.purchaseOrderValue;
@@ -1050,7 +1049,7 @@ QCoro::Task<> ProjectFormSheet::save() {
     }
     QPointer<ProjectFormSheet> self(this);
     say(QString());
-    projectformrules::SaveCheck check;
+    form_rules::SaveCheck check;
     check.mobile = m_options.mobile;
     if (m_options.mobile) {
         std::optional<WorkspaceMember> member;
@@ -1074,8 +1073,8 @@ QCoro::Task<> ProjectFormSheet::save() {
     check.handoverDate = m_form.proposedHandoverDate;
     check.pipeline = m_options.pipeline();
     check.status = m_form.status;
-    check.defectsMonths = projectform::parsePositiveInt(m_form.defectsLiabilityMonths);
-    if (const auto refusal = projectformrules::refusalBeforeSaving(check)) {
+    check.defectsMonths = form_setup::parsePositiveInt(m_form.defectsLiabilityMonths);
+    if (const auto refusal = form_rules::refusalBeforeSaving(check)) {
         say(*refusal);
         co_return;
     }
@@ -1156,7 +1155,7 @@ QCoro::Task<> ProjectFormSheet::saveDelivery() {
             co_await saveSettings(projectId, settings);
         }
     } catch (const std::exception &error) {
-        failure = projectformrules::saveErrorMessage(error);
+        failure = form_rules::saveErrorMessage(error);
     }
     if (!self) {
         co_return;
@@ -1170,7 +1169,7 @@ QCoro::Task<> ProjectFormSheet::saveDelivery() {
     const bool mobile = m_options.mobile;
     accept();
     if (mobile && announce) {
-        announce(projectformrules::mobileAddedMessage(picked));
+        announce(form_rules::mobileAddedMessage(picked));
     }
 }
 
@@ -1189,8 +1188,8 @@ QCoro::Task<> ProjectFormSheet::savePipeline() {
         co_return;
     }
     const QString notes =
-        projectformrules::pipelineNotes(m_form.setupDetails.value(QStringLiteral("Notes")), m_form.jobNumber,
-                                        m_form.clientAddress, m_form.proposedHandoverDate, m_form.retentionPercentage);
+        form_rules::pipelineNotes(m_form.setupDetails.value(QStringLiteral("Notes")), m_form.jobNumber,
+                                  m_form.clientAddress, m_form.proposedHandoverDate, m_form.retentionPercentage);
     const QString workspaceId = m_options.workspaceId.value_or(QString()).trimmed();
     // Nothing can be recorded without a company and the member who owns the lead: say which is missing.
     if (workspaceId.isEmpty()) {
@@ -1198,13 +1197,13 @@ QCoro::Task<> ProjectFormSheet::savePipeline() {
         co_return;
     }
     if (!member) {
-        say(QString::fromUtf8(projectformrules::memberUnknown));
+        say(QString::fromUtf8(form_rules::memberUnknown));
         co_return;
     }
     setSaving(true);
     const QString stage = m_options.creationStage.value_or(QString());
     const QString nextAction = m_form.setupDetails.value(QStringLiteral("Current Status / Next Action")).trimmed();
-    const double value = projectformrules::parseMoney(m_form.contractValue).value_or(0);
+    const double value = form_rules::parseMoney(m_form.contractValue).value_or(0);
 
     PipelineEntrySave entry;
     entry.workspaceId = workspaceId;
@@ -1251,7 +1250,7 @@ QCoro::Task<> ProjectFormSheet::savePipeline() {
         entry.submitted = stage == QLatin1String("Tender Submitted");
         entry.planningUpdate.jobNumber = m_form.jobNumber.trimmed();
         entry.planningUpdate.clientAddress = m_form.clientAddress.trimmed();
-        entry.planningUpdate.retentionPercentage = projectformrules::parsePercentage(m_form.retentionPercentage);
+        entry.planningUpdate.retentionPercentage = form_rules::parsePercentage(m_form.retentionPercentage);
         entry.planningUpdate.procurementRoute = m_form.procurementRoute;
         entry.planningUpdate.contractorDesign = m_form.contractorDesign;
         entry.planningSettings.projectSetupDetails = contractSettings().projectSetupDetails;
@@ -1320,4 +1319,4 @@ QCoro::Task<> showProjectFormSheet(QWidget *context, ProjectFormOptions options)
     co_await finished;
 }
 
-} // namespace pellorin
+} // namespace pellorin::projects

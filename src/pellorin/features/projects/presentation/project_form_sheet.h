@@ -26,16 +26,19 @@ class QStandardItemModel;
 class QToolButton;
 
 namespace pellorin {
+class ProjectsRepository;
+} // namespace pellorin
+
+namespace pellorin::state {
+class ProviderContainer;
+} // namespace pellorin::state
+
+namespace pellorin::projects {
 
 class FormMenuPicker;
 class ProcurementRouteFields;
 class DefectsPeriodSummaryView;
-class ProjectsRepository;
 class RetentionReleasePreview;
-
-namespace state {
-class ProviderContainer;
-}
 
 // What opened the form.
 struct ProjectFormOptions {
@@ -201,4 +204,4 @@ private:
 // Opens the project form over `context` with the app's services; completes when it closes.
 QCoro::Task<> showProjectFormSheet(QWidget *context, ProjectFormOptions options);
 
-} // namespace pellorin
+} // namespace pellorin::projects

@@ -12,7 +12,7 @@
 #include <QMouseEvent>
 #include <QVBoxLayout>
 
-namespace pellorin {
+namespace pellorin::projects {
 
 // The pre-start stage: a project opened from its workspace is past its tender.
 constexpr int healthLinkFirstStage = 4;
@@ -54,4 +54,4 @@ void ProjectHealthCheckLink::mouseReleaseEvent(QMouseEvent *event) {
     QWidget::mouseReleaseEvent(event);
 }
 
-} // namespace pellorin
+} // namespace pellorin::projects

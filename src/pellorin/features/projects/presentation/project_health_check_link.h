@@ -3,7 +3,7 @@
 #include <QString>
 #include <QWidget>
 
-namespace pellorin {
+namespace pellorin::projects {
 
 // The card from a project's workspace to its health check: a click goes to the project's health check
 // page, showing the pre-start stage first while the project's status fixes none.
@@ -23,4 +23,4 @@ private:
     QString m_projectId;
 };
 
-} // namespace pellorin
+} // namespace pellorin::projects

@@ -20,7 +20,7 @@
 #include <QVBoxLayout>
 #include "core/theme/metrics.h"
 
-namespace pellorin {
+namespace pellorin::projects {
 
 namespace {
 
@@ -168,4 +168,4 @@ QCoro::Task<> showStatusSelectorSheet(QWidget *context, ProjectStatus current, Q
     co_await finished;
 }
 
-} // namespace pellorin
+} // namespace pellorin::projects

@@ -13,8 +13,11 @@
 class QLabel;
 
 namespace pellorin {
-
 class ProjectsRepository;
+} // namespace pellorin
+
+namespace pellorin::projects {
+
 class ProjectCompletionSignoffHistory;
 
 // "Update Status": moves one project to a status, or completes it on a verbal client sign-off, and
@@ -55,4 +58,4 @@ private:
 // Opens the sheet over `context` and completes when it closes.
 QCoro::Task<> showStatusSelectorSheet(QWidget *context, ProjectStatus current, QString projectId);
 
-} // namespace pellorin
+} // namespace pellorin::projects

@@ -34,7 +34,7 @@
 #include <QVBoxLayout>
 #include "core/theme/metrics.h"
 
-namespace pellorin {
+namespace pellorin::projects {
 
 namespace {
 
@@ -169,7 +169,7 @@ ProjectModuleLauncher::ProjectModuleLauncher(const QString &projectId,
 
 void ProjectModuleLauncher::resizeEvent(QResizeEvent *event) {
     QWidget::resizeEvent(event);
-    const bool two = event->size().width() >= projectworkspace::twoColumnWidth;
+    const bool two = event->size().width() >= project_workspace::twoColumnWidth;
     if (two != m_twoColumns) {
         layOut(two);
     }
@@ -201,9 +201,9 @@ void ProjectModuleLauncher::layOut(bool twoColumns) {
         left->setSpacing(space::related);
         right->setSpacing(space::related);
         column(left, QStringLiteral("construction"), QStringLiteral("accent"), QStringLiteral("Operations"),
-               projectworkspace::operationsCards(m_projectId));
+               project_workspace::operationsCards(m_projectId));
         column(right, QStringLiteral("payments"), QStringLiteral("success"), QStringLiteral("Commercial"),
-               projectworkspace::commercialCards(m_projectId));
+               project_workspace::commercialCards(m_projectId));
         left->addStretch();
         right->addStretch();
         auto *divider = new QWidget;
@@ -217,10 +217,10 @@ void ProjectModuleLauncher::layOut(bool twoColumns) {
         stack->setContentsMargins(insets::flush);
         stack->setSpacing(space::related);
         column(stack, QStringLiteral("construction"), QStringLiteral("accent"), QStringLiteral("Operations"),
-               projectworkspace::operationsCards(m_projectId));
+               project_workspace::operationsCards(m_projectId));
         stack->addSpacing(8);
         column(stack, QStringLiteral("payments"), QStringLiteral("success"), QStringLiteral("Commercial"),
-               projectworkspace::commercialCards(m_projectId));
+               project_workspace::commercialCards(m_projectId));
     }
     m_body->addWidget(m_groups);
     updateGeometry();
@@ -346,9 +346,9 @@ QWidget *ProjectWorkspacePage::metricRow(const Project &project) {
     layout->setContentsMargins(insets::flush);
     layout->setSpacing(space::items);
     const QString status = projectstatus::label(project.status);
-    const QString start = projectworkspace::dateText(project.projectStartDate);
-    const QString handover = projectworkspace::dateText(project.proposedHandoverDate);
-    const QString money = projectworkspace::money(projectworkspace::contractFigure(project));
+    const QString start = project_workspace::dateText(project.projectStartDate);
+    const QString handover = project_workspace::dateText(project.proposedHandoverDate);
+    const QString money = project_workspace::money(project_workspace::contractFigure(project));
     m_metricValues = {status, start, handover, money};
     auto *badge = new StatusBadge(projectstatus::color(project.status), status, [this] { openStatusSheet(); });
     badge->setObjectName(QStringLiteral("workspaceStatusBadge"));
@@ -483,8 +483,8 @@ QCoro::Task<> ProjectWorkspacePage::guardedWrite(GuardedWrite kind) {
     QPointer<ProjectWorkspacePage> self(this);
     auto confirm = m_services.confirm;
     const QString title = archive ? QStringLiteral("Archive project?") : QStringLiteral("Delete project permanently?");
-    const QString message = archive ? projectworkspace::archiveQuestion(project.projectName)
-                                    : projectworkspace::deleteQuestion(project.projectName);
+    const QString message = archive ? project_workspace::archiveQuestion(project.projectName)
+                                    : project_workspace::deleteQuestion(project.projectName);
     const QString label = archive ? QStringLiteral("Archive") : QStringLiteral("Delete");
     const bool confirmed = co_await confirm(this, title, message, label, !archive);
     if (!confirmed || !self) {
@@ -514,4 +514,4 @@ QCoro::Task<> ProjectWorkspacePage::guardedWrite(GuardedWrite kind) {
     }
 }
 
-} // namespace pellorin
+} // namespace pellorin::projects

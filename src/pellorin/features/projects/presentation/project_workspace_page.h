@@ -15,11 +15,11 @@ class QBoxLayout;
 class QPushButton;
 class QVBoxLayout;
 
-namespace pellorin {
-
-namespace state {
+namespace pellorin::state {
 class ProviderContainer;
-}
+} // namespace pellorin::state
+
+namespace pellorin::projects {
 
 // The launcher of a project's modules: "Operations" and "Commercial", one above the other in regular
 // cards below 1050 wide, side by side in dense cards from there.
@@ -114,4 +114,4 @@ private:
     QStringList m_metricValues;
 };
 
-} // namespace pellorin
+} // namespace pellorin::projects

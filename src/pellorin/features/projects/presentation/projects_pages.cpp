@@ -3,7 +3,7 @@
 #include "core/navigation/page_registry.h"
 #include "features/projects/presentation/project_workspace_page.h"
 
-namespace pellorin {
+namespace pellorin::projects {
 
 void registerProjectsPages() {
     registerAppPage(QStringLiteral("ProjectWorkspacePage"), [](const AppPageRequest &request) -> QWidget * {
@@ -16,4 +16,4 @@ void registerProjectsPages() {
     });
 }
 
-} // namespace pellorin
+} // namespace pellorin::projects

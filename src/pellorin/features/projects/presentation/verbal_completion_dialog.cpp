@@ -22,7 +22,7 @@
 #include <QVBoxLayout>
 #include "core/theme/metrics.h"
 
-namespace pellorin {
+namespace pellorin::projects {
 
 namespace {
 
@@ -228,4 +228,4 @@ void ProjectCompletionSignoffHistory::showRows(const QList<CompletionSignoff> &r
     setVisible(true);
 }
 
-} // namespace pellorin
+} // namespace pellorin::projects

@@ -17,8 +17,10 @@ class QLineEdit;
 class QPlainTextEdit;
 
 namespace pellorin {
-
 class ProjectsRepository;
+} // namespace pellorin
+
+namespace pellorin::projects {
 
 // "Pellorin · Verbal client sign-off": records who approved the outstanding snags, what they said and
 // the user's confirmation, then completes the project. One request id is made when the dialog opens
@@ -92,4 +94,4 @@ private:
     QStringList m_blocks;
 };
 
-} // namespace pellorin
+} // namespace pellorin::projects

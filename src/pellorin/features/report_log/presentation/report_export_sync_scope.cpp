@@ -14,7 +14,7 @@
 #include <QCoreApplication>
 #include <QVBoxLayout>
 
-namespace pellorin {
+namespace pellorin::report_log {
 
 ReportExportSyncScope::ReportExportSyncScope(QWidget *child, QWidget *parent) : QWidget(parent) {
     auto *layout = new QVBoxLayout(this);
@@ -43,4 +43,4 @@ QCoro::Task<> ReportExportSyncScope::refresh() {
                   QCoreApplication::instance(), lcReportLog);
 }
 
-} // namespace pellorin
+} // namespace pellorin::report_log

@@ -3,7 +3,7 @@
 #include <QCoroTask>
 #include <QWidget>
 
-namespace pellorin {
+namespace pellorin::report_log {
 
 // Around every routed page, inside the project data scope: on every background refresh starts one
 // upload run of the report export log's pending entries for the active workspace, over the app's
@@ -24,4 +24,4 @@ private:
     QWidget *m_child = nullptr;
 };
 
-} // namespace pellorin
+} // namespace pellorin::report_log

@@ -12,7 +12,7 @@
 
 #include <algorithm>
 
-namespace pellorin {
+namespace pellorin::resource_plan {
 
 namespace {
 
@@ -429,4 +429,4 @@ QCoro::Task<> allocateSeniorManager(ResourcePlanFlowContext context, QString nam
     co_await context.writer->clearTrialManager(project.id, workspaceId);
 }
 
-} // namespace pellorin
+} // namespace pellorin::resource_plan

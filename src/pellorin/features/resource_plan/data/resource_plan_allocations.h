@@ -17,11 +17,13 @@
 #include <optional>
 
 namespace pellorin {
-
 class PermissionsRepository;
 class ProjectsRepository;
 class ResourceLeaveStorage;
 class SiteManagerCoverStorage;
+} // namespace pellorin
+
+namespace pellorin::resource_plan {
 
 // Every write the resource plan makes, one call each: the project's named team member, project
 // access and its audit trail, site-manager cover, tentative managers and annual leave. Tests put a
@@ -99,4 +101,4 @@ std::optional<WorkspaceMember> resourceStaffMember(const QList<WorkspaceMember> 
 // resource without a login.
 StaffCandidate directAllocationCandidate(const QString &name, const std::optional<WorkspaceMember> &member);
 
-} // namespace pellorin
+} // namespace pellorin::resource_plan

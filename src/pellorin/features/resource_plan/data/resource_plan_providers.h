@@ -8,7 +8,7 @@
 
 #include <memory>
 
-namespace pellorin {
+namespace pellorin::resource_plan {
 
 // The writes of the weekly resource plan over the app's repositories and stores.
 inline const state::Provider<std::shared_ptr<ResourcePlanWriter>> resourcePlanWriterProvider{
@@ -20,4 +20,4 @@ inline const state::Provider<std::shared_ptr<ResourcePlanWriter>> resourcePlanWr
     },
     state::Lifetime::KeepAlive, QStringLiteral("resourcePlanWriterProvider")};
 
-} // namespace pellorin
+} // namespace pellorin::resource_plan

@@ -23,7 +23,7 @@
 
 #include <algorithm>
 
-namespace pellorin {
+namespace pellorin::resource_plan {
 
 namespace {
 
@@ -310,4 +310,4 @@ showAnnualLeavePlanDialog(QWidget *parent, AnnualLeaveInputs inputs, QList<Resou
     co_return co_await runPlannerDialog(dialog, read);
 }
 
-} // namespace pellorin
+} // namespace pellorin::resource_plan

@@ -14,7 +14,7 @@ class QComboBox;
 class QLabel;
 class QVBoxLayout;
 
-namespace pellorin {
+namespace pellorin::resource_plan {
 
 // Asks for a date (help text, preselected, first, last); none when cancelled. Tests answer it.
 using ResourcePlanPickDate = std::function<QCoro::Task<std::optional<QDate>>(QWidget *, QString, QDate, QDate, QDate)>;
@@ -105,4 +105,4 @@ showAnnualLeavePlanDialog(QWidget *parent, AnnualLeaveInputs inputs, QList<Resou
 QCoro::Task<std::optional<QDate>> pickResourcePlanDate(QWidget *context, QString help, QDate initial, QDate first,
                                                        QDate last);
 
-} // namespace pellorin
+} // namespace pellorin::resource_plan

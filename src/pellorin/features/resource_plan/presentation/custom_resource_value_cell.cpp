@@ -10,7 +10,7 @@
 #include <QPointer>
 #include <QProgressBar>
 
-namespace pellorin {
+namespace pellorin::resource_plan {
 
 namespace {
 
@@ -92,4 +92,4 @@ QCoro::Task<> CustomResourceValueCell::runSave(QString text) {
     m_busy->hide();
 }
 
-} // namespace pellorin
+} // namespace pellorin::resource_plan

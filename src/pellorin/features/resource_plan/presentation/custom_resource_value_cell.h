@@ -9,7 +9,7 @@
 class QLineEdit;
 class QProgressBar;
 
-namespace pellorin {
+namespace pellorin::resource_plan {
 
 // One project's value in one of the company's own resource columns: a dense field that saves its
 // trimmed text when it loses focus or is submitted, with a busy mark while the save runs. A save
@@ -48,4 +48,4 @@ private:
     bool m_saving = false;
 };
 
-} // namespace pellorin
+} // namespace pellorin::resource_plan

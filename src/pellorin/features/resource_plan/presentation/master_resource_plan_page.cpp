@@ -42,7 +42,7 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
-namespace pellorin {
+namespace pellorin::resource_plan {
 
 namespace {
 
@@ -573,4 +573,4 @@ QCoro::Task<> MasterResourcePlanPage::manageAnnualLeave(int line) {
                                 : QStringLiteral("Annual leave and cover updated for ") + name + QStringLiteral("."));
 }
 
-} // namespace pellorin
+} // namespace pellorin::resource_plan

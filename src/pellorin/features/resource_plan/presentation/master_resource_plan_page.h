@@ -18,11 +18,11 @@ class QLabel;
 class QPushButton;
 class QScrollArea;
 
-namespace pellorin {
-
-namespace state {
+namespace pellorin::state {
 class ProviderContainer;
-}
+} // namespace pellorin::state
+
+namespace pellorin::resource_plan {
 
 class ResourcePlanGrid;
 
@@ -104,4 +104,4 @@ private:
     QWidget *m_footnote = nullptr;
 };
 
-} // namespace pellorin
+} // namespace pellorin::resource_plan

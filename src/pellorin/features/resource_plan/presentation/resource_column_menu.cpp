@@ -6,7 +6,7 @@
 
 #include <QMenu>
 
-namespace pellorin {
+namespace pellorin::resource_plan {
 
 ResourceColumnMenu::ResourceColumnMenu(QList<MasterProgrammeResourceColumn> columns, RemoveAction onRemove,
                                        AddAction onAdd, bool compact, QWidget *parent)
@@ -51,4 +51,4 @@ ResourceColumnMenu::ResourceColumnMenu(QList<MasterProgrammeResourceColumn> colu
     setMenu(menu);
 }
 
-} // namespace pellorin
+} // namespace pellorin::resource_plan

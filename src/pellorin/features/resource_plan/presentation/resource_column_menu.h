@@ -7,7 +7,7 @@
 
 #include <functional>
 
-namespace pellorin {
+namespace pellorin::resource_plan {
 
 // The menu button that adds and removes the company's own resource columns: "Add column" (only
 // when an add action is given), a divider when there are columns too, then "Remove " + each
@@ -23,4 +23,4 @@ public:
                        bool compact = false, QWidget *parent = nullptr);
 };
 
-} // namespace pellorin
+} // namespace pellorin::resource_plan

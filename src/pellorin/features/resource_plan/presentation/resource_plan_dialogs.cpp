@@ -22,7 +22,7 @@
 #include <algorithm>
 #include <array>
 
-namespace pellorin {
+namespace pellorin::resource_plan {
 
 namespace {
 
@@ -542,4 +542,4 @@ showDirectResourceAllocation(QWidget *parent, QString personName, ResourceRole r
     co_return co_await runPlannerDialog(dialog, read);
 }
 
-} // namespace pellorin
+} // namespace pellorin::resource_plan

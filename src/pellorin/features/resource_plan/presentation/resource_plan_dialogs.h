@@ -14,7 +14,7 @@ class QLabel;
 class QListWidget;
 class QVBoxLayout;
 
-namespace pellorin {
+namespace pellorin::resource_plan {
 
 // The resource plan's two allocation dialogs. Each answers what was chosen, or none on "Close" or
 // "Cancel"; neither writes anything.
@@ -141,4 +141,4 @@ QCoro::Task<std::optional<DirectResourceAllocation>>
 showDirectResourceAllocation(QWidget *parent, QString personName, ResourceRole role,
                              QList<MasterProgrammeProjectRow> rows);
 
-} // namespace pellorin
+} // namespace pellorin::resource_plan

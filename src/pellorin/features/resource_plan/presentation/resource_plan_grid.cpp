@@ -15,7 +15,7 @@
 #include <QToolButton>
 #include <QToolTip>
 
-namespace pellorin {
+namespace pellorin::resource_plan {
 
 namespace {
 
@@ -251,4 +251,4 @@ void ResourcePlanGrid::paintEvent(QPaintEvent *) {
     }
 }
 
-} // namespace pellorin
+} // namespace pellorin::resource_plan

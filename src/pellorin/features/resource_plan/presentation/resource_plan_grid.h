@@ -9,7 +9,7 @@
 
 class QToolButton;
 
-namespace pellorin {
+namespace pellorin::resource_plan {
 
 // The resource plan's grid of fixed cells: the header ("Person / weekly project count" and each
 // week's Monday), then one line per person: the person cell (mark, name, peak line, the leave and
@@ -61,4 +61,4 @@ private:
     QPixmap m_personMark;
 };
 
-} // namespace pellorin
+} // namespace pellorin::resource_plan

@@ -3,11 +3,11 @@
 #include "core/navigation/page_registry.h"
 #include "features/resource_plan/presentation/master_resource_plan_page.h"
 
-namespace pellorin {
+namespace pellorin::resource_plan {
 
 void registerResourcePlanPages() {
     registerAppPage(QStringLiteral("MasterResourcePlanPage"),
                     [](const AppPageRequest &) -> QWidget * { return new MasterResourcePlanPage; });
 }
 
-} // namespace pellorin
+} // namespace pellorin::resource_plan

@@ -1,8 +1,8 @@
 #pragma once
 
-namespace pellorin {
+namespace pellorin::resource_plan {
 
 // Registers the company resource plan on its route.
 void registerResourcePlanPages();
 
-} // namespace pellorin
+} // namespace pellorin::resource_plan

@@ -7,7 +7,7 @@
 
 #include <algorithm>
 
-namespace pellorin {
+namespace pellorin::settings {
 
 namespace {
 
@@ -98,4 +98,4 @@ std::optional<QByteArray> encodeLogoForStorage(const QByteArray &raw, qint64 max
     return std::nullopt;
 }
 
-} // namespace pellorin
+} // namespace pellorin::settings

@@ -4,7 +4,7 @@
 
 #include <optional>
 
-namespace pellorin {
+namespace pellorin::settings {
 
 // Limits of a company logo: it is kept in the backend and in every member's settings, and drawn
 // in document headers, so it stays small.
@@ -18,4 +18,4 @@ inline constexpr int maxLogoSide = 1024;
 std::optional<QByteArray> encodeLogoForStorage(const QByteArray &raw, qint64 maxBytes = maxLogoBytes,
                                                int maxSide = maxLogoSide);
 
-} // namespace pellorin
+} // namespace pellorin::settings

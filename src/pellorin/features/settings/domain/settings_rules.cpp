@@ -1,6 +1,6 @@
 #include "features/settings/domain/settings_rules.h"
 
-namespace pellorin::settingsrules {
+namespace pellorin::settings {
 
 QString cleanLegacyCompanyName(const QString &name) {
     const QString trimmed = name.trimmed();
@@ -30,4 +30,4 @@ bool shouldFill(const FillMarker &marker, quint64 currentDefaults) {
     return !marker.filled || marker.lastApplied != currentDefaults;
 }
 
-} // namespace pellorin::settingsrules
+} // namespace pellorin::settings

@@ -4,7 +4,7 @@
 
 #include <optional>
 
-namespace pellorin::settingsrules {
+namespace pellorin::settings {
 
 // Company names earlier versions stored as placeholders; the form shows them as empty.
 QString cleanLegacyCompanyName(const QString &name);
@@ -27,4 +27,4 @@ struct FillMarker {
 };
 bool shouldFill(const FillMarker &marker, quint64 currentDefaults);
 
-} // namespace pellorin::settingsrules
+} // namespace pellorin::settings

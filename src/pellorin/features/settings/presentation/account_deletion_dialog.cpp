@@ -14,7 +14,7 @@
 #include <QVBoxLayout>
 #include "core/theme/metrics.h"
 
-namespace pellorin {
+namespace pellorin::settings {
 
 namespace detail {
 
@@ -101,4 +101,4 @@ QCoro::Task<> showAccountDeletionReceivedDialog(QWidget *parent, bool alreadyPen
     }
 }
 
-} // namespace pellorin
+} // namespace pellorin::settings

@@ -7,7 +7,7 @@
 
 class QWidget;
 
-namespace pellorin {
+namespace pellorin::settings {
 
 // What the user asked for in the deletion dialog.
 struct AccountDeletionChoice {
@@ -26,4 +26,4 @@ namespace detail {
 QString deletionReceivedText(const QString &supportEmail);
 }
 
-} // namespace pellorin
+} // namespace pellorin::settings

@@ -8,7 +8,7 @@
 #include <QVBoxLayout>
 #include "core/theme/metrics.h"
 
-namespace pellorin {
+namespace pellorin::settings {
 
 namespace {
 const QString deletionText = QStringLiteral("Request account deletion");
@@ -44,4 +44,4 @@ void AccountLegalPanel::setSubmitting(bool submitting) {
     m_deletion->setText(submitting ? QStringLiteral("Submitting...") : deletionText);
 }
 
-} // namespace pellorin
+} // namespace pellorin::settings

@@ -4,7 +4,7 @@
 
 class QPushButton;
 
-namespace pellorin {
+namespace pellorin::settings {
 
 // "Account, Privacy And Legal": the legal pages and the account deletion request button. The page
 // runs what the buttons ask for.
@@ -31,4 +31,4 @@ private:
     QPushButton *m_deletion;
 };
 
-} // namespace pellorin
+} // namespace pellorin::settings

@@ -8,7 +8,7 @@
 #include <QVBoxLayout>
 #include "core/theme/metrics.h"
 
-namespace pellorin {
+namespace pellorin::settings {
 
 AdminManagedPanel::AdminManagedPanel(QWidget *panel, QWidget *parent) : QWidget(parent), m_panel(panel) {
     auto *column = new QVBoxLayout(this);
@@ -44,4 +44,4 @@ void AdminManagedPanel::setEditable(bool editable) {
     }
 }
 
-} // namespace pellorin
+} // namespace pellorin::settings

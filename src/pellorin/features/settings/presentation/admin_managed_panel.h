@@ -4,7 +4,7 @@
 
 class QLabel;
 
-namespace pellorin {
+namespace pellorin::settings {
 
 // A settings panel only a company administrator may edit. For anyone else (and until the viewer is
 // known) a lock notice stands above it and the panel is dimmed and takes no input.
@@ -25,4 +25,4 @@ private:
     bool m_editable = true;
 };
 
-} // namespace pellorin
+} // namespace pellorin::settings

@@ -12,7 +12,7 @@
 #include <QVBoxLayout>
 #include "core/theme/metrics.h"
 
-namespace pellorin {
+namespace pellorin::settings {
 
 CompanyBrandingPanel::CompanyBrandingPanel(QWidget *parent) : QWidget(parent) {
     auto *content = new QWidget;
@@ -64,4 +64,4 @@ void CompanyBrandingPanel::setLogo(const std::optional<QByteArray> &bytes) {
     m_remove->setVisible(bytes.has_value());
 }
 
-} // namespace pellorin
+} // namespace pellorin::settings

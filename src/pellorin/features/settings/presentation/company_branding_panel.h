@@ -8,7 +8,7 @@
 class QLineEdit;
 class QPushButton;
 
-namespace pellorin {
+namespace pellorin::settings {
 
 class LogoPreview;
 
@@ -40,4 +40,4 @@ private:
     QPushButton *m_remove;
 };
 
-} // namespace pellorin
+} // namespace pellorin::settings

@@ -5,7 +5,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
-namespace pellorin {
+namespace pellorin::settings {
 
 LogoPreview::LogoPreview(QWidget *parent) : QWidget(parent) {
     setFixedSize(220, 128);
@@ -42,4 +42,4 @@ void LogoPreview::paintEvent(QPaintEvent *) {
     painter.drawPixmap(target, m_pixmap);
 }
 
-} // namespace pellorin
+} // namespace pellorin::settings

@@ -6,7 +6,7 @@
 
 #include <optional>
 
-namespace pellorin {
+namespace pellorin::settings {
 
 // A 220 by 128 box showing the company logo fitted inside it, or "No company logo saved".
 class LogoPreview : public QWidget {
@@ -24,4 +24,4 @@ private:
     QPixmap m_pixmap;
 };
 
-} // namespace pellorin
+} // namespace pellorin::settings

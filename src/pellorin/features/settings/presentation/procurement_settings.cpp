@@ -20,7 +20,7 @@
 #include <QVBoxLayout>
 #include "core/theme/metrics.h"
 
-namespace pellorin {
+namespace pellorin::settings {
 
 namespace {
 
@@ -181,4 +181,4 @@ QCoro::Task<> ProcurementSettings::saveMode(CompanyProcurementMode mode) {
     setSaving(false);
 }
 
-} // namespace pellorin
+} // namespace pellorin::settings

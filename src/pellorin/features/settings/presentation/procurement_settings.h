@@ -13,7 +13,7 @@ class QLabel;
 class QProgressBar;
 class QPushButton;
 
-namespace pellorin {
+namespace pellorin::settings {
 
 // The company's default procurement route for new leads and projects. Manages its own loading,
 // saving and administrator check: every member sees the stored mode, only a company administrator
@@ -51,4 +51,4 @@ private:
     QProgressBar *m_savingBar = nullptr;
 };
 
-} // namespace pellorin
+} // namespace pellorin::settings

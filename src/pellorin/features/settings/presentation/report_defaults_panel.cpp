@@ -9,7 +9,7 @@
 #include <QVBoxLayout>
 #include "core/theme/metrics.h"
 
-namespace pellorin {
+namespace pellorin::settings {
 
 ReportDefaultsPanel::ReportDefaultsPanel(QWidget *parent) : QWidget(parent) {
     auto *content = new QWidget;
@@ -63,4 +63,4 @@ ReportDefaultsPanel::ReportDefaultsPanel(QWidget *parent) : QWidget(parent) {
         content));
 }
 
-} // namespace pellorin
+} // namespace pellorin::settings

@@ -5,7 +5,7 @@
 class QCheckBox;
 class QLineEdit;
 
-namespace pellorin {
+namespace pellorin::settings {
 
 // "Report And Programme Defaults": the programme title, the two contact titles and the two PDF
 // switches. The page owns the values; the panel reports each change the user makes.
@@ -32,4 +32,4 @@ private:
     QCheckBox *m_tradeKey;
 };
 
-} // namespace pellorin
+} // namespace pellorin::settings

@@ -7,7 +7,7 @@
 #include <QVBoxLayout>
 #include "core/theme/metrics.h"
 
-namespace pellorin {
+namespace pellorin::settings {
 
 QWidget *settingsField(QLineEdit *edit, const QString &label, const QString &hint) {
     auto *box = new QWidget;
@@ -36,4 +36,4 @@ QWidget *settingsNote(const QString &text) {
     return note;
 }
 
-} // namespace pellorin
+} // namespace pellorin::settings

@@ -5,7 +5,7 @@
 class QLineEdit;
 class QWidget;
 
-namespace pellorin {
+namespace pellorin::settings {
 
 // A labelled single-line field: the label above `edit`, which gets `hint` as its placeholder.
 QWidget *settingsField(QLineEdit *edit, const QString &label, const QString &hint);
@@ -13,4 +13,4 @@ QWidget *settingsField(QLineEdit *edit, const QString &label, const QString &hin
 // A muted explanatory line under a field.
 QWidget *settingsNote(const QString &text);
 
-} // namespace pellorin
+} // namespace pellorin::settings

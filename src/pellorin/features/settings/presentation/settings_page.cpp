@@ -39,12 +39,14 @@
 #include <QtConcurrent/QtConcurrentRun>
 #include "core/theme/metrics.h"
 
-namespace pellorin {
+namespace pellorin::settings {
 
 SettingsPage::Services SettingsPage::Services::standard() {
     const AccountSettings settings = AccountSettings::built();
     Services services;
-    services.pickLogo = [](QWidget *context) { return pickLogoBytes(portOf(context, logoFileDialogPort)); };
+    services.pickLogo = [](QWidget *context) {
+        return programme_print::pickLogoBytes(portOf(context, programme_print::logoFileDialogPort));
+    };
     services.confirmDeletion = showAccountDeletionDialog;
     services.deletionReceived = showAccountDeletionReceivedDialog;
     services.teamPrompt = showTeamPromptDialog;
@@ -212,12 +214,12 @@ void SettingsPage::updateSetupNotice() {
 }
 
 QString SettingsPage::signedUpCompanyName() const {
-    return setupDue() && m_nothingStored ? settingsrules::cleanLegacyCompanyName(m_workspace->name) : QString();
+    return setupDue() && m_nothingStored ? cleanLegacyCompanyName(m_workspace->name) : QString();
 }
 
 void SettingsPage::defaultsArrived(const ProgrammeTitleDefaults &defaults) {
     ++m_defaultsNumber;
-    if (settingsrules::shouldFill(m_marker, m_defaultsNumber)) {
+    if (shouldFill(m_marker, m_defaultsNumber)) {
         fill(defaults);
         m_marker.lastApplied = m_defaultsNumber;
         m_marker.filled = true;
@@ -226,7 +228,7 @@ void SettingsPage::defaultsArrived(const ProgrammeTitleDefaults &defaults) {
 
 void SettingsPage::fill(const ProgrammeTitleDefaults &defaults) {
     // setText and setChecked do not count as the user's changes (they emit no textEdited / clicked).
-    const QString stored = settingsrules::cleanLegacyCompanyName(defaults.companyName);
+    const QString stored = cleanLegacyCompanyName(defaults.companyName);
     m_branding->companyNameField()->setText(stored.isEmpty() ? signedUpCompanyName() : stored);
     m_defaults->programmeTitleField()->setText(defaults.subtitle);
     m_defaults->projectManagerTitleField()->setText(defaults.projectManagerTitle);
@@ -238,13 +240,10 @@ void SettingsPage::fill(const ProgrammeTitleDefaults &defaults) {
 
 ProgrammeTitleDefaults SettingsPage::formDefaults(const ProgrammeTitleDefaults &current) const {
     ProgrammeTitleDefaults next = current; // every field the page does not edit rides along
-    next.companyName = settingsrules::clean(m_branding->companyNameField()->text(), QStringLiteral("Pellorin"));
-    next.subtitle =
-        settingsrules::clean(m_defaults->programmeTitleField()->text(), QStringLiteral("Programme of Works"));
-    next.projectManagerTitle =
-        settingsrules::clean(m_defaults->projectManagerTitleField()->text(), QStringLiteral("Project Manager"));
-    next.siteManagerTitle =
-        settingsrules::clean(m_defaults->siteManagerTitleField()->text(), QStringLiteral("Site Manager"));
+    next.companyName = clean(m_branding->companyNameField()->text(), QStringLiteral("Pellorin"));
+    next.subtitle = clean(m_defaults->programmeTitleField()->text(), QStringLiteral("Programme of Works"));
+    next.projectManagerTitle = clean(m_defaults->projectManagerTitleField()->text(), QStringLiteral("Project Manager"));
+    next.siteManagerTitle = clean(m_defaults->siteManagerTitleField()->text(), QStringLiteral("Site Manager"));
     next.showProgrammeFocus = m_defaults->programmeFocusSwitch()->isChecked();
     next.showTradeKey = m_defaults->tradeKeySwitch()->isChecked();
     next.companyLogoBase64 = m_logo ? QString::fromLatin1(m_logo->toBase64()) : QString();
@@ -303,7 +302,7 @@ QCoro::Task<> SettingsPage::pickLogo() {
         m_branding->chooseLogoButton()->setEnabled(true);
     }
     if (!stored) {
-        showTransientMessage(this, QString::fromLatin1(unreadableLogoMessage));
+        showTransientMessage(this, QString::fromLatin1(programme_print::unreadableLogoMessage));
         co_return; // the previous logo stays
     }
     setLogo(std::move(stored));
@@ -336,8 +335,8 @@ QCoro::Task<bool> SettingsPage::offerTeamAccess() {
         co_return false;
     }
     updateSetupNotice();
-    const QString key = settingsrules::teamPromptKey(workspace->id);
-    if (readMovedAppFlag(key, settingsrules::formerTeamPromptKey(workspace->id)).value_or(false)) {
+    const QString key = teamPromptKey(workspace->id);
+    if (readMovedAppFlag(key, formerTeamPromptKey(workspace->id)).value_or(false)) {
         co_return false;
     }
     const bool open = co_await m_services.teamPrompt(this);
@@ -465,4 +464,4 @@ QCoro::Task<> SettingsPage::requestAccountDeletion(bool mayDeleteWorkspace) {
     }
 }
 
-} // namespace pellorin
+} // namespace pellorin::settings

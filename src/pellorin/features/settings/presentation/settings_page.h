@@ -15,13 +15,16 @@
 class QPushButton;
 
 namespace pellorin {
+struct ProgrammeTitleDefaults;
+} // namespace pellorin
+
+namespace pellorin::settings {
 
 class AccountLegalPanel;
 class AdminManagedPanel;
 class CompanyBrandingPanel;
 class ProcurementSettings;
 class ReportDefaultsPanel;
-struct ProgrammeTitleDefaults;
 
 // The company's settings at "/settings": the project workflow preference, account and legal
 // matters, and the branding and report defaults every issued programme and report uses. Branding
@@ -96,7 +99,7 @@ private:
     bool m_isAdmin = false;
     bool m_submitting = false;
     bool m_saving = false;
-    settingsrules::FillMarker m_marker;
+    FillMarker m_marker;
     quint64 m_defaultsNumber = 0; // every value the defaults provider hands out gets the next number
     std::optional<QByteArray> m_logo;
     std::optional<Workspace> m_workspace;
@@ -113,4 +116,4 @@ private:
     QWidget *m_setupNotice = nullptr;
 };
 
-} // namespace pellorin
+} // namespace pellorin::settings

@@ -3,11 +3,11 @@
 #include "core/navigation/page_registry.h"
 #include "features/settings/presentation/settings_page.h"
 
-namespace pellorin {
+namespace pellorin::settings {
 
 void registerSettingsPages() {
     registerAppPage(QStringLiteral("SettingsPage"),
                     [](const AppPageRequest &) -> QWidget * { return new SettingsPage; });
 }
 
-} // namespace pellorin
+} // namespace pellorin::settings

@@ -1,8 +1,8 @@
 #pragma once
 
-namespace pellorin {
+namespace pellorin::settings {
 
 // Puts the settings page on its route.
 void registerSettingsPages();
 
-} // namespace pellorin
+} // namespace pellorin::settings

@@ -6,7 +6,7 @@
 #include <QVBoxLayout>
 #include "core/theme/metrics.h"
 
-namespace pellorin {
+namespace pellorin::settings {
 
 QWidget *settingsPanel(const QString &symbol, const QString &title, const QString &text, QWidget *content) {
     auto *inner = new QWidget;
@@ -20,4 +20,4 @@ QWidget *settingsPanel(const QString &symbol, const QString &title, const QStrin
     return new PortalPanel(inner, insets::panel);
 }
 
-} // namespace pellorin
+} // namespace pellorin::settings

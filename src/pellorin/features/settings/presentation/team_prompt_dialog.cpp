@@ -7,7 +7,7 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
-namespace pellorin {
+namespace pellorin::settings {
 
 QCoro::Task<bool> showTeamPromptDialog(QWidget *parent) {
     QPointer<DialogFrame> dialog = new DialogFrame(parent, QStringLiteral("Add your team?"), 460);
@@ -28,4 +28,4 @@ QCoro::Task<bool> showTeamPromptDialog(QWidget *parent) {
     co_return result == QDialog::Accepted;
 }
 
-} // namespace pellorin
+} // namespace pellorin::settings

@@ -7,7 +7,7 @@
 #include <QToolTip>
 #include <QWidget>
 
-namespace pellorin {
+namespace pellorin::settings {
 
 void setToolTipDelay(QWidget *widget, int delayMs) { new detail::ToolTipDelay(widget, delayMs); }
 
@@ -49,4 +49,4 @@ bool ToolTipDelay::eventFilter(QObject *watched, QEvent *event) {
 
 } // namespace detail
 
-} // namespace pellorin
+} // namespace pellorin::settings

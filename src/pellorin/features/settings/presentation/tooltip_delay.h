@@ -5,7 +5,7 @@
 class QTimer;
 class QWidget;
 
-namespace pellorin {
+namespace pellorin::settings {
 
 // How long the pointer rests on a settings control before its tooltip opens.
 inline constexpr int settingsToolTipDelayMs = 900;
@@ -31,4 +31,4 @@ private:
 };
 } // namespace detail
 
-} // namespace pellorin
+} // namespace pellorin::settings

@@ -10,7 +10,7 @@ namespace pellorin::site {
 
 namespace {
 
-QString swNameKey(const QString &name) { return teamsheet::detail::managerNameKey(name); }
+QString swNameKey(const QString &name) { return team_plan::managerNameKey(name); }
 
 std::optional<QString> swTrimmed(const std::optional<QString> &value) {
     if (!value) {

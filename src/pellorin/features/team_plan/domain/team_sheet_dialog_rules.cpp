@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-namespace pellorin {
+namespace pellorin::team_plan {
 
 namespace {
 
@@ -25,7 +25,7 @@ QStringList teamSheetTeamEmails(const QList<TeamSheetOperative> &people, const Q
         candidates << sheetContactText(person.contactEmail) << sheetContactText(person.agencyEmail);
     }
     for (const WorkspaceMember &member : members) {
-        if (member.isActive() && teamsheet::detail::isSiteResourceMember(member)) {
+        if (member.isActive() && team_plan::isSiteResourceMember(member)) {
             candidates << sheetContactText(member.invitedEmail);
         }
     }
@@ -74,7 +74,7 @@ bool teamSheetOperativeMatches(const TeamSheetOperative &person, const QString &
 
 QList<TeamSheetOperative> teamSheetOperativesSorted(QList<TeamSheetOperative> people) {
     std::stable_sort(people.begin(), people.end(), [](const TeamSheetOperative &a, const TeamSheetOperative &b) {
-        return teamsheet::detail::surnameSortKey(a.name) < teamsheet::detail::surnameSortKey(b.name);
+        return team_plan::surnameSortKey(a.name) < team_plan::surnameSortKey(b.name);
     });
     return people;
 }
@@ -130,4 +130,4 @@ QPair<QString, QString> teamSheetHoursParts(const QString &hours, const QString 
     return {parts.at(0).trimmed(), parts.at(1).trimmed()};
 }
 
-} // namespace pellorin
+} // namespace pellorin::team_plan

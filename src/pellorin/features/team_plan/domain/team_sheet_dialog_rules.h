@@ -9,7 +9,7 @@
 
 #include <variant>
 
-namespace pellorin {
+namespace pellorin::team_plan {
 
 // The rules of the team sheet's dialogs, apart from their widgets. Pure functions.
 
@@ -53,4 +53,4 @@ bool isTeamSheetTime(const QString &text);
 // The two times of a stored "start-finish" text, trimmed; the fallbacks unless it has exactly one "-".
 QPair<QString, QString> teamSheetHoursParts(const QString &hours, const QString &start, const QString &finish);
 
-} // namespace pellorin
+} // namespace pellorin::team_plan

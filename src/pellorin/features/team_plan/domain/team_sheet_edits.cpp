@@ -4,11 +4,11 @@
 
 #include <algorithm>
 
-namespace pellorin {
+namespace pellorin::team_plan {
 
 namespace {
 
-using teamsheet::detail::assignmentUnavailableDays;
+using team_plan::assignmentUnavailableDays;
 
 QString editPersonKey(const QString &name) { return name.trimmed().toLower(); }
 
@@ -18,12 +18,12 @@ TeamSheetAssignment memberRow(const WorkspaceMember &member, const QString &proj
     row.projectId = projectId;
     row.operativeId = member.id;
     row.operativeName = member.displayName();
-    row.jobDescription = teamsheet::detail::teamSheetJobDescription(member);
+    row.jobDescription = team_plan::teamSheetJobDescription(member);
     return row;
 }
 
 TeamSheetAssignment trainingRow(const WorkspaceMember &member, const QDate &weekStart) {
-    TeamSheetAssignment row = memberRow(member, QString::fromLatin1(teamsheet::trainingProjectId), weekStart);
+    TeamSheetAssignment row = memberRow(member, QString::fromLatin1(team_plan::trainingProjectId), weekStart);
     row.shift = QStringLiteral("training");
     return row;
 }
@@ -69,7 +69,7 @@ std::optional<QList<TeamSheetAssignment>> teamSheetPlaced(const QList<TeamSheetA
                                                           const TeamSheetDaySet &proposedDays, const QString &shift,
                                                           const QList<ResourceLeavePeriod> &leave,
                                                           const QDate &weekStart) {
-    const TeamSheetDaySet away = teamsheet::detail::operativeUnavailableDays(member, leave, weekStart);
+    const TeamSheetDaySet away = team_plan::operativeUnavailableDays(member, leave, weekStart);
     const TeamSheetDaySet placed = proposedDays.subtracted(away);
     if (placed.isEmpty()) {
         return std::nullopt;
@@ -175,7 +175,7 @@ std::optional<QList<TeamSheetAssignment>> teamSheetRowTextSet(const QList<TeamSh
 QList<TeamSheetAssignment> teamSheetTrainingSet(const QList<TeamSheetAssignment> &rows, const WorkspaceMember &member,
                                                 const TeamSheetDaySet &days, const QDate &weekStart) {
     QList<TeamSheetAssignment> next = rows;
-    const qsizetype index = teamSheetRowIndex(next, QString::fromLatin1(teamsheet::trainingProjectId), member.id);
+    const qsizetype index = teamSheetRowIndex(next, QString::fromLatin1(team_plan::trainingProjectId), member.id);
     if (days.isEmpty()) {
         if (index >= 0 && !next.at(index).comments.isEmpty()) {
             next[index].days = {};
@@ -203,7 +203,7 @@ std::optional<QList<TeamSheetAssignment>> teamSheetWeeklyNotesSet(const QList<Te
                                                                   const QDate &weekStart) {
     const QString notes = text.trimmed();
     QList<TeamSheetAssignment> next = rows;
-    const qsizetype index = teamSheetRowIndex(next, QString::fromLatin1(teamsheet::trainingProjectId), member.id);
+    const qsizetype index = teamSheetRowIndex(next, QString::fromLatin1(team_plan::trainingProjectId), member.id);
     if (index < 0) {
         if (notes.isEmpty()) {
             return std::nullopt;
@@ -287,10 +287,10 @@ std::optional<TeamSheetManagerMove> teamSheetManagerMove(const MasterProgrammePr
     if (!move.start.isValid() || !move.end.isValid() || move.end < move.start) {
         return std::nullopt;
     }
-    move.sourceCover = teamsheet::detail::removeNamedManagerRange(baseSiteManagerCoverPeriods(source), managerName,
-                                                                  weekStart, weekEnd);
+    move.sourceCover =
+        team_plan::removeNamedManagerRange(baseSiteManagerCoverPeriods(source), managerName, weekStart, weekEnd);
     const QList<SiteManagerCoverPeriod> targetBase = baseSiteManagerCoverPeriods(target);
-    move.targetCover = teamsheet::detail::removeNamedManagerRange(targetBase, managerName, move.start, move.end);
+    move.targetCover = team_plan::removeNamedManagerRange(targetBase, managerName, move.start, move.end);
     move.targetCover << SiteManagerCoverPeriod{managerName.trimmed(), move.start, move.end};
     std::stable_sort(
         move.targetCover.begin(), move.targetCover.end(),
@@ -358,7 +358,7 @@ std::optional<QList<TeamSheetAssignment>> teamSheetLeaveApplied(const QList<Team
     for (const ResourceLeavePeriod &period : periods) {
         covered = covered.united(TeamSheetDaySet::fromList(period.weekdaysCovered(weekStart)));
     }
-    const QString sick = QString::fromLatin1(teamsheet::sickLeaveProjectId);
+    const QString sick = QString::fromLatin1(team_plan::sickLeaveProjectId);
     const bool hasSickRow = teamSheetRowIndex(rows, sick, member.id) >= 0;
     if (covered.isEmpty() && !hasSickRow) {
         return std::nullopt;
@@ -422,4 +422,4 @@ TeamSheetPoolSettings TeamSheetPoolSettings::withProposedDayToggled(int day) con
     return next;
 }
 
-} // namespace pellorin
+} // namespace pellorin::team_plan

@@ -13,7 +13,7 @@
 
 #include <optional>
 
-namespace pellorin {
+namespace pellorin::team_plan {
 
 // The changes the team sheet makes to one week's rows. Pure functions over the week's full list: each
 // answers the list to save, or none when the change leaves the week as it was (nothing is saved then).
@@ -134,4 +134,4 @@ struct TeamSheetPoolSettings {
     bool operator==(const TeamSheetPoolSettings &) const = default;
 };
 
-} // namespace pellorin
+} // namespace pellorin::team_plan

@@ -2,19 +2,19 @@
 
 #include "model/programme/domain/team_sheet_calculations.h"
 
-namespace pellorin {
+namespace pellorin::team_plan {
 
 QList<TeamSheetToPlaceRecord> teamSheetToPlaceRecords(const QList<WorkspaceMember> &operatives,
                                                       const QList<TeamSheetAssignment> &assignments,
                                                       const QList<ResourceLeavePeriod> &leave, const QDate &weekStart) {
-    const QString trainingId = QString::fromLatin1(teamsheet::trainingProjectId);
-    const QString sickId = QString::fromLatin1(teamsheet::sickLeaveProjectId);
+    const QString trainingId = QString::fromLatin1(team_plan::trainingProjectId);
+    const QString sickId = QString::fromLatin1(team_plan::sickLeaveProjectId);
     QList<TeamSheetToPlaceRecord> records;
     for (const WorkspaceMember &member : operatives) {
         TeamSheetToPlaceRecord record;
         record.operative = member;
-        record.leaveDays = teamsheet::detail::operativeLeaveDays(member, leave, weekStart);
-        const TeamSheetDaySet sickPeriods = teamsheet::detail::operativeSickLeaveDays(member, leave, weekStart);
+        record.leaveDays = team_plan::operativeLeaveDays(member, leave, weekStart);
+        const TeamSheetDaySet sickPeriods = team_plan::operativeSickLeaveDays(member, leave, weekStart);
         record.sickLeave = sickPeriods;
         TeamSheetDaySet taken;
         bool trainingSeen = false;
@@ -44,4 +44,4 @@ QList<TeamSheetToPlaceRecord> teamSheetToPlaceRecords(const QList<WorkspaceMembe
     return records;
 }
 
-} // namespace pellorin
+} // namespace pellorin::team_plan

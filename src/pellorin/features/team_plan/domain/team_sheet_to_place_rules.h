@@ -8,7 +8,7 @@
 #include <QList>
 #include <QString>
 
-namespace pellorin {
+namespace pellorin::team_plan {
 
 // One person of the "Operatives to place" list for a week: their annual and sick leave, their
 // training days and note, and the weekdays still free after every allocation and leave.
@@ -28,4 +28,4 @@ QList<TeamSheetToPlaceRecord> teamSheetToPlaceRecords(const QList<WorkspaceMembe
                                                       const QList<TeamSheetAssignment> &assignments,
                                                       const QList<ResourceLeavePeriod> &leave, const QDate &weekStart);
 
-} // namespace pellorin
+} // namespace pellorin::team_plan

@@ -3,7 +3,7 @@
 #include "core/values/calendar.h"
 #include "model/programme/domain/team_sheet_assignment.h"
 
-namespace pellorin {
+namespace pellorin::team_plan {
 
 QDate teamSheetOpeningWeek(const std::optional<QString> &weekParameter, const QDate &today) {
     std::optional<QDate> named;
@@ -11,11 +11,11 @@ QDate teamSheetOpeningWeek(const std::optional<QString> &weekParameter, const QD
         named = parseDateOnly(weekParameter->trimmed());
     }
     const QDate day = named && named->isValid() ? *named : today;
-    return teamsheet::detail::mondayOf(day);
+    return team_plan::mondayOf(day);
 }
 
 QDate teamSheetWeekMovedBy(const QDate &weekStart, int weeks) {
-    return teamsheet::detail::mondayOf(weekStart).addDays(qint64(weeks) * 7);
+    return team_plan::mondayOf(weekStart).addDays(qint64(weeks) * 7);
 }
 
 TeamSheetBackTarget teamSheetBackTarget(const std::optional<QString> &from) {
@@ -29,4 +29,4 @@ bool isTeamSheetEditor(const std::optional<WorkspaceMember> &member) {
     return member && (member->companyRole == CompanyRole::manager || member->isCompanyAdmin());
 }
 
-} // namespace pellorin
+} // namespace pellorin::team_plan

@@ -7,7 +7,7 @@
 
 #include <optional>
 
-namespace pellorin {
+namespace pellorin::team_plan {
 
 // The Monday the team sheet opens on: that of the date the address names when it names one that
 // reads as a date, else that of today.
@@ -29,4 +29,4 @@ TeamSheetBackTarget teamSheetBackTarget(const std::optional<QString> &from);
 // membership, only reads it.
 bool isTeamSheetEditor(const std::optional<WorkspaceMember> &member);
 
-} // namespace pellorin
+} // namespace pellorin::team_plan

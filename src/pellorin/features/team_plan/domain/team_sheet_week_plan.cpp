@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-namespace pellorin {
+namespace pellorin::team_plan {
 
 QList<MasterProgrammeProjectRow> teamSheetProjectsForWeek(const QList<MasterProgrammeProjectRow> &rows,
                                                           const QDate &weekStart) {
@@ -43,7 +43,7 @@ QList<TeamSheetAssignment> teamSheetAssignmentsExcludingLeave(const QList<TeamSh
         }
         TeamSheetDaySet away;
         if (!managerRow) {
-            away = teamsheet::detail::operativeUnavailableDays(*person, leave, weekStart);
+            away = team_plan::operativeUnavailableDays(*person, leave, weekStart);
         }
         TeamSheetAssignment shown = row;
         shown.days = row.days.subtracted(away);
@@ -84,8 +84,8 @@ QList<TeamSheetAssignment> teamSheetShownAssignments(const QList<TeamSheetAssign
     }
     QList<TeamSheetAssignment> carried;
     for (const TeamSheetAssignment &row : teamSheetStoredWeek(stored, weekStart.addDays(-7))) {
-        const bool pseudo = row.projectId == QLatin1String(teamsheet::trainingProjectId) ||
-                            row.projectId == QLatin1String(teamsheet::sickLeaveProjectId);
+        const bool pseudo = row.projectId == QLatin1String(team_plan::trainingProjectId) ||
+                            row.projectId == QLatin1String(team_plan::sickLeaveProjectId);
         if (!pseudo && weekProjectIds.contains(row.projectId)) {
             carried << row;
         }
@@ -93,4 +93,4 @@ QList<TeamSheetAssignment> teamSheetShownAssignments(const QList<TeamSheetAssign
     return teamSheetAssignmentsExcludingLeave(carried, available, leave, weekStart, true);
 }
 
-} // namespace pellorin
+} // namespace pellorin::team_plan

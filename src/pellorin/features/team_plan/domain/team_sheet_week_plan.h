@@ -11,7 +11,7 @@
 
 #include <optional>
 
-namespace pellorin {
+namespace pellorin::team_plan {
 
 // What one week of the team sheet shows, worked out from its sources. Pure functions.
 
@@ -40,4 +40,4 @@ QList<TeamSheetAssignment> teamSheetShownAssignments(const QList<TeamSheetAssign
 // The stored rows whose week has the key of `weekStart`, in stored order.
 QList<TeamSheetAssignment> teamSheetStoredWeek(const QList<TeamSheetAssignment> &stored, const QDate &weekStart);
 
-} // namespace pellorin
+} // namespace pellorin::team_plan

@@ -5,7 +5,7 @@
 
 #include <utility>
 
-namespace pellorin {
+namespace pellorin::team_plan {
 
 void registerTeamPlanPages() {
     registerAppPage(QStringLiteral("TeamSheetPage"), [](const AppPageRequest &request) -> QWidget * {
@@ -16,4 +16,4 @@ void registerTeamPlanPages() {
     });
 }
 
-} // namespace pellorin
+} // namespace pellorin::team_plan

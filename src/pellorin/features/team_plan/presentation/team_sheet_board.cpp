@@ -31,7 +31,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace pellorin {
+namespace pellorin::team_plan {
 
 namespace {
 
@@ -94,8 +94,8 @@ QString boardTrimmedOr(const std::optional<QString> &value, const QString &fallb
 } // namespace
 
 QHash<QString, QMap<int, int>> teamSheetBoardAllocationCounts(const QList<TeamSheetAssignment> &weekAssignments) {
-    const QString training = QString::fromLatin1(teamsheet::trainingProjectId);
-    const QString sick = QString::fromLatin1(teamsheet::sickLeaveProjectId);
+    const QString training = QString::fromLatin1(team_plan::trainingProjectId);
+    const QString sick = QString::fromLatin1(team_plan::sickLeaveProjectId);
     QList<TeamSheetAssignment> projectRows;
     QStringList people;
     for (const TeamSheetAssignment &row : weekAssignments) {
@@ -275,12 +275,12 @@ void TeamSheetBoardRow::applyAssignment() {
     m_trade->setText(row.jobDescription);
     m_worker->show();
     m_name->setText(row.operativeName);
-    m_pattern->setText(teamsheet::detail::assignmentPatternLabel(row));
+    m_pattern->setText(team_plan::assignmentPatternLabel(row));
     const bool editable = m_sheet && m_sheet->canEdit();
     const QList<ResourceLeavePeriod> leave = m_sheet ? m_sheet->leave() : QList<ResourceLeavePeriod>();
     const QDate weekStart = m_sheet ? m_sheet->weekStart() : QDate();
-    const TeamSheetDaySet annual = teamsheet::detail::assignmentLeaveDays(row, leave, weekStart);
-    const TeamSheetDaySet sick = teamsheet::detail::assignmentSickLeaveDays(row, leave, weekStart);
+    const TeamSheetDaySet annual = team_plan::assignmentLeaveDays(row, leave, weekStart);
+    const TeamSheetDaySet sick = team_plan::assignmentSickLeaveDays(row, leave, weekStart);
     for (int day = 1; day <= 7; ++day) {
         const TeamSheetCellLook look = teamSheetAssignmentDayLook(row, day, annual, sick, counts.value(day, 1));
         m_days.at(day - 1)->setLook(look);
@@ -334,7 +334,7 @@ void TeamSheetBoardRow::applyManager() {
     m_trade->setText(QStringLiteral("Site Manager"));
     m_worker->hide();
     m_name->setText(line.label);
-    m_pattern->setText(teamsheet::detail::assignmentPatternLabel(row));
+    m_pattern->setText(team_plan::assignmentPatternLabel(row));
     const bool assigned = line.name != notAssigned;
     const bool editable = m_sheet && m_sheet->canEdit();
     for (int day = 1; day <= 7; ++day) {
@@ -637,7 +637,7 @@ void TeamSheetProjectCard::showProject(const MasterProgrammeProjectRow &project,
         return row;
     };
     for (const SiteManagerDisplay &line :
-         teamsheet::detail::siteManagerLines(project, m_sheet->allMembers(), m_sheet->weekStart())) {
+         team_plan::siteManagerLines(project, m_sheet->allMembers(), m_sheet->weekStart())) {
         std::optional<TeamSheetAssignment> schedule;
         const QString operativeId = siteManagerScheduleId(project.project.id, line.name);
         for (const TeamSheetAssignment &row : shown) {
@@ -905,4 +905,4 @@ QList<TeamSheetProjectCard *> TeamSheetProjectBoard::cards() const {
     return cards;
 }
 
-} // namespace pellorin
+} // namespace pellorin::team_plan

@@ -17,8 +17,11 @@ class QToolButton;
 class QVBoxLayout;
 
 namespace pellorin {
-
 class FlowLayout;
+} // namespace pellorin
+
+namespace pellorin::team_plan {
+
 class LabourCommentField;
 class TeamSheetController;
 
@@ -213,4 +216,4 @@ private:
     bool m_buildQueued = false;
 };
 
-} // namespace pellorin
+} // namespace pellorin::team_plan

@@ -9,7 +9,7 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
-namespace pellorin {
+namespace pellorin::team_plan {
 
 LabourCommentField::LabourCommentField(Options options, QWidget *parent)
     : QWidget(parent), m_maxLength(options.maxLength), m_savedValue(options.text),
@@ -92,4 +92,4 @@ bool LabourCommentField::eventFilter(QObject *watched, QEvent *event) {
     return QWidget::eventFilter(watched, event);
 }
 
-} // namespace pellorin
+} // namespace pellorin::team_plan

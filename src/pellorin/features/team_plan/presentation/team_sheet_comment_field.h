@@ -8,7 +8,7 @@
 class QLineEdit;
 class QPlainTextEdit;
 
-namespace pellorin {
+namespace pellorin::team_plan {
 
 // A text field of the team sheet's rows that saves itself: the trimmed text goes to `save` when the
 // field loses focus (and on Enter in a one-line field), and only when it differs from what was last
@@ -50,4 +50,4 @@ private:
     std::function<void(const QString &)> m_saveAction;
 };
 
-} // namespace pellorin
+} // namespace pellorin::team_plan

@@ -20,7 +20,7 @@
 #include <QScopedValueRollback>
 #include <QSet>
 
-namespace pellorin {
+namespace pellorin::team_plan {
 
 namespace {
 
@@ -253,8 +253,8 @@ void TeamSheetController::update() {
     m_storedAssignments = arrivedOr(m_assignments, QList<TeamSheetAssignment>());
     m_weekProjects = teamSheetProjectsForWeek(m_projectRows, m_weekStart);
     m_allMembers = arrivedOr(m_staff, QList<WorkspaceMember>());
-    m_allMembers << teamsheet::detail::customOperativeMembers(operatives(), workspaceId());
-    m_available = teamsheet::detail::availableTeamSheetOperatives(m_allMembers, m_weekProjects, m_weekStart);
+    m_allMembers << team_plan::customOperativeMembers(operatives(), workspaceId());
+    m_available = team_plan::availableTeamSheetOperatives(m_allMembers, m_weekProjects, m_weekStart);
     QStringList projectIds;
     for (const MasterProgrammeProjectRow &row : m_weekProjects) {
         projectIds << row.project.id;
@@ -504,8 +504,8 @@ TeamSheetPdfDocument TeamSheetController::pdfDocument(const ProgrammeTitleDefaul
     document.dayHours = hours().dayHours;
     document.nightHours = hours().nightHours;
     document.weekStart = m_weekStart;
-    const QString training = QString::fromLatin1(teamsheet::trainingProjectId);
-    const QString sick = QString::fromLatin1(teamsheet::sickLeaveProjectId);
+    const QString training = QString::fromLatin1(team_plan::trainingProjectId);
+    const QString sick = QString::fromLatin1(team_plan::sickLeaveProjectId);
     QList<TeamSheetAssignment> counted;
     for (const TeamSheetAssignment &row : m_shown) {
         if (!isSiteManagerSchedule(row) && row.projectId != training && row.projectId != sick) {
@@ -517,7 +517,7 @@ TeamSheetPdfDocument TeamSheetController::pdfDocument(const ProgrammeTitleDefaul
         project.projectName = row.project.projectName;
         project.jobNumber = row.project.jobNumber.value_or(QString());
         project.siteAddress = row.project.siteAddress.value_or(QString());
-        for (const SiteManagerDisplay &line : teamsheet::detail::siteManagerLines(row, m_allMembers, m_weekStart)) {
+        for (const SiteManagerDisplay &line : team_plan::siteManagerLines(row, m_allMembers, m_weekStart)) {
             TeamSheetPdfOperative manager;
             manager.name = line.label;
             manager.trade = QStringLiteral("Site Manager");
@@ -540,8 +540,8 @@ TeamSheetPdfDocument TeamSheetController::pdfDocument(const ProgrammeTitleDefaul
         }
         document.projects << project;
     }
-    document.unplaced = teamsheet::detail::teamSheetUnplacedPdfRows(m_shown, leave(), m_available, m_weekStart);
+    document.unplaced = team_plan::teamSheetUnplacedPdfRows(m_shown, leave(), m_available, m_weekStart);
     return document;
 }
 
-} // namespace pellorin
+} // namespace pellorin::team_plan

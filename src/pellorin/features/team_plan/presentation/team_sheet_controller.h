@@ -24,11 +24,11 @@
 #include <memory>
 #include <optional>
 
-namespace pellorin {
-
-namespace state {
+namespace pellorin::state {
 class ProviderContainer;
-}
+} // namespace pellorin::state
+
+namespace pellorin::team_plan {
 
 class TeamSheetSaveQueue;
 
@@ -235,4 +235,4 @@ private:
     std::optional<QList<TeamSheetAssignment>> m_pending;
 };
 
-} // namespace pellorin
+} // namespace pellorin::team_plan

@@ -9,7 +9,7 @@
 #include <QPainterPath>
 #include <QToolButton>
 
-namespace pellorin {
+namespace pellorin::team_plan {
 
 using namespace teamsheetlook;
 
@@ -170,4 +170,4 @@ void TeamSheetDayCell::paintEvent(QPaintEvent *) {
     }
 }
 
-} // namespace pellorin
+} // namespace pellorin::team_plan

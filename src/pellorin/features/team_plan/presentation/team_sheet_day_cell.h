@@ -10,7 +10,7 @@
 
 class QToolButton;
 
-namespace pellorin {
+namespace pellorin::team_plan {
 
 // What a day cell of the team sheet shows: a mark (a material symbol, or none), a short text, its
 // fill, border and ink, its tooltip, and whether a tap changes the day (for an editor).
@@ -57,4 +57,4 @@ private:
     TeamSheetCellLook m_look;
 };
 
-} // namespace pellorin
+} // namespace pellorin::team_plan

@@ -11,7 +11,7 @@
 #include <QPointer>
 #include <QWidget>
 
-namespace pellorin {
+namespace pellorin::team_plan {
 
 namespace {
 
@@ -107,4 +107,4 @@ void runTeamSheetDrag(QWidget *source, QMimeData *data, QPoint grabbedAt, int im
     }
 }
 
-} // namespace pellorin
+} // namespace pellorin::team_plan

@@ -10,7 +10,7 @@
 class QMimeData;
 class QWidget;
 
-namespace pellorin {
+namespace pellorin::team_plan {
 
 // What a team sheet drag carries, as private MIME types: a member of the pool by id, a person's row
 // on a project as its JSON, or a site manager's line by name with the project it leaves. A drop
@@ -37,4 +37,4 @@ std::optional<TeamSheetManagerDrag> draggedTeamSheetManager(const QMimeData *dat
 // planning panels around it stop scrolling. The source may be gone by then.
 void runTeamSheetDrag(QWidget *source, QMimeData *data, QPoint grabbedAt, int imageWidth, qreal opacity);
 
-} // namespace pellorin
+} // namespace pellorin::team_plan

@@ -12,7 +12,7 @@
 #include "model/projects/data/projects_providers.h"
 #include "state/container.h"
 
-namespace pellorin {
+namespace pellorin::team_plan {
 
 namespace {
 
@@ -76,7 +76,7 @@ QCoro::Task<> TeamSheetController::addOperative(WorkspaceMember member, MasterPr
         currentAssignments(), member, project.project.id, m_pool.proposedDays, m_pool.shift, leave(), m_weekStart);
     if (!rows) {
         message(unavailableText(member.displayName(),
-                                QStringLiteral("the selected ") + teamsheet::detail::dayNames(m_pool.proposedDays)));
+                                QStringLiteral("the selected ") + team_plan::dayNames(m_pool.proposedDays)));
         co_return;
     }
     co_await save(*rows);
@@ -101,8 +101,8 @@ QCoro::Task<> TeamSheetController::toggleAssignmentDay(TeamSheetAssignment assig
     if (!canEdit()) {
         co_return;
     }
-    if (teamsheet::detail::assignmentUnavailableDays(assignment, leave(), m_weekStart).contains(day)) {
-        message(unavailableText(assignment.operativeName, teamsheet::detail::dayNames(TeamSheetDaySet{day})));
+    if (team_plan::assignmentUnavailableDays(assignment, leave(), m_weekStart).contains(day)) {
+        message(unavailableText(assignment.operativeName, team_plan::dayNames(TeamSheetDaySet{day})));
         co_return;
     }
     co_await saveIfChanged(teamSheetDayCycled(currentAssignments(), assignment, day));
@@ -448,4 +448,4 @@ QCoro::Task<> TeamSheetController::publishWeek() {
     setBusy(m_publishing, false);
 }
 
-} // namespace pellorin
+} // namespace pellorin::team_plan

@@ -21,7 +21,7 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
-namespace pellorin {
+namespace pellorin::team_plan {
 
 namespace {
 
@@ -363,4 +363,4 @@ showOperativeDetailsDialog(QWidget *parent, std::optional<TeamSheetOperative> op
     co_return co_await runPlannerDialog(dialog, read);
 }
 
-} // namespace pellorin
+} // namespace pellorin::team_plan

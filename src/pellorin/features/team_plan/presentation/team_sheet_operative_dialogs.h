@@ -14,7 +14,7 @@ class QComboBox;
 class QLineEdit;
 class QVBoxLayout;
 
-namespace pellorin {
+namespace pellorin::team_plan {
 
 // "Manage site resources": the team sheet's own people (operatives, site managers without a login,
 // agency labour), searched, added, edited and removed in a working copy. Answers the whole list on
@@ -82,4 +82,4 @@ private:
     std::optional<TeamSheetOperative> m_result;
 };
 
-} // namespace pellorin
+} // namespace pellorin::team_plan

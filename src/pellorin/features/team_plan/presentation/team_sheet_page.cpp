@@ -36,7 +36,7 @@
 
 #include <algorithm>
 
-namespace pellorin {
+namespace pellorin::team_plan {
 
 namespace {
 
@@ -351,4 +351,4 @@ void TeamSheetPage::openMoreItem(const QString &value) {
     }
 }
 
-} // namespace pellorin
+} // namespace pellorin::team_plan

@@ -12,16 +12,19 @@ class QStackedWidget;
 class QToolButton;
 
 namespace pellorin {
-
 class DesktopPortalShell;
 class PellorinButton;
+class TransientMessage;
+} // namespace pellorin
+
+namespace pellorin::team_plan {
+
 class TeamSheetLabourKey;
 class TeamSheetOperativePool;
 class TeamSheetPlanningPanels;
 class TeamSheetProjectBoard;
 class TeamSheetToPlacePanel;
 class TeamSheetWeekHeader;
-class TransientMessage;
 
 // The company's weekly team plan: one week of projects, the people placed on them by day and shift,
 // and the header actions that publish the week and keep its site resources and standard hours.
@@ -82,4 +85,4 @@ private:
     TeamSheetToPlacePanel *m_toPlace = nullptr;
 };
 
-} // namespace pellorin
+} // namespace pellorin::team_plan

@@ -11,7 +11,7 @@
 #include <QMimeData>
 #include <QPointer>
 
-namespace pellorin {
+namespace pellorin::team_plan {
 
 QString TeamSheetPlacement::fromProjectId() const {
     if (assignment) {
@@ -93,4 +93,4 @@ bool isTeamSheetMenuKey(const QKeyEvent *event) {
            (event->key() == Qt::Key_F10 && (event->modifiers() & ~Qt::KeypadModifier) == Qt::ShiftModifier);
 }
 
-} // namespace pellorin
+} // namespace pellorin::team_plan

@@ -14,9 +14,12 @@ class QMimeData;
 class QWidget;
 
 namespace pellorin {
+struct MasterProgrammeProjectRow;
+} // namespace pellorin
+
+namespace pellorin::team_plan {
 
 class TeamSheetController;
-struct MasterProgrammeProjectRow;
 
 // What a planner places on a project, by drag or by menu: a person of the pool by member id, a
 // person's row on a project, or a site manager's line with the project it leaves.
@@ -47,4 +50,4 @@ QMenu *popUpTeamSheetPlacementMenu(QWidget *source, TeamSheetController *sheet, 
 // Whether a key press asks for a widget's context menu: the Menu key or Shift+F10.
 bool isTeamSheetMenuKey(const QKeyEvent *event);
 
-} // namespace pellorin
+} // namespace pellorin::team_plan

@@ -15,7 +15,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace pellorin {
+namespace pellorin::team_plan {
 
 namespace {
 
@@ -263,4 +263,4 @@ bool TeamSheetPlanningPanels::eventFilter(QObject *watched, QEvent *event) {
     return QWidget::eventFilter(watched, event);
 }
 
-} // namespace pellorin
+} // namespace pellorin::team_plan

@@ -12,7 +12,7 @@ class QLabel;
 class QScrollArea;
 class QStackedLayout;
 
-namespace pellorin {
+namespace pellorin::team_plan {
 
 // How far a pane scrolls in one tick of a drag held at `position` inside a pane of `size`: within the
 // edge zone (a third of the height, 1 to 64) the step rises linearly to 14 at the edge, upwards at the
@@ -87,4 +87,4 @@ private:
     double m_projectsOffset = 0;
 };
 
-} // namespace pellorin
+} // namespace pellorin::team_plan

@@ -35,7 +35,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace pellorin {
+namespace pellorin::team_plan {
 
 namespace {
 
@@ -59,8 +59,8 @@ TeamSheetAvailabilityLine teamSheetAvailabilityLine(const TeamSheetDaySet &annua
     using namespace teamsheetlook;
     const QString base = QStringLiteral("Available ") + QString::number(availableDays) +
                          (weekend ? QStringLiteral(" of 2 weekend days") : QStringLiteral(" of 5 weekdays"));
-    const QString leaveNames = teamsheet::detail::dayNames(annual);
-    const QString sickNames = teamsheet::detail::dayNames(sick);
+    const QString leaveNames = team_plan::dayNames(annual);
+    const QString sickNames = team_plan::dayNames(sick);
     if (!annual.isEmpty() && !sick.isEmpty()) {
         return {QStringLiteral("AL: ") + leaveNames + QStringLiteral(" · SL: ") + sickNames + QStringLiteral(" · ") +
                     base,
@@ -107,15 +107,15 @@ std::optional<TeamSheetPoolCardFace> poolCardFace(const TeamSheetController &she
         }
     }
     TeamSheetPoolCardFace face;
-    face.annual = teamsheet::detail::operativeLeaveDays(member, sheet.leave(), sheet.weekStart());
-    face.sick = teamsheet::detail::operativeSickLeaveDays(member, sheet.leave(), sheet.weekStart());
+    face.annual = team_plan::operativeLeaveDays(member, sheet.leave(), sheet.weekStart());
+    face.sick = team_plan::operativeSickLeaveDays(member, sheet.leave(), sheet.weekStart());
     const TeamSheetDaySet available = teamSheetAvailableDays(taken, face.annual, face.sick, pool.weekendAvailability);
     if (available.isEmpty()) {
         return std::nullopt;
     }
     face.member = member;
     face.availability = teamSheetAvailabilityLine(face.annual, face.sick, available.size(), pool.weekendAvailability);
-    face.job = teamsheet::detail::teamSheetJobDescription(member);
+    face.job = team_plan::teamSheetJobDescription(member);
     const QString home = member.homeLocation.value_or(QString()).trimmed();
     if (!home.isEmpty()) {
         face.job += QStringLiteral(" | ") + home;
@@ -275,7 +275,7 @@ private:
         // The narrow pane is 280 wide: the card keeps to it.
         row->setContentsMargins(space::related, space::related, space::related, space::related);
         row->setSpacing(space::related);
-        QLabel *initial = roleLabel(teamsheet::detail::teamSheetTradeInitial(member), QStringLiteral("primary"), false);
+        QLabel *initial = roleLabel(team_plan::teamSheetTradeInitial(member), QStringLiteral("primary"), false);
         initial->setObjectName(QStringLiteral("teamSheetTradeInitial"));
         initial->setAlignment(Qt::AlignCenter);
         initial->setFixedSize(32, 32);
@@ -741,4 +741,4 @@ void TeamSheetOperativePool::paintEvent(QPaintEvent *event) {
     painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), radius::card, radius::card);
 }
 
-} // namespace pellorin
+} // namespace pellorin::team_plan

@@ -18,7 +18,7 @@ class QPushButton;
 class QToolButton;
 class QVBoxLayout;
 
-namespace pellorin {
+namespace pellorin::team_plan {
 
 class TeamSheetController;
 class TeamSheetEmptyMessage;
@@ -118,4 +118,4 @@ private:
     bool m_dropHover = false;
 };
 
-} // namespace pellorin
+} // namespace pellorin::team_plan

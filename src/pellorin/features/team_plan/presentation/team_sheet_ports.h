@@ -11,7 +11,7 @@
 
 #include <functional>
 
-namespace pellorin {
+namespace pellorin::team_plan {
 
 // Saves the Team Plan PDF of a week (the document built elsewhere from these records).
 using TeamSheetPdfSharer = std::function<QCoro::Task<bool>(TeamSheetPdfDocument)>;
@@ -27,4 +27,4 @@ using TeamSheetLabourAllowances =
 inline const Port<TeamSheetLabourAllowances> teamSheetLabourAllowancesPort =
     declarePort<TeamSheetLabourAllowances>("teamSheetLabourAllowancesPort");
 
-} // namespace pellorin
+} // namespace pellorin::team_plan

@@ -5,7 +5,7 @@
 
 #include <optional>
 
-namespace pellorin {
+namespace pellorin::team_plan {
 
 void placeTeamSheetWidgetsInOrder(QBoxLayout *layout, const QList<QWidget *> &widgets) {
     QList<QWidget *> current;
@@ -90,4 +90,4 @@ bool teamSheetRowIsNearView(const QWidget *row, const QWidget *list, const QRect
     return placed.intersects(view.adjusted(0, -view.height(), 0, view.height()));
 }
 
-} // namespace pellorin
+} // namespace pellorin::team_plan

@@ -7,7 +7,7 @@ class QBoxLayout;
 class QWidget;
 
 // What the team sheet's long lists of rows (the board's cards, the pool, the to-place table) share.
-namespace pellorin {
+namespace pellorin::team_plan {
 
 // Puts `widgets` in `layout` in that order, touching the layout only when the order changed: moving
 // every entry of a long list at each rebuild lays the whole list out, and shows each entry, again.
@@ -26,4 +26,4 @@ void placeTeamSheetPartsInTabOrder(QWidget *row, const QList<QWidget *> &parts);
 // and lies within a view's height of `view` (in the list's coordinates): such a row is built.
 bool teamSheetRowIsNearView(const QWidget *row, const QWidget *list, const QRect &view);
 
-} // namespace pellorin
+} // namespace pellorin::team_plan

@@ -7,7 +7,7 @@
 #include <QCoroSignal>
 #include <utility>
 
-namespace pellorin {
+namespace pellorin::team_plan {
 
 namespace detail {
 
@@ -70,4 +70,4 @@ QCoro::Task<> TeamSheetSaveQueue::drain(std::shared_ptr<TeamSheetSaveQueue> queu
     queue->m_running = false;
 }
 
-} // namespace pellorin
+} // namespace pellorin::team_plan

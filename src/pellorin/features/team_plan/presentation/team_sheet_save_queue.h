@@ -13,7 +13,7 @@
 #include <memory>
 #include <optional>
 
-namespace pellorin {
+namespace pellorin::team_plan {
 
 // The team sheet's week uploads, one at a time. A list that waits behind the running upload is
 // replaced by a newer list of the same week, so the stored week always ends as the latest list
@@ -64,4 +64,4 @@ private:
     bool m_running = false;
 };
 
-} // namespace pellorin
+} // namespace pellorin::team_plan

@@ -5,7 +5,7 @@
 #include <QEvent>
 #include <QScrollBar>
 
-namespace pellorin {
+namespace pellorin::team_plan {
 
 TeamSheetSidewaysScroll::TeamSheetSidewaysScroll(QWidget *content, int minimumContentWidth, QWidget *parent)
     : QScrollArea(parent) {
@@ -46,4 +46,4 @@ void TeamSheetSidewaysScroll::fitHeight() {
     }
 }
 
-} // namespace pellorin
+} // namespace pellorin::team_plan

@@ -2,7 +2,7 @@
 
 #include <QScrollArea>
 
-namespace pellorin {
+namespace pellorin::team_plan {
 
 // A table of fixed columns that keeps its full width: narrower than `minimumContentWidth` it scrolls
 // sideways inside its place, and it is always exactly as high as its content (and the scrollbar when
@@ -21,4 +21,4 @@ private:
     void fitHeight();
 };
 
-} // namespace pellorin
+} // namespace pellorin::team_plan

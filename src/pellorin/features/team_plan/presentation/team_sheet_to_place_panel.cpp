@@ -23,7 +23,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-namespace pellorin {
+namespace pellorin::team_plan {
 
 namespace {
 
@@ -351,4 +351,4 @@ void TeamSheetToPlacePanel::resizeEvent(QResizeEvent *event) {
     buildRowsInViewSoon();
 }
 
-} // namespace pellorin
+} // namespace pellorin::team_plan

@@ -7,7 +7,7 @@
 class QLabel;
 class QVBoxLayout;
 
-namespace pellorin {
+namespace pellorin::team_plan {
 
 class TeamSheetController;
 
@@ -52,4 +52,4 @@ private:
     bool m_buildQueued = false;
 };
 
-} // namespace pellorin
+} // namespace pellorin::team_plan

@@ -23,7 +23,7 @@
 
 #include <algorithm>
 
-namespace pellorin {
+namespace pellorin::team_plan {
 
 namespace {
 
@@ -307,4 +307,4 @@ QCoro::Task<std::optional<QList<ResourceLeavePeriod>>> showOperativeLeaveDialog(
     co_return co_await runPlannerDialog(dialog, read);
 }
 
-} // namespace pellorin
+} // namespace pellorin::team_plan

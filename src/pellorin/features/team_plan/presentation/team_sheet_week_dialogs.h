@@ -16,7 +16,7 @@ class QLabel;
 class QLineEdit;
 class QVBoxLayout;
 
-namespace pellorin {
+namespace pellorin::team_plan {
 
 // The team sheet's three small dialogs. Each answers its result on save and none on cancel; none
 // stores anything.
@@ -98,4 +98,4 @@ private:
     QVBoxLayout *m_lines;
 };
 
-} // namespace pellorin
+} // namespace pellorin::team_plan

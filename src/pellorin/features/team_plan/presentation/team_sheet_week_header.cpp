@@ -19,7 +19,7 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
-namespace pellorin {
+namespace pellorin::team_plan {
 
 namespace {
 
@@ -259,4 +259,4 @@ QStringList TeamSheetLabourKey::chipTexts() const {
     return texts;
 }
 
-} // namespace pellorin
+} // namespace pellorin::team_plan

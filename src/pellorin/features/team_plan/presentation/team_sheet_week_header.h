@@ -13,9 +13,12 @@ class QLabel;
 class QPushButton;
 
 namespace pellorin {
-
 class PellorinButton;
 class PellorinSpinner;
+} // namespace pellorin
+
+namespace pellorin::team_plan {
+
 class TeamSheetController;
 
 // "06 Jan – 12 Jan 2025": the Monday, then the Sunday with its year.
@@ -81,4 +84,4 @@ private:
     bool m_built = false;
 };
 
-} // namespace pellorin
+} // namespace pellorin::team_plan

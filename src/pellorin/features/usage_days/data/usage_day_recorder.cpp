@@ -12,7 +12,7 @@
 #include <QPointer>
 #include <QTimer>
 
-namespace pellorin {
+namespace pellorin::usage_days {
 
 namespace {
 Q_LOGGING_CATEGORY(lcUsage, "pellorin.usage")
@@ -104,4 +104,4 @@ bool UsageDayRecorder::eventFilter(QObject *watched, QEvent *event) {
     return QObject::eventFilter(watched, event);
 }
 
-} // namespace pellorin
+} // namespace pellorin::usage_days

@@ -8,7 +8,7 @@
 #include <chrono>
 #include <memory>
 
-namespace pellorin {
+namespace pellorin::usage_days {
 
 // Reports usage days for the routed page tree: on each pointer press inside the application,
 // when the application returns to the foreground, and when the caller reports a rebuild. What the
@@ -52,4 +52,4 @@ private:
     int m_sent = 0;
 };
 
-} // namespace pellorin
+} // namespace pellorin::usage_days

@@ -1,6 +1,6 @@
 #include "features/usage_days/domain/usage_day_throttle.h"
 
-namespace pellorin {
+namespace pellorin::usage_days {
 
 UsageDayThrottle::UsageDayThrottle(QString ownerEmail) : m_ownerEmail(ownerEmail.trimmed().toLower()) { }
 
@@ -29,4 +29,4 @@ std::optional<QString> UsageDayThrottle::attempt(const UsageDaySituation &s, con
     return s.workspaceId;
 }
 
-} // namespace pellorin
+} // namespace pellorin::usage_days

@@ -5,7 +5,7 @@
 
 #include <optional>
 
-namespace pellorin {
+namespace pellorin::usage_days {
 
 // What a usage-day report attempt can see of the application at that moment.
 struct UsageDaySituation {
@@ -39,4 +39,4 @@ private:
     std::optional<QDateTime> m_lastReportedAt;
 };
 
-} // namespace pellorin
+} // namespace pellorin::usage_days

@@ -52,10 +52,10 @@ int TeamPlanLabourAllowance::projectedDays() const {
 }
 
 int TeamPlanLabourAllowance::allowanceForWeek(const QDate &weekStart) const {
-    const QDate monday = teamsheet::detail::mondayOf(weekStart);
+    const QDate monday = team_plan::mondayOf(weekStart);
     int total = 0;
     for (auto it = allowanceByDate.cbegin(); it != allowanceByDate.cend(); ++it) {
-        if (teamsheet::detail::mondayOf(it.key()) == monday) {
+        if (team_plan::mondayOf(it.key()) == monday) {
             total += it.value();
         }
     }
@@ -63,10 +63,10 @@ int TeamPlanLabourAllowance::allowanceForWeek(const QDate &weekStart) const {
 }
 
 int TeamPlanLabourAllowance::allocatedForWeek(const QDate &weekStart) const {
-    const QDate monday = teamsheet::detail::mondayOf(weekStart);
+    const QDate monday = team_plan::mondayOf(weekStart);
     int total = 0;
     for (auto it = allocatedByDate.cbegin(); it != allocatedByDate.cend(); ++it) {
-        if (teamsheet::detail::mondayOf(it.key()) == monday) {
+        if (team_plan::mondayOf(it.key()) == monday) {
             total += int(it.value().size());
         }
     }
@@ -74,10 +74,10 @@ int TeamPlanLabourAllowance::allocatedForWeek(const QDate &weekStart) const {
 }
 
 TeamSheetDaySet TeamPlanLabourAllowance::allowanceDaysForWeek(const QDate &weekStart) const {
-    const QDate monday = teamsheet::detail::mondayOf(weekStart);
+    const QDate monday = team_plan::mondayOf(weekStart);
     TeamSheetDaySet days;
     for (auto it = allowanceByDate.cbegin(); it != allowanceByDate.cend(); ++it) {
-        if (teamsheet::detail::mondayOf(it.key()) == monday) {
+        if (team_plan::mondayOf(it.key()) == monday) {
             days.insert(it.key().dayOfWeek());
         }
     }

@@ -105,7 +105,7 @@ inline size_t qHash(const TeamPlanPublicationKey &key, size_t seed = 0) {
     return qHashMulti(seed, key.weekKey, key.workspaceId);
 }
 
-namespace teamsheetdetail {
+namespace team_plan::detail {
 // Reads `provider` again on every refresh pulse, unless its read is still under way.
 template<typename P>
 void rereadTeamPlanOnPulse(state::Ref &ref, const P &provider, std::shared_ptr<bool> reading) {
@@ -116,7 +116,7 @@ void rereadTeamPlanOnPulse(state::Ref &ref, const P &provider, std::shared_ptr<b
         }
     });
 }
-} // namespace teamsheetdetail
+} // namespace team_plan::detail
 
 // The week's publication, or none. A failed or slow read is the provider's error until the next
 // refresh pulse reads again.
@@ -125,7 +125,7 @@ inline const state::FutureProviderFamily<std::optional<TeamPlanPublication>, Tea
         [](state::Ref &ref, TeamPlanPublicationKey key) -> QCoro::Task<std::optional<TeamPlanPublication>> {
             teamPlanChanged.watch(ref);
             auto reading = std::make_shared<bool>(true);
-            teamsheetdetail::rereadTeamPlanOnPulse(ref, teamPlanPublicationProvider(key), reading);
+            team_plan::detail::rereadTeamPlanOnPulse(ref, teamPlanPublicationProvider(key), reading);
             const auto publications = ref.watch(teamPlanPublicationsProvider);
             try {
                 auto read = publications->load(key.weekKey, key.workspaceId);

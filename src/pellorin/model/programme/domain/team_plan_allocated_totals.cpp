@@ -11,7 +11,7 @@ namespace pellorin {
 
 QList<TeamPlanTradeTotal> teamPlanAllocatedTotals(const QList<TeamSheetAssignment> &assignments,
                                                   const QString &projectId, const QDate &asOf) {
-    const QDate horizon = addProgrammeCalendarDays(teamsheet::detail::mondayOf(asOf), 14);
+    const QDate horizon = addProgrammeCalendarDays(team_plan::mondayOf(asOf), 14);
     const QString siteManagement = QStringLiteral("Site Management");
     QList<TeamPlanTradeTotal> totals;
     QHash<QString, qsizetype> indexOf;

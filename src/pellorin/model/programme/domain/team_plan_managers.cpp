@@ -35,11 +35,11 @@ std::optional<QString> personOnSite(const QString &name, const QDate &day, const
 
 } // namespace
 
-namespace teamsheet::detail {
+namespace team_plan {
 QString managerNameKey(const QString &operativeName) {
     return operativeName.section(QLatin1Char('|'), 0, 0).trimmed().toLower();
 }
-} // namespace teamsheet::detail
+} // namespace team_plan
 
 bool isTeamPlanSiteManager(const TeamSheetAssignment &assignment) {
     return isSiteManagerSchedule(assignment) ||
@@ -53,7 +53,7 @@ QString teamPlanTradeName(const QString &text) {
 
 QString teamPlanPersonKey(const TeamSheetAssignment &assignment) {
     if (isTeamPlanSiteManager(assignment)) {
-        return QStringLiteral("manager:") + teamsheet::detail::managerNameKey(assignment.operativeName);
+        return QStringLiteral("manager:") + team_plan::managerNameKey(assignment.operativeName);
     }
     return assignment.operativeId;
 }
@@ -78,7 +78,7 @@ QList<TeamSheetAssignment> teamPlanWithSiteManagers(const QList<TeamSheetAssignm
                                                     const Project &project, const QList<QDate> &weekDates) {
     QList<TeamSheetAssignment> result = assignments;
     for (const QDate &date : weekDates) {
-        const QDate monday = teamsheet::detail::mondayOf(date);
+        const QDate monday = team_plan::mondayOf(date);
         if (!monday.isValid()) {
             continue;
         }
@@ -128,8 +128,8 @@ QList<TeamSheetAssignment> teamPlanWithSiteManagers(const QList<TeamSheetAssignm
             const QString personKey = persons[k].toLower();
             const bool stored = std::any_of(result.begin(), result.end(), [&](const TeamSheetAssignment &row) {
                 return row.projectId == project.id && teamSheetWeekKey(row.weekStart) == weekKey &&
-                       (row.operativeId == id || (isTeamPlanSiteManager(row) &&
-                                                  teamsheet::detail::managerNameKey(row.operativeName) == personKey));
+                       (row.operativeId == id ||
+                        (isTeamPlanSiteManager(row) && team_plan::managerNameKey(row.operativeName) == personKey));
             });
             if (stored) {
                 continue;

@@ -36,9 +36,9 @@ QList<TeamSheetAssignment> teamPlanWithSiteManagers(const QList<TeamSheetAssignm
                                                     const QList<ResourceLeavePeriod> &leavePeriods,
                                                     const Project &project, const QList<QDate> &weekDates);
 
-namespace teamsheet::detail {
+namespace team_plan {
 // The name before the first "|", trimmed and lower-cased.
 QString managerNameKey(const QString &operativeName);
-} // namespace teamsheet::detail
+} // namespace team_plan
 
 } // namespace pellorin

@@ -76,7 +76,7 @@ std::optional<TeamSheetAssignment> sheetAssignmentFrom(const SheetAssignmentFiel
     }
     row.jobDescription = fields.jobDescription.trimmed();
     if (row.jobDescription.isEmpty()) {
-        row.jobDescription = QString::fromLatin1(teamsheet::defaultJobDescription);
+        row.jobDescription = QString::fromLatin1(team_plan::defaultJobDescription);
     }
     if (!fields.days) {
         return std::nullopt;
@@ -527,14 +527,14 @@ QString siteManagerScheduleId(const QString &projectId, const QString &managerNa
             inRun = true;
         }
     }
-    return QLatin1String(teamsheet::siteManagerSchedulePrefix) + projectId + QLatin1Char(':') + slug;
+    return QLatin1String(team_plan::siteManagerSchedulePrefix) + projectId + QLatin1Char(':') + slug;
 }
 
 bool isSiteManagerSchedule(const TeamSheetAssignment &assignment) {
-    return assignment.operativeId.startsWith(QLatin1String(teamsheet::siteManagerSchedulePrefix));
+    return assignment.operativeId.startsWith(QLatin1String(team_plan::siteManagerSchedulePrefix));
 }
 
-namespace teamsheet::detail {
+namespace team_plan {
 
 QDate mondayOf(const QDate &date) {
     if (!date.isValid()) {
@@ -543,6 +543,6 @@ QDate mondayOf(const QDate &date) {
     return addProgrammeCalendarDays(date, -(date.dayOfWeek() - 1));
 }
 
-} // namespace teamsheet::detail
+} // namespace team_plan
 
 } // namespace pellorin

@@ -88,7 +88,7 @@ private:
     std::uint8_t m_bits = 0; // bit d set for day d
 };
 
-namespace teamsheet {
+namespace team_plan {
 // Two project ids that never name a real project: training days (shift "training"; the person's
 // training row also carries their "to place" remark for the week) and sick days (shift "sickLeave").
 inline constexpr const char *trainingProjectId = "pellorin-team-sheet-training";
@@ -96,7 +96,7 @@ inline constexpr const char *sickLeaveProjectId = "pellorin-team-sheet-sick-leav
 // Rows whose operative id begins with this stand for a named site manager on a project.
 inline constexpr const char *siteManagerSchedulePrefix = "site-manager-schedule:";
 inline constexpr const char *defaultJobDescription = "Site Operative";
-} // namespace teamsheet
+} // namespace team_plan
 
 // The days one person works on one project (or pseudo project) in one week.
 struct TeamSheetAssignment {
@@ -205,9 +205,9 @@ QString teamSheetWeekKey(const QDate &date);
 QString siteManagerScheduleId(const QString &projectId, const QString &managerName);
 bool isSiteManagerSchedule(const TeamSheetAssignment &assignment);
 
-namespace teamsheet::detail {
+namespace team_plan {
 // The Monday of the date's week, by calendar days.
 QDate mondayOf(const QDate &date);
-} // namespace teamsheet::detail
+} // namespace team_plan
 
 } // namespace pellorin

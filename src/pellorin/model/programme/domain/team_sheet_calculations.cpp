@@ -68,7 +68,7 @@ QMap<int, int> teamSheetAllocationCountsFor(const QList<TeamSheetAssignment> &as
     return counts;
 }
 
-namespace teamsheet::detail {
+namespace team_plan {
 
 TeamSheetDaySet operativeLeaveDays(const WorkspaceMember &member, const QList<ResourceLeavePeriod> &leave,
                                    const QDate &weekStart) {
@@ -332,6 +332,6 @@ QString dayNames(const TeamSheetDaySet &days) {
     return parts.join(QStringLiteral(", "));
 }
 
-} // namespace teamsheet::detail
+} // namespace team_plan
 
 } // namespace pellorin

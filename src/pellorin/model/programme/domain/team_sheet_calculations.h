@@ -44,7 +44,7 @@ TeamSheetDaySet teamSheetAvailableDays(const TeamSheetDaySet &allocated, const T
 // Day -> how many of the given rows of the operative claim it; days without a row are absent.
 QMap<int, int> teamSheetAllocationCountsFor(const QList<TeamSheetAssignment> &assignments, const QString &operativeId);
 
-namespace teamsheet::detail {
+namespace team_plan {
 
 // A member's leave counts "siteOperative" periods, and "siteManager" ones when the member's access
 // role is site manager (likewise for sick leave).
@@ -93,6 +93,6 @@ QString assignmentPatternLabel(const std::optional<TeamSheetAssignment> &assignm
 // "Mon, Wed, Fri".
 QString dayNames(const TeamSheetDaySet &days);
 
-} // namespace teamsheet::detail
+} // namespace team_plan
 
 } // namespace pellorin
