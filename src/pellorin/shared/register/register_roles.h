@@ -30,6 +30,15 @@ enum : int {
     tileBorderWidth,
     // A material symbol drawn before the cell's lines, in the tile's outline colour.
     symbol,
+    // A pill or badge cell's colour (QColor): a pill's dot and, faintly, its ground; a badge's ground.
+    // See register_pill_delegate.h and register_badge_delegate.h.
+    markColour,
+    // true while the record the cell stands for is being saved: a pill draws a ring for its dot.
+    busy,
+    // An editable text cell's longest text (int, characters); without one, any length.
+    maxLength,
+    // The hint an editable text cell's editor shows while empty (QString).
+    placeholder,
 };
 
 } // namespace pellorin::registerrole

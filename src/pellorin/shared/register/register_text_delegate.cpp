@@ -5,6 +5,7 @@
 #include "shared/register/register_roles.h"
 #include "shared/register/register_view.h"
 
+#include <QLineEdit>
 #include <QPainter>
 
 #include <cmath>
@@ -149,6 +150,19 @@ QSize RegisterTextDelegate::sizeHint(const QStyleOptionViewItem &option, const Q
         height += rtdLineHeight(metrics);
     }
     return QSize(width, height).grownBy(m_look.padding);
+}
+
+QWidget *RegisterTextDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &option,
+                                            const QModelIndex &index) const {
+    QWidget *editor = QStyledItemDelegate::createEditor(parent, option, index);
+    if (auto *line = qobject_cast<QLineEdit *>(editor)) {
+        const QVariant longest = index.data(registerrole::maxLength);
+        if (longest.isValid() && longest.toInt() > 0) {
+            line->setMaxLength(longest.toInt());
+        }
+        line->setPlaceholderText(index.data(registerrole::placeholder).toString());
+    }
+    return editor;
 }
 
 RegisterTextDelegate::Look registerTextLook(const QWidget *view) {

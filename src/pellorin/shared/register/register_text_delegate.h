@@ -12,7 +12,8 @@ namespace pellorin {
 // `elide`, cut short with "…"), never wrapped, at a line height of 1.2. The lines stand at the top of the cell, or centred with Qt::AlignVCenter in
 // the cell's TextAlignmentRole; Qt::AlignRight and Qt::AlignHCenter place them across. The
 // keyboard's cell carries a focus ring; the look's rule, when given, draws the cell's right and
-// lower edges. An editable cell is edited in a line editor.
+// lower edges. An editable cell is edited in a line editor that takes at most the cell's
+// registerrole::maxLength characters and shows its registerrole::placeholder while empty.
 class RegisterTextDelegate : public QStyledItemDelegate {
     Q_OBJECT
 
@@ -29,6 +30,7 @@ public:
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
 
     const Look &look() const { return m_look; }
 
