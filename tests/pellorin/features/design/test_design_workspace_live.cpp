@@ -12,6 +12,7 @@
 #include "features/design/presentation/design_record_editor.h"
 #include "features/design/presentation/design_register_dialogs.h"
 #include "features/design/presentation/design_register_row.h"
+#include "features/design/presentation/design_register_model.h"
 #include "features/design/presentation/design_workspace_page.h"
 #include "model/report_log/data/report_log_providers.h"
 #include "model/report_log/data/report_export_log.h"
@@ -104,10 +105,10 @@ private Q_SLOTS:
         checklist->addSelectedButton()->click();
         QTRY_VERIFY_WITH_TIMEOUT(!page->findChild<SuggestedDesignChecklistDialog *>(), 15000);
         QTRY_COMPARE_WITH_TIMEOUT(page->visibleRecords().size(), 3, 15000);
-        QTRY_VERIFY(page->row(issuedTemplate.id));
+        QTRY_VERIFY(page->registerModel()->recordOf(issuedTemplate.id));
 
         // The approver issues the deliverable in the editor.
-        const DesignRecord stored = page->row(issuedTemplate.id)->record();
+        const DesignRecord stored = *page->registerModel()->recordOf(issuedTemplate.id);
         auto editing = page->edit(stored, stored.kind);
         DesignRecordEditor *editor = nullptr;
         QTRY_VERIFY((editor = page->findChild<DesignRecordEditor *>()));
@@ -122,7 +123,8 @@ private Q_SLOTS:
         editor->saveButton()->click();
         QTRY_VERIFY_WITH_TIMEOUT(!open || !open->errorText().isEmpty(), 15000);
         QVERIFY2(!open, open ? qPrintable(open->errorText()) : "");
-        QTRY_COMPARE_WITH_TIMEOUT(page->row(issuedTemplate.id)->record().status, DesignRecordStatus::issued, 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(page->registerModel()->recordOf(issuedTemplate.id).value_or(DesignRecord()).status,
+                                  DesignRecordStatus::issued, 15000);
 
         // The issued view lists it alone.
         page->setIssuedView(true);

@@ -1,6 +1,7 @@
 // The design workspace page over an in-memory repository: what each opening and right shows, the
 // visible rows and their count, rows kept across a refresh, the export and its log entry, evidence
-// links, row status changes, the stage dialog, deleting, and both ways of seeding the register.
+// links, row status changes, the stage dialog, deleting, both ways of seeding the register, and the
+// register table driven by the keyboard alone.
 
 #include "design_test_types.h"
 #include "fake_design_repository.h"
@@ -11,10 +12,13 @@
 #include "features/design/presentation/tender_workflow_row.h"
 #include "model/records/domain/design_management_templates.h"
 #include "features/design/presentation/design_register_dialogs.h"
-#include "features/design/presentation/design_register_row.h"
+#include "features/design/presentation/design_register_details.h"
+#include "features/design/presentation/design_register_model.h"
+#include "features/design/presentation/design_register_table.h"
 #include "features/design/presentation/design_workspace_page.h"
 #include "shared/kit/buttons.h"
 #include "shared/kit/transient_message.h"
+#include "shared/register/register_roles.h"
 #include "state/provider_scope.h"
 
 #include <QApplication>
@@ -22,6 +26,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QScrollArea>
@@ -139,12 +144,43 @@ QString shownMessage(const QWidget *page) {
     return message ? message->text() : QString();
 }
 
-QStringList headingTexts(const QWidget *page) {
+QStringList headingTexts(const DesignWorkspacePage *page) {
+    const DesignRegisterModel *model = page->registerModel();
     QStringList texts;
-    for (const QLabel *label : page->findChildren<QLabel *>("stageHeading")) {
-        texts.append(label->text());
+    for (int row = 0; row < model->rowCount(); ++row) {
+        if (model->idAt(row).isEmpty()) {
+            texts.append(model->index(row, DesignRegisterModel::titleColumn).data().toString());
+        }
     }
     return texts;
+}
+
+// The record ids of the register's rows, in order.
+QStringList shownIds(const DesignWorkspacePage *page) {
+    QStringList ids;
+    for (int row = 0; row < page->registerModel()->rowCount(); ++row) {
+        if (const QString id = page->registerModel()->idAt(row); !id.isEmpty()) {
+            ids.append(id);
+        }
+    }
+    return ids;
+}
+
+bool isShown(const DesignWorkspacePage *page, const QString &id) {
+    return page->registerModel()->recordOf(id).has_value();
+}
+
+DesignRecord shownRecord(const DesignWorkspacePage *page, const QString &id) {
+    return page->registerModel()->recordOf(id).value_or(DesignRecord());
+}
+
+QModelIndex cellOf(const DesignWorkspacePage *page, const QString &id, int column) {
+    return page->registerModel()->indexOf(id, column);
+}
+
+// Stores an edit as the table's editor commits it.
+void commitEdit(DesignWorkspacePage *page, const QString &id, int column, const QString &text) {
+    page->registerModel()->setData(cellOf(page, id, column), text, Qt::EditRole);
 }
 
 class TestDesignWorkspacePage : public QObject {
@@ -218,11 +254,13 @@ private Q_SLOTS:
         auto *kinds = named<QComboBox>(page, "kindFilter");
         QCOMPARE(kinds->itemText(0), fromActionLog ? QString("All design sections") : QString("All item types"));
         QCOMPARE(page->findChild<QWidget *>("kindFilter")->parentWidget()->findChild<QLabel *>()->text(), kindCaption);
-        // Rows offer their actions only on an editable register.
+        // Rows offer their actions, edits and status menu only on an editable register.
         QVERIFY(!page->visibleRecords().isEmpty());
-        DesignRegisterRow *row = page->row(page->visibleRecords().first().id);
-        QVERIFY(row);
-        QCOMPARE(row->editButton() != nullptr && row->editButton()->isVisibleTo(row), editing);
+        const QString first = page->visibleRecords().first().id;
+        QTRY_COMPARE(page->registerModel()->actionNames(first).contains("Edit / review"), editing);
+        QCOMPARE(page->registerModel()->actionNames(first).contains("Delete record"), editing);
+        QCOMPARE(bool(cellOf(page, first, DesignRegisterModel::titleColumn).flags() & Qt::ItemIsEditable), editing);
+        QCOMPARE(cellOf(page, first, DesignRegisterModel::statusColumn).data(registerrole::opens).toBool(), editing);
         if (stageLine) {
             QCOMPARE(named<QLabel>(page, "designStageLine")->text(),
                      QString("Design stage: Stage 4 - Technical Design \u00B7 Single-stage"));
@@ -254,20 +292,39 @@ private Q_SLOTS:
         QVERIFY(!named<PellorinButton>(bare, "exportView")->isEnabled());
     }
 
-    void rowsKeepUnsavedEditsAcrossRefresh() {
+    // A save that fails keeps what was typed, shown over the stored record through a refresh, until
+    // a later save takes it.
+    void aFailedSaveKeepsItsEditsAcrossRefresh() {
         WorkspaceFixture f;
+        f.repository->failSaves = true;
         DesignWorkspacePage *page = f.open();
         QVERIFY(f.shown());
-        QTRY_VERIFY(page->row("r2"));
-        DesignRegisterRow *row = page->row("r2");
-        row->updateEdit()->setPlainText("Chased the drainage engineer");
+        QTRY_VERIFY(isShown(page, "r2") && page->editable());
+        DesignRegisterModel *model = page->registerModel();
+        commitEdit(page, "r2", DesignRegisterModel::updateColumn, "Chased the drainage engineer");
+        QTRY_COMPARE(model->errorText("r2"), QString("Not saved. Copy your update before refreshing, then try again."));
+        QVERIFY(model->isDirty("r2"));
+        QVERIFY(page->hasUnsavedWork());
+        QVERIFY(cellOf(page, "r2", DesignRegisterModel::updateColumn)
+                    .data()
+                    .toString()
+                    .endsWith("Not saved. Copy your update before refreshing, then try again."));
         const int reads = f.repository->reads;
         f.repository->stored[1].package = "Drainage";
         page->refresh();
         QTRY_VERIFY(f.repository->reads > reads);
-        QTRY_COMPARE(page->row("r2")->record().package, QString("Drainage"));
-        QCOMPARE(page->row("r2"), row);
-        QCOMPARE(row->updateEdit()->toPlainText(), QString("Chased the drainage engineer"));
+        QTRY_COMPARE(shownRecord(page, "r2").package, QString("Drainage"));
+        QCOMPARE(model->shownUpdate("r2"), QString("Chased the drainage engineer"));
+        f.repository->failSaves = false;
+        commitEdit(page, "r2", DesignRegisterModel::ownerColumn, "Ada");
+        QTRY_VERIFY(!f.repository->saves.isEmpty());
+        QCOMPARE(f.repository->saves.last().currentUpdate, QString("Chased the drainage engineer"));
+        QCOMPARE(f.repository->saves.last().owner, QString("Ada"));
+        QCOMPARE(f.repository->saves.last().package, QString("Drainage"));
+        QTRY_VERIFY(!model->isDirty("r2"));
+        QVERIFY(model->errorText("r2").isEmpty());
+        QTRY_COMPARE(shownRecord(page, "r2").currentUpdate, QString("Chased the drainage engineer"));
+        QVERIFY(!page->hasUnsavedWork());
     }
 
     // A refresh lays the new list over the rows shown: what did not change keeps its widget, the
@@ -300,25 +357,22 @@ private Q_SLOTS:
         QTRY_COMPARE(page->visibleRecords().size(), 30);
         auto *scroll = page->findChild<QScrollArea *>();
         QTRY_VERIFY(scroll->verticalScrollBar()->maximum() > 0);
-        DesignRegisterRow *focused = page->row("d15");
-        QVERIFY(focused);
-        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum() / 2);
-        QTRY_VERIFY(scroll->verticalScrollBar()->value() > 0);
+        DesignRegisterTable *table = page->registerTable();
+        QTRY_VERIFY(page->editable());
         f.window.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&f.window));
-        focused->updateEdit()->setFocus();
-        QTest::keyClicks(focused->updateEdit(), "Chasing the engineer");
-        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(focused->updateEdit()));
+        table->setFocus();
+        const QModelIndex update = cellOf(page, "d15", DesignRegisterModel::updateColumn);
+        table->setCurrentIndex(update);
+        QTest::keyClick(table, Qt::Key_F2);
+        QPointer<QLineEdit> editor = qobject_cast<QLineEdit *>(table->indexWidget(update));
+        QVERIFY(editor);
+        QTest::keyClicks(editor, "Chasing the engineer");
+        QVERIFY(page->hasUnsavedWork());                       // typed, not yet committed
+        QTRY_VERIFY(scroll->verticalScrollBar()->value() > 0); // the page keeps the cell in view
         const int scrolled = scroll->verticalScrollBar()->value();
-        QHash<QString, QPointer<DesignRegisterRow>> rows;
-        for (const DesignRecord &record : page->visibleRecords()) {
-            rows.insert(record.id, page->row(record.id));
-        }
-        QList<QPointer<QLabel>> headings;
-        for (QLabel *heading : page->findChildren<QLabel *>("stageHeading")) {
-            headings.append(heading);
-        }
-        QCOMPARE(headings.size(), 3);
+        QCOMPARE(headingTexts(page).size(), 3);
+        const int savesBefore = int(f.repository->saves.size());
 
         if (change == "package") {
             f.repository->stored[4].package = "Drainage";
@@ -334,56 +388,53 @@ private Q_SLOTS:
         runQueuedWork();
 
         if (change == "package") {
-            QTRY_COMPARE(page->row(touched)->record().package, QString("Drainage"));
-            QCOMPARE(page->row(touched), rows.value(touched).data());
+            QTRY_COMPARE(shownRecord(page, touched).package, QString("Drainage"));
         } else if (change == "delete") {
-            QTRY_VERIFY(!page->row(touched));
-            QVERIFY(!rows.value(touched));
+            QTRY_VERIFY(!isShown(page, touched));
         } else if (change == "add") {
-            QTRY_VERIFY(page->row(touched));
-            QVERIFY(page->row(touched)->isVisibleTo(page));
+            QTRY_VERIFY(isShown(page, touched));
         }
-        for (auto it = rows.cbegin(); it != rows.cend(); ++it) {
-            if (it.key() != touched) {
-                QVERIFY2(it.value() && page->row(it.key()) == it.value(), qPrintable(it.key()));
-            }
-        }
-        for (const QPointer<QLabel> &heading : std::as_const(headings)) {
-            QVERIFY(heading);
-        }
-        QCOMPARE(page->findChildren<QLabel *>("stageHeading").size(), 3);
-        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(focused->updateEdit()));
-        QCOMPARE(focused->updateEdit()->toPlainText(), QString("Chasing the engineer"));
+        // The open editor, what is typed in it, the current cell and the scroll position stay.
+        QVERIFY(editor);
+        QCOMPARE(table->indexWidget(table->currentIndex()), editor.data());
+        QCOMPARE(page->registerModel()->idAt(table->currentIndex().row()), QString("d15"));
+        QCOMPARE(table->currentIndex().column(), int(DesignRegisterModel::updateColumn));
+        QCOMPARE(editor->text(), QString("Chasing the engineer"));
+        QCOMPARE(int(f.repository->saves.size()), savesBefore);
+        QCOMPARE(headingTexts(page).size(), 3);
         if (change != "delete") {
             QCOMPARE(scroll->verticalScrollBar()->value(), scrolled);
         }
         // The rows stand in the order of the visible records.
-        int previousY = -1;
+        QStringList visible;
         for (const DesignRecord &record : page->visibleRecords()) {
-            DesignRegisterRow *row = page->row(record.id);
-            QVERIFY2(row && row->isVisibleTo(page), qPrintable(record.id));
-            const int y = row->mapTo(page, QPoint(0, 0)).y();
-            QVERIFY2(y > previousY, qPrintable(record.id));
-            previousY = y;
+            visible.append(record.id);
         }
+        QCOMPARE(shownIds(page), visible);
+        // Enter commits the edit, and the record is saved with it.
+        QTest::keyClick(editor, Qt::Key_Return);
+        QTRY_COMPARE(shownRecord(page, "d15").currentUpdate, QString("Chasing the engineer"));
     }
 
     void rowFilteredOutKeepsItsEdits() {
         WorkspaceFixture f;
+        f.repository->failSaves = true;
         DesignWorkspacePage *page = f.open();
         QVERIFY(f.shown());
-        QTRY_VERIFY(page->row("r2"));
-        DesignRegisterRow *row = page->row("r2");
-        row->updateEdit()->setPlainText("Level 3 outlets moved");
+        QTRY_VERIFY(isShown(page, "r2") && page->editable());
+        commitEdit(page, "r2", DesignRegisterModel::updateColumn, "Level 3 outlets moved");
+        QTRY_VERIFY(!page->registerModel()->errorText("r2").isEmpty());
         page->setSearchText("fire");
-        QVERIFY(!row->isVisibleTo(page));
+        QVERIFY(!isShown(page, "r2"));
+        QVERIFY(page->hasUnsavedWork());
         page->setSearchText("");
-        QCOMPARE(page->row("r2"), row);
-        QVERIFY(row->isVisibleTo(page));
-        QCOMPARE(row->updateEdit()->toPlainText(), QString("Level 3 outlets moved"));
+        QVERIFY(isShown(page, "r2"));
+        QCOMPARE(page->registerModel()->shownUpdate("r2"), QString("Level 3 outlets moved"));
     }
 
-    void longRegisterBuildsRowsAsTheyScrollIntoView() {
+    // A long register is one table the keyboard crosses: Ctrl+End reaches its last record and the
+    // page scrolls it into view.
+    void longRegisterIsCrossedByKeys() {
         WorkspaceFixture f;
         f.repository->stored.clear();
         for (int i = 0; i < 450; ++i) {
@@ -395,15 +446,113 @@ private Q_SLOTS:
         QVERIFY(f.shown());
         QTRY_COMPARE(page->visibleRecords().size(), 450);
         QCOMPARE(named<QLabel>(page, "countTag")->text(), QString("450 records"));
-        QCOMPARE(page->builtRows(), DesignWorkspacePage::lazyRowBatch);
+        QCOMPARE(page->registerModel()->rowCount(), 451); // one heading
+        DesignRegisterTable *table = page->registerTable();
+        f.window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&f.window));
+        table->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(table->currentIndex().isValid()); // entering the table puts the keyboard on a cell
+        QTest::keyClick(table, Qt::Key_End, Qt::ControlModifier);
+        QCOMPARE(page->registerModel()->idAt(table->currentIndex().row()), page->visibleRecords().last().id);
         auto *scroll = page->findChild<QScrollArea *>();
-        QTRY_VERIFY(scroll->verticalScrollBar()->maximum() > 0);
-        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
-        QTRY_COMPARE(page->builtRows(), 2 * DesignWorkspacePage::lazyRowBatch);
-        // The new rows make the page longer; the next scroll to its end builds the rest.
-        QTRY_VERIFY(scroll->verticalScrollBar()->maximum() > scroll->verticalScrollBar()->value());
-        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
-        QTRY_COMPARE(page->builtRows(), 450);
+        QTRY_VERIFY(scroll->verticalScrollBar()->value() > 0);
+        const QRect cell = table->visualRect(table->currentIndex());
+        const QPoint top = table->viewport()->mapTo(scroll->viewport(), cell.topLeft());
+        QVERIFY(top.y() >= 0 && top.y() + cell.height() <= scroll->viewport()->height());
+    }
+
+    // A user opens the page and works the register with the keyboard alone: into the table, down to
+    // a record, across to its current update, Enter to edit, Escape to drop what was typed, F2 and
+    // Enter to save; then End to the row's buttons, Left to its status and Enter for the status menu,
+    // whose entries the arrows and Enter choose.
+    void keyboardAloneEditsAndChangesStatus() {
+        WorkspaceFixture f;
+        DesignWorkspacePage *page = f.open();
+        QVERIFY(f.shown());
+        QTRY_VERIFY(page->editable());
+        f.window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&f.window));
+        DesignRegisterTable *table = page->registerTable();
+        DesignRegisterModel *model = page->registerModel();
+        const auto currentId = [&] { return model->idAt(table->currentIndex().row()); };
+        const auto key = [](Qt::Key pressed, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+            QTest::keyClick(QApplication::focusWidget(), pressed, modifiers);
+        };
+        // Tab from the search field reaches the register past the controls between them.
+        named<QLineEdit>(page, "designSearch")->setFocus();
+        for (int step = 0; step < 40 && QApplication::focusWidget() != table; ++step) {
+            key(Qt::Key_Tab);
+        }
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(table));
+        key(Qt::Key_Home, Qt::ControlModifier);
+        QCOMPARE(currentId(), QString("r1")); // the first record, under its stage heading
+        key(Qt::Key_Down);
+        QCOMPARE(currentId(), QString("r2")); // over the next heading
+        key(Qt::Key_Home);
+        for (int column = 0; column < DesignRegisterModel::updateColumn; ++column) {
+            key(Qt::Key_Right);
+        }
+        QCOMPARE(table->currentIndex().column(), int(DesignRegisterModel::updateColumn));
+
+        key(Qt::Key_Return);
+        QVERIFY(qobject_cast<QLineEdit *>(QApplication::focusWidget()));
+        QTest::keyClicks(QApplication::focusWidget(), "Not this");
+        key(Qt::Key_Escape);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(table));
+        QVERIFY(!model->isDirty("r2"));
+        QVERIFY(!page->hasUnsavedWork());
+
+        key(Qt::Key_F2);
+        auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+        QVERIFY(editor);
+        QCOMPARE(editor->maxLength(), 500);
+        QCOMPARE(editor->placeholderText(), QString("Add a meeting update\u2026"));
+        editor->selectAll();
+        QTest::keyClicks(editor, "Outlets agreed with the engineer");
+        key(Qt::Key_Return);
+        QTRY_COMPARE(f.repository->saves.size(), 1);
+        QCOMPARE(f.repository->saves.first().id, QString("r2"));
+        QCOMPARE(f.repository->saves.first().currentUpdate, QString("Outlets agreed with the engineer"));
+        QTRY_COMPARE(shownRecord(page, "r2").currentUpdate, QString("Outlets agreed with the engineer"));
+        QTRY_VERIFY(!model->isDirty("r2"));
+
+        table->setCurrentIndex(cellOf(page, "r2", DesignRegisterModel::titleColumn));
+        key(Qt::Key_End);
+        QCOMPARE(table->currentIndex().column(), int(DesignRegisterModel::actionsColumn));
+        key(Qt::Key_Left);
+        QCOMPARE(table->currentIndex().column(), int(DesignRegisterModel::statusColumn));
+        key(Qt::Key_Return);
+        QMenu *menu = nullptr;
+        QTRY_VERIFY((menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())));
+        QStringList entries;
+        for (const QAction *entry : menu->actions()) {
+            entries << entry->text();
+        }
+        QCOMPARE(entries, (QStringList{"Open", "In review", "Revise", "Complete", "N/A"}));
+        QCOMPARE(menu->activeAction()->text(), QString("Open"));
+        QTest::keyClick(menu, Qt::Key_Down);
+        QTest::keyClick(menu, Qt::Key_Return);
+        QTRY_COMPARE(f.repository->saves.size(), 2);
+        QCOMPARE(f.repository->saves.last().status, DesignRecordStatus::inReview);
+        QTRY_COMPARE(shownRecord(page, "r2").status, DesignRecordStatus::inReview);
+    }
+
+    // Closing the page with an editor open saves what was typed into it.
+    void typedTextIsSavedWhenThePageCloses() {
+        WorkspaceFixture f;
+        DesignWorkspacePage *page = f.open();
+        QVERIFY(f.shown());
+        QTRY_VERIFY(isShown(page, "r2") && page->editable());
+        DesignRegisterTable *table = page->registerTable();
+        table->setFocus();
+        table->setCurrentIndex(cellOf(page, "r2", DesignRegisterModel::ownerColumn));
+        QTest::keyClick(table, Qt::Key_F2);
+        auto *editor = qobject_cast<QLineEdit *>(table->indexWidget(table->currentIndex()));
+        QVERIFY(editor);
+        QTest::keyClicks(editor, "Ada Byrne");
+        f.window.hide();
+        QTRY_COMPARE(f.repository->saves.size(), 1);
+        QCOMPARE(f.repository->saves.first().owner, QString("Ada Byrne"));
     }
 
     void exportWritesThenRecords_data() {
@@ -468,13 +617,19 @@ private Q_SLOTS:
         f.openAnswer = false;
         DesignWorkspacePage *page = f.open();
         QVERIFY(f.shown());
-        QTRY_VERIFY(page->row("r2"));
-        auto *link = page->row("r2")->findChild<PellorinButton *>("evidenceLink");
+        QTRY_VERIFY(isShown(page, "r2"));
+        page->toggleDetails("r1");
+        QVERIFY(page->details()->isVisibleTo(page));
+        QVERIFY(!page->details()->findChild<PellorinButton *>("evidenceLink"));
+        QCOMPARE(page->details()->findChild<QLabel *>("evidenceText")->text(),
+                 QString("Evidence: www.example.com/fire"));
+        QCOMPARE(page->registerModel()->actionNames("r1").last(), QString("Hide details"));
+        page->toggleDetails("r2");
+        QCOMPARE(page->registerModel()->actionNames("r1").last(), QString("Show details"));
+        auto *link = page->details()->findChild<PellorinButton *>("evidenceLink");
         QVERIFY(link);
         QCOMPARE(link->text(), QString("https://docs.example.com/roof"));
-        QVERIFY(!page->row("r1")->findChild<PellorinButton *>("evidenceLink"));
-        QCOMPARE(page->row("r1")->findChild<QLabel *>("evidenceText")->text(),
-                 QString("Evidence: www.example.com/fire"));
+        QCOMPARE(page->details()->findChild<QLabel *>("designDetailsTitle")->text(), QString("Roof drainage"));
         link->click();
         QCOMPARE(f.opened, (QList<QUrl>{QUrl("https://docs.example.com/roof")}));
         QTRY_COMPARE(shownMessage(page), QString("Could not open this evidence link."));
@@ -506,14 +661,14 @@ private Q_SLOTS:
         f.repository->failSaves = failSave;
         DesignWorkspacePage *page = f.open();
         QVERIFY(f.shown());
-        QTRY_VERIFY(page->row("r2"));
+        QTRY_VERIFY(isShown(page, "r2"));
         auto change = page->changeStatus("r2", status);
         QTRY_VERIFY(!message.isEmpty() ? shownMessage(page) == message : !f.repository->saves.isEmpty());
         QCOMPARE(f.repository->saves.size(), saved ? 1 : 0);
         if (saved) {
             QCOMPARE(f.repository->saves.first().status, status);
             QCOMPARE(f.repository->saves.first().version, 1);
-            QTRY_COMPARE(page->row("r2")->record().status, status);
+            QTRY_COMPARE(shownRecord(page, "r2").status, status);
         }
     }
 
@@ -521,14 +676,14 @@ private Q_SLOTS:
         WorkspaceFixture f;
         DesignWorkspacePage *page = f.open();
         QVERIFY(f.shown());
-        QTRY_VERIFY(page->row("r2"));
+        QTRY_VERIFY(isShown(page, "r2"));
         auto blank = page->saveInlineFields("r2", QJsonObject{{"title", "  "}});
         QTRY_COMPARE(shownMessage(page), QString("Enter a title."));
         QVERIFY(f.repository->saves.isEmpty());
         // A current update is not checked by the page: the repository refuses an invalid record.
         f.repository->stored[1].status = DesignRecordStatus::approved;
         page->refresh();
-        QTRY_COMPARE(page->row("r2")->record().status, DesignRecordStatus::approved);
+        QTRY_COMPARE(shownRecord(page, "r2").status, DesignRecordStatus::approved);
         bool answer = true;
         [](DesignWorkspacePage *screen, bool *out) -> QCoro::Task<> {
             *out = co_await screen->saveUpdate("r2", "Sent to client");
@@ -542,7 +697,7 @@ private Q_SLOTS:
         f.repository->failDeletes = true;
         DesignWorkspacePage *page = f.open();
         QVERIFY(f.shown());
-        QTRY_VERIFY(page->row("r2"));
+        QTRY_VERIFY(isShown(page, "r2"));
         auto removal = page->deleteRecord("r2");
         QDialog *dialog = nullptr;
         QTRY_VERIFY((dialog = page->findChild<QDialog *>("designDeleteDialog")));
@@ -555,7 +710,7 @@ private Q_SLOTS:
         f.repository->failDeletes = false;
         named<PellorinButton>(dialog, "confirmDelete")->click();
         QTRY_VERIFY(!page->findChild<QDialog *>("designDeleteDialog"));
-        QTRY_VERIFY(!page->row("r2"));
+        QTRY_VERIFY(!isShown(page, "r2"));
     }
 
     void designStageSaveWithoutRowBack() {
@@ -600,7 +755,7 @@ private Q_SLOTS:
         QCOMPARE(f.repository->additions.size(), 1);
         QCOMPARE(f.repository->additions.first().first().id, templates[5].id);
         QCOMPARE(f.repository->additions.first().last().id, templates[2].id);
-        QTRY_VERIFY(page->row(templates[5].id));
+        QTRY_VERIFY(isShown(page, templates[5].id));
     }
 
     void suggestedChecklistWhenEverythingIsThere() {

@@ -14,20 +14,23 @@
 #include "features/design/domain/design_seeding.h"
 #include "features/design/presentation/design_record_editor.h"
 #include "features/design/presentation/design_register_dialogs.h"
-#include "features/design/presentation/design_register_row.h"
-#include "features/design/presentation/design_register_rows.h"
+#include "features/design/presentation/design_register_details.h"
+#include "features/design/presentation/design_register_model.h"
+#include "features/design/presentation/design_register_table.h"
 #include "features/design/presentation/preconstruction_design_card.h"
 #include "model/company/data/programme_defaults_providers.h"
 #include "model/projects/data/projects_providers.h"
 #include "model/projects/domain/project_status.h"
 #include "model/report_log/data/report_log_providers.h"
 #include "shared/kit/buttons.h"
+#include "shared/kit/dialogs.h"
 #include "core/platform/dialog_result.h"
 #include "shared/kit/flow_layout.h"
 #include "shared/kit/kit_views.h"
 #include "shared/kit/provider_attachment.h"
 #include "shared/kit/text_labels.h"
 #include "shared/kit/transient_message.h"
+#include "shared/sync/background_sync.h"
 #include "state/container.h"
 #include "state/provider_scope.h"
 
@@ -39,6 +42,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QResizeEvent>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -56,10 +60,6 @@ const QString exportFailure = QStringLiteral("Could not export the design regist
 const QString statusSaveFailure =
     QStringLiteral("Status could not be saved. The record or your access may have changed. Refresh and try again.");
 const QStringList viewFilters{QStringLiteral("All"), QStringLiteral("Outstanding"), QStringLiteral("Overdue")};
-
-QCoro::Task<bool> answered(bool answer) { co_return answer; }
-
-QCoro::Task<> nothingToChange() { co_return; }
 
 QCoro::Task<> designRegisterClosed() {
     throw AppError(QStringLiteral("The design register is closed."));
@@ -137,9 +137,13 @@ DesignWorkspacePage::DesignWorkspacePage(DesignWorkspaceOpening opening, DesignW
     build();
     rebuild();
     follow();
+
+    // What is typed and not yet saved holds refreshes and desktop navigation back.
+    BackgroundSync::protect(this,
+                            [page = QPointer<DesignWorkspacePage>(this)] { return page && page->hasUnsavedWork(); });
 }
 
-DesignWorkspacePage::~DesignWorkspacePage() = default;
+DesignWorkspacePage::~DesignWorkspacePage() { BackgroundSync::remove(this); }
 
 void DesignWorkspacePage::build() {
     auto *root = new QVBoxLayout(this);
@@ -191,14 +195,6 @@ void DesignWorkspacePage::build() {
     column->setSpacing(space::items);
     m_scroll->setWidget(body);
     root->addWidget(m_scroll, 1);
-    connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
-        QScrollBar *bar = m_scroll->verticalScrollBar();
-        const bool moreToBuild = m_visible.size() > lazyRowThreshold && m_rowBudget < m_visible.size();
-        if (moreToBuild && value >= bar->maximum() - 2 * m_scroll->viewport()->height()) {
-            m_rowBudget += lazyRowBatch;
-            rebuildRows(project());
-        }
-    });
 
     // Header card.
     auto *card = new QWidget;
@@ -360,19 +356,28 @@ void DesignWorkspacePage::build() {
     m_empty = roleLabel(QStringLiteral("No matching records."), QStringLiteral("muted"));
     m_empty->setObjectName(QStringLiteral("designEmpty"));
     column->addWidget(m_empty);
-    m_rowModel = new DesignRegisterRowsModel(this);
-    QPointer<DesignWorkspacePage> page = this;
-    DesignRegisterRows rows;
-    rows.acquire = [page](const DesignRecord &record) -> QWidget * { return page ? page->rowFor(record) : nullptr; };
-    rows.update = [](QWidget *row, const DesignRecord &record) {
-        if (auto *shown = qobject_cast<DesignRegisterRow *>(row)) {
-            shown->setRecord(record);
-        }
-    };
-    m_rowView = designRegisterRowsColumn(m_rowModel, std::move(rows), space::related);
-    m_rowView->setObjectName(QStringLiteral("designRegisterRows"));
-    column->addWidget(m_rowView);
+    m_model = new DesignRegisterModel(this);
+    m_table = new DesignRegisterTable(m_model, body); // in the page's look from the start
+    column->addWidget(m_table);
+    m_details = new DesignRegisterDetails([this](const QString &evidence) { return evidenceControl(evidence); });
+    m_details->hide();
+    column->addWidget(m_details);
     column->addStretch(1);
+
+    connect(m_model, &DesignRegisterModel::edited, this,
+            [this](const QString &id) { async::detach(saveRow(id), this, lcDesign); });
+    connect(m_table, &DesignRegisterTable::statusRequested, this, &DesignWorkspacePage::openStatusMenu);
+    connect(m_table, &DesignRegisterTable::stageRequested, this, &DesignWorkspacePage::openStageMenu);
+    connect(m_table, &DesignRegisterTable::dueRequested, this,
+            [this](const QString &id) { async::detach(pickDueDate(id), this, lcDesign); });
+    connect(m_table, &DesignRegisterTable::dueCleared, this,
+            [this](const QString &id) { m_model->setPending(id, QStringLiteral("due_date"), QJsonValue::Null); });
+    connect(m_table, &DesignRegisterTable::actionRequested, this, &DesignWorkspacePage::actOn);
+    connect(m_table->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] {
+        keepCurrentInView();
+        showDetailsOfCurrent();
+    });
+    connect(m_model, &QAbstractItemModel::dataChanged, this, &DesignWorkspacePage::showDetailsOfCurrent);
 }
 
 void DesignWorkspacePage::follow() {
@@ -470,8 +475,8 @@ std::optional<QString> DesignWorkspacePage::tenderId() const {
 QDateTime DesignWorkspacePage::now() const { return m_services.now(); }
 
 std::optional<DesignRecord> DesignWorkspacePage::currentRecord(const QString &recordId) const {
-    if (DesignRegisterRow *shown = m_rows.value(recordId)) {
-        return shown->record();
+    if (const std::optional<DesignRecord> shown = m_model->recordOf(recordId)) {
+        return shown;
     }
     const QList<DesignRecord> &records = shownList().hasValue() ? shownList().value() : QList<DesignRecord>();
     for (const DesignRecord &record : records) {
@@ -580,94 +585,209 @@ void DesignWorkspacePage::rebuild() {
         }
     }
     m_empty->setVisible(m_visible.isEmpty());
-    rebuildRows(shown);
+    rebuildRows();
     relayout();
 }
 
-void DesignWorkspacePage::rebuildRows(const std::optional<Project> &) {
-    const bool canChange = editable();
-    // Rows are built for one set of rights; when those change they are built again.
-    if (m_rowsEditable != canChange || m_rowsApprove != m_canApprove) {
-        m_rowModel->setRecords({});
-        qDeleteAll(m_rows);
-        m_rows.clear();
-        m_rowsEditable = canChange;
-        m_rowsApprove = m_canApprove;
+void DesignWorkspacePage::rebuildRows() {
+    DesignRegisterModel::Options options;
+    options.editable = editable();
+    options.canApprove = m_canApprove;
+    options.teamRegister = teamRegister();
+    options.now = m_services.now;
+    options.mutedInk = PellorinTheme::of(this).mutedText;
+    options.errorInk = QColor::fromRgba(PellorinTheme::danger);
+    // The cells are read again only when the rights change.
+    const DesignRegisterModel::Options &shown = m_model->options();
+    if (!m_modelReady || shown.editable != options.editable || shown.canApprove != options.canApprove) {
+        m_model->setOptions(std::move(options));
+        m_modelReady = true;
     }
-    // A long register builds its rows as they scroll into view.
-    const qsizetype budget = m_visible.size() > lazyRowThreshold ? m_rowBudget : m_visible.size();
-    m_rowModel->setRecords(m_visible.mid(0, budget));
-    // A row filtered out of view keeps its unsaved edits (hidden) while its record is in the list;
-    // rows of records that are gone go with them.
-    QSet<QString> listed;
-    for (const DesignRecord &record : shownList().value()) {
-        listed.insert(record.id);
-    }
-    for (auto it = m_rows.begin(); it != m_rows.end();) {
-        if (!listed.contains(it.key())) {
-            delete it.value();
-            it = m_rows.erase(it);
-            continue;
-        }
-        ++it;
+    m_model->setRegister(m_visible);
+    // A record a filter hides keeps its unsaved edits while it is listed.
+    m_model->forgetAllBut(shownList().value());
+    if (m_details->isVisible() && m_model->rowOf(m_details->recordId()) < 0) {
+        m_model->setDetailsShown(QString());
+        m_details->hide();
     }
 }
 
-DesignRegisterRow *DesignWorkspacePage::rowFor(const DesignRecord &record) {
-    if (DesignRegisterRow *kept = m_rows.value(record.id)) {
-        kept->setRecord(record);
-        return kept;
+bool DesignWorkspacePage::hasUnsavedWork() const {
+    if (m_model->hasUnsavedWork()) {
+        return true;
     }
-    const bool canChange = editable();
+    // Text typed into an open editor, not yet committed.
+    const QModelIndex current = m_table->currentIndex();
+    if (const auto *editor = qobject_cast<const QLineEdit *>(m_table->indexWidget(current))) {
+        return editor->text() != current.data(Qt::EditRole).toString();
+    }
+    return false;
+}
+
+void DesignWorkspacePage::keepCurrentInView() {
+    const QModelIndex current = m_table->currentIndex();
+    if (current.isValid()) {
+        // The table is as high as its rows, so the page's own scrolling brings the cell into view.
+        const QRect cell = m_table->visualRect(current);
+        const QPoint centre = m_table->viewport()->mapTo(m_scroll->widget(), cell.center());
+        m_scroll->ensureVisible(m_scroll->horizontalScrollBar()->value(), centre.y(), 0, cell.height());
+    }
+}
+
+void DesignWorkspacePage::showDetailsOfCurrent() {
+    const QModelIndex current = m_table->currentIndex();
+    if (!m_details->isVisible() || !current.isValid()) {
+        return;
+    }
+    const std::optional<DesignRecord> record = m_model->recordOf(m_model->idAt(current.row()));
+    if (!record) {
+        return; // a stage heading
+    }
+    if (m_model->detailsShown() != record->id) {
+        m_model->setDetailsShown(record->id);
+    }
+    m_details->setRecord(*record);
+}
+
+void DesignWorkspacePage::toggleDetails(const QString &recordId) {
+    const std::optional<DesignRecord> record = m_model->recordOf(recordId);
+    if (!record) {
+        return;
+    }
+    if (m_details->isVisible() && m_model->detailsShown() == recordId) {
+        m_model->setDetailsShown(QString());
+        m_details->hide();
+        return;
+    }
+    m_model->setDetailsShown(recordId);
+    m_details->setRecord(*record);
+    m_details->show();
     QPointer<DesignWorkspacePage> page = this;
-    const QString id = record.id;
-    DesignRegisterRowOptions options;
-    options.evidence = [page, id]() -> QWidget * {
-        const std::optional<DesignRecord> current = page ? page->currentRecord(id) : std::nullopt;
-        return current ? page->evidenceControl(current->evidence) : nullptr;
-    };
-    if (teamRegister()) {
-        options.kindLabel = designKindDisplayLabel(record.kind);
-    }
-    options.packageLabel = QStringLiteral("PACKAGE / DISCIPLINE");
-    options.updateHint = QStringLiteral("Add a meeting update\u2026");
-    options.updateMaxLength = 500;
-    options.canApprove = m_canApprove;
-    options.showKind = true;
-    options.showStage = true;
-    options.highlighted = false;
-    options.now = m_services.now;
-    if (m_services.pickDate) {
-        options.pickDate = m_services.pickDate;
-    }
-    if (canChange) {
-        options.onEdit = [page, id] {
+    QMetaObject::invokeMethod(
+        this,
+        [page] {
             if (page) {
-                const std::optional<DesignRecord> current = page->currentRecord(id);
-                if (current) {
-                    async::detach(page->edit(current, current->kind), QCoreApplication::instance(), lcDesign);
-                }
+                page->m_scroll->ensureWidgetVisible(page->m_details);
             }
-        };
-        options.onDelete = [page, id] {
-            if (page) {
-                async::detach(page->deleteRecord(id), QCoreApplication::instance(), lcDesign);
-            }
-        };
-        options.onStatusChanged = [page, id](DesignRecordStatus status) {
-            return page ? page->changeStatus(id, status) : nothingToChange();
-        };
-        options.onSaveUpdate = [page, id](QString text) {
-            return page ? page->saveUpdate(id, std::move(text)) : answered(false);
-        };
-        options.onSaveRow = [page, id](QJsonObject changes) {
-            return page ? page->saveInlineFields(id, std::move(changes)) : answered(false);
+        },
+        Qt::QueuedConnection);
+}
+
+void DesignWorkspacePage::actOn(const QString &recordId, const QString &action) {
+    if (action == QLatin1String("Edit / review")) {
+        if (const std::optional<DesignRecord> current = currentRecord(recordId)) {
+            async::detach(edit(current, current->kind), this, lcDesign);
+        }
+    } else if (action == QLatin1String("Delete record")) {
+        async::detach(deleteRecord(recordId), this, lcDesign);
+    } else {
+        toggleDetails(recordId);
+    }
+}
+
+void DesignWorkspacePage::openStatusMenu(const QString &recordId) {
+    const std::optional<DesignRecord> record = m_model->recordOf(recordId);
+    if (!record || !m_model->statusMenuOffered(recordId)) {
+        return;
+    }
+    auto *menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("designStatusMenu"));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    for (const DesignRecordStatus status : m_model->statusChoices(*record)) {
+        QAction *choice = menu->addAction(designstatus::label(status));
+        choice->setCheckable(true);
+        choice->setChecked(status == record->status);
+        connect(choice, &QAction::triggered, this,
+                [this, recordId, status] { async::detach(chooseStatus(recordId, status), this, lcDesign); });
+        if (status == record->status) {
+            menu->setActiveAction(choice);
+        }
+    }
+    menu->popup(m_table->menuPoint(m_table->cellOf(recordId, DesignRegisterModel::statusColumn)));
+}
+
+void DesignWorkspacePage::openStageMenu(const QString &recordId) {
+    const std::optional<DesignRecord> record = m_model->recordOf(recordId);
+    if (!record || !editable()) {
+        return;
+    }
+    auto *menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("designStageMenu"));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    const QJsonValue pending = m_model->pendingEdits(recordId).value(QStringLiteral("riba_stage"));
+    const std::optional<DesignStage> shown =
+        pending.isUndefined() ? record->ribaStage : designstage::fromName(pending.toString());
+    for (const DesignStage stage : designstage::all()) {
+        QAction *choice = menu->addAction(designstage::label(stage));
+        choice->setCheckable(true);
+        choice->setChecked(shown == stage);
+        connect(choice, &QAction::triggered, this, [this, recordId, stage] {
+            m_model->setPending(recordId, QStringLiteral("riba_stage"), designstage::name(stage));
+        });
+        if (shown == stage) {
+            menu->setActiveAction(choice);
+        }
+    }
+    menu->popup(m_table->menuPoint(m_table->cellOf(recordId, DesignRegisterModel::stageColumn)));
+}
+
+QCoro::Task<> DesignWorkspacePage::pickDueDate(QString recordId) {
+    QPointer<DesignWorkspacePage> page = this;
+    if (!m_model->recordOf(recordId) || !editable()) {
+        co_return;
+    }
+    const QDate initial = m_model->shownDueDate(recordId).value_or(QDate::currentDate());
+    auto picker = m_services.pickDate;
+    if (!picker) {
+        picker = [](QWidget *context, QDate start, QDate first, QDate last) {
+            return showPellorinDatePicker(context, start, first, last);
         };
     }
-    auto *row = new DesignRegisterRow(record, std::move(options));
-    row->setObjectName(QStringLiteral("designRow:") + record.id);
-    m_rows.insert(record.id, row);
-    return row;
+    auto picking = picker(this, initial, QDate(1900, 1, 1), QDate(2200, 1, 1));
+    const std::optional<QDate> picked = co_await std::move(picking);
+    if (!page || !picked) {
+        co_return;
+    }
+    page->m_model->setPending(recordId, QStringLiteral("due_date"),
+                              QDateTime(*picked, QTime(0, 0)).toString(Qt::ISODate));
+}
+
+QCoro::Task<> DesignWorkspacePage::chooseStatus(QString recordId, DesignRecordStatus status) {
+    QPointer<DesignWorkspacePage> page = this;
+    const std::optional<DesignRecord> record = m_model->recordOf(recordId);
+    if (!record || status == record->status || !m_model->statusMenuOffered(recordId)) {
+        co_return;
+    }
+    m_model->setStatusSaving(recordId, true);
+    auto changing = changeStatus(recordId, status);
+    co_await std::move(changing); // shows its own message
+    if (page) {
+        page->m_model->setStatusSaving(recordId, false);
+    }
+}
+
+QCoro::Task<> DesignWorkspacePage::saveRow(QString recordId) {
+    QPointer<DesignWorkspacePage> page = this;
+    if (m_model->isSaving(recordId) || !m_model->isDirty(recordId) || !editable()) {
+        co_return; // a running save saves again when it ends
+    }
+    QJsonObject sent = m_model->pendingEdits(recordId);
+    sent.insert(QStringLiteral("current_update"), m_model->shownUpdate(recordId));
+    m_model->setSaving(recordId, true);
+    bool saved = false;
+    try {
+        auto saving = saveInlineFields(recordId, sent);
+        saved = co_await std::move(saving);
+    } catch (...) {
+        saved = false;
+    }
+    if (!page) {
+        co_return;
+    }
+    page->m_model->finishSave(recordId, sent, saved);
+    if (saved && page->m_model->isDirty(recordId)) {
+        co_await page->saveRow(recordId); // edits made while it saved
+    }
 }
 
 void DesignWorkspacePage::relayout() {
@@ -677,6 +797,11 @@ void DesignWorkspacePage::relayout() {
     m_title->setFont(titleFont);
     m_title->setMaximumHeight(m_title->fontMetrics().lineSpacing() * 2 + 8);
     m_searchRow->setDirection(width() < 900 ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
+}
+
+void DesignWorkspacePage::hideEvent(QHideEvent *event) {
+    m_table->commitOpenEditor();
+    QWidget::hideEvent(event);
 }
 
 void DesignWorkspacePage::resizeEvent(QResizeEvent *event) {

@@ -29,9 +29,9 @@ class QVBoxLayout;
 
 namespace pellorin {
 
-class DesignRegisterRow;
-class DesignRegisterRowsModel;
-class ModelWidgetsColumn;
+class DesignRegisterDetails;
+class DesignRegisterModel;
+class DesignRegisterTable;
 class PellorinButton;
 class PellorinSpinner;
 
@@ -75,18 +75,16 @@ inline const Port<DesignTemplateControlPort> designTemplateControlPort =
 
 // The design management register of one project: records grouped by RIBA stage with filters and
 // search, the issued-information view, the PDF export, the revision history, and (while the register
-// is editable) adding, editing, deleting and seeding records. The rows follow a keyed row model: a
-// refresh lays the new list over the rows shown, so rows and headings that did not change stay as
-// they are (with their scroll position, focus and unsaved edits), and a changed record is given to
-// its row in place.
+// is editable) adding, editing, deleting and seeding records. The register is a table over a keyed
+// model (DesignRegisterTable): a refresh lays the new list over the rows shown, so rows that did not
+// change stay as they are (with the current cell, an open editor and unsaved edits), and a changed
+// record reaches its row in place. Edits made in the table are saved as they are committed; while one
+// is unsaved (or typed into an open editor) refreshes and closing are held back. The details of a
+// record show under the table for the current row once asked for.
 class DesignWorkspacePage : public QWidget {
     Q_OBJECT
 
 public:
-    // Past this many visible records, rows are built a batch at a time as they scroll into view.
-    static constexpr qsizetype lazyRowThreshold = 300;
-    static constexpr qsizetype lazyRowBatch = 200;
-
     explicit DesignWorkspacePage(DesignWorkspaceOpening opening, DesignWorkspaceServices services = {},
                                  QWidget *parent = nullptr);
     ~DesignWorkspacePage() override;
@@ -97,9 +95,12 @@ public:
     bool editable() const;
     // The rows on screen, in order.
     const QList<DesignRecord> &visibleRecords() const { return m_visible; }
-    DesignRegisterRow *row(const QString &recordId) const { return m_rows.value(recordId); }
-    // How many rows have been built (a long register builds them as they scroll into view).
-    qsizetype builtRows() const { return m_rows.size(); }
+    DesignRegisterModel *registerModel() const { return m_model; }
+    DesignRegisterTable *registerTable() const { return m_table; }
+    // The details under the table (shown for the current record once asked for).
+    DesignRegisterDetails *details() const { return m_details; }
+    // Whether anything typed is not saved yet: a pending edit, a save running, or an open editor.
+    bool hasUnsavedWork() const;
     DesignRegisterView view() const { return m_view; }
     // The tender whose workflow step the header shows, once known.
     std::optional<QString> tenderId() const;
@@ -117,6 +118,15 @@ public:
     QCoro::Task<> changeStatus(QString recordId, DesignRecordStatus status);
     QCoro::Task<bool> saveUpdate(QString recordId, QString text);
     QCoro::Task<bool> saveInlineFields(QString recordId, QJsonObject changes);
+    // Saves the record's pending edits with its current update (again while edits keep coming).
+    QCoro::Task<> saveRow(QString recordId);
+    // The register's choices for a record: the status menu, the RIBA stage menu, the due date picker.
+    void openStatusMenu(const QString &recordId);
+    void openStageMenu(const QString &recordId);
+    QCoro::Task<> pickDueDate(QString recordId);
+    QCoro::Task<> chooseStatus(QString recordId, DesignRecordStatus status);
+    // Shows the details of the record under the table, or hides them when they are shown.
+    void toggleDetails(const QString &recordId);
     QCoro::Task<> setDesignStage();
     QCoro::Task<> addSuggestedChecklist();
     // The company template's apply: builds every chosen entry first, then adds those not present.
@@ -124,16 +134,20 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    // Closing the page saves what is typed into an open editor.
+    void hideEvent(QHideEvent *event) override;
 
 private:
     void build();
     void follow();
     void followIssued();
     void rebuild();
-    void rebuildRows(const std::optional<Project> &project);
+    void rebuildRows();
     void relayout();
-    // The kept row of the record, given the record, or a new one kept from now on.
-    DesignRegisterRow *rowFor(const DesignRecord &record);
+    // The page scrolls to keep the keyboard's cell in view; the details follow the current record.
+    void keepCurrentInView();
+    void showDetailsOfCurrent();
+    void actOn(const QString &recordId, const QString &action);
     std::optional<Project> project() const;
     const state::AsyncValue<QList<DesignRecord>> &shownList() const;
     QWidget *evidenceControl(const QString &evidence);
@@ -156,14 +170,10 @@ private:
     bool m_canApprove = false;
     bool m_logAccess = false;
     std::optional<QString> m_projectTender;
-    std::optional<bool> m_rowsEditable; // what the rows on screen were built for
-    bool m_rowsApprove = false;
-    qsizetype m_rowBudget = lazyRowBatch;
-
-    // Every row built, by record id: those of listed records that a filter hides keep their edits.
-    QHash<QString, DesignRegisterRow *> m_rows;
-    DesignRegisterRowsModel *m_rowModel = nullptr;
-    ModelWidgetsColumn *m_rowView = nullptr;
+    bool m_modelReady = false;
+    DesignRegisterModel *m_model = nullptr;
+    DesignRegisterTable *m_table = nullptr;
+    DesignRegisterDetails *m_details = nullptr;
 
     QLabel *m_title = nullptr;
     QToolButton *m_refresh = nullptr;
