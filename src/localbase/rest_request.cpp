@@ -190,6 +190,12 @@ QByteArray fillQueryTemplate(const QByteArray &text, const QList<QByteArray> &va
 }
 
 QByteArray decodedQueryValue(const QByteArray &raw) {
+    // Most values (keys, numbers, plain words) are sent as they are read: valid UTF-8 with nothing
+    // encoded, which reading would give back unchanged (an empty one is left to the reading, which
+    // tells an empty value from none).
+    if (!raw.isEmpty() && !raw.contains('%') && !raw.contains('+') && raw.isValidUtf8()) {
+        return raw;
+    }
     QByteArray v = raw;
     v.replace('+', ' ');
     return QString::fromUtf8(percentDecode(v)).toUtf8();
