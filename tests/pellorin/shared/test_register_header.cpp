@@ -116,6 +116,18 @@ private Q_SLOTS:
         QCOMPARE(Header::markedIn(image, QRect(210, 12, 80, 22), income), 0);
     }
 
+    // A group's title keeps clear of what covers the header's leading edge (a register's frozen
+    // columns) while its band shows past it.
+    void aGroupsTitleSlidesClearOfTheCoveredEdge() {
+        Header h;
+        h.groupAll();
+        h.header.setCoveredLeft(150);
+        const QImage image = h.painted();
+        QCOMPARE(Header::markedIn(image, QRect(104, 12, 50, 22), income), 0); // under the cover: no title
+        QVERIFY(Header::markedIn(image, QRect(160, 12, 60, 22), income) > 0);
+        QVERIFY(Header::markedIn(image, QRect(410, 12, 60, 22), outgoings) > 0); // a band past it stays put
+    }
+
     // A hidden column neither joins a band nor breaks it; columns are grouped as they are shown.
     void aHiddenColumnLeavesItsGroupWhole() {
         Header h;

@@ -9,6 +9,7 @@
 #include <QPainterPath>
 #include <QToolTip>
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -34,6 +35,13 @@ RegisterHeader::RegisterHeader(RegisterHeaderLook look, QWidget *parent)
     setSectionsClickable(false);
     setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     setMinimumSectionSize(1);
+}
+
+void RegisterHeader::setCoveredLeft(int width) {
+    if (width != m_coveredLeft) {
+        m_coveredLeft = width;
+        viewport()->update();
+    }
 }
 
 QString RegisterHeader::groupOf(int logicalIndex) const {
@@ -225,8 +233,12 @@ void RegisterHeader::paintEvent(QPaintEvent *event) {
         shape.addRoundedRect(QRectF(band), m_look.groupRadius, m_look.groupRadius);
         painter.fillPath(shape, tint.isValid() ? tint.value<QColor>() : m_look.groupTint);
         painter.setPen(m_look.groupInk.isValid() ? m_look.groupInk : m_look.ink);
-        painter.drawText(band.adjusted(m_look.padding.left(), 0, -m_look.padding.right(), 0),
-                         Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, groupOf(section).toUpper());
+        QRect title = band.adjusted(m_look.padding.left(), 0, -m_look.padding.right(), 0);
+        title.setLeft(std::max(title.left(), m_coveredLeft + m_look.padding.left()));
+        painter.save();
+        painter.setClipRect(band, Qt::IntersectClip);
+        painter.drawText(title, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, groupOf(section).toUpper());
+        painter.restore();
     }
 }
 

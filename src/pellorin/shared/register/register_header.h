@@ -66,6 +66,13 @@ public:
 
     const RegisterHeaderLook &look() const { return m_look; }
 
+    // The width at the viewport's leading edge that another view lies over (a register's frozen
+    // columns): a group's title slides along its band to stay clear of it while the band shows. The
+    // header's own sideways scroll moves what it painted, so a view that sets this repaints the
+    // header whole when it scrolls sideways.
+    void setCoveredLeft(int width);
+    int coveredLeft() const { return m_coveredLeft; }
+
     // Where the group band over section `logicalIndex` lies, in viewport coordinates: the whole run of
     // neighbouring visible sections sharing its group. Empty for a section outside every group or hidden.
     QRect groupBandRect(int logicalIndex) const;
@@ -89,6 +96,7 @@ private:
     TitleLayout layoutTitle(const QRect &sectionRect, int logicalIndex) const;
 
     RegisterHeaderLook m_look;
+    int m_coveredLeft = 0;
 };
 
 // The theme's header look for a register: the window's ground and text colours of the palette.
