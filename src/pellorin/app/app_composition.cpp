@@ -340,9 +340,9 @@ dashboard::DashboardPagePorts dashboardPagePorts() {
 }
 
 void bindMasterProgrammePage(state::ProviderContainer &container) {
-    bindPortWith(container, masterProgrammePagePort, [](state::Ref &ref) {
+    bindPortWith(container, master_programme::masterProgrammePagePort, [](state::Ref &ref) {
         const std::shared_ptr<CommercialStatementStorage> storage = ref.watch(commercialStatementStorageProvider);
-        MasterProgrammePagePorts ports;
+        master_programme::MasterProgrammePagePorts ports;
         ports.openProjectForm = [](QWidget *context, std::optional<QString> workspaceId) {
             projects::ProjectFormOptions options;
             options.workspaceId = workspaceId;

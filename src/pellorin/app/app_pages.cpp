@@ -43,7 +43,7 @@ void registerAppPages() {
     registerPermissionsPages();
     registerPreconstructionPages();
     registerPlannerPages();
-    registerMasterProgrammePages();
+    master_programme::registerMasterProgrammePages();
     resource_plan::registerResourcePlanPages();
     team_plan::registerTeamPlanPages();
     projects::registerProjectsPages();

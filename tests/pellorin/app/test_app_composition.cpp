@@ -2317,10 +2317,10 @@ private Q_SLOTS:
             }
             return nullptr;
         };
-        const auto masterProgramme = [this]() -> MasterProgrammePage * {
+        const auto masterProgramme = [this]() -> master_programme::MasterProgrammePage * {
             QWidget *page = m_app->routerView()->currentPage();
-            auto *shown = qobject_cast<MasterProgrammePage *>(page);
-            return shown ? shown : (page ? page->findChild<MasterProgrammePage *>() : nullptr);
+            auto *shown = qobject_cast<master_programme::MasterProgrammePage *>(page);
+            return shown ? shown : (page ? page->findChild<master_programme::MasterProgrammePage *>() : nullptr);
         };
         m_app->router()->go(QStringLiteral("/dashboard"));
         // The dashboard's links stand in its header, or fold into its "more" menu where it is narrow.
@@ -2350,7 +2350,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!masterProgramme() && (link = shownEntry(QStringLiteral("Master Programme"))), 10000);
         QTest::mouseClick(link, Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(masterProgramme(), 10000);
-        MasterProgrammePage *page = masterProgramme();
+        master_programme::MasterProgrammePage *page = masterProgramme();
         QTRY_VERIFY_WITH_TIMEOUT(!page->lineRect(m_projectId).isEmpty(), 10000);
         const QRect line = page->lineRect(m_projectId);
         QTest::mouseClick(page->table()->viewport(), Qt::LeftButton, {}, QPoint(200, line.center().y()));
@@ -2369,33 +2369,36 @@ private Q_SLOTS:
         }
         QVERIFY(m_app);
         m_app->router()->go(QStringLiteral("/master-programme"));
-        MasterProgrammePage *page = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((page = qobject_cast<MasterProgrammePage *>(m_app->routerView()->currentPage())) &&
-                                     !page->lineRect(m_projectId).isEmpty() && page->isEditor(),
-                                 10000);
-        const auto pressChip = [&](MasterProgrammeTarget chip) {
-            const QRect rect = page->table()->targetRect(m_projectId, MasterProgrammeColumn::deliveryTeam, chip);
+        master_programme::MasterProgrammePage *page = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (page = qobject_cast<master_programme::MasterProgrammePage *>(m_app->routerView()->currentPage())) &&
+                !page->lineRect(m_projectId).isEmpty() && page->isEditor(),
+            10000);
+        const auto pressChip = [&](master_programme::MasterProgrammeTarget chip) {
+            const QRect rect =
+                page->table()->targetRect(m_projectId, master_programme::MasterProgrammeColumn::deliveryTeam, chip);
             QVERIFY(!rect.isEmpty());
             QTest::mouseClick(page->table()->viewport(), Qt::LeftButton, {}, rect.center());
         };
-        pressChip(MasterProgrammeTarget::accountManager);
-        AllocatedManagerEditorDialog *manager = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((manager = page->findChild<AllocatedManagerEditorDialog *>()), 10000);
+        pressChip(master_programme::MasterProgrammeTarget::accountManager);
+        master_programme::AllocatedManagerEditorDialog *manager = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((manager = page->findChild<master_programme::AllocatedManagerEditorDialog *>()),
+                                 10000);
         manager->reject();
-        QTRY_VERIFY(!page->findChild<AllocatedManagerEditorDialog *>());
+        QTRY_VERIFY(!page->findChild<master_programme::AllocatedManagerEditorDialog *>());
 
-        pressChip(MasterProgrammeTarget::siteManager);
-        SiteManagerCoverDialog *cover = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((cover = page->findChild<SiteManagerCoverDialog *>()), 10000);
+        pressChip(master_programme::MasterProgrammeTarget::siteManager);
+        master_programme::SiteManagerCoverDialog *cover = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((cover = page->findChild<master_programme::SiteManagerCoverDialog *>()), 10000);
         cover->addButton()->click();
-        QTRY_VERIFY(cover->findChild<SiteManagerCoverPeriodDialog *>());
-        cover->findChild<SiteManagerCoverPeriodDialog *>()->reject();
+        QTRY_VERIFY(cover->findChild<master_programme::SiteManagerCoverPeriodDialog *>());
+        cover->findChild<master_programme::SiteManagerCoverPeriodDialog *>()->reject();
         cover->reject();
-        QTRY_VERIFY(!page->findChild<SiteManagerCoverDialog *>());
+        QTRY_VERIFY(!page->findChild<master_programme::SiteManagerCoverDialog *>());
 
-        pressChip(MasterProgrammeTarget::quantitySurveyor);
-        StaffEditorDialog *staff = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((staff = page->findChild<StaffEditorDialog *>()), 10000);
+        pressChip(master_programme::MasterProgrammeTarget::quantitySurveyor);
+        master_programme::StaffEditorDialog *staff = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((staff = page->findChild<master_programme::StaffEditorDialog *>()), 10000);
         QCOMPARE(staff->windowTitle(), QStringLiteral("Change Quantity Surveyor"));
         staff->choose(0);
         QCOMPARE(staff->selected()->name, QStringLiteral("TBC"));
@@ -2411,11 +2414,11 @@ private Q_SLOTS:
         // The line reads the project again and shows its new quantity surveyor.
         QTRY_VERIFY_WITH_TIMEOUT(
             [&] {
-                page = qobject_cast<MasterProgrammePage *>(m_app->routerView()->currentPage());
+                page = qobject_cast<master_programme::MasterProgrammePage *>(m_app->routerView()->currentPage());
                 if (!page) {
                     return false;
                 }
-                for (const MasterProgrammeLine &line : page->table()->lines()->lines()) {
+                for (const master_programme::MasterProgrammeLine &line : page->table()->lines()->lines()) {
                     if (line.row.project.id == m_projectId) {
                         return line.row.project.quantitySurveyorName == std::optional<QString>(QStringLiteral("TBC"));
                     }
@@ -2452,12 +2455,13 @@ private Q_SLOTS:
         }
         m_app->container().invalidate(companyMasterProgrammeProvider);
         m_app->router()->go(QStringLiteral("/master-programme"));
-        MasterProgrammePage *page = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((page = qobject_cast<MasterProgrammePage *>(m_app->routerView()->currentPage())) &&
-                                     !page->lineRect(projectId).isEmpty() && page->isEditor(),
-                                 10000);
-        const QRect pill = page->table()->targetRect(projectId, MasterProgrammeColumn::purchaseOrder,
-                                                     MasterProgrammeTarget::purchaseOrder);
+        master_programme::MasterProgrammePage *page = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (page = qobject_cast<master_programme::MasterProgrammePage *>(m_app->routerView()->currentPage())) &&
+                !page->lineRect(projectId).isEmpty() && page->isEditor(),
+            10000);
+        const QRect pill = page->table()->targetRect(projectId, master_programme::MasterProgrammeColumn::purchaseOrder,
+                                                     master_programme::MasterProgrammeTarget::purchaseOrder);
         QTest::mouseClick(page->table()->viewport(), Qt::LeftButton, {}, pill.center());
         QDialog *status = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((status = page->findChild<QDialog *>(QStringLiteral("purchaseOrderStatusDialog"))),
@@ -2467,8 +2471,8 @@ private Q_SLOTS:
                 entry->click();
             }
         }
-        AuthorisationValueDialog *value = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((value = page->findChild<AuthorisationValueDialog *>()), 10000);
+        master_programme::AuthorisationValueDialog *value = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((value = page->findChild<master_programme::AuthorisationValueDialog *>()), 10000);
         value->jobNumberField()->setText(QStringLiteral("3523"));
         value->valueField()->setText(QStringLiteral("12,500"));
         value->saveButton()->click();

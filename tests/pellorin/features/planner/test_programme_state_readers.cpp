@@ -328,7 +328,7 @@ QString readWith(const QString &reader, const std::optional<QString> &text) {
         return capturedRows(text);
     }
     if (reader == QLatin1String("shift")) {
-        return failureOf([&] { return shiftProgrammeStateJson(text.value_or(QString()), 7); });
+        return failureOf([&] { return master_programme::shiftProgrammeStateJson(text.value_or(QString()), 7); });
     }
     if (reader == QLatin1String("actuals")) {
         return actualsOf(text);
