@@ -382,8 +382,8 @@ void bindHomeScreens(state::ProviderContainer &container) {
     };
     pipeline.openTenderDesignRegister = openTenderDesignRegister;
     bindPort(container, intelligencePagePort, pipeline);
-    bindPort(container, adminDashboardPagePort,
-             AdminDashboardPagePorts{[]() -> QWidget * { return new notifications::AppNotificationsButton; }});
+    bindPort(container, admin::adminDashboardPagePort,
+             admin::AdminDashboardPagePorts{[]() -> QWidget * { return new notifications::AppNotificationsButton; }});
     bindMasterProgrammePage(container);
     bindPortWith(container, dashboard::financialPeriodExportSourcesPort,
                  [](state::Ref &ref) { return dashboard::FinancialPeriodExportSources::of(ref.container()); });

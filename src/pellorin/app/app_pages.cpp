@@ -31,7 +31,7 @@
 namespace pellorin {
 
 void registerAppPages() {
-    registerAdminPages();
+    admin::registerAdminPages();
     registerAuthPages();
     registerActionLogPages();
     registerCommercialPages();

@@ -831,10 +831,10 @@ QMap<QString, DialogCase> dialogCases() {
                      return new projects::VerbalCompletionDialog("p1", nullptr, window);
                  }});
     cases.insert("Manual company setup", {[](QWidget *window, Sample &) -> QDialog * {
-                     return new AdminCompanySetupDialog(nullptr, nullptr, window);
+                     return new admin::AdminCompanySetupDialog(nullptr, nullptr, window);
                  }});
     cases.insert("Manage subscriber company", {[](QWidget *window, Sample &) -> QDialog * {
-                     AdminSubscriberRow row;
+                     admin::AdminSubscriberRow row;
                      row.workspaceId = "w1";
                      row.companyName = "Harbourside Medical Construction & Refurbishment Partners Ltd";
                      row.firstAdminName = "Christopher Featherstonehaugh";
@@ -843,7 +843,7 @@ QMap<QString, DialogCase> dialogCases() {
                      row.billingContactEmail = "accounts.payable@harbourside-construction.co.uk";
                      row.billingContactPhone = "+44 161 555 0199";
                      row.billingNotes = "Invoiced quarterly in advance; purchase order required on every invoice.";
-                     return new AdminEditSubscriberDialog(row, nullptr, window);
+                     return new admin::AdminEditSubscriberDialog(row, nullptr, window);
                  }});
     cases.insert("Expense or supplier credit", {[](QWidget *window, Sample &) -> QDialog * {
                      const QJsonObject row{
@@ -857,18 +857,18 @@ QMap<QString, DialogCase> dialogCases() {
                          {"vat_pence", 24691357},
                          {"receipt_path", "e1/receipt.pdf"},
                          {"receipt_filename", "credit-note-november-2026-harbourside.pdf"}};
-                     return new BusinessRecordDialog(nullptr, false, row, window);
+                     return new admin::BusinessRecordDialog(nullptr, false, row, window);
                  }});
     cases.insert("Reserve pot", {[](QWidget *window, Sample &) -> QDialog * {
-                     return new BusinessRecordDialog(nullptr, true, defaultReservePotRow(standardReservePots().last()),
-                                                     window);
+                     return new admin::BusinessRecordDialog(
+                         nullptr, true, admin::defaultReservePotRow(admin::standardReservePots().last()), window);
                  }});
     cases.insert("Filing deadline", {[](QWidget *window, Sample &) -> QDialog * {
-                     return new FilingDeadlineEditor(
+                     return new admin::FilingDeadlineEditor(
                          nullptr,
-                         FilingDeadline{"d1", "other",
-                                        "Confirmation statement and annual accounts for Harbourside Medical Ltd",
-                                        QDate(2026, 12, 31), false},
+                         admin::FilingDeadline{"d1", "other",
+                                               "Confirmation statement and annual accounts for Harbourside Medical Ltd",
+                                               QDate(2026, 12, 31), false},
                          window);
                  }});
     cases.insert("Archive project", {[](QWidget *window, Sample &) {
