@@ -50,7 +50,7 @@ void registerAppPages() {
     health::registerHealthPages();
     registerLabourPages();
     registerRecordsPages();
-    registerReportsPages();
+    reports::registerReportsPages();
     settings::registerSettingsPages();
     registerSitePages();
     registerClientView(LaunchMode::ClientActionReview, clientActionReviewView);

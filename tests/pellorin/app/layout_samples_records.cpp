@@ -227,7 +227,7 @@ QList<ProjectActionItem> siteVisitSampleRecords() {
             note.projectId = visit.projectId;
             note.category = n == 0 ? QStringLiteral("Photo evidence") : QStringLiteral("Site note");
             note.title = QStringLiteral("Scaffold adaption at the east elevation");
-            note.tags = {sitevisits::linkTag(visit)};
+            note.tags = {reports::site_visit_selection::linkTag(visit)};
             if (n == 0) {
                 note.photoUrls = {photo, photo};
             }
@@ -394,17 +394,17 @@ void installPipelineSample(Sample &sample) {
         state::Provider<std::shared_ptr<intelligence::PipelineRecords>>([shared](state::Ref &) { return shared; }));
 }
 
-void installPortfolioData(Sample &sample, const PortfolioPerformanceData &data) {
+void installPortfolioData(Sample &sample, const reports::PortfolioPerformanceData &data) {
     sample.container.overrideFamily(
-        portfolioPerformanceDataProvider,
-        state::FutureProviderFamily<PortfolioPerformanceData, QString>(
-            [data](state::Ref &, QString) -> QCoro::Task<PortfolioPerformanceData> { co_return data; },
+        reports::portfolioPerformanceDataProvider,
+        state::FutureProviderFamily<reports::PortfolioPerformanceData, QString>(
+            [data](state::Ref &, QString) -> QCoro::Task<reports::PortfolioPerformanceData> { co_return data; },
             state::Lifetime::AutoDispose));
 }
 
 // The portfolio review over a company's tenders, leads and projects with long names.
 void installPortfolioSample(Sample &sample) {
-    PortfolioPerformanceData data;
+    reports::PortfolioPerformanceData data;
     const QStringList statuses{"estimating", "submitted", "won", "lost", "withdrawn", "approved_to_contact"};
     for (int i = 0; i < 14; ++i) {
         PreconstructionTenderSummary tender;
@@ -821,7 +821,7 @@ QMap<QString, PageSample> pageSamples() {
                               .none = [](Sample &sample) { installPortfolioData(sample, {}); },
                               .ready =
                                   [](QWidget *page) {
-                                      return page->findChild<PortfolioReviewView *>() != nullptr &&
+                                      return page->findChild<reports::PortfolioReviewView *>() != nullptr &&
                                              !anyVisible<PellorinSpinner>(page);
                                   }});
     samples.insert(QStringLiteral("ProjectHealthCheckPage"),
@@ -853,7 +853,7 @@ QMap<QString, PageState> extraStates() {
                    {},
                    [](QWidget *page) {
                        return !anyVisible<PellorinSpinner>(page) &&
-                              page->findChildren<SiteVisitHistoryRow *>().size() == 30;
+                              page->findChildren<reports::SiteVisitHistoryRow *>().size() == 30;
                    }});
     states.insert("ProjectReportsPage: commercial registers",
                   {"ProjectReportsPage", {{"id", "p1"}, {"section", "commercial"}}, {}, {}});
@@ -1022,10 +1022,11 @@ QMap<QString, PageState> extraStates() {
     const auto scrolledTo = [](int section) {
         PageState state{"PortfolioPerformancePage", {}, installPortfolioSample};
         state.act = [section](QWidget *page, Sample &) {
-            PortfolioReviewView *review = nullptr;
-            PELLORIN_WAIT_FOR([&] { return (review = page->findChild<PortfolioReviewView *>()) != nullptr; },
+            reports::PortfolioReviewView *review = nullptr;
+            PELLORIN_WAIT_FOR([&] { return (review = page->findChild<reports::PortfolioReviewView *>()) != nullptr; },
                               "the portfolio review to show", 5000);
-            portfolioreview::SectionCard *card = review ? review->sections().value(section - 1) : nullptr;
+            reports::portfolio_review_pieces::SectionCard *card =
+                review ? review->sections().value(section - 1) : nullptr;
             for (QWidget *w = card ? card->parentWidget() : nullptr; w; w = w->parentWidget()) {
                 if (auto *area = qobject_cast<QScrollArea *>(w); area && area->widget()) {
                     area->verticalScrollBar()->setValue(card->mapTo(area->widget(), QPoint()).y());
@@ -1034,7 +1035,7 @@ QMap<QString, PageState> extraStates() {
             }
         };
         state.ready = [](QWidget *page) {
-            return page->findChild<PortfolioReviewView *>() != nullptr && !anyVisible<PellorinSpinner>(page);
+            return page->findChild<reports::PortfolioReviewView *>() != nullptr && !anyVisible<PellorinSpinner>(page);
         };
         return state;
     };
@@ -1042,7 +1043,8 @@ QMap<QString, PageState> extraStates() {
     states.insert("PortfolioPerformancePage: record completeness", scrolledTo(10));
     states.insert("PortfolioPerformancePage: review",
                   {"PortfolioPerformancePage", {}, installPortfolioSample, {}, [](QWidget *page) {
-                       return page->findChild<PortfolioReviewView *>() != nullptr && !anyVisible<PellorinSpinner>(page);
+                       return page->findChild<reports::PortfolioReviewView *>() != nullptr &&
+                              !anyVisible<PellorinSpinner>(page);
                    }});
     // The live pipeline page over a company's leads and its tenders in every status, in each of its
     // three registers.

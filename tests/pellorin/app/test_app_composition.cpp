@@ -756,26 +756,26 @@ private Q_SLOTS:
             openAsCompanyAdministrator();
         }
         QVERIFY(m_app);
-        const auto reportsPage = [this]() -> ProjectReportsPage * {
+        const auto reportsPage = [this]() -> reports::ProjectReportsPage * {
             QWidget *page = m_app->routerView()->currentPage();
             if (!page) {
                 return nullptr;
             }
-            if (auto *reports = qobject_cast<ProjectReportsPage *>(page)) {
+            if (auto *reports = qobject_cast<reports::ProjectReportsPage *>(page)) {
                 return reports;
             }
-            return page->findChild<ProjectReportsPage *>();
+            return page->findChild<reports::ProjectReportsPage *>();
         };
         const QString workspace = QStringLiteral("/projects/") + m_projectId;
         m_app->router()->go(workspace);
         QWidget *card = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((card = visibleWorkspaceCard(m_app.get(), QStringLiteral("Reports"))), 10000);
         QTest::mouseClick(card, Qt::LeftButton);
-        ProjectReportsPage *page = nullptr;
+        reports::ProjectReportsPage *page = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((page = reportsPage()), 10000);
         QCOMPARE(m_app->router()->currentLocation(), workspace + QStringLiteral("/reports?section=commercial"));
         QTRY_VERIFY_WITH_TIMEOUT(page->findChild<QWidget *>(QStringLiteral("formalSubmissionRecords")), 10000);
-        QCOMPARE(page->shownTab(), ReportsTab::commercial);
+        QCOMPARE(page->shownTab(), reports::ReportsTab::commercial);
         QVERIFY(!page->tabBarShown());
         QTRY_VERIFY_WITH_TIMEOUT(page->formalSubmissions().isData(), 10000);
         QTRY_VERIFY_WITH_TIMEOUT(page->reportExportLog().isData(), 10000);
@@ -786,7 +786,7 @@ private Q_SLOTS:
         QAbstractButton *back = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT(
             [&] {
-                ProjectReportsPage *shown = reportsPage();
+                reports::ProjectReportsPage *shown = reportsPage();
                 if (!shown || shown->options().returnPath != QStringLiteral("/dashboard?breakdown=site")) {
                     return false;
                 }
@@ -801,7 +801,7 @@ private Q_SLOTS:
             }(),
             10000);
         QVERIFY(reportsPage()->tabBarShown());
-        QCOMPARE(reportsPage()->shownTab(), ReportsTab::operations);
+        QCOMPARE(reportsPage()->shownTab(), reports::ReportsTab::operations);
         back->click();
         QTRY_COMPARE_WITH_TIMEOUT(m_app->router()->currentLocation(), QStringLiteral("/dashboard?breakdown=site"),
                                   10000);
@@ -811,7 +811,7 @@ private Q_SLOTS:
         back = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT(
             [&] {
-                ProjectReportsPage *shown = reportsPage();
+                reports::ProjectReportsPage *shown = reportsPage();
                 if (!shown || m_app->router()->currentLocation() != workspace + QStringLiteral("/reports?tender=t1")) {
                     return false;
                 }
@@ -845,14 +845,14 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT((create = shownButtonWithText(m_app.get(), QStringLiteral("Create weather report"))),
                                  10000);
         create->click();
-        WeatherReportSheetDialog *sheet = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((sheet = m_app->findChild<WeatherReportSheetDialog *>()) && sheet->isVisible() &&
-                                     !sheet->isLoading(),
+        reports::WeatherReportSheetDialog *sheet = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((sheet = m_app->findChild<reports::WeatherReportSheetDialog *>()) &&
+                                     sheet->isVisible() && !sheet->isLoading(),
                                  10000);
         QCOMPARE(sheet->errorMessage(), std::nullopt);
         QCOMPARE(sheet->shownBody(), QStringLiteral("empty"));
         QCOMPARE(missingPartShown(m_app.get()), QString());
-        const QPointer<WeatherReportSheetDialog> open(sheet);
+        const QPointer<reports::WeatherReportSheetDialog> open(sheet);
         sheet->reject();
         QTRY_VERIFY(!open || !open->isVisible());
     }
@@ -872,14 +872,14 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT((create = shownButtonWithText(m_app.get(), QStringLiteral("Create progress report"))),
                                  10000);
         create->click();
-        ProgressReportOptionsSheetDialog *sheet = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((sheet = m_app->findChild<ProgressReportOptionsSheetDialog *>()) && sheet->isVisible(),
-                                 10000);
+        reports::ProgressReportOptionsSheetDialog *sheet = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (sheet = m_app->findChild<reports::ProgressReportOptionsSheetDialog *>()) && sheet->isVisible(), 10000);
         QCOMPARE(sheet->pack().project.id, m_projectId);
         QVERIFY(sheet->pack().reportReference.startsWith(QStringLiteral("PR - ")));
         QCOMPARE(sheet->pack().weatherDays.size(), 7);
         QCOMPARE(missingPartShown(m_app.get()), QString());
-        const QPointer<ProgressReportOptionsSheetDialog> open(sheet);
+        const QPointer<reports::ProgressReportOptionsSheetDialog> open(sheet);
 
         // "Preview PDF" builds the report and shows it on the review page, logging nothing.
         auto *preview = sheet->findChild<QPushButton *>(QStringLiteral("previewProgressPdf"));
@@ -2508,10 +2508,10 @@ private Q_SLOTS:
             openAsCompanyAdministrator();
         }
         QVERIFY(m_app);
-        const auto review = [this]() -> PortfolioPerformancePage * {
+        const auto review = [this]() -> reports::PortfolioPerformancePage * {
             QWidget *page = m_app->routerView()->currentPage();
-            auto *shown = qobject_cast<PortfolioPerformancePage *>(page);
-            return shown ? shown : (page ? page->findChild<PortfolioPerformancePage *>() : nullptr);
+            auto *shown = qobject_cast<reports::PortfolioPerformancePage *>(page);
+            return shown ? shown : (page ? page->findChild<reports::PortfolioPerformancePage *>() : nullptr);
         };
         m_app->router()->go(QStringLiteral("/dashboard"));
         QAbstractButton *open = nullptr;
@@ -2528,7 +2528,7 @@ private Q_SLOTS:
         QTest::mouseClick(open, Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(review(), 10000);
         QCOMPARE(m_app->router()->currentLocation(), QStringLiteral("/portfolio-performance"));
-        PortfolioPerformancePage *page = review();
+        reports::PortfolioPerformancePage *page = review();
         QTRY_COMPARE_WITH_TIMEOUT(page->shownBody(), QStringLiteral("review"), 15000);
         QVERIFY(page->generateButton()->isEnabled());
         QTest::mouseClick(page->dashboardButton(), Qt::LeftButton);

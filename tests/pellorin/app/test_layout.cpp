@@ -311,11 +311,11 @@ QCoro::Task<std::optional<QString>> layoutNoProgressDraft(QString) { co_return s
 
 // A fortnight of recorded weather for the weather sheet: rain, wind, frost, a weekend and a day with
 // nothing measured, from two sources.
-QCoro::Task<QList<ProjectWeatherDay>> layoutWeatherDays(QString projectId) {
-    QList<ProjectWeatherDay> days;
+QCoro::Task<QList<reports::ProjectWeatherDay>> layoutWeatherDays(QString projectId) {
+    QList<reports::ProjectWeatherDay> days;
     const QStringList conditions{"Rain, Overcast", "Partially cloudy", "Clear", "Snow, Freezing fog", "Thunderstorm"};
     for (int i = 0; i < 14; ++i) {
-        ProjectWeatherDay day;
+        reports::ProjectWeatherDay day;
         day.id = QStringLiteral("layout-weather-%1").arg(i);
         day.projectId = projectId;
         day.weatherDate = QDate(2026, 3, 2 + i).startOfDay();
@@ -467,18 +467,19 @@ QMap<QString, DialogCase> dialogCases() {
         }});
     cases.insert("Visit report pack", {[](QWidget *window, Sample &sample) -> QDialog * {
                      const QList<ProjectActionItem> records = siteVisitSampleRecords();
-                     return new VisitReportPackBuilder(window, VisitPackServices{}, sample.projects.first(),
-                                                       records.first(), records, true);
+                     return new reports::VisitReportPackBuilder(
+                         window, reports::VisitPackServices{}, sample.projects.first(), records.first(), records, true);
                  }});
     cases.insert("Upload project document", {[](QWidget *window, Sample &) -> QDialog * {
-                     return new ReportHandoverUploadDialog(window, ReportHandoverPickers{});
+                     return new reports::ReportHandoverUploadDialog(window, reports::ReportHandoverPickers{});
                  }});
     cases.insert("Move to defects period", {[](QWidget *window, Sample &sample) -> QDialog * {
                      return new CompletionEvidenceDialog(window, sample.projects.first(), CompletionEvidenceServices{});
                  }});
     cases.insert("Report planning basis", {[](QWidget *window, Sample &) -> QDialog * {
-                     return new ReportPlanningBasisDialog(window, ReportPeriod{QDate(2026, 1, 1), QDate(2026, 12, 15)},
-                                                          PlanningTargets());
+                     return new reports::ReportPlanningBasisDialog(
+                         window, reports::ReportPeriod{QDate(2026, 1, 1), QDate(2026, 12, 15)},
+                         reports::PlanningTargets());
                  }});
     cases.insert("Remove team member", {[](QWidget *window, Sample &sample) -> QDialog * {
                      return new RemoveMemberDialog(sample.members.first(), window);
@@ -606,7 +607,7 @@ QMap<QString, DialogCase> dialogCases() {
                      return new programme_print::ProgrammePrintOptionsSheet(window, inputs);
                  }});
     cases.insert("Progress Report", {[](QWidget *window, Sample &sample) -> QDialog * {
-                     ProgressReportInputs inputs;
+                     reports::ProgressReportInputs inputs;
                      inputs.project = sample.projects.first();
                      inputs.project.projectStartDate = QDate(2026, 3, 2);
                      inputs.project.siteAddress = QStringLiteral("Unit 4, Harbourside Business Park, Quay Road");
@@ -628,13 +629,13 @@ QMap<QString, DialogCase> dialogCases() {
                      frame.startDate = QDate(2026, 3, 2);
                      frame.endDate = QDate(2026, 9, 30);
                      inputs.programmeTasks = {frame};
-                     ProgressReportSheetServices services;
+                     reports::ProgressReportSheetServices services;
                      services.loadDraft = layoutNoProgressDraft;
                      services.now = [] { return QDateTime(QDate(2026, 3, 15), QTime(9, 0)); };
-                     return new ProgressReportOptionsSheetDialog(window, inputs, std::nullopt, services);
+                     return new reports::ProgressReportOptionsSheetDialog(window, inputs, std::nullopt, services);
                  }});
     cases.insert("Review Project Evidence Report", {[](QWidget *window, Sample &sample) -> QDialog * {
-                     EvidenceReviewInputs inputs;
+                     reports::EvidenceReviewInputs inputs;
                      inputs.project = sample.projects.first();
                      inputs.project.projectName = QStringLiteral("Harbourside Business Park - Phase 2 Fit-Out");
                      inputs.project.projectStartDate = QDate(2026, 3, 2);
@@ -646,22 +647,22 @@ QMap<QString, DialogCase> dialogCases() {
                          record.delayDaysClaimed = i + 1;
                          inputs.records << record;
                      }
-                     ProjectWeatherDay wet;
+                     reports::ProjectWeatherDay wet;
                      wet.weatherDate = QDateTime(QDate(2026, 3, 7), QTime(0, 0));
                      wet.rainfallMm = 14;
                      inputs.weatherDays = {wet};
-                     return new AdjudicationReportReviewSheet(window, inputs);
+                     return new reports::AdjudicationReportReviewSheet(window, inputs);
                  }});
     cases.insert("Weather and Rainfall Report", {[](QWidget *window, Sample &sample) -> QDialog * {
-                     WeatherSheetSubject subject;
+                     reports::WeatherSheetSubject subject;
                      subject.project = sample.projects.first();
                      subject.project.projectStartDate = QDate(2026, 3, 2);
                      subject.project.siteAddress = QStringLiteral("Unit 4, Harbourside Business Park, Quay Road");
                      subject.thresholds = {3, 3, 23};
-                     WeatherReportSheetServices services;
+                     reports::WeatherReportSheetServices services;
                      services.listDays = layoutWeatherDays;
                      services.today = [] { return QDate(2026, 3, 15); };
-                     auto *sheet = new WeatherReportSheetDialog(window, subject, services);
+                     auto *sheet = new reports::WeatherReportSheetDialog(window, subject, services);
                      sheet->load();
                      return sheet;
                  }});
@@ -684,12 +685,12 @@ QMap<QString, DialogCase> dialogCases() {
                      auto *form = new MobileReportPackSheet(
                          std::make_shared<ReportPackServices>(), subject, options,
                          {QStringLiteral("site-notes"), QStringLiteral("photo-log"), QStringLiteral("progress")}, true,
-                         std::make_shared<std::optional<ProgressReportPack>>());
+                         std::make_shared<std::optional<reports::ProgressReportPack>>());
                      return new MobileBottomSheetShell(window, QStringLiteral("folder"), QColor(0xFFFACC15),
                                                        QStringLiteral("Report Pack"), form);
                  }});
     cases.insert("Progress report questions", {[](QWidget *window, Sample &sample) -> QDialog * {
-                     ProgressReportPack pack;
+                     reports::ProgressReportPack pack;
                      pack.project = sample.projects.first();
                      pack.reportStartDate = QDate(2026, 10, 22);
                      pack.reportEndDate = QDate(2026, 10, 28);
