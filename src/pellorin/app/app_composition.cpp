@@ -357,7 +357,7 @@ void bindMasterProgrammePage(state::ProviderContainer &container) {
 
 void bindHomeScreens(state::ProviderContainer &container) {
     bindPort(container, dashboard::dashboardPagePort, dashboardPagePorts());
-    IntelligencePagePorts pipeline;
+    preconstruction::IntelligencePagePorts pipeline;
     pipeline.leadDesignCard = [](QString leadId) -> QWidget * {
         return new PreconstructionDesignCard(PreconstructionDesignCard::Options{leadId, true, false, false});
     };
@@ -381,7 +381,7 @@ void bindHomeScreens(state::ProviderContainer &container) {
         return new TenderDesignSteps(TenderDesignSteps::Options{tenderId, planningProjectId, route, true, firstNumber});
     };
     pipeline.openTenderDesignRegister = openTenderDesignRegister;
-    bindPort(container, intelligencePagePort, pipeline);
+    bindPort(container, preconstruction::intelligencePagePort, pipeline);
     bindPort(container, admin::adminDashboardPagePort,
              admin::AdminDashboardPagePorts{[]() -> QWidget * { return new notifications::AppNotificationsButton; }});
     bindMasterProgrammePage(container);

@@ -41,7 +41,7 @@ void registerAppPages() {
     project_events::registerDelayLogPages();
     registerDesignPages();
     registerPermissionsPages();
-    registerPreconstructionPages();
+    preconstruction::registerPreconstructionPages();
     registerPlannerPages();
     master_programme::registerMasterProgrammePages();
     resource_plan::registerResourcePlanPages();

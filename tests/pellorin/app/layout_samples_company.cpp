@@ -429,12 +429,12 @@ void installPreconstructionProgramme(state::ProviderContainer &container, bool e
         }
     }
     container.overrideFamily(
-        preconstructionMasterProgrammeProvider,
+        preconstruction::preconstructionMasterProgrammeProvider,
         state::FutureProviderFamily<QList<PreconstructionProgrammeRow>, QString>(
             [rows](state::Ref &, QString) -> QCoro::Task<QList<PreconstructionProgrammeRow>> { co_return rows; },
             state::Lifetime::AutoDispose));
     container.overrideFamily(
-        preconstructionProgrammeMembersProvider,
+        preconstruction::preconstructionProgrammeMembersProvider,
         state::FutureProviderFamily<QList<WorkspaceMember>, QString>(
             [estimators](state::Ref &, QString) -> QCoro::Task<QList<WorkspaceMember>> { co_return estimators; },
             state::Lifetime::AutoDispose));

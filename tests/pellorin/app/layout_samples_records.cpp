@@ -388,10 +388,10 @@ void installPipelineSample(Sample &sample) {
     // The planning projects hold their site visit and programme; the labour model is still to do.
     records->siteVisitFound = true;
     records->programmeFound = true;
-    const std::shared_ptr<intelligence::PipelineRecords> shared = records;
+    const std::shared_ptr<preconstruction::PipelineRecords> shared = records;
     sample.container.overrideProvider(
-        intelligence::pipelineRecordsProvider,
-        state::Provider<std::shared_ptr<intelligence::PipelineRecords>>([shared](state::Ref &) { return shared; }));
+        preconstruction::pipelineRecordsProvider,
+        state::Provider<std::shared_ptr<preconstruction::PipelineRecords>>([shared](state::Ref &) { return shared; }));
 }
 
 void installPortfolioData(Sample &sample, const reports::PortfolioPerformanceData &data) {
@@ -452,14 +452,14 @@ void installNoPipeline(Sample &sample) {
     for (const WorkspaceMember &member : sample.members) {
         none->registers.members.append(member);
     }
-    const std::shared_ptr<intelligence::PipelineRecords> shared = none;
+    const std::shared_ptr<preconstruction::PipelineRecords> shared = none;
     sample.container.overrideProvider(
-        intelligence::pipelineRecordsProvider,
-        state::Provider<std::shared_ptr<intelligence::PipelineRecords>>([shared](state::Ref &) { return shared; }));
+        preconstruction::pipelineRecordsProvider,
+        state::Provider<std::shared_ptr<preconstruction::PipelineRecords>>([shared](state::Ref &) { return shared; }));
 }
 
 bool showsPipelineBody(QWidget *view, const QString &body) {
-    auto *page = qobject_cast<IntelligencePage *>(view);
+    auto *page = qobject_cast<preconstruction::IntelligencePage *>(view);
     return page && page->shownBody() == body && !anyVisible<PellorinSpinner>(view);
 }
 
@@ -812,7 +812,7 @@ QMap<QString, PageSample> pageSamples() {
     samples.insert(QStringLiteral("IntelligencePage"),
                    PageSample{.data = installPipelineSample,
                               .none = installNoPipeline,
-                              .build = [](Sample &) { return new IntelligencePage(true, true); },
+                              .build = [](Sample &) { return new preconstruction::IntelligencePage(true, true); },
                               .ready = [](QWidget *view) { return showsPipelineBody(view, "sections"); }});
     // The site app opened on a project: its hub.
     samples.insert(QStringLiteral("MobileSiteAppPage"), PageSample{.args = {{"id", "p1"}}});
@@ -1051,15 +1051,15 @@ QMap<QString, PageState> extraStates() {
     for (const auto &[name, section] : QList<std::pair<QString, QString>>{
              {"leads", "leads"}, {"tenders", "tenders"}, {"submitted tenders", "submitted"}}) {
         PageState pipeline{{}, {}, installPipelineSample, {}, [](QWidget *view) {
-                               auto *page = qobject_cast<IntelligencePage *>(view);
+                               auto *page = qobject_cast<preconstruction::IntelligencePage *>(view);
                                return page && page->shownBody() == QLatin1String("sections") &&
                                       !anyVisible<PellorinSpinner>(view);
                            }};
         const QString shown = section;
         pipeline.build = [shown](Sample &) {
-            intelligence::PipelineQuery query;
+            preconstruction::PipelineQuery query;
             query.section = shown;
-            return new IntelligencePage(true, true, query);
+            return new preconstruction::IntelligencePage(true, true, query);
         };
         states.insert("IntelligencePage: live " + name, pipeline);
     }
@@ -1072,10 +1072,10 @@ QMap<QString, PageState> extraStates() {
                        }};
     planning.ready = [](QWidget *view) { return showsPipelineBody(view, "tender"); };
     planning.build = [](Sample &) {
-        intelligence::PipelineQuery query;
+        preconstruction::PipelineQuery query;
         query.section = QStringLiteral("tenders");
         query.tender = estimatingTender;
-        return new IntelligencePage(true, true, query);
+        return new preconstruction::IntelligencePage(true, true, query);
     };
     states.insert("IntelligencePage: tender planning", planning);
     // The site app's screens opened from the project's hub (with no projects there is no hub).
@@ -1105,19 +1105,19 @@ QMap<QString, PageState> extraStates() {
                        }});
     }
     // Nothing recorded yet: the empty lead register.
-    PageState noLeads{
-        {}, {}, [](Sample &sample) {
-            const std::shared_ptr<intelligence::PipelineRecords> none =
-                std::make_shared<intelligence_testing::FakeRecords>();
-            sample.container.overrideProvider(
-                intelligence::pipelineRecordsProvider,
-                state::Provider<std::shared_ptr<intelligence::PipelineRecords>>([none](state::Ref &) { return none; }));
-        }};
+    PageState noLeads{{}, {}, [](Sample &sample) {
+                          const std::shared_ptr<preconstruction::PipelineRecords> none =
+                              std::make_shared<intelligence_testing::FakeRecords>();
+                          sample.container.overrideProvider(
+                              preconstruction::pipelineRecordsProvider,
+                              state::Provider<std::shared_ptr<preconstruction::PipelineRecords>>(
+                                  [none](state::Ref &) { return none; }));
+                      }};
     noLeads.ready = [](QWidget *view) {
-        auto *page = qobject_cast<IntelligencePage *>(view);
+        auto *page = qobject_cast<preconstruction::IntelligencePage *>(view);
         return page && page->shownBody() == QLatin1String("sections") && !anyVisible<PellorinSpinner>(view);
     };
-    noLeads.build = [](Sample &) { return new IntelligencePage(true, true); };
+    noLeads.build = [](Sample &) { return new preconstruction::IntelligencePage(true, true); };
     states.insert("IntelligencePage: live, nothing recorded", noLeads);
     return states;
 }

@@ -443,8 +443,9 @@ private Q_SLOTS:
         QPushButton *entry = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((entry = shownButtonWithText(m_app.get(), QStringLiteral("Pre-construction"))), 10000);
         QTest::mouseClick(entry, Qt::LeftButton);
-        IntelligencePage *page = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((page = qobject_cast<IntelligencePage *>(m_app->routerView()->currentPage())), 10000);
+        preconstruction::IntelligencePage *page = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (page = qobject_cast<preconstruction::IntelligencePage *>(m_app->routerView()->currentPage())), 10000);
         QTRY_COMPARE_WITH_TIMEOUT(page->shownBody(), QStringLiteral("sections"), 10000);
         QVERIFY2(!page->controller()->state().persistenceError,
                  qPrintable(page->controller()->state().persistenceError.value_or(QString())));
@@ -486,9 +487,9 @@ private Q_SLOTS:
         QTest::mouseClick(leadChoice, Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(m_app->router()->currentLocation(),
                                   QStringLiteral("/pre-construction?section=leads&add=lead"), 10000);
-        auto *dialog = static_cast<intelligence::AddLeadDialog *>(nullptr);
+        auto *dialog = static_cast<preconstruction::AddLeadDialog *>(nullptr);
         QTRY_VERIFY_WITH_TIMEOUT(
-            (dialog = qobject_cast<intelligence::AddLeadDialog *>(shownDialog(QStringLiteral("addLeadDialog")))),
+            (dialog = qobject_cast<preconstruction::AddLeadDialog *>(shownDialog(QStringLiteral("addLeadDialog")))),
             15000);
         dialog->nameField()->setText(QStringLiteral("Composition wharf"));
         dialog->locationField()->setText(QStringLiteral("Hull"));
@@ -499,7 +500,7 @@ private Q_SLOTS:
         dialog->ownerChoice()->box()->setCurrentIndex(0);
         dialog->confirmButton()->click();
 
-        auto *page = qobject_cast<IntelligencePage *>(m_app->routerView()->currentPage());
+        auto *page = qobject_cast<preconstruction::IntelligencePage *>(m_app->routerView()->currentPage());
         QVERIFY(page);
         QTRY_COMPARE_WITH_TIMEOUT(TransientMessage::current(page) ? TransientMessage::current(page)->text() : QString(),
                                   QStringLiteral("Composition wharf added to Potential leads."), 15000);
@@ -520,13 +521,13 @@ private Q_SLOTS:
         QCOMPARE(page->controller()->state().leads.owners.value(leadId), QStringLiteral("Cora Composer"));
 
         page->leadRegister()->rows()->buildAll();
-        auto *row = page->leadRegister()->findChild<intelligence::LeadRow *>(QStringLiteral("leadRow:") + leadId);
+        auto *row = page->leadRegister()->findChild<preconstruction::LeadRow *>(QStringLiteral("leadRow:") + leadId);
         QVERIFY(row);
         QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(5, 5));
         QDialog *sheet = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((sheet = shownDialog(QStringLiteral("leadDetailsSheet"))), 10000);
-        const QList<intelligence::LeadJournalEntryCard *> cards =
-            sheet->findChildren<intelligence::LeadJournalEntryCard *>();
+        const QList<preconstruction::LeadJournalEntryCard *> cards =
+            sheet->findChildren<preconstruction::LeadJournalEntryCard *>();
         QCOMPARE(cards.size(), 1);
         QCOMPARE(cards.first()->entry().summary, QStringLiteral("Client brief expected next week"));
         QVERIFY(!cards.first()->entry().id.startsWith(QLatin1String("local-")));
@@ -564,21 +565,21 @@ private Q_SLOTS:
         QTest::mouseClick(tendering, Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(m_app->router()->currentLocation(), QStringLiteral("/pre-construction?add=tendering"),
                                   10000);
-        intelligence::ExternalTenderDialog *external = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((external = qobject_cast<intelligence::ExternalTenderDialog *>(
+        preconstruction::ExternalTenderDialog *external = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((external = qobject_cast<preconstruction::ExternalTenderDialog *>(
                                       shownDialog(QStringLiteral("externalTenderDialog")))),
                                  15000);
         external->nameField()->setText(QStringLiteral("Composition depot"));
         external->clientField()->setText(QStringLiteral("Depot Trust"));
         external->valueField()->setText(QStringLiteral("£480,000"));
         external->addButton()->click();
-        auto *page = qobject_cast<IntelligencePage *>(m_app->routerView()->currentPage());
+        auto *page = qobject_cast<preconstruction::IntelligencePage *>(m_app->routerView()->currentPage());
         QVERIFY(page);
         QTRY_COMPARE_WITH_TIMEOUT(TransientMessage::current(page) ? TransientMessage::current(page)->text() : QString(),
                                   QStringLiteral("Composition depot added to the central tender programme."), 15000);
         async::waitForTask(page->controller()->load(true));
         bool stored = false;
-        for (const intelligence::TenderRecord &tender : page->controller()->state().liveTenders) {
+        for (const preconstruction::TenderRecord &tender : page->controller()->state().liveTenders) {
             stored = stored || (tender.name == QLatin1String("Composition depot") && tender.id.size() == 36 &&
                                 tender.tenderValue == 480000);
         }
@@ -596,9 +597,10 @@ private Q_SLOTS:
         const StoredLead created =
             async::waitForTask(m_app->container().read(preconstructionRepositoryProvider)->createManualLead(lead));
         async::waitForTask(page->controller()->load(true));
-        page->controller()->selectSection(intelligence::PreconstructionSection::leads);
+        page->controller()->selectSection(preconstruction::PreconstructionSection::leads);
         page->leadRegister()->rows()->buildAll();
-        auto *row = page->leadRegister()->findChild<intelligence::LeadRow *>(QStringLiteral("leadRow:") + created.id);
+        auto *row =
+            page->leadRegister()->findChild<preconstruction::LeadRow *>(QStringLiteral("leadRow:") + created.id);
         QVERIFY(row);
         QAction *receive = nullptr;
         for (QAction *action : row->menu()->actions()) {
@@ -608,8 +610,8 @@ private Q_SLOTS:
         }
         QVERIFY(receive);
         receive->trigger();
-        intelligence::TenderReceivedDialog *received = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((received = qobject_cast<intelligence::TenderReceivedDialog *>(
+        preconstruction::TenderReceivedDialog *received = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((received = qobject_cast<preconstruction::TenderReceivedDialog *>(
                                       shownDialog(QStringLiteral("tenderReceivedDialog")))),
                                  10000);
         QCOMPARE(received->valueField()->text(), QStringLiteral("650000"));
@@ -618,10 +620,11 @@ private Q_SLOTS:
             m_app->router()->currentLocation().startsWith(QLatin1String("/pre-construction?tender=")), 15000);
         const QString tenderId = m_app->router()->currentLocation().section(QLatin1Char('='), 1);
         QCOMPARE(tenderId.size(), 36);
-        IntelligencePage *opened = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((opened = qobject_cast<IntelligencePage *>(m_app->routerView()->currentPage())) &&
-                                     opened->shownBody() == QLatin1String("tender"),
-                                 15000);
+        preconstruction::IntelligencePage *opened = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (opened = qobject_cast<preconstruction::IntelligencePage *>(m_app->routerView()->currentPage())) &&
+                opened->shownBody() == QLatin1String("tender"),
+            15000);
         QCOMPARE(opened->controller()->state().selectedTender()->opportunityId, created.id);
         for (const IntelligenceOpportunity &held : opened->controller()->state().opportunities) {
             QVERIFY(held.id != created.id);
@@ -665,13 +668,14 @@ private Q_SLOTS:
         QPushButton *entry = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((entry = shownButtonWithText(m_app.get(), QStringLiteral("Pre-construction"))), 10000);
         QTest::mouseClick(entry, Qt::LeftButton);
-        IntelligencePage *page = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((page = qobject_cast<IntelligencePage *>(m_app->routerView()->currentPage())) &&
-                                     page->shownBody() == QLatin1String("sections"),
-                                 15000);
-        const auto row = [page, &created]() -> intelligence::LeadRow * {
+        preconstruction::IntelligencePage *page = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (page = qobject_cast<preconstruction::IntelligencePage *>(m_app->routerView()->currentPage())) &&
+                page->shownBody() == QLatin1String("sections"),
+            15000);
+        const auto row = [page, &created]() -> preconstruction::LeadRow * {
             page->leadRegister()->rows()->buildAll();
-            return page->leadRegister()->findChild<intelligence::LeadRow *>(QStringLiteral("leadRow:") + created.id);
+            return page->leadRegister()->findChild<preconstruction::LeadRow *>(QStringLiteral("leadRow:") + created.id);
         };
         const auto message = [page] {
             return TransientMessage::current(page) ? TransientMessage::current(page)->text() : QString();

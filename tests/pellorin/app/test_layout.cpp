@@ -362,19 +362,19 @@ QMap<QString, DialogCase> dialogCases() {
                      return panel->showDrawings();
                  }});
     cases.insert("Pre-construction team", {[](QWidget *window, Sample &sample) -> QDialog * {
-                     intelligence::TenderTeamSelection selection;
+                     preconstruction::TenderTeamSelection selection;
                      selection.selected = {sample.members.first().id, sample.members.at(1).id};
                      selection.lockedScopes.insert(sample.members.first().id, QStringLiteral("Primary manager"));
                      selection.roles.insert(sample.members.at(1).id, QStringLiteral("Quantity Surveyor"));
-                     const intelligence::GaDrawingPicker picker =
-                         [](QWidget *) -> QCoro::Task<QList<intelligence::PendingGaDrawing>> {
-                         const QList<intelligence::PendingGaDrawing> plans{
+                     const preconstruction::GaDrawingPicker picker =
+                         [](QWidget *) -> QCoro::Task<QList<preconstruction::PendingGaDrawing>> {
+                         const QList<preconstruction::PendingGaDrawing> plans{
                              {QStringLiteral("Level 2 general arrangement plan with the east wing extension.pdf"),
                               QStringLiteral("Level 2 general arrangement plan with the east wing extension"),
                               QStringLiteral("data:image/png;base64,")}};
                          co_return plans;
                      };
-                     auto *dialog = new intelligence::TenderTeamDialog(
+                     auto *dialog = new preconstruction::TenderTeamDialog(
                          window, QStringLiteral("Harbourside mixed-use regeneration, phase two residential blocks"),
                          sample.members, selection,
                          {QStringLiteral("Ground floor general arrangement"), QStringLiteral("Roof plan")}, picker);
@@ -704,10 +704,10 @@ QMap<QString, DialogCase> dialogCases() {
                  }});
     // As the tender portfolio opens it: nothing typed, no anticipated dates yet.
     cases.insert("Add external tender", {[](QWidget *window, Sample &) -> QDialog * {
-                     intelligence::ExternalTenderEntry defaults;
+                     preconstruction::ExternalTenderEntry defaults;
                      defaults.returnAt = QDateTime(QDate::currentDate().addDays(28), QTime(17, 0));
-                     return new intelligence::ExternalTenderDialog(
-                         window, defaults, {QDate(2026, 8, 29), QDate(2030, 1, 1)}, intelligence::LeadDatePicker());
+                     return new preconstruction::ExternalTenderDialog(
+                         window, defaults, {QDate(2026, 8, 29), QDate(2030, 1, 1)}, preconstruction::LeadDatePicker());
                  }});
     cases.insert("Add snag list", {[](QWidget *window, Sample &sample) -> QDialog * {
                      return new MobileBottomSheetShell(window, QStringLiteral("checklist"), QColor(0xFF6C63FF),
