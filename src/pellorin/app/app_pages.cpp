@@ -32,7 +32,7 @@ namespace pellorin {
 
 void registerAppPages() {
     admin::registerAdminPages();
-    registerAuthPages();
+    auth::registerAuthPages();
     registerActionLogPages();
     registerCommercialPages();
     registerCvrPages();
