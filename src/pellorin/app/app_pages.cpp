@@ -36,7 +36,7 @@ void registerAppPages() {
     registerActionLogPages();
     registerCommercialPages();
     registerCvrPages();
-    registerProcurementPages();
+    procurement::registerProcurementPages();
     dashboard::registerDashboardPages();
     project_events::registerDelayLogPages();
     registerDesignPages();

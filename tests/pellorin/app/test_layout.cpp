@@ -1023,13 +1023,14 @@ QMap<QString, DialogCase> dialogCases() {
                                     "labourRemovalDialog");
                  }});
     cases.insert("Add procurement package", {[](QWidget *window, Sample &) {
-                     return started(window, showAddProcurementPackageDialog(window), "addProcurementPackageDialog");
+                     return started(window, procurement::showAddProcurementPackageDialog(window),
+                                    "addProcurementPackageDialog");
                  }});
     cases.insert("Hidden procurement packages", {[](QWidget *window, Sample &) {
                      const QStringList hidden{"Roofing", "Mechanical & electrical services", "Groundworks"};
                      return started(window,
-                                    showHiddenProcurementPackagesDialog(window, hidden,
-                                                                        [hidden](const QString &) { return hidden; }),
+                                    procurement::showHiddenProcurementPackagesDialog(
+                                        window, hidden, [hidden](const QString &) { return hidden; }),
                                     "hiddenProcurementPackagesDialog");
                  }});
     cases.insert("CVR risk or opportunity", {[](QWidget *window, Sample &) {
@@ -1091,9 +1092,10 @@ QMap<QString, DialogCase> dialogCases() {
                      ProcurementScheduleRow row;
                      row.trade = QStringLiteral("Roofing");
                      row.companyName = QStringLiteral("Northern Roofing and Cladding Contractors Ltd");
-                     return started(window,
-                                    showProcurementCvrDestinationDialog(window, StoredCommercialDocument(), row),
-                                    "procurementCvrDestinationDialog");
+                     return started(
+                         window,
+                         procurement::showProcurementCvrDestinationDialog(window, StoredCommercialDocument(), row),
+                         "procurementCvrDestinationDialog");
                  }});
     cases.insert(
         "Site diary editor", {[](QWidget *window, Sample &) {
