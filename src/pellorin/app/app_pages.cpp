@@ -40,7 +40,7 @@ void registerAppPages() {
     dashboard::registerDashboardPages();
     project_events::registerDelayLogPages();
     registerDesignPages();
-    registerPermissionsPages();
+    permissions::registerPermissionsPages();
     preconstruction::registerPreconstructionPages();
     registerPlannerPages();
     master_programme::registerMasterProgrammePages();

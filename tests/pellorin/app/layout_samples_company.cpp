@@ -561,8 +561,8 @@ QMap<QString, PageState> extraStates() {
     // does to find a colleague.
     PageState memberList{"TeamAccessPage"};
     memberList.act = [](QWidget *page, Sample &) {
-        QTRY_VERIFY_WITH_TIMEOUT(page->findChild<teamaccess::detail::MembersPanel *>(), 5000);
-        auto *panel = page->findChild<teamaccess::detail::MembersPanel *>();
+        QTRY_VERIFY_WITH_TIMEOUT(page->findChild<permissions::detail::MembersPanel *>(), 5000);
+        auto *panel = page->findChild<permissions::detail::MembersPanel *>();
         QTRY_VERIFY_WITH_TIMEOUT(panel->isVisible() && panel->height() > 0, 5000);
         QTest::qWait(200); // the panel's place once the page has laid it out
         for (QWidget *w = panel->parentWidget(); w; w = w->parentWidget()) {

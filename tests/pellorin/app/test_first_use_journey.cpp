@@ -59,7 +59,7 @@
 #include "test_registry.h"
 
 using namespace pellorin;
-using namespace pellorin::teamaccess::detail;
+using namespace pellorin::permissions::detail;
 using pellorin::testing::uniqueEmail;
 
 namespace {
@@ -766,8 +766,8 @@ private Q_SLOTS:
 
     void inviteAColleague() {
         m_app->router()->go("/team-access");
-        TeamAccessPage *team = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((team = page<TeamAccessPage>()) && team->showsBody(), 15000);
+        permissions::TeamAccessPage *team = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((team = page<permissions::TeamAccessPage>()) && team->showsBody(), 15000);
         InvitePanel *invite = team->invitePanel();
         QTest::keyClicks(invite->nameField(), "Cal Colleague");
         QTest::keyClicks(invite->emailField(), uniqueEmail("first.use.colleague"));

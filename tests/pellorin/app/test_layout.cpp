@@ -334,7 +334,7 @@ QCoro::Task<QList<reports::ProjectWeatherDay>> layoutWeatherDays(QString project
 }
 
 QMap<QString, DialogCase> dialogCases() {
-    using namespace pellorin::teamaccess::detail;
+    using namespace pellorin::permissions::detail;
     QMap<QString, DialogCase> cases;
     cases.insert("Plan drawings", {[](QWidget *window, Sample &) -> QDialog * {
                      QImage plan(640, 400, QImage::Format_RGB32);

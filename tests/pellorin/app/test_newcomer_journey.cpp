@@ -36,7 +36,7 @@
 #include "test_registry.h"
 
 using namespace pellorin;
-using namespace pellorin::teamaccess::detail;
+using namespace pellorin::permissions::detail;
 using pellorin::testing::uniqueEmail;
 
 namespace {
@@ -181,8 +181,8 @@ private Q_SLOTS:
                  QString("Journey Build Ltd"));
 
         // The administrator invites a colleague.
-        QTRY_VERIFY(first.page<TeamAccessPage>());
-        TeamAccessPage *team = first.page<TeamAccessPage>();
+        QTRY_VERIFY(first.page<permissions::TeamAccessPage>());
+        permissions::TeamAccessPage *team = first.page<permissions::TeamAccessPage>();
         QTRY_VERIFY_WITH_TIMEOUT(team->showsBody(), 10000);
         InvitePanel *invite = team->invitePanel();
         QTest::keyClicks(invite->nameField(), "Cal Colleague");
