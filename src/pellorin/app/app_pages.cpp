@@ -31,26 +31,26 @@
 namespace pellorin {
 
 void registerAppPages() {
-    registerAdminPages();
-    registerAuthPages();
+    admin::registerAdminPages();
+    auth::registerAuthPages();
     registerActionLogPages();
     registerCommercialPages();
     registerCvrPages();
-    registerProcurementPages();
+    procurement::registerProcurementPages();
     dashboard::registerDashboardPages();
     project_events::registerDelayLogPages();
     registerDesignPages();
-    registerPermissionsPages();
-    registerPreconstructionPages();
+    permissions::registerPermissionsPages();
+    preconstruction::registerPreconstructionPages();
     registerPlannerPages();
-    registerMasterProgrammePages();
+    master_programme::registerMasterProgrammePages();
     resource_plan::registerResourcePlanPages();
     team_plan::registerTeamPlanPages();
     projects::registerProjectsPages();
     health::registerHealthPages();
     registerLabourPages();
     registerRecordsPages();
-    registerReportsPages();
+    reports::registerReportsPages();
     settings::registerSettingsPages();
     registerSitePages();
     registerClientView(LaunchMode::ClientActionReview, clientActionReviewView);

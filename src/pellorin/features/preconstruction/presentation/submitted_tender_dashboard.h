@@ -17,11 +17,11 @@ class QLabel;
 class QVBoxLayout;
 
 namespace pellorin {
-
 class PellorinButton;
 class TenderWorkflowRow;
+} // namespace pellorin
 
-namespace intelligence {
+namespace pellorin::preconstruction {
 
 class PipelineRecords;
 
@@ -85,5 +85,4 @@ private:
     QList<TenderWorkflowRow *> m_rows;
 };
 
-} // namespace intelligence
-} // namespace pellorin
+} // namespace pellorin::preconstruction

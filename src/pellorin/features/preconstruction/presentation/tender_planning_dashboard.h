@@ -19,11 +19,11 @@ class QLabel;
 class QVBoxLayout;
 
 namespace pellorin {
-
 class PellorinButton;
 class TenderWorkflowRow;
+} // namespace pellorin
 
-namespace intelligence {
+namespace pellorin::preconstruction {
 
 // A tender still being tendered, as its planning checklist: the header with the stage actions, the
 // procurement route card and the numbered planning steps, each opening its editor or page. It
@@ -75,5 +75,4 @@ private:
     QVBoxLayout *m_layout = nullptr;
 };
 
-} // namespace intelligence
-} // namespace pellorin
+} // namespace pellorin::preconstruction
