@@ -27,7 +27,10 @@
 #include "features/commercial/presentation/commercial_pending_variations.h"
 #include "features/commercial/presentation/commercial_statement_grid.h"
 #include "features/commercial/presentation/commercial_statement_view.h"
+#include "features/cvr/presentation/cvr_page/cvr_grid_model.h"
 #include "features/cvr/presentation/cvr_page/cvr_page.h"
+#include "features/cvr/presentation/cvr_page/cvr_section_grid.h"
+#include "features/cvr/presentation/cvr_page/cvr_section_panel.h"
 #include "features/dashboard/domain/project_controls.h"
 #include "features/project_events/data/delay_logs_providers.h"
 #include "features/project_events/presentation/eot_application_dialog.h"
@@ -1996,23 +1999,13 @@ private Q_SLOTS:
         const QString workspace = QStringLiteral("/projects/") + m_projectId;
         m_app->router()->go(workspace);
         m_app->router()->go(workspace + QStringLiteral("/cvr"));
+        // The labour summary lists the trade as a line of its grid.
         const auto shown = [this](const QString &text) {
-            // The labour summary's rows are built as it comes into view: scrolled to, as the user does.
             auto *page = qobject_cast<CvrPage *>(m_app->routerView()->currentPage());
-            QWidget *labour = page ? page->sectionPanel(QStringLiteral("labour")) : nullptr;
-            for (QWidget *up = labour ? labour->parentWidget() : nullptr; up; up = up->parentWidget()) {
-                if (auto *area = qobject_cast<QScrollArea *>(up)) {
-                    area->ensureWidgetVisible(labour, 0, 0);
-                    break;
-                }
-            }
-            for (QLineEdit *field : m_app->findChildren<QLineEdit *>()) {
-                if (field->isVisible() && field->text() == text) {
-                    return true;
-                }
-            }
-            for (QLabel *label : m_app->findChildren<QLabel *>()) {
-                if (label->isVisible() && label->text() == text) {
+            CvrSectionPanel *labour = page ? page->sectionPanel(QStringLiteral("labour")) : nullptr;
+            const CvrGridModel *lines = labour && labour->isVisible() ? labour->grid()->lines() : nullptr;
+            for (int row = 0; lines && row < lines->rowCount(); ++row) {
+                if (lines->index(row, CvrGridModel::description).data().toString() == text) {
                     return true;
                 }
             }
