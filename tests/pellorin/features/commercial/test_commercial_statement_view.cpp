@@ -4,6 +4,7 @@
 
 #include "async/wait_for.h"
 #include "features/commercial/presentation/commercial_pending_variations.h"
+#include "features/commercial/presentation/commercial_requested_by_dialog.h"
 #include "features/commercial/presentation/commercial_statement_figures.h"
 #include "features/commercial/presentation/commercial_section_panel.h"
 #include "features/commercial/presentation/commercial_statement_view.h"
@@ -12,7 +13,9 @@
 #include "shared/kit/buttons.h"
 #include "shared/register/register_roles.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QDialog>
 #include <QComboBox>
 #include <QLabel>
 #include <QLayout>
@@ -594,6 +597,36 @@ private Q_SLOTS:
         QTRY_COMPARE(h.document.variations.first().requestedBy, QStringLiteral("Site manager"));
         QCOMPARE(h.button(id, CommercialRegisterModel::description, 0).value("text").toString(),
                  QStringLiteral("Requested by: Site manager"));
+    }
+
+    // The requester's prompt answers what was typed, even nothing (to clear it), and none when
+    // cancelled.
+    void requestedByPromptAnswersWhatWasTyped_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("saved");
+        QTest::addColumn<std::optional<QString>>("answer");
+        QTest::newRow("typed and saved") << "Client PM" << true << std::optional<QString>(QStringLiteral("Client PM"));
+        QTest::newRow("cleared and saved") << "" << true << std::optional<QString>(QString());
+        QTest::newRow("cancelled") << "Client PM" << false << std::optional<QString>();
+    }
+    void requestedByPromptAnswersWhatWasTyped() {
+        QFETCH(QString, typed);
+        QFETCH(bool, saved);
+        QFETCH(std::optional<QString>, answer);
+        QWidget window;
+        window.show();
+        QCoro::Task<std::optional<QString>> task = showRequestedByDialog(&window, QStringLiteral("Site"));
+        QDialog *dialog = nullptr;
+        QTRY_VERIFY((dialog = window.findChild<QDialog *>(QStringLiteral("requestedByDialog"))) && dialog->isVisible());
+        auto *field = dialog->findChild<QLineEdit *>(QStringLiteral("requestedBy"));
+        QCOMPARE(field->text(), QStringLiteral("Site"));
+        field->setText(typed);
+        if (saved) {
+            dialog->findChild<QAbstractButton *>(QStringLiteral("saveRequestedBy"))->click();
+        } else {
+            dialog->reject();
+        }
+        QCOMPARE(async::waitForTask(std::move(task)), answer);
     }
 
     void valuationSchedule() {
