@@ -25,7 +25,7 @@
 #include "model/programme/data/company_programme_providers.h"
 #include "features/commercial/presentation/commercial_page.h"
 #include "features/commercial/presentation/commercial_pending_variations.h"
-#include "features/commercial/presentation/commercial_statement_grid.h"
+#include "features/commercial/presentation/commercial_section_panel.h"
 #include "features/commercial/presentation/commercial_statement_view.h"
 #include "features/cvr/presentation/cvr_page/cvr_grid_model.h"
 #include "features/cvr/presentation/cvr_page/cvr_page.h"
@@ -1615,12 +1615,13 @@ private Q_SLOTS:
                 return lineId != 0;
             }(),
             10000);
-        CommercialGridRow *row = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((row = view->variations()->row(lineId)) && row->breakdownButton(), 10000);
+        CommercialLineRegister *grid = view->variations()->grid();
+        QTRY_VERIFY_WITH_TIMEOUT(grid->cellOf(lineId, CommercialRegisterModel::actions).isValid(), 10000);
+        using Button = CommercialRegisterModel::Button;
 
         // The allocation button: the dialog over the statement's CVR, or the message while it has none
         // (earlier cases may have made one).
-        row->allocationButton()->click();
+        QVERIFY(grid->press(lineId, Button::allocate));
         QDialog *allocations = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT(
             (allocations = m_app->findChild<QDialog *>(QStringLiteral("cvrAllocationDialog"))) ||
@@ -1641,7 +1642,7 @@ private Q_SLOTS:
             QVERIFY(out.open(QIODevice::WriteOnly));
             out.write("%PDF-1.4 quote");
         }
-        row->breakdownButton()->click();
+        QVERIFY(grid->press(lineId, Button::breakdown));
         QDialog *breakdown = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT(
             (breakdown = m_app->findChild<QDialog *>(QStringLiteral("commercialBreakdownDialog"))) &&
@@ -1678,7 +1679,7 @@ private Q_SLOTS:
 
         // Removing it takes it off the list; storage lets it go once the draft without it is stored.
         QTRY_VERIFY_WITH_TIMEOUT(!m_app->findChild<QDialog *>(QStringLiteral("commercialBreakdownDialog")), 10000);
-        row->breakdownButton()->click();
+        QVERIFY(grid->press(lineId, Button::breakdown));
         QTRY_VERIFY_WITH_TIMEOUT(
             (breakdown = m_app->findChild<QDialog *>(QStringLiteral("commercialBreakdownDialog"))) &&
                 breakdown->isVisible(),
@@ -1690,7 +1691,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(objectStatus() != 200, 20000);
 
         // The evidence button opens the variation's evidence.
-        row->evidenceButton()->click();
+        QVERIFY(grid->press(lineId, Button::evidence));
         QDialog *evidence = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((evidence = m_app->findChild<QDialog *>(QStringLiteral("variationEvidenceDialog"))) &&
                                      evidence->isVisible(),
