@@ -8,6 +8,7 @@
 #include <QStyleOptionViewItem>
 #include <QTest>
 
+#include <algorithm>
 #include <cstdlib>
 
 using namespace pellorin;
@@ -88,6 +89,42 @@ private Q_SLOTS:
         QCOMPARE(cell.at(80, 3), ground);       // above it
         QVERIFY(close(cell.at(80, 8), border)); // its top edge
         QVERIFY(!close(cell.at(8, 8), border)); // a rounded corner leaves the corner pixel
+    }
+
+    // A line wider than its tile is drawn smaller to fit, but never below a size that can be read:
+    // a long description is cut with "…" at that size instead of shrinking to a few pixels.
+    void aLongLineShrinksOnlyToALegibleSize_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("leastInkHeight");
+        QTest::newRow("fits at its size") << QStringLiteral("£45,000.00") << 9;
+        QTest::newRow("a little too wide: smaller") << QStringLiteral("£1,245,000,000.00") << 6;
+        QTest::newRow("far too wide: cut, still legible")
+            << QStringLiteral("Drainage & below-ground services allowance, including CCTV survey") << 6;
+    }
+    void aLongLineShrinksOnlyToALegibleSize() {
+        QFETCH(QString, text);
+        QFETCH(int, leastInkHeight);
+        PaintedCell cell;
+        cell.item()->setData(fill, registerrole::tileFill);
+        cell.item()->setData(text, Qt::DisplayRole);
+        cell.item()->setData(QColor(Qt::black), Qt::ForegroundRole);
+        cell.paint();
+        // The rows of the tile's inside that the text inks, top to bottom.
+        int top = -1;
+        int bottom = -1;
+        int right = -1;
+        for (int y = 10; y < 50; ++y) {
+            for (int x = 10; x < 142; ++x) {
+                if (cell.at(x, y).lightness() < 100) {
+                    top = top < 0 ? y : top;
+                    bottom = y;
+                    right = std::max(right, x);
+                }
+            }
+        }
+        QVERIFY2(top >= 0, "the text is drawn");
+        QVERIFY2(bottom - top + 1 >= leastInkHeight, qPrintable(QString::number(bottom - top + 1)));
+        QVERIFY2(right < 134, "the text stays inside the tile's inset");
     }
 
     void aZeroBorderWidthDrawsNoOutline() {

@@ -5,6 +5,7 @@
 #include "shared/register/register_roles.h"
 #include "shared/register/register_view.h"
 
+#include <QFontInfo>
 #include <QLineEdit>
 #include <QPainter>
 
@@ -13,6 +14,9 @@
 namespace pellorin {
 
 namespace {
+
+// The smallest a line is drawn to fit its cell.
+constexpr int rtdLeastPixels = 10;
 
 struct RtdLine {
     QString text;
@@ -120,9 +124,14 @@ void RegisterTextDelegate::paintLines(QPainter *painter, const QStyleOptionViewI
             if (advance > area.width() && m_look.elide) {
                 text = metrics.elidedText(line.text, Qt::ElideRight, area.width());
             } else if (advance > area.width() && advance > 0) {
-                // Smaller until it fits: a register's line is never wrapped.
-                const int size = font.pixelSize() > 0 ? font.pixelSize() : metrics.height();
-                font.setPixelSize(std::max(6, int(std::floor(size * double(area.width()) / advance))));
+                // Smaller until it fits (a register's line is never wrapped), but not below a size
+                // that can still be read: a long line is cut with "…" there instead.
+                const int size = font.pixelSize() > 0 ? font.pixelSize() : QFontInfo(font).pixelSize();
+                const int fitted = int(std::floor(size * double(area.width()) / advance));
+                font.setPixelSize(std::max(rtdLeastPixels, fitted));
+                if (fitted < rtdLeastPixels) {
+                    text = QFontMetrics(font).elidedText(line.text, Qt::ElideRight, area.width());
+                }
             }
             painter->setFont(font);
             painter->setPen(line.colour);

@@ -101,8 +101,12 @@ CommercialLineRegister::CommercialLineRegister(CommercialSection section, Commer
         new RegisterCardsDelegate(look, clrButtons(RegisterActionsDelegate::Placement::below, 24), cards, this);
     setColumnDelegate(Model::description, m_described);
     setColumnDelegate(Model::comments, m_described);
+    // The calculated value is a figure: drawn smaller when the column is narrow rather than cut short,
+    // with the whole of the cell's width (its copy menu under it; the row is tall enough for both).
+    RegisterTextDelegate::Look figure = look;
+    figure.elide = false;
     setColumnDelegate(Model::value, new RegisterActionsDelegate(
-                                        look, clrButtons(RegisterActionsDelegate::Placement::trailing, 24), this));
+                                        figure, clrButtons(RegisterActionsDelegate::Placement::below, 24), this));
     setColumnDelegate(Model::actions, new RegisterActionsDelegate(
                                           look, clrButtons(RegisterActionsDelegate::Placement::below, 24), this));
     RegisterTileDelegate::Tile tile;

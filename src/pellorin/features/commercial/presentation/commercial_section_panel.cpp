@@ -8,12 +8,16 @@
 #include "features/commercial/presentation/commercial_view_parts.h"
 #include "shared/kit/buttons.h"
 
+#include <QFontInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPainter>
 #include <QScrollBar>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
 
 namespace pellorin {
 
@@ -55,6 +59,9 @@ QWidget *cspPill(const QString &label, QLabel *&value) {
     return pill;
 }
 
+// The smallest a total is drawn to fit its column.
+constexpr int kLeastFigurePixels = 9;
+
 } // namespace
 
 // The totals row: "SUB TOTALS" under the first four columns, the omit and add totals under their
@@ -92,6 +99,13 @@ protected:
             const QRect cell(origin.x() + left + space::tight, 0, right - left - 2 * space::tight, height());
             QFont font = this->font();
             font.setWeight(i == 0 || i == 4 ? QFont::Bold : QFont::Normal);
+            // The totals are figures: drawn smaller when their columns are narrow rather than cut
+            // short ("GBP 80,0…" says nothing), and cut only below a legible size.
+            const int advance = QFontMetrics(font).horizontalAdvance(shown[i]);
+            if (i >= 2 && advance > cell.width() && cell.width() > 0) {
+                const int size = font.pixelSize() > 0 ? font.pixelSize() : QFontInfo(font).pixelSize();
+                font.setPixelSize(std::max(kLeastFigurePixels, int(std::floor(size * double(cell.width()) / advance))));
+            }
             painter.setFont(font);
             painter.setPen(QColor(commercialpalette::gridInk));
             painter.drawText(cell, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,

@@ -17,6 +17,10 @@ CvrSectionGrid::CvrSectionGrid(CvrGridEdits edits, CvrSectionGridRequests reques
       m_requests(std::move(requests)) {
     setObjectName(QStringLiteral("cvrSectionGrid"));
     setFrameShape(QFrame::NoFrame);
+    // The tiles' tones are see-through tints laid over the summary's own surface, as the summary's
+    // rows were: a view's white base under them turns a dark tint pale and its light text unreadable.
+    setStyleRole(this, "surface", QStringLiteral("clear"));
+    viewport()->setAutoFillBackground(false);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -41,7 +45,7 @@ CvrSectionGrid::CvrSectionGrid(CvrGridEdits edits, CvrSectionGridRequests reques
     auto *tiles = new CvrTypingDelegate(look, tile, this);
     setItemDelegate(tiles);
     RegisterActionsDelegate::Buttons buttons;
-    buttons.ink = palette().color(QPalette::Text);
+    buttons.ink = PellorinTheme::of(parent).onSurface; // the summary's look, not the view's default palette
     buttons.danger = QColor::fromRgba(PellorinTheme::danger);
     auto *withButtons = new RegisterActionsDelegate(look, buttons, this);
     setColumnDelegate(CvrGridModel::remove, withButtons);
@@ -52,6 +56,8 @@ CvrSectionGrid::CvrSectionGrid(CvrGridEdits edits, CvrSectionGridRequests reques
         connect(horizontalScrollBar(), &QScrollBar::valueChanged, groups->viewport(), qOverload<>(&QWidget::update));
     }
     frozenView()->setItemDelegate(tiles); // the description draws as the figures do
+    setStyleRole(frozenView(), "surface", QStringLiteral("clear"));
+    frozenView()->viewport()->setAutoFillBackground(false);
     setColumnWidth(CvrGridModel::description, cvrFrozenColumnWidth - cvrRemoveButtonWidth);
     setColumnWidth(CvrGridModel::remove, cvrRemoveButtonWidth);
     setColumnWidth(CvrGridModel::notes, cvrNotesColumnWidth);
