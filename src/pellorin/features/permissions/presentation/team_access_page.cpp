@@ -28,8 +28,6 @@
 
 namespace pellorin::permissions {
 
-using namespace detail;
-
 namespace {
 
 const QString kRoute = QStringLiteral("/team-access");
@@ -68,11 +66,11 @@ QWidget *holderWidget() {
 
 // The words the failure being handled is shown in, for `change`: the backend's refusals by their
 // code, anything else by its message.
-QString failureText(TeamChange change) {
+QString failureText(detail::TeamChange change) {
     try {
         throw;
     } catch (const backend::PostgrestError &refusal) {
-        return teamChangeRefusal(change, refusal.code(), refusal.message());
+        return detail::teamChangeRefusal(change, refusal.code(), refusal.message());
     } catch (...) {
         return failureMessage(std::current_exception());
     }
@@ -102,12 +100,12 @@ TeamAccessPage::TeamAccessPage(QWidget *parent) : QWidget(parent) {
                               1);
     m_rolePill = new Pill(roles::label(CompanyRole::companyAdmin), QStringLiteral("accent"));
     overviewLayout->addWidget(m_rolePill, 0, Qt::AlignVCenter);
-    body->addWidget(teamPanel(overview));
+    body->addWidget(detail::teamPanel(overview));
 
-    m_invite = new InvitePanel;
-    connect(m_invite, &InvitePanel::saveRequested, this,
+    m_invite = new detail::InvitePanel;
+    connect(m_invite, &detail::InvitePanel::saveRequested, this,
             [this] { async::detach(createInvite(), QCoreApplication::instance(), lcPermissions); });
-    body->addWidget(teamPanel(m_invite));
+    body->addWidget(detail::teamPanel(m_invite));
     m_membersHolder = holderWidget();
     body->addWidget(m_membersHolder);
     m_invitationsHolder = holderWidget();
@@ -220,28 +218,29 @@ QList<WorkspaceMember> TeamAccessPage::shownMembers() const { return m_members.v
 void TeamAccessPage::render() {
     QWidget *gate = nullptr;
     switch (loadOf(m_workspace)) {
-    case Load::loading: gate = new LoadingPanel; break;
+    case Load::loading: gate = new detail::LoadingPanel; break;
     case Load::failed:
-        gate = new MessagePanel(QStringLiteral("error_outline"), QStringLiteral("Team access could not load"),
-                                m_workspace.errorMessage());
+        gate = new detail::MessagePanel(QStringLiteral("error_outline"), QStringLiteral("Team access could not load"),
+                                        m_workspace.errorMessage());
         break;
     case Load::data:
         if (!workspaceId()) {
-            gate = new MessagePanel(QStringLiteral("business"), QStringLiteral("No company workspace found"),
-                                    QStringLiteral("Create or join a company workspace first."));
+            gate = new detail::MessagePanel(QStringLiteral("business"), QStringLiteral("No company workspace found"),
+                                            QStringLiteral("Create or join a company workspace first."));
             break;
         }
         switch (loadOf(m_viewer)) {
-        case Load::loading: gate = new LoadingPanel; break;
+        case Load::loading: gate = new detail::LoadingPanel; break;
         case Load::failed:
-            gate = new MessagePanel(QStringLiteral("error_outline"), QStringLiteral("Permissions could not load"),
-                                    m_viewer.errorMessage());
+            gate = new detail::MessagePanel(QStringLiteral("error_outline"),
+                                            QStringLiteral("Permissions could not load"), m_viewer.errorMessage());
             break;
         case Load::data:
-            if (!mayManageTeam(currentViewer())) {
-                gate = new MessagePanel(QStringLiteral("lock"), QStringLiteral("Company admin access required"),
-                                        QStringLiteral("Only company admins and approved managers can manage team "
-                                                       "members."));
+            if (!detail::mayManageTeam(currentViewer())) {
+                gate =
+                    new detail::MessagePanel(QStringLiteral("lock"), QStringLiteral("Company admin access required"),
+                                             QStringLiteral("Only company admins and approved managers can manage team "
+                                                            "members."));
             }
             break;
         }
@@ -257,7 +256,7 @@ void TeamAccessPage::render() {
     m_gate->hide();
     const std::optional<WorkspaceMember> viewer = currentViewer();
     m_rolePill->setText(roles::label(viewer ? viewer->companyRole : CompanyRole::companyAdmin));
-    m_invite->setViewerIsAdmin(viewerIsAdmin(viewer));
+    m_invite->setViewerIsAdmin(detail::viewerIsAdmin(viewer));
     renderMembers();
     renderInvitations();
     m_body->show();
@@ -266,14 +265,14 @@ void TeamAccessPage::render() {
 void TeamAccessPage::renderMembers() {
     QWidget *content = nullptr;
     switch (loadOf(m_members)) {
-    case Load::loading: content = new LoadingPanel; break;
+    case Load::loading: content = new detail::LoadingPanel; break;
     case Load::failed:
-        content = new MessagePanel(QStringLiteral("error_outline"), QStringLiteral("Members could not load"),
-                                   m_members.errorMessage());
+        content = new detail::MessagePanel(QStringLiteral("error_outline"), QStringLiteral("Members could not load"),
+                                           m_members.errorMessage());
         break;
     case Load::data: {
         QPointer<TeamAccessPage> self(this);
-        content = new MembersPanel(
+        content = new detail::MembersPanel(
             m_members.value(), currentViewer(),
             [self](const WorkspaceMember &member) {
                 if (self) {
@@ -294,14 +293,14 @@ void TeamAccessPage::renderMembers() {
 void TeamAccessPage::renderInvitations() {
     QWidget *content = nullptr;
     switch (loadOf(m_invitations)) {
-    case Load::loading: content = new LoadingPanel; break;
+    case Load::loading: content = new detail::LoadingPanel; break;
     case Load::failed:
-        content = new MessagePanel(QStringLiteral("error_outline"), QStringLiteral("Invitations could not load"),
-                                   m_invitations.errorMessage());
+        content = new detail::MessagePanel(QStringLiteral("error_outline"),
+                                           QStringLiteral("Invitations could not load"), m_invitations.errorMessage());
         break;
     case Load::data: {
         QPointer<TeamAccessPage> self(this);
-        content = new InvitationsPanel(m_invitations.value(), [self](const WorkspaceInvitation &invitation) {
+        content = new detail::InvitationsPanel(m_invitations.value(), [self](const WorkspaceInvitation &invitation) {
             if (self) {
                 async::detach(self->cancelInvite(invitation), QCoreApplication::instance(), lcPermissions);
             }
@@ -315,27 +314,28 @@ void TeamAccessPage::renderInvitations() {
 bool TeamAccessPage::showsBody() const { return !m_body->isHidden(); }
 
 bool TeamAccessPage::showsGateLoading() const {
-    return !m_gate->isHidden() && m_gate->findChild<LoadingPanel *>(QString(), Qt::FindDirectChildrenOnly);
+    return !m_gate->isHidden() && m_gate->findChild<detail::LoadingPanel *>(QString(), Qt::FindDirectChildrenOnly);
 }
 
-MessagePanel *TeamAccessPage::gateMessage() const {
-    return m_gate->isHidden() ? nullptr : m_gate->findChild<MessagePanel *>(QString(), Qt::FindDirectChildrenOnly);
+detail::MessagePanel *TeamAccessPage::gateMessage() const {
+    return m_gate->isHidden() ? nullptr
+                              : m_gate->findChild<detail::MessagePanel *>(QString(), Qt::FindDirectChildrenOnly);
 }
 
-MembersPanel *TeamAccessPage::membersPanel() const {
-    return m_membersHolder->findChild<MembersPanel *>(QString(), Qt::FindDirectChildrenOnly);
+detail::MembersPanel *TeamAccessPage::membersPanel() const {
+    return m_membersHolder->findChild<detail::MembersPanel *>(QString(), Qt::FindDirectChildrenOnly);
 }
 
-MessagePanel *TeamAccessPage::membersMessage() const {
-    return m_membersHolder->findChild<MessagePanel *>(QString(), Qt::FindDirectChildrenOnly);
+detail::MessagePanel *TeamAccessPage::membersMessage() const {
+    return m_membersHolder->findChild<detail::MessagePanel *>(QString(), Qt::FindDirectChildrenOnly);
 }
 
-InvitationsPanel *TeamAccessPage::invitationsPanel() const {
-    return m_invitationsHolder->findChild<InvitationsPanel *>(QString(), Qt::FindDirectChildrenOnly);
+detail::InvitationsPanel *TeamAccessPage::invitationsPanel() const {
+    return m_invitationsHolder->findChild<detail::InvitationsPanel *>(QString(), Qt::FindDirectChildrenOnly);
 }
 
-MessagePanel *TeamAccessPage::invitationsMessage() const {
-    return m_invitationsHolder->findChild<MessagePanel *>(QString(), Qt::FindDirectChildrenOnly);
+detail::MessagePanel *TeamAccessPage::invitationsMessage() const {
+    return m_invitationsHolder->findChild<detail::MessagePanel *>(QString(), Qt::FindDirectChildrenOnly);
 }
 
 QString TeamAccessPage::overviewRoleLabel() const { return m_rolePill->text(); }
@@ -360,8 +360,8 @@ QCoro::Task<> TeamAccessPage::createInvite() {
     if (!workspace || !m_container) {
         co_return;
     }
-    const InviteForm form = m_invite->form();
-    if (const auto refusal = inviteRefusal(form, viewerIsAdmin(currentViewer()))) {
+    const detail::InviteForm form = m_invite->form();
+    if (const auto refusal = detail::inviteRefusal(form, detail::viewerIsAdmin(currentViewer()))) {
         showMessage(*refusal);
         co_return;
     }
@@ -372,13 +372,13 @@ QCoro::Task<> TeamAccessPage::createInvite() {
     }
     QPointer<TeamAccessPage> guard(this);
     setSending(true);
-    members::InvitationDraft draft = invitationDraft(form, *workspace);
+    members::InvitationDraft draft = detail::invitationDraft(form, *workspace);
     std::optional<QString> failure;
     InvitationSendResult sent;
     try {
         sent = co_await repository->createWorkspaceInvitation(draft);
     } catch (...) {
-        failure = failureText(TeamChange::invite);
+        failure = failureText(detail::TeamChange::invite);
     }
     if (!guard) {
         co_return;
@@ -387,12 +387,12 @@ QCoro::Task<> TeamAccessPage::createInvite() {
         showMessage(*failure);
     } else {
         m_invite->clearForm();
-        showMessage(invitationSentMessage(sent.emailId));
+        showMessage(detail::invitationSentMessage(sent.emailId));
     }
     setSending(false);
 }
 
-QCoro::Task<bool> TeamAccessPage::applyChange(TeamChange kind, QCoro::Task<> change) {
+QCoro::Task<bool> TeamAccessPage::applyChange(detail::TeamChange kind, QCoro::Task<> change) {
     QPointer<TeamAccessPage> guard(this);
     std::optional<QString> failure;
     try {
@@ -417,7 +417,7 @@ QCoro::Task<> TeamAccessPage::cancelInvite(WorkspaceInvitation invitation) {
         co_return;
     }
     QCoro::Task<> cancel = repository->cancelWorkspaceInvitation(invitation.id);
-    QCoro::Task<bool> cancelled = applyChange(TeamChange::cancelInvitation, std::move(cancel));
+    QCoro::Task<bool> cancelled = applyChange(detail::TeamChange::cancelInvitation, std::move(cancel));
     if (!co_await cancelled) {
         co_return;
     }
@@ -429,12 +429,12 @@ QCoro::Task<> TeamAccessPage::removeMember(WorkspaceMember member) {
     if (!workspace || !m_container) {
         co_return;
     }
-    if (const auto refusal = removalRefusal(currentViewer(), member, shownMembers())) {
+    if (const auto refusal = detail::removalRefusal(currentViewer(), member, shownMembers())) {
         showMessage(*refusal);
         co_return;
     }
     QPointer<TeamAccessPage> guard(this);
-    const bool confirmed = co_await confirmRemoveMember(this, member);
+    const bool confirmed = co_await detail::confirmRemoveMember(this, member);
     if (!guard || !confirmed) {
         co_return;
     }
@@ -444,7 +444,7 @@ QCoro::Task<> TeamAccessPage::removeMember(WorkspaceMember member) {
         co_return;
     }
     QCoro::Task<> removal = repository->removeWorkspaceMember(member.id, *workspace);
-    QCoro::Task<bool> removed = applyChange(TeamChange::removeMember, std::move(removal));
+    QCoro::Task<bool> removed = applyChange(detail::TeamChange::removeMember, std::move(removal));
     if (!co_await removed) {
         co_return;
     }
@@ -457,16 +457,16 @@ QCoro::Task<> TeamAccessPage::editMember(WorkspaceMember member) {
         co_return;
     }
     const std::optional<WorkspaceMember> viewer = currentViewer();
-    if (const auto refusal = editRefusalBeforeEditor(viewer, member)) {
+    if (const auto refusal = detail::editRefusalBeforeEditor(viewer, member)) {
         showMessage(*refusal);
         co_return;
     }
     QPointer<TeamAccessPage> guard(this);
-    const std::optional<MemberEditResult> result = co_await showMemberEditor(this, member, viewer);
+    const std::optional<detail::MemberEditResult> result = co_await detail::showMemberEditor(this, member, viewer);
     if (!guard || !result) {
         co_return;
     }
-    if (const auto refusal = editRefusalAfterEditor(viewer, *result)) {
+    if (const auto refusal = detail::editRefusalAfterEditor(viewer, *result)) {
         showMessage(*refusal);
         co_return;
     }
@@ -475,14 +475,14 @@ QCoro::Task<> TeamAccessPage::editMember(WorkspaceMember member) {
         showMessage(QString::fromLatin1(noBackendMessage));
         co_return;
     }
-    const MemberEditPlan plan = memberEditPlan(*workspace, member, *result, shownMembers());
+    const detail::MemberEditPlan plan = detail::memberEditPlan(*workspace, member, *result, shownMembers());
     members::MemberEdit edit = plan.edit;
     QCoro::Task<> update = repository->updateWorkspaceMember(edit);
-    QCoro::Task<bool> updated = applyChange(TeamChange::editMember, std::move(update));
+    QCoro::Task<bool> updated = applyChange(detail::TeamChange::editMember, std::move(update));
     if (!co_await updated) {
         co_return;
     }
-    showMessage(memberUpdatedMessage(plan.keptAdmin));
+    showMessage(detail::memberUpdatedMessage(plan.keptAdmin));
 }
 
 } // namespace pellorin::permissions

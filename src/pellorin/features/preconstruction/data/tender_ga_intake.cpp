@@ -24,8 +24,6 @@ std::optional<PendingGaDrawing> renderedPage(const QByteArray &pdf, const QStrin
 } // namespace
 } // namespace tender_ga_intake
 
-using namespace tender_ga_intake;
-
 QCoro::Task<QList<PendingGaDrawing>> gaDrawingsFromFiles(QList<PickedFile> files) {
     QList<PendingGaDrawing> drawings;
     for (const PickedFile &file : files) {
@@ -47,7 +45,7 @@ QCoro::Task<QList<PendingGaDrawing>> gaDrawingsFromFiles(QList<PickedFile> files
         }
         for (int index = 0; index < *pages; ++index) {
             QFuture<std::optional<PendingGaDrawing>> rendering =
-                QtConcurrent::run(renderedPage, file.bytes, file.name, index);
+                QtConcurrent::run(tender_ga_intake::renderedPage, file.bytes, file.name, index);
             std::optional<PendingGaDrawing> page = co_await rendering;
             if (!page) {
                 qCWarning(lcPreconstruction) << "GA drawing page not rendered:" << file.name << index + 1;

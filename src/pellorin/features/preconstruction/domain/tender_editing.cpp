@@ -21,8 +21,6 @@ std::optional<QDateTime> pickedDayStart(const std::optional<QDate> &day) {
 } // namespace
 } // namespace tender_editing
 
-using namespace tender_editing;
-
 std::optional<double> readEditedTenderValue(const QString &text) {
     QString cleaned = text;
     cleaned.remove(QLatin1Char(','));
@@ -99,18 +97,20 @@ std::variant<QString, TenderUpdate> projectInformationUpdate(const TenderRecord 
     changes.clientContactName = entry.contactName.trimmed();
     changes.clientPhone = entry.contactPhone.trimmed();
     changes.clientEmail = entry.contactEmail.trimmed();
-    changes.proposedStartDate = pickedDayStart(entry.start);
-    changes.proposedHandoverDate = pickedDayStart(entry.handover);
+    changes.proposedStartDate = tender_editing::pickedDayStart(entry.start);
+    changes.proposedHandoverDate = tender_editing::pickedDayStart(entry.handover);
     changes.clearProposedStartDate = !entry.start;
     changes.clearProposedHandoverDate = !entry.handover;
     changes.projectManager = entry.projectManager;
     TenderUpdate update;
     update.tender = copyWith(tender, changes);
-    update.columns = QJsonObject{
-        {"site_address", entry.siteAddress.trimmed()},     {"client_contact_name", entry.contactName.trimmed()},
-        {"client_phone", entry.contactPhone.trimmed()},    {"client_email", entry.contactEmail.trimmed()},
-        {"proposed_start_date", dateOrNull(entry.start)},  {"proposed_handover_date", dateOrNull(entry.handover)},
-        {"proposed_project_manager", entry.projectManager}};
+    update.columns = QJsonObject{{"site_address", entry.siteAddress.trimmed()},
+                                 {"client_contact_name", entry.contactName.trimmed()},
+                                 {"client_phone", entry.contactPhone.trimmed()},
+                                 {"client_email", entry.contactEmail.trimmed()},
+                                 {"proposed_start_date", tender_editing::dateOrNull(entry.start)},
+                                 {"proposed_handover_date", tender_editing::dateOrNull(entry.handover)},
+                                 {"proposed_project_manager", entry.projectManager}};
     update.eventType = QStringLiteral("project_information_updated");
     update.summary = QStringLiteral("Pre-construction project information updated.");
     return update;

@@ -12,19 +12,17 @@ const char *const useTender = "Use tender programme";
 } // namespace
 } // namespace tender_handover
 
-using namespace tender_handover;
-
 QStringList programmeChoices(bool programmePrepared) {
     QStringList choices;
     if (programmePrepared)
-        choices << QString::fromUtf8(useTender);
+        choices << QString::fromUtf8(tender_handover::useTender);
     choices << QStringLiteral("Start blank") << QStringLiteral("Duplicate previous project")
             << QStringLiteral("Import programme");
     return choices;
 }
 
 QString initialProgrammeChoice(bool programmePrepared) {
-    return programmePrepared ? QString::fromUtf8(useTender) : QStringLiteral("Start blank");
+    return programmePrepared ? QString::fromUtf8(tender_handover::useTender) : QStringLiteral("Start blank");
 }
 
 QString programmeChoiceDatabaseValue(const QString &label) {
@@ -43,10 +41,10 @@ QStringList programmesToDuplicate() {
 }
 
 QList<HandoverAssetRow> handoverAssets(const QString &programmeChoice, bool labourModelPrepared) {
-    return {
-        {QStringLiteral("timeline"), QStringLiteral("Programme of Works"), programmeChoice == QLatin1String(useTender)},
-        {QStringLiteral("group"), QStringLiteral("Operations Labour Model"), labourModelPrepared},
-        {QStringLiteral("inventory_2"), QStringLiteral("Tender Procurement Schedule & quotations"), true}};
+    return {{QStringLiteral("timeline"), QStringLiteral("Programme of Works"),
+             programmeChoice == QLatin1String(tender_handover::useTender)},
+            {QStringLiteral("group"), QStringLiteral("Operations Labour Model"), labourModelPrepared},
+            {QStringLiteral("inventory_2"), QStringLiteral("Tender Procurement Schedule & quotations"), true}};
 }
 
 QString handoverNote(const QString &reason) {
@@ -79,7 +77,7 @@ QString handoverSummary(const TenderRecord &tender, const HandoverEntry &entry) 
                               formatDateTimePattern(entry.start->startOfDay(), u"d MMM yyyy")
                         : QStringLiteral(" with SOS still to be confirmed");
     text += QStringLiteral(" and ") + entry.projectManager + QStringLiteral(" as project manager. ");
-    if (entry.programmeChoice == QLatin1String(useTender))
+    if (entry.programmeChoice == QLatin1String(tender_handover::useTender))
         text += QStringLiteral("The same tender Programme is now the editable live project baseline. ");
     else
         text += QStringLiteral("The project programme will ") + entry.programmeChoice.toLower() + QStringLiteral(". ");

@@ -30,8 +30,6 @@ std::optional<QDateTime> dayAt(const std::optional<QDate> &day) {
 } // namespace
 } // namespace tender_intake
 
-using namespace tender_intake;
-
 std::optional<QTime> readReturnTime(const QString &text) {
     static const QRegularExpression shape(QStringLiteral("^(\\d{1,2}):(\\d{2})$"));
     const QRegularExpressionMatch match = shape.match(text.trimmed());
@@ -91,7 +89,7 @@ QString receivedTenderNotes(const QString &leadId, const LeadRegisterState &lead
         if (metadata.expectedTenderDate)
             lines << QStringLiteral("Expected tender arrival: ") +
                          formatDateTimePattern(metadata.expectedTenderDate->toLocalTime(), u"d MMM yyyy");
-        if (nonBlank(metadata.notes))
+        if (tender_intake::nonBlank(metadata.notes))
             lines << *metadata.notes;
     }
     return lines.join(QLatin1Char('\n'));
@@ -111,7 +109,7 @@ ReceivedTenderEntry receivedTenderDefaults(const IntelligenceOpportunity &lead, 
     entry.siteAddress = lead.address;
     entry.region = lead.region;
     entry.value = wholeValueText(lead.estimatedValue);
-    const std::optional<QString> contact = metadata ? nonBlank(metadata->contactName) : std::nullopt;
+    const std::optional<QString> contact = metadata ? tender_intake::nonBlank(metadata->contactName) : std::nullopt;
     entry.contactName = contact ? *contact : dossier.primaryContact.name;
     if (metadata) {
         entry.contactPhone = metadata->contactPhone.value_or(QString());
@@ -161,14 +159,14 @@ TenderRecord localReceivedTender(const IntelligenceOpportunity &lead, const Rece
     tender.status = TenderWorkStatus::received;
     tender.bidDecision = BidGateDecision::notRequested;
     tender.progress = 0.12;
-    tender.siteAddress = kept(entry.siteAddress);
-    tender.workstream = kept(entry.workstream);
-    tender.region = kept(entry.region);
-    tender.clientContactName = kept(entry.contactName);
-    tender.clientPhone = kept(entry.contactPhone);
-    tender.clientEmail = kept(entry.contactEmail);
-    tender.proposedStartDate = dayAt(entry.start);
-    tender.proposedHandoverDate = dayAt(entry.handover);
+    tender.siteAddress = tender_intake::kept(entry.siteAddress);
+    tender.workstream = tender_intake::kept(entry.workstream);
+    tender.region = tender_intake::kept(entry.region);
+    tender.clientContactName = tender_intake::kept(entry.contactName);
+    tender.clientPhone = tender_intake::kept(entry.contactPhone);
+    tender.clientEmail = tender_intake::kept(entry.contactEmail);
+    tender.proposedStartDate = tender_intake::dayAt(entry.start);
+    tender.proposedHandoverDate = tender_intake::dayAt(entry.handover);
     return tender;
 }
 
@@ -211,8 +209,8 @@ TenderRecord localExternalTender(const ExternalTender &tender, const QDateTime &
     record.status = tender.entry.stage;
     record.bidDecision = BidGateDecision::notRequested;
     record.progress = externalTenderProgress(tender.entry.stage);
-    record.proposedStartDate = dayAt(tender.entry.start);
-    record.proposedHandoverDate = dayAt(tender.entry.handover);
+    record.proposedStartDate = tender_intake::dayAt(tender.entry.start);
+    record.proposedHandoverDate = tender_intake::dayAt(tender.entry.handover);
     return record;
 }
 

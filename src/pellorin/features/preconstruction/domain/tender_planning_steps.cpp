@@ -70,8 +70,6 @@ QJsonValue dateColumn(const std::optional<QDateTime> &value) {
 } // namespace
 } // namespace tender_planning_steps
 
-using namespace tender_planning_steps;
-
 QString PlanningStep::stepKey() const { return key ? *key : stepKeyFromTitle(title); }
 
 QString stepKeyFromTitle(const QString &title) {
@@ -138,90 +136,96 @@ int tenderHealthCheckStage(TenderWorkStatus status) {
 PlanningChecklist planningChecklist(const TenderRecord &tender, const PlanningRoute &route,
                                     const std::optional<QList<DesignRecord>> &designRecords) {
     using A = PlanningStepAction;
-    const bool documentsIn = atLeastReceived(tender.status);
+    const bool documentsIn = tender_planning_steps::atLeastReceived(tender.status);
 
-    PlanningStep information =
-        step(QStringLiteral("Project information"),
-             blank(tender.siteAddress) ? QStringLiteral("Complete client, address, proposed delivery manager and dates")
-                                       : *tender.siteAddress,
-             QStringLiteral("apartment"), !blank(tender.siteAddress), A::projectInformation,
-             QStringLiteral("project_information"));
-    PlanningStep health =
-        step(QStringLiteral("Project Health Check"),
-             QStringLiteral("Track milestones, responsibilities and linked completion through "
-                            "tendering and delivery"),
-             QStringLiteral("checklist"), false, A::healthCheck, QStringLiteral("project_health_check"));
+    PlanningStep information = tender_planning_steps::step(
+        QStringLiteral("Project information"),
+        tender_planning_steps::blank(tender.siteAddress)
+            ? QStringLiteral("Complete client, address, proposed delivery manager and dates")
+            : *tender.siteAddress,
+        QStringLiteral("apartment"), !tender_planning_steps::blank(tender.siteAddress), A::projectInformation,
+        QStringLiteral("project_information"));
+    PlanningStep health = tender_planning_steps::step(
+        QStringLiteral("Project Health Check"),
+        QStringLiteral("Track milestones, responsibilities and linked completion through "
+                       "tendering and delivery"),
+        QStringLiteral("checklist"), false, A::healthCheck, QStringLiteral("project_health_check"));
     health.statusLabel = QStringLiteral("Open checklist");
-    const PlanningStep bid =
-        step(QStringLiteral("Bid / no-bid"), bidSubtitle(tender.bidDecision), QStringLiteral("rule_folder"),
-             tender.bidDecision != BidGateDecision::notRequested, A::bidApproval, std::nullopt);
-    const PlanningStep documents =
-        step(QStringLiteral("Tender documents"),
-             documentsIn ? QStringLiteral("Documents received and controlled")
-                         : QStringLiteral("Request and record tender issue"),
-             QStringLiteral("folder_copy"), documentsIn, A::tenderDocuments, QStringLiteral("tender_documents"));
-    const PlanningStep team =
-        optionalModule(tender,
-                       step(QStringLiteral("Pre-construction team & mobile access"),
-                            tender.teamAllocated ? teamMembersAllocated(tender.teamMemberCount,
-                                                                        QStringLiteral(" allocated with mobile access"))
-                                                 : QStringLiteral("Allocate the PM, QS, estimator or ISV attendee"),
-                            QStringLiteral("group_add"), tender.teamAllocated, A::team, QStringLiteral("team")),
-                       QStringLiteral("team"));
-    const PlanningStep isv = optionalModule(
+    const PlanningStep bid = tender_planning_steps::step(
+        QStringLiteral("Bid / no-bid"), tender_planning_steps::bidSubtitle(tender.bidDecision),
+        QStringLiteral("rule_folder"), tender.bidDecision != BidGateDecision::notRequested, A::bidApproval,
+        std::nullopt);
+    const PlanningStep documents = tender_planning_steps::step(
+        QStringLiteral("Tender documents"),
+        documentsIn ? QStringLiteral("Documents received and controlled")
+                    : QStringLiteral("Request and record tender issue"),
+        QStringLiteral("folder_copy"), documentsIn, A::tenderDocuments, QStringLiteral("tender_documents"));
+    const PlanningStep team = tender_planning_steps::optionalModule(
         tender,
-        step(QStringLiteral("Initial Site Visit (ISV)"),
-             tender.isvCompleted ? QStringLiteral("Open the desktop ISV register and branded reports")
-                                 : QStringLiteral("Review mobile-captured ISV records and reports"),
-             QStringLiteral("checklist"), tender.isvCompleted, A::initialSiteVisit, QStringLiteral("isv")),
+        tender_planning_steps::step(
+            QStringLiteral("Pre-construction team & mobile access"),
+            tender.teamAllocated
+                ? teamMembersAllocated(tender.teamMemberCount, QStringLiteral(" allocated with mobile access"))
+                : QStringLiteral("Allocate the PM, QS, estimator or ISV attendee"),
+            QStringLiteral("group_add"), tender.teamAllocated, A::team, QStringLiteral("team")),
+        QStringLiteral("team"));
+    const PlanningStep isv = tender_planning_steps::optionalModule(
+        tender,
+        tender_planning_steps::step(
+            QStringLiteral("Initial Site Visit (ISV)"),
+            tender.isvCompleted ? QStringLiteral("Open the desktop ISV register and branded reports")
+                                : QStringLiteral("Review mobile-captured ISV records and reports"),
+            QStringLiteral("checklist"), tender.isvCompleted, A::initialSiteVisit, QStringLiteral("isv")),
         QStringLiteral("isv"));
-    const bool hasEstimator = !blank(tender.estimator);
-    const PlanningStep estimating =
-        step(QStringLiteral("Estimating"),
-             hasEstimator ? QStringLiteral("Lead estimator · ") + *tender.estimator
-                          : QStringLiteral("Assign the lead estimator"),
-             QStringLiteral("calculate"), hasEstimator, A::estimating, QStringLiteral("estimating"));
-    const PlanningStep procurement =
-        step(QStringLiteral("Tender Procurement Schedule"),
-             QStringLiteral("Record subcontractor enquiries and quotations for estimator review"),
-             QStringLiteral("inventory_2"), true, A::procurement, QStringLiteral("tender_procurement_schedule"));
-    const PlanningStep programme = optionalModule(
+    const bool hasEstimator = !tender_planning_steps::blank(tender.estimator);
+    const PlanningStep estimating = tender_planning_steps::step(
+        QStringLiteral("Estimating"),
+        hasEstimator ? QStringLiteral("Lead estimator · ") + *tender.estimator
+                     : QStringLiteral("Assign the lead estimator"),
+        QStringLiteral("calculate"), hasEstimator, A::estimating, QStringLiteral("estimating"));
+    const PlanningStep procurement = tender_planning_steps::step(
+        QStringLiteral("Tender Procurement Schedule"),
+        QStringLiteral("Record subcontractor enquiries and quotations for estimator review"),
+        QStringLiteral("inventory_2"), true, A::procurement, QStringLiteral("tender_procurement_schedule"));
+    const PlanningStep programme = tender_planning_steps::optionalModule(
         tender,
-        step(QStringLiteral("Programme of Works"),
-             tender.programmePrepared ? QStringLiteral("Full Pellorin programme · branded PDF ready")
-                                      : QStringLiteral("Build, duplicate or import the tender programme"),
-             QStringLiteral("timeline"), tender.programmePrepared, A::programme, QStringLiteral("programme")),
+        tender_planning_steps::step(
+            QStringLiteral("Programme of Works"),
+            tender.programmePrepared ? QStringLiteral("Full Pellorin programme · branded PDF ready")
+                                     : QStringLiteral("Build, duplicate or import the tender programme"),
+            QStringLiteral("timeline"), tender.programmePrepared, A::programme, QStringLiteral("programme")),
         QStringLiteral("programme"));
-    const PlanningStep labour = optionalModule(
+    const PlanningStep labour = tender_planning_steps::optionalModule(
         tender,
-        step(QStringLiteral("Operations Labour Model"),
-             tender.labourModelPrepared ? QStringLiteral("Weekly labour model · branded PDF ready")
-                                        : QStringLiteral("Plan site management and operative requirements"),
-             QStringLiteral("groups"), tender.labourModelPrepared, A::labourModel, QStringLiteral("labour_model")),
+        tender_planning_steps::step(
+            QStringLiteral("Operations Labour Model"),
+            tender.labourModelPrepared ? QStringLiteral("Weekly labour model · branded PDF ready")
+                                       : QStringLiteral("Plan site management and operative requirements"),
+            QStringLiteral("groups"), tender.labourModelPrepared, A::labourModel, QStringLiteral("labour_model")),
         QStringLiteral("labour_model"));
-    const PlanningStep master =
-        step(QStringLiteral("Pre-construction Master Programme"),
-             QStringLiteral("Included here until the tender is submitted"), QStringLiteral("event_note"), true,
-             A::masterProgramme, QStringLiteral("pre_construction_master_programme"));
-    const PlanningStep submitted =
-        step(QStringLiteral("Tender submitted"),
-             QStringLiteral("Confirm the returned value, margin and client status to move this tender into the "
-                            "submitted register"),
-             QStringLiteral("send"), tender.status == TenderWorkStatus::submitted, A::submission,
-             QStringLiteral("tender_submitted"));
+    const PlanningStep master = tender_planning_steps::step(
+        QStringLiteral("Pre-construction Master Programme"),
+        QStringLiteral("Included here until the tender is submitted"), QStringLiteral("event_note"), true,
+        A::masterProgramme, QStringLiteral("pre_construction_master_programme"));
+    const PlanningStep submitted = tender_planning_steps::step(
+        QStringLiteral("Tender submitted"),
+        QStringLiteral("Confirm the returned value, margin and client status to move this tender into the "
+                       "submitted register"),
+        QStringLiteral("send"), tender.status == TenderWorkStatus::submitted, A::submission,
+        QStringLiteral("tender_submitted"));
 
     PlanningChecklist checklist;
     if (route.designAndBuild) {
-        PlanningStep designRegister =
-            step(QStringLiteral("Design Management Register"),
-                 QStringLiteral("Manage the brief, design stages, deliverables, decisions, changes and handover in "
-                                "one register"),
-                 QStringLiteral("architecture"), false, A::designRegister, QStringLiteral("design:team"));
+        PlanningStep designRegister = tender_planning_steps::step(
+            QStringLiteral("Design Management Register"),
+            QStringLiteral("Manage the brief, design stages, deliverables, decisions, changes and handover in "
+                           "one register"),
+            QStringLiteral("architecture"), false, A::designRegister, QStringLiteral("design:team"));
         designRegister.statusLabel = designRegisterStatusLabel(designRecords);
-        const PlanningStep award =
-            step(QStringLiteral("Award / move to delivery"),
-                 QStringLiteral("Record the secured outcome and carry this planning project into delivery"),
-                 QStringLiteral("handshake"), tender.status == TenderWorkStatus::won, A::award, std::nullopt);
+        const PlanningStep award = tender_planning_steps::step(
+            QStringLiteral("Award / move to delivery"),
+            QStringLiteral("Record the secured outcome and carry this planning project into delivery"),
+            QStringLiteral("handshake"), tender.status == TenderWorkStatus::won, A::award, std::nullopt);
         checklist.steps = {information, health,      bid,       documents, team,   isv,       designRegister,
                            estimating,  procurement, programme, labour,    master, submitted, award};
     } else {
@@ -283,8 +287,9 @@ TenderUpdate programmeUpdate(const TenderRecord &tender, bool prepared, const Pl
     TenderUpdate update{copyWith(tender, changes), QJsonObject{{"programme_prepared", prepared}}, QString(), QString()};
     if (prepared) {
         update.columns.insert(QStringLiteral("tender_programme_source"), QStringLiteral("blank"));
-        update.columns.insert(QStringLiteral("proposed_start_date"), dateColumn(dates.start));
-        update.columns.insert(QStringLiteral("proposed_handover_date"), dateColumn(dates.handover));
+        update.columns.insert(QStringLiteral("proposed_start_date"), tender_planning_steps::dateColumn(dates.start));
+        update.columns.insert(QStringLiteral("proposed_handover_date"),
+                              tender_planning_steps::dateColumn(dates.handover));
         update.eventType = QStringLiteral("tender_programme_saved");
         update.summary = QStringLiteral("Tender Programme of Works saved. Its selected Start on Site and final "
                                         "activity dates updated the proposed SOS and H/O.");

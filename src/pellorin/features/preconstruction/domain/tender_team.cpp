@@ -20,23 +20,21 @@ QString plural(int count, const QString &one) {
 } // namespace
 } // namespace tender_team
 
-using namespace tender_team;
-
 QStringList tenderRoleChoices(const WorkspaceMember &member) {
     QStringList choices;
     if (member.isAccountManager())
-        choices << accountManagerRole;
-    choices << projectManagerRole << quantitySurveyorRole;
+        choices << tender_team::accountManagerRole;
+    choices << tender_team::projectManagerRole << tender_team::quantitySurveyorRole;
     if (member.isEstimator())
-        choices << estimatorRole;
-    choices << QString::fromLatin1(defaultTenderRole) << operationsRole;
+        choices << tender_team::estimatorRole;
+    choices << QString::fromLatin1(defaultTenderRole) << tender_team::operationsRole;
     return choices;
 }
 
 TenderRoleRights tenderRoleRights(const QString &role) {
-    if (role == projectManagerRole || role == operationsRole)
+    if (role == tender_team::projectManagerRole || role == tender_team::operationsRole)
         return {true, false};
-    if (role == quantitySurveyorRole)
+    if (role == tender_team::quantitySurveyorRole)
         return {false, true};
     return {};
 }
@@ -96,7 +94,7 @@ QString shownTenderRole(const WorkspaceMember &member, const TenderTeamSelection
 
 QString savedTenderRole(const WorkspaceMember &member, const TenderTeamSelection &selection) {
     const QString recorded = selection.roles.value(member.id);
-    if (recorded.isEmpty() || (recorded == estimatorRole && !member.isEstimator()))
+    if (recorded.isEmpty() || (recorded == tender_team::estimatorRole && !member.isEstimator()))
         return QString::fromLatin1(defaultTenderRole);
     return recorded;
 }
@@ -158,15 +156,15 @@ TenderTeamWrite tenderTeamWrite(const QList<WorkspaceMember> &candidates, const 
 
 QString tenderTeamSummary(int memberCount, int drawingCount) {
     QString summary =
-        plural(memberCount, QStringLiteral("pre-construction team member")) + QStringLiteral(" allocated");
+        tender_team::plural(memberCount, QStringLiteral("pre-construction team member")) + QStringLiteral(" allocated");
     if (drawingCount > 0)
-        summary += QStringLiteral(" with ") + plural(drawingCount, QStringLiteral("GA drawing"));
+        summary += QStringLiteral(" with ") + tender_team::plural(drawingCount, QStringLiteral("GA drawing"));
     return summary + QLatin1Char('.');
 }
 
 QString tenderTeamSavedMessage(int drawingCount) {
     if (drawingCount > 0)
-        return QStringLiteral("Team access and ") + plural(drawingCount, QStringLiteral("GA drawing")) +
+        return QStringLiteral("Team access and ") + tender_team::plural(drawingCount, QStringLiteral("GA drawing")) +
                QStringLiteral(" updated.");
     return QStringLiteral("Pre-construction team and mobile ISV access updated.");
 }

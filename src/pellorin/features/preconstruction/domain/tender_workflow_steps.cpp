@@ -43,8 +43,6 @@ std::optional<double> readDecimal(const QString &text) {
 } // namespace
 } // namespace tender_workflow_steps
 
-using namespace tender_workflow_steps;
-
 TenderAdvance advanceTender(const TenderRecord &tender, const QDateTime &now) {
     TenderAdvance advance;
     if (tender.bidDecision == BidGateDecision::noBid) {
@@ -61,7 +59,9 @@ TenderAdvance advanceTender(const TenderRecord &tender, const QDateTime &now) {
         advance.route = AdvanceRoute::requestBidApproval;
         return advance;
     }
-    const LadderStep step = nextOnLadder(tender.status).value_or(LadderStep{tender.status, tender.progress, false});
+    const tender_workflow_steps::LadderStep step =
+        tender_workflow_steps::nextOnLadder(tender.status)
+            .value_or(tender_workflow_steps::LadderStep{tender.status, tender.progress, false});
     TenderChanges changes;
     changes.status = step.status;
     changes.progress = step.progress;
@@ -88,7 +88,7 @@ std::optional<double> readPercentText(const QString &text) {
     QString trimmed = text.trimmed();
     if (trimmed.endsWith(QLatin1Char('%')))
         trimmed.chop(1);
-    return readDecimal(trimmed);
+    return tender_workflow_steps::readDecimal(trimmed);
 }
 
 SubmissionEntry submissionDefaults(const TenderRecord &tender, const QDateTime &now) {
@@ -107,7 +107,7 @@ std::variant<QString, TenderUpdate> submissionUpdate(const TenderRecord &tender,
     QString valueText = entry.value;
     valueText.remove(QLatin1Char(','));
     valueText.remove(QStringLiteral("£"));
-    const std::optional<double> value = readDecimal(valueText);
+    const std::optional<double> value = tender_workflow_steps::readDecimal(valueText);
     const QString note = entry.note.trimmed();
     if (!value || *value <= 0 || note.isEmpty())
         return QStringLiteral("Enter a valid submitted value and current status.");

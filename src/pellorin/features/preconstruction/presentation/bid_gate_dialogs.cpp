@@ -106,8 +106,6 @@ QCoro::Task<> applyToBidGate(QPointer<BidGateDialog> dialog, QList<QJsonObject> 
 } // namespace
 } // namespace bid_gate_dialogs
 
-using namespace bid_gate_dialogs;
-
 // --- Director bid / no-bid response ---
 
 BidGateDialog::BidGateDialog(QWidget *parent, const TenderRecord &tender, const QDateTime &now,
@@ -122,7 +120,7 @@ BidGateDialog::BidGateDialog(QWidget *parent, const TenderRecord &tender, const 
                                   QStringLiteral(" · Return ") +
                                   formatDateTimePattern(tender.returnDate.toLocalTime(), u"d MMM yyyy"),
                               QStringLiteral("muted")));
-    form->addWidget(noticeBox(QStringLiteral(
+    form->addWidget(bid_gate_dialogs::noticeBox(QStringLiteral(
         "PELLORIN VIEW · BID, subject to revalidation if the received tender changes the value, programme, scope or "
         "contract risk. This response records director knowledge or objection but does not rely on silence to "
         "authorise progress.")));
@@ -132,20 +130,21 @@ BidGateDialog::BidGateDialog(QWidget *parent, const TenderRecord &tender, const 
         auto *lines = new QVBoxLayout(m_summary);
         lines->setContentsMargins(insets::flush);
         lines->addWidget(roleLabel(QStringLiteral("DECISION PACK SUMMARY"), QStringLiteral("caption")));
-        lines->addWidget(
-            reviewLine(QStringLiteral("Recommendation"), bidPackRecommendationLabel(pack->recommendation)));
-        lines->addWidget(reviewLine(QStringLiteral("Executive summary"), pack->executiveSummary));
-        lines->addWidget(reviewLine(QStringLiteral("Commercial position"), pack->commercialPosition));
-        lines->addWidget(reviewLine(QStringLiteral("Tendering capacity"), pack->tenderingCapacity));
-        lines->addWidget(reviewLine(QStringLiteral("Delivery capacity"), pack->deliveryCapacity));
-        lines->addWidget(reviewLine(QStringLiteral("Key risks & controls"), pack->keyRisks));
+        lines->addWidget(bid_gate_dialogs::reviewLine(QStringLiteral("Recommendation"),
+                                                      bidPackRecommendationLabel(pack->recommendation)));
+        lines->addWidget(bid_gate_dialogs::reviewLine(QStringLiteral("Executive summary"), pack->executiveSummary));
+        lines->addWidget(bid_gate_dialogs::reviewLine(QStringLiteral("Commercial position"), pack->commercialPosition));
+        lines->addWidget(bid_gate_dialogs::reviewLine(QStringLiteral("Tendering capacity"), pack->tenderingCapacity));
+        lines->addWidget(bid_gate_dialogs::reviewLine(QStringLiteral("Delivery capacity"), pack->deliveryCapacity));
+        lines->addWidget(bid_gate_dialogs::reviewLine(QStringLiteral("Key risks & controls"), pack->keyRisks));
         form->addWidget(m_summary);
     }
     const QString workspaceId = tender.workspaceId.value_or(QString());
     if (!workspaceId.isEmpty() && m_templates.create) {
         QPointer<BidGateDialog> self(this);
-        m_templateBar = m_templates.create(
-            workspaceId, [self](QList<QJsonObject> entries) { return applyToBidGate(self, std::move(entries)); });
+        m_templateBar = m_templates.create(workspaceId, [self](QList<QJsonObject> entries) {
+            return bid_gate_dialogs::applyToBidGate(self, std::move(entries));
+        });
         if (m_templateBar)
             form->addWidget(m_templateBar);
     }
@@ -179,7 +178,7 @@ BidGateDialog::BidGateDialog(QWidget *parent, const TenderRecord &tender, const 
 
 void BidGateDialog::close(BidGateDecision decision) {
     m_response = BidGateResponse{decision, bidResponseNotes(m_notes->text(), m_questions, m_ticked)};
-    done(decision == BidGateDecision::bid ? QDialog::Accepted : objectionCode);
+    done(decision == BidGateDecision::bid ? QDialog::Accepted : bid_gate_dialogs::objectionCode);
 }
 
 void BidGateDialog::rebuildQuestions() {
@@ -218,7 +217,7 @@ void BidGateDialog::rebuildQuestions() {
         m_boxes << box;
     }
     if (m_templateBar && m_templates.setEntries)
-        m_templates.setEntries(m_templateBar, questionEntries(m_questions));
+        m_templates.setEntries(m_templateBar, bid_gate_dialogs::questionEntries(m_questions));
     showSupport();
 }
 
@@ -291,8 +290,8 @@ BidQuestionDialog::BidQuestionDialog(QWidget *parent, const std::optional<QStrin
     m_text->setText(question.value_or(QString()));
     if (auto *editor = qobject_cast<QPlainTextEdit *>(m_text->editor())) {
         connect(editor, &QPlainTextEdit::textChanged, editor, [editor] {
-            if (editor->toPlainText().size() > questionLimit)
-                editor->setPlainText(editor->toPlainText().left(questionLimit));
+            if (editor->toPlainText().size() > bid_gate_dialogs::questionLimit)
+                editor->setPlainText(editor->toPlainText().left(bid_gate_dialogs::questionLimit));
         });
     }
     content()->addWidget(labelled(QStringLiteral("Question / check"), m_text));
@@ -311,7 +310,7 @@ BidQuestionDialog::BidQuestionDialog(QWidget *parent, const std::optional<QStrin
         const QString text = m_text->text().trimmed();
         if (text.isEmpty())
             return;
-        m_result = text.left(questionLimit);
+        m_result = text.left(bid_gate_dialogs::questionLimit);
         accept();
     });
 }
@@ -334,13 +333,14 @@ BidDecisionPackDialog::BidDecisionPackDialog(QWidget *parent, const TenderRecord
     auto *headerColumn = new QVBoxLayout(header);
     headerColumn->addWidget(headingLabel(tender.name));
     auto *facts = new FlowLayout;
-    facts->addWidget(fact(QStringLiteral("Client"), tender.client));
-    facts->addWidget(fact(QStringLiteral("Tender value"), pipelineMoney(tender.tenderValue)));
+    facts->addWidget(bid_gate_dialogs::fact(QStringLiteral("Client"), tender.client));
+    facts->addWidget(bid_gate_dialogs::fact(QStringLiteral("Tender value"), pipelineMoney(tender.tenderValue)));
+    facts->addWidget(bid_gate_dialogs::fact(
+        QStringLiteral("Return"), formatDateTimePattern(tender.returnDate.toLocalTime(), u"d MMM yyyy · HH:mm")));
     facts->addWidget(
-        fact(QStringLiteral("Return"), formatDateTimePattern(tender.returnDate.toLocalTime(), u"d MMM yyyy · HH:mm")));
-    facts->addWidget(fact(QStringLiteral("Proposed margin"), proposedMarginText(tender.tenderMargin)));
-    facts->addWidget(
-        fact(QStringLiteral("Lead estimator"), tender.estimator.value_or(QStringLiteral("Not allocated"))));
+        bid_gate_dialogs::fact(QStringLiteral("Proposed margin"), proposedMarginText(tender.tenderMargin)));
+    facts->addWidget(bid_gate_dialogs::fact(QStringLiteral("Lead estimator"),
+                                            tender.estimator.value_or(QStringLiteral("Not allocated"))));
     headerColumn->addLayout(facts);
     form->addWidget(header);
 
@@ -356,12 +356,12 @@ BidDecisionPackDialog::BidDecisionPackDialog(QWidget *parent, const TenderRecord
         return field;
     };
 
-    form->addWidget(sectionTitle(QStringLiteral("01"), QStringLiteral("Authority and distribution")));
+    form->addWidget(bid_gate_dialogs::sectionTitle(QStringLiteral("01"), QStringLiteral("Authority and distribution")));
     m_approver = new QComboBox;
     m_approver->setObjectName(QStringLiteral("bidPackApprover"));
     for (const WorkspaceMember &member : m_members) {
         m_approver->addItem(member.displayName());
-        m_approver->setItemData(m_approver->count() - 1, memberItemText(member), Qt::ToolTipRole);
+        m_approver->setItemData(m_approver->count() - 1, bid_gate_dialogs::memberItemText(member), Qt::ToolTipRole);
     }
     TextField *prepared =
         addField(QStringLiteral("bidPackPreparedBy"), draft.preparedBy, QStringLiteral("Name and role"));
@@ -399,7 +399,8 @@ BidDecisionPackDialog::BidDecisionPackDialog(QWidget *parent, const TenderRecord
     form->addWidget(copies);
     connect(m_approver, &QComboBox::currentIndexChanged, this, &BidDecisionPackDialog::chooseApprover);
 
-    form->addWidget(sectionTitle(QStringLiteral("02"), QStringLiteral("Recommendation and executive summary")));
+    form->addWidget(
+        bid_gate_dialogs::sectionTitle(QStringLiteral("02"), QStringLiteral("Recommendation and executive summary")));
     auto *segments = new QWidget;
     auto *segmentRow = new QHBoxLayout(segments);
     segmentRow->setContentsMargins(insets::flush);
@@ -431,7 +432,7 @@ BidDecisionPackDialog::BidDecisionPackDialog(QWidget *parent, const TenderRecord
     section(QStringLiteral("bidPackExecutiveSummary"), draft.executiveSummary,
             QStringLiteral("Executive opportunity summary"),
             QStringLiteral("Why the opportunity exists, what is being requested and the proposed pursuit position"));
-    form->addWidget(sectionTitle(QStringLiteral("03"), QStringLiteral("Bid assessment")));
+    form->addWidget(bid_gate_dialogs::sectionTitle(QStringLiteral("03"), QStringLiteral("Bid assessment")));
     section(QStringLiteral("bidPackScope"), draft.scopeAndProcurement,
             QStringLiteral("Scope, procurement route and key dates"), QString());
     section(QStringLiteral("bidPackStrategicFit"), draft.strategicFit,
@@ -454,7 +455,7 @@ BidDecisionPackDialog::BidDecisionPackDialog(QWidget *parent, const TenderRecord
     section(QStringLiteral("bidPackAssumptions"), draft.assumptions,
             QStringLiteral("Conditions, assumptions and revalidation triggers"), QString());
 
-    form->addWidget(sectionTitle(QStringLiteral("04"), QStringLiteral("Preparer declaration")));
+    form->addWidget(bid_gate_dialogs::sectionTitle(QStringLiteral("04"), QStringLiteral("Preparer declaration")));
     for (const QString &text :
          {QStringLiteral("The project facts, value, return date and named recipients are correct."),
           QStringLiteral("Known commercial, contractual and delivery risks have been declared."),
@@ -482,7 +483,7 @@ void BidDecisionPackDialog::chooseApprover(int index) {
     if (index < 0 || index >= m_members.size())
         return;
     const QString approver = m_members.at(index).userId;
-    m_approver->setToolTip(memberItemText(m_members.at(index)));
+    m_approver->setToolTip(bid_gate_dialogs::memberItemText(m_members.at(index)));
     m_copies.remove(approver);
     for (auto it = m_chips.cbegin(); it != m_chips.cend(); ++it) {
         const QSignalBlocker quiet(it.value());

@@ -72,8 +72,6 @@ QCoro::Task<> recordOutcomeWith(QPointer<LeadOperations> leads, IntelligenceOppo
 } // namespace
 } // namespace intelligence_page
 
-using namespace intelligence_page;
-
 IntelligencePage::IntelligencePage(bool live, bool persistence, PipelineQuery query, QWidget *parent)
     : QWidget(parent), m_live(live) {
     setObjectName(QStringLiteral("intelligencePage"));
@@ -112,7 +110,7 @@ IntelligencePage::IntelligencePage(bool live, bool persistence, PipelineQuery qu
     m_dashboardActions.returnToTendering = detached(workflow, &TenderWorkflowOperations::returnToTendering);
     m_dashboardActions.updateFollowUp = detached(workflow, &TenderWorkflowOperations::updateFollowUp);
     m_leads->setRecordOutcome([leads = QPointer<LeadOperations>(m_leads)](IntelligenceOpportunity lead) {
-        return recordOutcomeWith(leads, std::move(lead));
+        return intelligence_page::recordOutcomeWith(leads, std::move(lead));
     });
 
     m_back = outlinedButton(QStringLiteral("Dashboard"), QStringLiteral("arrow_back"));
@@ -178,7 +176,7 @@ IntelligencePage::IntelligencePage(bool live, bool persistence, PipelineQuery qu
     m_portfolioLayout = new QVBoxLayout(m_portfolio);
     m_portfolioLayout->setContentsMargins(insets::flush);
     m_portfolioLayout->setSpacing(space::groups);
-    m_sections = stacked({pipelineSurface(m_selector), m_leadRegister, m_portfolio});
+    m_sections = intelligence_page::stacked({pipelineSurface(m_selector), m_leadRegister, m_portfolio});
 
     m_tender = new QWidget;
     m_tenderLayout = new QVBoxLayout(m_tender);
@@ -187,12 +185,12 @@ IntelligencePage::IntelligencePage(bool live, bool persistence, PipelineQuery qu
     m_body = new QStackedWidget;
     for (QWidget *frame : {m_loading, m_error, m_sections, m_tender})
         m_body->addWidget(frame);
-    auto *bodyHost = stacked({m_body});
+    auto *bodyHost = intelligence_page::stacked({m_body});
     static_cast<QVBoxLayout *>(bodyHost->layout())->addStretch(1);
 
     DesktopPortalShell::Options options;
     options.title = QStringLiteral("Pre-construction");
-    options.subtitle = QString::fromUtf8(introduction);
+    options.subtitle = QString::fromUtf8(intelligence_page::introduction);
     options.currentRoute = QStringLiteral("/pre-construction");
     options.showProjectSidebar = false;
     options.backRoute = QStringLiteral("/dashboard");
@@ -328,7 +326,7 @@ void IntelligencePage::showRefusal() {
         options.currentRoute = QStringLiteral("/pre-construction");
         options.showProjectSidebar = false;
         options.backRoute = QStringLiteral("/dashboard");
-        m_refusalShell = new DesktopPortalShell(options, stacked({pipelineSurface(box)}));
+        m_refusalShell = new DesktopPortalShell(options, intelligence_page::stacked({pipelineSurface(box)}));
         m_frames->addWidget(m_refusalShell);
     }
     m_frames->setCurrentWidget(m_refusalShell);
@@ -368,7 +366,7 @@ void IntelligencePage::render() {
         if (titleBar)
             titleBar->setTitle(QStringLiteral("Pre-construction"));
         if (subtitleLabel)
-            subtitleLabel->setText(QString::fromUtf8(introduction));
+            subtitleLabel->setText(QString::fromUtf8(intelligence_page::introduction));
     }
     m_back->setText(selected ? QStringLiteral("All pre-construction") : QStringLiteral("Dashboard"));
     m_masterProgramme->setVisible(!selected && state.section != PreconstructionSection::leads);
@@ -431,7 +429,7 @@ void IntelligencePage::renderSections() {
         auto *add = primaryButton(QStringLiteral("Add external tender"), QStringLiteral("add"));
         add->setObjectName(QStringLiteral("addExternalTender"));
         connect(add, &QPushButton::clicked, this, &IntelligencePage::addExternalTender);
-        m_portfolioLayout->addWidget(pipelineSurface(besideAction(head, add)));
+        m_portfolioLayout->addWidget(pipelineSurface(intelligence_page::besideAction(head, add)));
     }
     if (tenders.isEmpty()) {
         auto *empty = new PanelHeader(
@@ -448,7 +446,7 @@ void IntelligencePage::renderSections() {
             first->setObjectName(QStringLiteral("addFirstTender"));
             connect(first, &QPushButton::clicked, this, &IntelligencePage::addExternalTender);
             // A button of its own width under the message, not a bar across the panel.
-            QWidget *emptyState = stacked({empty, first}, space::items);
+            QWidget *emptyState = intelligence_page::stacked({empty, first}, space::items);
             emptyState->layout()->setAlignment(first, Qt::AlignLeft);
             m_portfolioLayout->addWidget(pipelineSurface(emptyState));
         }

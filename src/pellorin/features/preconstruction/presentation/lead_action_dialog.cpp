@@ -39,13 +39,11 @@ QLabel *journalText(const QString &text, const QString &role, const QString &nam
 } // namespace
 } // namespace lead_action_dialog
 
-using namespace lead_action_dialog;
-
 LeadActionJournalLine::LeadActionJournalLine(const LeadActionJournalEntry &entry, QWidget *parent)
-    : QWidget(parent),
-      m_summary(journalText(entry.summary, QStringLiteral("title"), QStringLiteral("journalSummary"), 4)),
-      m_detail(journalText(pipeline_follow_up::journalLineDetail(entry), QStringLiteral("muted"),
-                           QStringLiteral("journalDetail"), 2)) {
+    : QWidget(parent), m_summary(lead_action_dialog::journalText(entry.summary, QStringLiteral("title"),
+                                                                 QStringLiteral("journalSummary"), 4)),
+      m_detail(lead_action_dialog::journalText(pipeline_follow_up::journalLineDetail(entry), QStringLiteral("muted"),
+                                               QStringLiteral("journalDetail"), 2)) {
     setObjectName(QStringLiteral("leadActionJournalLine"));
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(space::none, space::tight, space::none, space::tight);

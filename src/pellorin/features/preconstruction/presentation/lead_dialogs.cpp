@@ -44,8 +44,6 @@ QWidget *sheetDivider() {
 } // namespace
 } // namespace lead_dialogs
 
-using namespace lead_dialogs;
-
 LeadDatePicker appLeadDatePicker() {
     return [](QWidget *context, QDate initial, QDate first, QDate last) {
         return showPellorinDatePicker(context, initial, first, last);
@@ -64,7 +62,7 @@ DayChoiceButton::DayChoiceButton(QString emptyText, QString prefix, std::optiona
     connect(this, &QPushButton::clicked, this, [this] { async::detach(choose(), this, lcPreconstruction); });
 }
 
-void DayChoiceButton::showDay() { setText(m_day ? m_prefix + shownDayText(*m_day) : m_emptyText); }
+void DayChoiceButton::showDay() { setText(m_day ? m_prefix + lead_dialogs::shownDayText(*m_day) : m_emptyText); }
 
 QCoro::Task<> DayChoiceButton::choose() {
     QPointer<DayChoiceButton> self(this);
@@ -333,19 +331,19 @@ QCoro::Task<LeadJournalChoice> showLeadJournalSheet(QWidget *parent, QString lea
     DialogFrame *frame = dialog;
     auto *update = dialog->addButton(PellorinButton::Kind::outlined, QStringLiteral("Update status"));
     update->setObjectName(QStringLiteral("journalUpdateStatus"));
-    QObject::connect(update, &QPushButton::clicked, frame, [frame] { frame->done(firstChoice); });
+    QObject::connect(update, &QPushButton::clicked, frame, [frame] { frame->done(lead_dialogs::firstChoice); });
     auto *contact = dialog->addButton(PellorinButton::Kind::primary, QStringLiteral("Record contact"));
     contact->setObjectName(QStringLiteral("journalRecordContact"));
-    QObject::connect(contact, &QPushButton::clicked, frame, [frame] { frame->done(firstChoice + 1); });
+    QObject::connect(contact, &QPushButton::clicked, frame, [frame] { frame->done(lead_dialogs::firstChoice + 1); });
     const DialogGone gone(dialog);
     DialogResult finished(dialog);
     dialog->open();
     const int result = co_await finished;
     if (!gone())
         dialog->deleteLater();
-    if (result == firstChoice)
+    if (result == lead_dialogs::firstChoice)
         co_return LeadJournalChoice::updateStatus;
-    if (result == firstChoice + 1)
+    if (result == lead_dialogs::firstChoice + 1)
         co_return LeadJournalChoice::recordContact;
     co_return LeadJournalChoice::close;
 }
@@ -360,7 +358,7 @@ QCoro::Task<LeadDetailsChoice> showManualLeadDetails(QWidget *parent, LeadDetail
     body->addWidget(roleLabel(QStringLiteral("Manual lead"), QStringLiteral("caption"), false));
     for (const auto &[label, value] : content.lines)
         body->addWidget(new ManualLeadDetailLine(label, value));
-    body->addWidget(sheetDivider());
+    body->addWidget(lead_dialogs::sheetDivider());
     auto *count = roleLabel(QStringLiteral("LEAD JOURNAL  ") + journalEntryCount(content.newestFirst.size()),
                             QStringLiteral("caption"), false);
     count->setObjectName(QStringLiteral("journalCount"));
@@ -389,7 +387,7 @@ QCoro::Task<LeadDetailsChoice> showManualLeadDetails(QWidget *parent, LeadDetail
             continue;
         auto *button = dialog->addButton(kind, text, symbol);
         button->setObjectName(QLatin1String(name));
-        const int code = firstChoice + int(choice);
+        const int code = lead_dialogs::firstChoice + int(choice);
         QObject::connect(button, &QPushButton::clicked, frame, [frame, code] { frame->done(code); });
     }
     const DialogGone gone(dialog);
@@ -398,9 +396,9 @@ QCoro::Task<LeadDetailsChoice> showManualLeadDetails(QWidget *parent, LeadDetail
     const int result = co_await finished;
     if (!gone())
         dialog->deleteLater();
-    if (result >= firstChoice + int(LeadDetailsChoice::updateStatus) &&
-        result <= firstChoice + int(LeadDetailsChoice::addTender))
-        co_return LeadDetailsChoice(result - firstChoice);
+    if (result >= lead_dialogs::firstChoice + int(LeadDetailsChoice::updateStatus) &&
+        result <= lead_dialogs::firstChoice + int(LeadDetailsChoice::addTender))
+        co_return LeadDetailsChoice(result - lead_dialogs::firstChoice);
     co_return LeadDetailsChoice::close;
 }
 

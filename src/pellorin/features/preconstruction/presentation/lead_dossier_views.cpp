@@ -348,8 +348,6 @@ QWidget *learningInsight(const QString &title, const QString &figure, const QStr
 } // namespace
 } // namespace lead_dossier_views
 
-using namespace lead_dossier_views;
-
 // --- TileGrid ---
 
 TileGrid::TileGrid(QList<QWidget *> tiles, int wideFrom, int perRowWide, int perRowNarrow, int gap, QWidget *parent)
@@ -435,37 +433,43 @@ QWidget *leadProgrammeWindow(const IntelligenceOpportunity &lead, const Opportun
     const int weeks = indicativeLeadDurationWeeks(lead);
     const QDate start = lead.expectedStart.toLocalTime().date();
     const CapacityCheck check = capacityCheck(peakUtilisation(dossier.capacitySignals));
-    auto *tiles = new TileGrid(
-        {tile(QStringLiteral("event"), QStringLiteral("POTENTIAL START ON SITE"), dateText(start)),
-         tile(QStringLiteral("flag"), QStringLiteral("POTENTIAL COMPLETION"),
-              dateText(deliveryCompletion(start, weeks))),
-         tile(QStringLiteral("schedule"), QStringLiteral("INDICATIVE DURATION"),
-              QString::number(weeks) + QStringLiteral(" working weeks")),
-         tile(QStringLiteral("view_timeline"), QStringLiteral("MASTER PROGRAMME CHECK"), check.text, check.tone)},
-        760, 4, 2, tileGap);
+    auto *tiles =
+        new TileGrid({lead_dossier_views::tile(QStringLiteral("event"), QStringLiteral("POTENTIAL START ON SITE"),
+                                               lead_dossier_views::dateText(start)),
+                      lead_dossier_views::tile(QStringLiteral("flag"), QStringLiteral("POTENTIAL COMPLETION"),
+                                               lead_dossier_views::dateText(deliveryCompletion(start, weeks))),
+                      lead_dossier_views::tile(QStringLiteral("schedule"), QStringLiteral("INDICATIVE DURATION"),
+                                               QString::number(weeks) + QStringLiteral(" working weeks")),
+                      lead_dossier_views::tile(QStringLiteral("view_timeline"),
+                                               QStringLiteral("MASTER PROGRAMME CHECK"), check.text, check.tone)},
+                     760, 4, 2, lead_dossier_views::tileGap);
     tiles->setObjectName(QStringLiteral("deliveryTiles"));
-    return briefSection(QStringLiteral("POTENTIAL DELIVERY WINDOW & CAPACITY"),
-                        {tiles, named(wrappedLabel(dossier.deliveryOutlook +
-                                                   QStringLiteral(" Dates are indicative until confirmed against the "
-                                                                  "tender programme.")),
-                                      QStringLiteral("deliveryNote"))},
-                        QStringLiteral("deliveryWindow"));
+    return lead_dossier_views::briefSection(
+        QStringLiteral("POTENTIAL DELIVERY WINDOW & CAPACITY"),
+        {tiles,
+         lead_dossier_views::named(
+             wrappedLabel(dossier.deliveryOutlook + QStringLiteral(" Dates are indicative until confirmed against the "
+                                                                   "tender programme.")),
+             QStringLiteral("deliveryNote"))},
+        QStringLiteral("deliveryWindow"));
 }
 
 QWidget *overviewDossier(const IntelligenceOpportunity &lead, const OpportunityDossier &dossier) {
-    QWidget *assessment =
-        pipelineSurface(stack({roleLabel(QStringLiteral("EXECUTIVE ASSESSMENT"), QStringLiteral("section"), false),
-                               wrappedLabel(lead.summary),
-                               evidenceLine(QStringLiteral("warning"), QStringLiteral("danger"),
-                                            QStringLiteral("Key risk: ") + dossier.keyRisk)}));
+    QWidget *assessment = pipelineSurface(
+        lead_dossier_views::stack({roleLabel(QStringLiteral("EXECUTIVE ASSESSMENT"), QStringLiteral("section"), false),
+                                   wrappedLabel(lead.summary),
+                                   lead_dossier_views::evidenceLine(QStringLiteral("warning"), QStringLiteral("danger"),
+                                                                    QStringLiteral("Key risk: ") + dossier.keyRisk)}));
     QList<QWidget *> reasons;
     for (const QString &reason : lead.selectionReasons)
-        reasons << evidenceLine(QStringLiteral("check_circle"), QStringLiteral("success"), reason);
+        reasons << lead_dossier_views::evidenceLine(QStringLiteral("check_circle"), QStringLiteral("success"), reason);
     for (const QString &caution : lead.cautions)
-        reasons << evidenceLine(QStringLiteral("warning"), QStringLiteral("warning"), caution);
-    QWidget *overview = stack(
-        {assessment, sourceEvidencePanel(lead), leadProgrammeWindow(lead, dossier), stakeholderGrid(dossier),
-         briefSection(QStringLiteral("WHY PELLORIN SELECTED THIS"), reasons), fitBreakdownView(lead.fitBreakdown)},
+        reasons << lead_dossier_views::evidenceLine(QStringLiteral("warning"), QStringLiteral("warning"), caution);
+    QWidget *overview = lead_dossier_views::stack(
+        {assessment, lead_dossier_views::sourceEvidencePanel(lead), leadProgrammeWindow(lead, dossier),
+         lead_dossier_views::stakeholderGrid(dossier),
+         lead_dossier_views::briefSection(QStringLiteral("WHY PELLORIN SELECTED THIS"), reasons),
+         lead_dossier_views::fitBreakdownView(lead.fitBreakdown)},
         space::sections);
     overview->setObjectName(QStringLiteral("overviewDossier"));
     return overview;
@@ -477,9 +481,9 @@ QWidget *contactsDossier(const IntelligenceOpportunity &lead, const OpportunityD
                            wrappedLabel(QStringLiteral("Ranked from evidenced relationships and project influence. "
                                                        "Pellorin never guesses a direct contact route."))};
     for (int i = 0; i < dossier.contacts.size(); ++i)
-        parts << contactCard(i + 1, dossier.contacts.at(i), actions);
-    parts << professionalNetworkPanel(lead, dossier, actions);
-    QWidget *section = stack(parts, space::groups);
+        parts << lead_dossier_views::contactCard(i + 1, dossier.contacts.at(i), actions);
+    parts << lead_dossier_views::professionalNetworkPanel(lead, dossier, actions);
+    QWidget *section = lead_dossier_views::stack(parts, space::groups);
     section->setObjectName(QStringLiteral("contactsDossier"));
     return section;
 }
@@ -488,9 +492,9 @@ QWidget *timelineDossier(const OpportunityDossier &dossier) {
     QList<QWidget *> parts{
         roleLabel(QStringLiteral("PROJECT INTELLIGENCE TIMELINE"), QStringLiteral("section"), false)};
     for (int i = 0; i < dossier.timeline.size(); ++i)
-        parts << timelineRow(dossier.timeline.at(i), i == dossier.timeline.size() - 1);
-    parts << relationshipMap(dossier);
-    QWidget *section = stack(parts, space::groups);
+        parts << lead_dossier_views::timelineRow(dossier.timeline.at(i), i == dossier.timeline.size() - 1);
+    parts << lead_dossier_views::relationshipMap(dossier);
+    QWidget *section = lead_dossier_views::stack(parts, space::groups);
     section->setObjectName(QStringLiteral("timelineDossier"));
     return section;
 }
@@ -498,17 +502,19 @@ QWidget *timelineDossier(const OpportunityDossier &dossier) {
 QWidget *deliveryDossier(const IntelligenceOpportunity &lead, const OpportunityDossier &dossier) {
     QList<QWidget *> capacity;
     for (const CapacitySignal &signal : dossier.capacitySignals)
-        capacity << capacityRow(signal);
+        capacity << lead_dossier_views::capacityRow(signal);
     QList<QWidget *> comparables;
     for (const ComparableProject &project : dossier.comparableProjects)
-        comparables << comparableProjectCard(project);
-    QWidget *section = stack(
+        comparables << lead_dossier_views::comparableProjectCard(project);
+    QWidget *section = lead_dossier_views::stack(
         {leadProgrammeWindow(lead, dossier),
-         pipelineSurface(evidenceLine(QStringLiteral("insights"), QStringLiteral("accent"), dossier.deliveryOutlook)),
-         briefSection(QStringLiteral("RESOURCE FORECAST"), capacity, QStringLiteral("resourceForecast")),
-         briefSection(QStringLiteral("COMPARABLE PROJECTS  ·  HISTORIC MARGIN ") +
-                          QString::number(dossier.historicMargin, 'f', 1) + QLatin1Char('%'),
-                      comparables, QStringLiteral("comparableProjects"))},
+         pipelineSurface(lead_dossier_views::evidenceLine(QStringLiteral("insights"), QStringLiteral("accent"),
+                                                          dossier.deliveryOutlook)),
+         lead_dossier_views::briefSection(QStringLiteral("RESOURCE FORECAST"), capacity,
+                                          QStringLiteral("resourceForecast")),
+         lead_dossier_views::briefSection(QStringLiteral("COMPARABLE PROJECTS  ·  HISTORIC MARGIN ") +
+                                              QString::number(dossier.historicMargin, 'f', 1) + QLatin1Char('%'),
+                                          comparables, QStringLiteral("comparableProjects"))},
         20);
     section->setObjectName(QStringLiteral("deliveryDossier"));
     return section;
@@ -518,21 +524,24 @@ QWidget *learningDossier(const IntelligenceOpportunity &lead, const OpportunityD
                          const std::optional<QString> &outcome, const BriefActions &actions) {
     const LearningTexts texts = learningTexts(outcome, leadFitScore(lead), dossier.fitScore);
     auto *record = primaryButton(texts.button);
-    QWidget *panel = pipelineSurface(
-        stack({roleLabel(QStringLiteral("CLOSE THE INTELLIGENCE LOOP"), QStringLiteral("caption"), false),
-               named(headingLabel(texts.heading), QStringLiteral("learningHeading")),
-               named(wrappedLabel(texts.explanation), QStringLiteral("learningExplanation")),
-               actionButton(record, actions.recordOutcome, QStringLiteral("recordOutcome"))}));
-    QWidget *section = stack(
+    QWidget *panel = pipelineSurface(lead_dossier_views::stack(
+        {roleLabel(QStringLiteral("CLOSE THE INTELLIGENCE LOOP"), QStringLiteral("caption"), false),
+         lead_dossier_views::named(headingLabel(texts.heading), QStringLiteral("learningHeading")),
+         lead_dossier_views::named(wrappedLabel(texts.explanation), QStringLiteral("learningExplanation")),
+         lead_dossier_views::actionButton(record, actions.recordOutcome, QStringLiteral("recordOutcome"))}));
+    QWidget *section = lead_dossier_views::stack(
         {panel,
-         learningInsight(QStringLiteral("Where Pellorin performs best"), QStringLiteral("43% win rate"),
-                         QStringLiteral("Hospitality projects between £1m and £2.5m outperform the company average.")),
-         learningInsight(QStringLiteral("Relationship effect"), QStringLiteral("+18 percentage points"),
-                         QStringLiteral("Opportunities with an established consultant relationship convert more "
-                                        "frequently.")),
-         learningInsight(QStringLiteral("Selection accuracy"), QStringLiteral("Improving"),
-                         QStringLiteral("Six more recorded outcomes are needed before Pellorin recalibrates the "
-                                        "company profile."))},
+         lead_dossier_views::learningInsight(
+             QStringLiteral("Where Pellorin performs best"), QStringLiteral("43% win rate"),
+             QStringLiteral("Hospitality projects between £1m and £2.5m outperform the company average.")),
+         lead_dossier_views::learningInsight(
+             QStringLiteral("Relationship effect"), QStringLiteral("+18 percentage points"),
+             QStringLiteral("Opportunities with an established consultant relationship convert more "
+                            "frequently.")),
+         lead_dossier_views::learningInsight(
+             QStringLiteral("Selection accuracy"), QStringLiteral("Improving"),
+             QStringLiteral("Six more recorded outcomes are needed before Pellorin recalibrates the "
+                            "company profile."))},
         space::groups);
     section->setObjectName(QStringLiteral("learningDossier"));
     return section;
@@ -541,49 +550,55 @@ QWidget *learningDossier(const IntelligenceOpportunity &lead, const OpportunityD
 QWidget *intelligenceBrief(const BriefInputs &inputs, const BriefActions &actions) {
     const IntelligenceOpportunity &lead = inputs.lead;
     const int score = leadFitScore(lead);
-    QWidget *header = line(
-        {stack({roleLabel(QStringLiteral("INTELLIGENCE BRIEF"), QStringLiteral("accent"), false),
-                named(sizedLabel(lead.canonicalName, 20, QFont::Bold, QStringLiteral("primary")),
-                      QStringLiteral("briefName")),
-                named(roleLabel(QStringList{lead.projectType, lead.address, pipelineMoney(lead.estimatedValue)}.join(
-                                    QStringLiteral("  ·  ")),
-                                QStringLiteral("muted")),
-                      QStringLiteral("briefSummary"))},
-               space::tight),
+    QWidget *header = lead_dossier_views::line(
+        {lead_dossier_views::stack(
+             {roleLabel(QStringLiteral("INTELLIGENCE BRIEF"), QStringLiteral("accent"), false),
+              lead_dossier_views::named(sizedLabel(lead.canonicalName, 20, QFont::Bold, QStringLiteral("primary")),
+                                        QStringLiteral("briefName")),
+              lead_dossier_views::named(
+                  roleLabel(QStringList{lead.projectType, lead.address, pipelineMoney(lead.estimatedValue)}.join(
+                                QStringLiteral("  ·  ")),
+                            QStringLiteral("muted")),
+                  QStringLiteral("briefSummary"))},
+             space::tight),
          new FitRing(score)});
     static_cast<QHBoxLayout *>(header->layout())->setStretch(0, 1);
 
     // The action position.
     const ActionPosition position = actionPosition(inputs.ownerName, inputs.journal);
-    auto *tiles =
-        new TileGrid({tile(QStringLiteral("flag"), QStringLiteral("CURRENT POSITION"), position.currentPosition),
-                      tile(QStringLiteral("person"), QStringLiteral("ACTION OWNER"), position.actionOwner),
-                      tile(QStringLiteral("call"), QStringLiteral("LAST CONTACT"), position.lastContact),
-                      tile(QStringLiteral("event"), QStringLiteral("NEXT FOLLOW-UP"), position.nextFollowUp)},
-                     760, 4, 2, tileGap);
+    auto *tiles = new TileGrid(
+        {lead_dossier_views::tile(QStringLiteral("flag"), QStringLiteral("CURRENT POSITION"), position.currentPosition),
+         lead_dossier_views::tile(QStringLiteral("person"), QStringLiteral("ACTION OWNER"), position.actionOwner),
+         lead_dossier_views::tile(QStringLiteral("call"), QStringLiteral("LAST CONTACT"), position.lastContact),
+         lead_dossier_views::tile(QStringLiteral("event"), QStringLiteral("NEXT FOLLOW-UP"), position.nextFollowUp)},
+        760, 4, 2, lead_dossier_views::tileGap);
     tiles->setObjectName(QStringLiteral("actionTiles"));
-    QWidget *buttons =
-        line({actionButton(outlinedButton(position.ownerButton), actions.assignOwner, QStringLiteral("briefOwner")),
-              actionButton(primaryButton(QStringLiteral("Record contact")), actions.recordContact,
-                           QStringLiteral("briefRecordContact")),
-              actionButton(outlinedButton(QStringLiteral("Add update")), actions.addUpdate,
-                           QStringLiteral("briefAddUpdate")),
-              actionButton(textButton(QStringLiteral("View journal")), actions.viewJournal,
-                           QStringLiteral("briefViewJournal"))});
+    QWidget *buttons = lead_dossier_views::line(
+        {lead_dossier_views::actionButton(outlinedButton(position.ownerButton), actions.assignOwner,
+                                          QStringLiteral("briefOwner")),
+         lead_dossier_views::actionButton(primaryButton(QStringLiteral("Record contact")), actions.recordContact,
+                                          QStringLiteral("briefRecordContact")),
+         lead_dossier_views::actionButton(outlinedButton(QStringLiteral("Add update")), actions.addUpdate,
+                                          QStringLiteral("briefAddUpdate")),
+         lead_dossier_views::actionButton(textButton(QStringLiteral("View journal")), actions.viewJournal,
+                                          QStringLiteral("briefViewJournal"))});
     static_cast<QHBoxLayout *>(buttons->layout())->addStretch(1);
-    QWidget *actionPanel = pipelineSurface(
-        stack({roleLabel(QStringLiteral("ACTION POSITION"), QStringLiteral("section"), false), tiles, buttons}));
+    QWidget *actionPanel = pipelineSurface(lead_dossier_views::stack(
+        {roleLabel(QStringLiteral("ACTION POSITION"), QStringLiteral("section"), false), tiles, buttons}));
     actionPanel->setObjectName(QStringLiteral("actionPosition"));
 
     // The footer.
     const bool pursuing = inputs.decision == OpportunityDecision::pursue;
-    QWidget *footer =
-        stack({evidenceLine(QStringLiteral("shield"), QStringLiteral("accent"),
-                            lead.sourceLabel + QStringLiteral(" · Verified ") + dateText(lead.lastVerifiedAt)),
-               line({actionButton(primaryButton(pursuing ? QStringLiteral("Pursuing") : QStringLiteral("Pursue")),
-                                  actions.pursue, QStringLiteral("briefPursue")),
-                     actionButton(outlinedButton(QStringLiteral("Tender received · move to Pre-construction")),
-                                  actions.tenderReceived, QStringLiteral("briefTenderReceived"))})});
+    QWidget *footer = lead_dossier_views::stack(
+        {lead_dossier_views::evidenceLine(QStringLiteral("shield"), QStringLiteral("accent"),
+                                          lead.sourceLabel + QStringLiteral(" · Verified ") +
+                                              lead_dossier_views::dateText(lead.lastVerifiedAt)),
+         lead_dossier_views::line({lead_dossier_views::actionButton(
+                                       primaryButton(pursuing ? QStringLiteral("Pursuing") : QStringLiteral("Pursue")),
+                                       actions.pursue, QStringLiteral("briefPursue")),
+                                   lead_dossier_views::actionButton(
+                                       outlinedButton(QStringLiteral("Tender received · move to Pre-construction")),
+                                       actions.tenderReceived, QStringLiteral("briefTenderReceived"))})});
     footer->setObjectName(QStringLiteral("dossierFooter"));
 
     // The navigation.
@@ -627,7 +642,8 @@ QWidget *intelligenceBrief(const BriefInputs &inputs, const BriefActions &action
     case DossierSection::delivery: body = deliveryDossier(lead, inputs.dossier); break;
     case DossierSection::learning: body = learningDossier(lead, inputs.dossier, inputs.outcome, actions); break;
     }
-    QWidget *brief = pipelineSurface(stack({header, actionPanel, footer, navigation, body}, space::groups));
+    QWidget *brief =
+        pipelineSurface(lead_dossier_views::stack({header, actionPanel, footer, navigation, body}, space::groups));
     brief->setObjectName(QStringLiteral("intelligenceBrief"));
     return brief;
 }

@@ -39,8 +39,6 @@ QList<LeadActionJournalEntry> newestFirst(QList<LeadActionJournalEntry> entries)
 } // namespace
 } // namespace lead_operations
 
-using namespace lead_operations;
-
 LeadOperations::LeadOperations(QWidget *page, PipelineController *controller)
     : QObject(page), m_page(page), m_controller(controller), m_pickDate(appLeadDatePicker()),
       m_openAddress([](QString address) { return openExternalUrl(std::move(address)); }) { }
@@ -306,7 +304,8 @@ QCoro::Task<> LeadOperations::showLeadJournal(IntelligenceOpportunity lead) {
     if (!shown())
         co_return;
     QPointer<LeadOperations> self(this);
-    auto sheet = showLeadJournalSheet(m_page, lead.canonicalName, newestFirst(datedLeadHistory(lead, currentLeads())));
+    auto sheet = showLeadJournalSheet(m_page, lead.canonicalName,
+                                      lead_operations::newestFirst(datedLeadHistory(lead, currentLeads())));
     const LeadJournalChoice choice = co_await std::move(sheet);
     if (!self)
         co_return;
@@ -563,14 +562,15 @@ QCoro::Task<> LeadOperations::openManualLeadDetails(IntelligenceOpportunity lead
         {QStringLiteral("Location / site"), lead.address},
         {QStringLiteral("Workstream / sector"), lead.sector},
         {QStringLiteral("Project type"), lead.projectType},
-        {QStringLiteral("Expected tender"), dayOrNotRecorded(leadTenderReceiptDate(lead, leads))},
-        {QStringLiteral("Expected start"), dayOrNotRecorded(meta ? meta->expectedStartDate : std::nullopt)},
+        {QStringLiteral("Expected tender"), lead_operations::dayOrNotRecorded(leadTenderReceiptDate(lead, leads))},
+        {QStringLiteral("Expected start"),
+         lead_operations::dayOrNotRecorded(meta ? meta->expectedStartDate : std::nullopt)},
         {QStringLiteral("Potential value"), pipelineMoney(lead.estimatedValue)},
         {QStringLiteral("Lead owner"), leads.owners.value(lead.id, QStringLiteral("Unassigned"))},
         {QStringLiteral("Current status"), leadCurrentStatus(lead, leads)},
         {QStringLiteral("Contact"), contact.join(QStringLiteral(" · "))},
         {QStringLiteral("Additional notes"), meta ? meta->notes.value_or(QString()) : QString()}};
-    content.newestFirst = newestFirst(datedLeadHistory(lead, leads));
+    content.newestFirst = lead_operations::newestFirst(datedLeadHistory(lead, leads));
     content.offerTender = bool(m_receiveTender);
     if (m_controller->persistenceEnabled()) {
         try {

@@ -105,8 +105,6 @@ QProgressBar *bar(int value, int maximum) {
 } // namespace
 } // namespace pipeline_views
 
-using namespace pipeline_views;
-
 QWidget *pipelineSurface(QWidget *child) { return new PortalPanel(child); }
 
 // --- LazyRows ---
@@ -182,7 +180,7 @@ void LazyRows::buildNext() {
     const qsizetype end = std::min(m_count, m_built + batch);
     for (; m_built < end; ++m_built) {
         if (m_built > 0)
-            m_layout->addWidget(divider());
+            m_layout->addWidget(pipeline_views::divider());
         QWidget *row = m_factory(m_built);
         m_layout->addWidget(row);
         m_rows << row;
@@ -214,10 +212,10 @@ SectionSelector::SectionSelector(QWidget *parent) : QWidget(parent) {
     m_layout = new QBoxLayout(QBoxLayout::LeftToRight, this);
     m_layout->setContentsMargins(insets::flush);
     m_layout->setSpacing(space::groups);
-    auto *heading =
-        column({roleLabel(QStringLiteral("PRE-CONSTRUCTION WORKFLOW"), QStringLiteral("caption"), false),
-                wrappedLabel(QStringLiteral("Leads, Tendering and Tender Submitted stay separate. Pre-Start projects "
-                                            "leave these registers."))});
+    auto *heading = pipeline_views::column(
+        {roleLabel(QStringLiteral("PRE-CONSTRUCTION WORKFLOW"), QStringLiteral("caption"), false),
+         wrappedLabel(QStringLiteral("Leads, Tendering and Tender Submitted stay separate. Pre-Start projects "
+                                     "leave these registers."))});
     heading->setObjectName(QStringLiteral("selectorHeading"));
     m_layout->addWidget(heading, 1);
     auto *buttons = new QWidget;
@@ -276,7 +274,7 @@ LeadRegisterView::LeadRegisterView(QWidget *parent) : QWidget(parent) {
     titleLine->addWidget(new IconTile(QStringLiteral("notes"), QStringLiteral("accent"), 40), 0, Qt::AlignTop);
     m_summary = wrappedLabel(QString());
     m_summary->setObjectName(QStringLiteral("leadsSummary"));
-    titleLine->addWidget(column({headingLabel(QStringLiteral("LEADS PORTFOLIO")), m_summary}), 1);
+    titleLine->addWidget(pipeline_views::column({headingLabel(QStringLiteral("LEADS PORTFOLIO")), m_summary}), 1);
     m_headLayout->addWidget(title, 1);
     m_search = new QLineEdit;
     m_search->setObjectName(QStringLiteral("leadSearch"));
@@ -390,13 +388,15 @@ LeadActionContext::LeadActionContext(const QString &status, const QString &owner
     m_owner->setObjectName(QStringLiteral("ownerValue"));
     m_owner->setLayoutDirection(Qt::RightToLeft); // the arrow after the name
     connect(m_owner, &QPushButton::clicked, this, &LeadActionContext::ownerTapped);
-    auto *ownerValue = column({roleLabel(QStringLiteral("OWNER"), QStringLiteral("caption"), false), m_owner});
+    auto *ownerValue =
+        pipeline_views::column({roleLabel(QStringLiteral("OWNER"), QStringLiteral("caption"), false), m_owner});
     ownerValue->setObjectName(QStringLiteral("value:Owner"));
     ownerValue->installEventFilter(this);
     m_ownerName = owner;
-    m_values = {captioned(QStringLiteral("Current status"), status), ownerValue,
-                captioned(QStringLiteral("Last contact"), lastContact),
-                captioned(QStringLiteral("Next follow-up"), nextFollowUp), contactValue(contact)};
+    m_values = {pipeline_views::captioned(QStringLiteral("Current status"), status), ownerValue,
+                pipeline_views::captioned(QStringLiteral("Last contact"), lastContact),
+                pipeline_views::captioned(QStringLiteral("Next follow-up"), nextFollowUp),
+                pipeline_views::contactValue(contact)};
     arrange(true);
 }
 
@@ -473,16 +473,17 @@ LeadRowView leadRowView(const IntelligenceOpportunity &lead, const LeadRegisterS
     const std::optional<LeadMetadata> meta =
         metaIt == state.metadata.cend() ? std::nullopt : std::optional<LeadMetadata>(*metaIt);
     const auto tenderDate = leadTenderReceiptDate(lead, state);
-    view.tenderDay = shownDay(tenderDate, QStringLiteral("Not recorded"));
+    view.tenderDay = pipeline_views::shownDay(tenderDate, QStringLiteral("Not recorded"));
     view.tenderOverdue = tenderDate && tenderDate->toLocalTime().date() < now.toLocalTime().date();
-    view.startDay = shownDay(meta ? meta->expectedStartDate : std::nullopt, QStringLiteral("Not recorded"));
+    view.startDay =
+        pipeline_views::shownDay(meta ? meta->expectedStartDate : std::nullopt, QStringLiteral("Not recorded"));
     view.value = pipelineMoney(lead.estimatedValue);
     view.temperature = leadTemperature(lead, state, now);
     view.journalEntries = journal.entries;
     view.status = leadCurrentStatus(lead, state);
     view.owner = state.owners.value(lead.id, QStringLiteral("Unassigned"));
-    view.lastContact = shownDay(journal.lastContactAt, QStringLiteral("Not contacted"));
-    view.nextFollowUp = shownDay(journal.nextFollowUpAt, QStringLiteral("Not scheduled"));
+    view.lastContact = pipeline_views::shownDay(journal.lastContactAt, QStringLiteral("Not contacted"));
+    view.nextFollowUp = pipeline_views::shownDay(journal.nextFollowUpAt, QStringLiteral("Not scheduled"));
     QStringList routes;
     if (meta) {
         for (const auto &part : {meta->contactPhone, meta->contactEmail}) {
@@ -515,8 +516,9 @@ LeadRow::LeadRow(const LeadRowView &view, QWidget *parent) : QWidget(parent), m_
     auto *name = headingLabel(view.name);
     name->setObjectName(QStringLiteral("leadName"));
     identityLine->addWidget(
-        column({name, new ElidedLabel(view.client + QStringLiteral(" · ") + view.address, QStringLiteral("muted")),
-                new ElidedLabel(view.sector + QStringLiteral(" · ") + view.projectType, QStringLiteral("caption"))}),
+        pipeline_views::column(
+            {name, new ElidedLabel(view.client + QStringLiteral(" · ") + view.address, QStringLiteral("muted")),
+             new ElidedLabel(view.sector + QStringLiteral(" · ") + view.projectType, QStringLiteral("caption"))}),
         1);
     m_identity = new QWidget;
     m_identity->setLayout(identityLine);
@@ -526,10 +528,10 @@ LeadRow::LeadRow(const LeadRowView &view, QWidget *parent) : QWidget(parent), m_
     auto *valueLine = new QHBoxLayout(m_values);
     valueLine->setContentsMargins(insets::flush);
     valueLine->setSpacing(space::items);
-    valueLine->addWidget(captioned(QStringLiteral("Expected tender"), view.tenderDay,
-                                   view.tenderOverdue ? QStringLiteral("warning") : QString(), 138));
-    valueLine->addWidget(captioned(QStringLiteral("Expected start"), view.startDay, {}, 138));
-    valueLine->addWidget(captioned(QStringLiteral("Estimated value"), view.value, {}, 138));
+    valueLine->addWidget(pipeline_views::captioned(QStringLiteral("Expected tender"), view.tenderDay,
+                                                   view.tenderOverdue ? QStringLiteral("warning") : QString(), 138));
+    valueLine->addWidget(pipeline_views::captioned(QStringLiteral("Expected start"), view.startDay, {}, 138));
+    valueLine->addWidget(pipeline_views::captioned(QStringLiteral("Estimated value"), view.value, {}, 138));
     valueLine->addStretch(1);
 
     m_actions = new QWidget;
@@ -640,7 +642,7 @@ TenderListRow::TenderListRow(const TenderRecord &tender, const QDate &today, sta
         tender.client, std::nullopt, tender.workstream, 42, radius::control + 2);
     auto *name = headingLabel(tender.name);
     name->setObjectName(QStringLiteral("tenderName"));
-    m_identity = column({name, new ElidedLabel(tender.client, QStringLiteral("muted"))});
+    m_identity = pipeline_views::column({name, new ElidedLabel(tender.client, QStringLiteral("muted"))});
     auto *stage = new Pill(tenderStatusLabel(tender.status), QStringLiteral("accent"));
     stage->setObjectName(QStringLiteral("stage"));
     m_stage = stage;
@@ -650,24 +652,25 @@ TenderListRow::TenderListRow(const TenderRecord &tender, const QDate &today, sta
         auto *timing = roleLabel(submittedTimingLine(tender),
                                  tender.submittedAt ? QStringLiteral("success") : QStringLiteral("warning"));
         timing->setObjectName(QStringLiteral("timing"));
-        auto *deadlineColumn = column({roleLabel(QStringLiteral("Tender deadline"), QStringLiteral("caption"), false),
-                                       new QLabel(deadline), timing});
+        auto *deadlineColumn =
+            pipeline_views::column({roleLabel(QStringLiteral("Tender deadline"), QStringLiteral("caption"), false),
+                                    new QLabel(deadline), timing});
         deadlineColumn->setFixedWidth(230);
         line << deadlineColumn;
         auto *margin = roleLabel(proposedMarginText(tender), QStringLiteral("muted"), false);
         margin->setObjectName(QStringLiteral("margin"));
-        auto *valueColumn =
-            column({roleLabel(QStringLiteral("PROPOSED PROJECT VALUE"), QStringLiteral("caption"), false),
-                    new QLabel(pipelineMoney(tender.tenderValue)), margin});
+        auto *valueColumn = pipeline_views::column(
+            {roleLabel(QStringLiteral("PROPOSED PROJECT VALUE"), QStringLiteral("caption"), false),
+             new QLabel(pipelineMoney(tender.tenderValue)), margin});
         valueColumn->setFixedWidth(180);
         line << valueColumn;
-        line << captioned(QStringLiteral("Estimator"), tender.estimator.value_or(QStringLiteral("Not allocated")), {},
-                          130);
-        auto *followUp = column(
+        line << pipeline_views::captioned(QStringLiteral("Estimator"),
+                                          tender.estimator.value_or(QStringLiteral("Not allocated")), {}, 130);
+        auto *followUp = pipeline_views::column(
             {roleLabel(QStringLiteral("LATEST FOLLOW-UP"), QStringLiteral("caption"), false),
              wrappedLabel(followUpText(tender)),
              new ElidedLabel(QStringLiteral("Next follow-up · ") +
-                                 shownDay(tender.nextFollowUpAt, QStringLiteral("Not set")),
+                                 pipeline_views::shownDay(tender.nextFollowUpAt, QStringLiteral("Not set")),
                              QStringLiteral("muted")),
              roleLabel(QStringLiteral("Open to update status or view journal"), QStringLiteral("accent"), false)});
         followUp->setObjectName(QStringLiteral("followUp"));
@@ -676,24 +679,25 @@ TenderListRow::TenderListRow(const TenderRecord &tender, const QDate &today, sta
         const int likelihood = likelihoodPercent(tender);
         auto *likelihoodText = new QLabel(QString::number(likelihood) + QLatin1Char('%'));
         likelihoodText->setObjectName(QStringLiteral("likelihood"));
-        auto *likelihoodColumn = column({roleLabel(QStringLiteral("LIKELIHOOD"), QStringLiteral("caption"), false),
-                                         bar(likelihood, 100), likelihoodText});
+        auto *likelihoodColumn =
+            pipeline_views::column({roleLabel(QStringLiteral("LIKELIHOOD"), QStringLiteral("caption"), false),
+                                    pipeline_views::bar(likelihood, 100), likelihoodText});
         likelihoodColumn->setFixedWidth(100);
         line << likelihoodColumn;
     } else {
         const Countdown countdown = returnCountdown(daysToReturn(tender.returnDate, today));
-        auto *countdownLabel = roleLabel(countdown.text, toneOf(countdown.tone), false);
+        auto *countdownLabel = roleLabel(countdown.text, pipeline_views::toneOf(countdown.tone), false);
         countdownLabel->setObjectName(QStringLiteral("countdown"));
-        countdownLabel->setProperty("tone", toneOf(countdown.tone));
-        auto *deadlineColumn = column({new QLabel(deadline), countdownLabel});
+        countdownLabel->setProperty("tone", pipeline_views::toneOf(countdown.tone));
+        auto *deadlineColumn = pipeline_views::column({new QLabel(deadline), countdownLabel});
         deadlineColumn->setFixedWidth(170);
         line << deadlineColumn;
-        line << captioned(QStringLiteral("Tender value"), pipelineMoney(tender.tenderValue), {}, 120);
-        line << captioned(QStringLiteral("Lead estimator"), tender.estimator.value_or(QStringLiteral("Not allocated")),
-                          {}, 140);
+        line << pipeline_views::captioned(QStringLiteral("Tender value"), pipelineMoney(tender.tenderValue), {}, 120);
+        line << pipeline_views::captioned(QStringLiteral("Lead estimator"),
+                                          tender.estimator.value_or(QStringLiteral("Not allocated")), {}, 140);
         m_readyText = new QLabel;
         m_readyText->setObjectName(QStringLiteral("readiness"));
-        auto *readiness = column({m_readyText, bar(0, 4)});
+        auto *readiness = pipeline_views::column({m_readyText, pipeline_views::bar(0, 4)});
         readiness->setFixedWidth(160);
         m_readyBar = readiness;
         line << readiness;

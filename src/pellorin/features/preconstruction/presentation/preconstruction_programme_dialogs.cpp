@@ -100,17 +100,18 @@ QCoro::Task<bool> confirmed(DialogFrame *dialog) {
 } // namespace
 } // namespace preconstruction_programme_dialogs
 
-using namespace preconstruction_programme_dialogs;
-
 QCoro::Task<std::optional<AddTenderEntry>> showAddTenderDialog(QWidget *parent, AddTenderEntry initial) {
     QPointer<DialogFrame> dialog = new DialogFrame(parent, QStringLiteral("Add tender to pre-construction"), 580);
     dialog->setObjectName(QStringLiteral("addTenderDialog"));
     QVBoxLayout *layout = dialog->content();
     layout->addWidget(wrappedLabel(QStringLiteral("Add a newly received tender directly to the live pre-construction "
                                                   "programme.")));
-    QLineEdit *name = tenderLineField(layout, QStringLiteral("Tender / project name"), QStringLiteral("tenderName"));
-    QLineEdit *client = tenderLineField(layout, QStringLiteral("Client"), QStringLiteral("tenderClient"));
-    QLineEdit *value = tenderLineField(layout, QStringLiteral("Tender value"), QStringLiteral("tenderValue"));
+    QLineEdit *name = preconstruction_programme_dialogs::tenderLineField(
+        layout, QStringLiteral("Tender / project name"), QStringLiteral("tenderName"));
+    QLineEdit *client = preconstruction_programme_dialogs::tenderLineField(layout, QStringLiteral("Client"),
+                                                                           QStringLiteral("tenderClient"));
+    QLineEdit *value = preconstruction_programme_dialogs::tenderLineField(layout, QStringLiteral("Tender value"),
+                                                                          QStringLiteral("tenderValue"));
     value->setPlaceholderText(QStringLiteral("£ "));
     value->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     name->setText(initial.name);
@@ -118,17 +119,18 @@ QCoro::Task<std::optional<AddTenderEntry>> showAddTenderDialog(QWidget *parent, 
     value->setText(initial.value);
 
     auto returnAt = std::make_shared<QDateTime>(initial.returnAt);
-    layout->addWidget(returnButton(dialog, returnAt, u"d MMM yyyy", QDate::currentDate(), true));
+    layout->addWidget(
+        preconstruction_programme_dialogs::returnButton(dialog, returnAt, u"d MMM yyyy", QDate::currentDate(), true));
     auto *start = new ProgrammeDateButton(QStringLiteral("Anticipated SOS"), initial.start, QStringLiteral("event"));
     start->setObjectName(QStringLiteral("startDate"));
     auto *handover =
         new ProgrammeDateButton(QStringLiteral("Anticipated H/O"), initial.handover, QStringLiteral("event"));
     handover->setObjectName(QStringLiteral("handoverDate"));
-    layout->addWidget(programmeSideBySide(start, handover));
+    layout->addWidget(preconstruction_programme_dialogs::programmeSideBySide(start, handover));
     dialog->addRejectButton(QStringLiteral("Cancel"));
     dialog->addAcceptButton(PellorinButton::Kind::primary, QStringLiteral("Add to programme"));
 
-    const bool accepted = co_await confirmed(dialog);
+    const bool accepted = co_await preconstruction_programme_dialogs::confirmed(dialog);
     if (!dialog) {
         co_return std::nullopt;
     }
@@ -153,7 +155,8 @@ QCoro::Task<std::optional<EditProgrammeEntry>> showEditProgrammeDialog(QWidget *
     title->setFont(bold);
     layout->addWidget(title);
 
-    QPlainTextEdit *scope = notesField(QStringLiteral("Scope summary to be confirmed"), QStringLiteral("scope"));
+    QPlainTextEdit *scope = preconstruction_programme_dialogs::notesField(
+        QStringLiteral("Scope summary to be confirmed"), QStringLiteral("scope"));
     scope->setPlainText(initial.scope);
     layout->addWidget(scope);
 
@@ -200,12 +203,13 @@ QCoro::Task<std::optional<EditProgrammeEntry>> showEditProgrammeDialog(QWidget *
     layout->addWidget(pair);
 
     auto returnAt = std::make_shared<QDateTime>(initial.returnAt);
-    layout->addWidget(returnButton(dialog, returnAt, u"d MMM yyyy · HH:mm", earliestDay, false));
+    layout->addWidget(preconstruction_programme_dialogs::returnButton(
+        dialog, returnAt, u"d MMM yyyy · HH:mm", preconstruction_programme_dialogs::earliestDay, false));
     auto *start = new ProgrammeDateButton(QStringLiteral("Proposed SOS"), initial.start, QStringLiteral("event"));
     start->setObjectName(QStringLiteral("startDate"));
     auto *handover = new ProgrammeDateButton(QStringLiteral("Proposed H/O"), initial.handover, QStringLiteral("event"));
     handover->setObjectName(QStringLiteral("handoverDate"));
-    layout->addWidget(programmeSideBySide(start, handover));
+    layout->addWidget(preconstruction_programme_dialogs::programmeSideBySide(start, handover));
     if (estimators.isEmpty()) {
         layout->addWidget(roleLabel(QStringLiteral("Add or edit a person in Team Access and select Estimator under "
                                                    "Project functions to allocate them here."),
@@ -214,7 +218,7 @@ QCoro::Task<std::optional<EditProgrammeEntry>> showEditProgrammeDialog(QWidget *
     dialog->addRejectButton(QStringLiteral("Cancel"));
     dialog->addAcceptButton(PellorinButton::Kind::primary, QStringLiteral("Save programme"));
 
-    const bool accepted = co_await confirmed(dialog);
+    const bool accepted = co_await preconstruction_programme_dialogs::confirmed(dialog);
     if (!dialog) {
         co_return std::nullopt;
     }
@@ -249,7 +253,8 @@ QCoro::Task<std::optional<ArchiveTenderEntry>> showArchiveTenderDialog(QWidget *
     outcome->addItem(QStringLiteral("Withdrawn / no longer proceeding"), QStringLiteral("withdrawn"));
     layout->addWidget(outcome);
     layout->addWidget(roleLabel(QStringLiteral("Reason / outcome note"), QStringLiteral("caption"), false));
-    QPlainTextEdit *note = notesField(QStringLiteral("Client awarded to another contractor"), QStringLiteral("note"));
+    QPlainTextEdit *note = preconstruction_programme_dialogs::notesField(
+        QStringLiteral("Client awarded to another contractor"), QStringLiteral("note"));
     layout->addWidget(note);
     layout->addWidget(wrappedLabel(QStringLiteral("This removes the tender from every live programme and "
                                                   "pre-construction view while retaining its reporting and audit "
@@ -257,7 +262,7 @@ QCoro::Task<std::optional<ArchiveTenderEntry>> showArchiveTenderDialog(QWidget *
     dialog->addRejectButton(QStringLiteral("Cancel"));
     dialog->addAcceptButton(PellorinButton::Kind::destructive, QStringLiteral("Archive tender"));
 
-    const bool accepted = co_await confirmed(dialog);
+    const bool accepted = co_await preconstruction_programme_dialogs::confirmed(dialog);
     if (!dialog) {
         co_return std::nullopt;
     }

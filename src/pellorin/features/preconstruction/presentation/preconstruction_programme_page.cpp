@@ -62,8 +62,6 @@ QString lead(const char *text) { return QString::fromUtf8(text); }
 } // namespace
 } // namespace preconstruction_programme_page
 
-using namespace preconstruction_programme_page;
-
 PreconstructionMasterProgrammePage::PreconstructionMasterProgrammePage(QWidget *parent)
     : QWidget(parent), m_windowStart(preconstructionWeekStart(QDateTime::currentDateTime())) {
     setObjectName(QStringLiteral("preconstructionMasterProgrammePage"));
@@ -90,20 +88,22 @@ PreconstructionMasterProgrammePage::PreconstructionMasterProgrammePage(QWidget *
     connect(m_refresh, &QPushButton::clicked, this, [this] { refresh(); });
 
     // Loading and failure take the content's place.
-    m_loading = lightPanel(new PellorinLoadingState(QStringLiteral("Loading the pre-construction programme")));
+    m_loading = preconstruction_programme_page::lightPanel(
+        new PellorinLoadingState(QStringLiteral("Loading the pre-construction programme")));
     m_failure = new QLabel;
     m_failure->setWordWrap(true);
     QPalette red = m_failure->palette();
     red.setColor(QPalette::WindowText, QColor::fromRgba(boardpalette::error));
     m_failure->setPalette(red);
-    m_failurePanel = lightPanel(m_failure);
+    m_failurePanel = preconstruction_programme_page::lightPanel(m_failure);
 
     // Summary.
     auto *heading = new PanelHeader(QStringLiteral("insights"), QStringLiteral("Pre-construction portfolio"),
                                     QStringLiteral("Live tendering workload, capacity and delivery dates in "
                                                    "return-date order."));
     m_summary = new ProgrammeSummaryTiles;
-    auto *summaryPanel = lightPanel(programmeColumn({heading, m_summary}));
+    auto *summaryPanel = preconstruction_programme_page::lightPanel(
+        preconstruction_programme_page::programmeColumn({heading, m_summary}));
 
     // Workload.
     m_workload = new EstimatorWorkloadTable;
@@ -113,7 +113,7 @@ PreconstructionMasterProgrammePage::PreconstructionMasterProgrammePage(QWidget *
     m_workloadScroll->setFrameShape(QFrame::NoFrame);
     m_workloadScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setStyleRole(m_workloadScroll, "surface", QStringLiteral("clear"));
-    auto *workloadPanel = lightPanel(programmeColumn(
+    auto *workloadPanel = preconstruction_programme_page::lightPanel(preconstruction_programme_page::programmeColumn(
         {headingLabel(QStringLiteral("Estimator workload · 10-week tender capacity")), m_workloadScroll}));
 
     // Controls.
@@ -163,13 +163,14 @@ PreconstructionMasterProgrammePage::PreconstructionMasterProgrammePage(QWidget *
                           lcPreconstruction);
         }
     });
-    m_tablePanel = lightPanel(m_table);
+    m_tablePanel = preconstruction_programme_page::lightPanel(m_table);
     m_empty = new QLabel(QStringLiteral("No live tenders match this view."));
     m_empty->setAlignment(Qt::AlignCenter);
-    m_emptyPanel = lightPanel(m_empty);
+    m_emptyPanel = preconstruction_programme_page::lightPanel(m_empty);
 
-    m_content = programmeColumn({summaryPanel, workloadPanel, controls, m_tablePanel, m_emptyPanel}, 16);
-    auto *body = programmeColumn({m_loading, m_failurePanel, m_content}, 16);
+    m_content = preconstruction_programme_page::programmeColumn(
+        {summaryPanel, workloadPanel, controls, m_tablePanel, m_emptyPanel}, 16);
+    auto *body = preconstruction_programme_page::programmeColumn({m_loading, m_failurePanel, m_content}, 16);
 
     DesktopPortalShell::Options options;
     options.title = QStringLiteral("Pre-construction Master Programme");
@@ -262,7 +263,9 @@ void PreconstructionMasterProgrammePage::render() {
     m_failurePanel->setVisible(failed);
     m_content->setVisible(!loading && !failed);
     if (failed) {
-        m_failure->setText(lead("The pre-construction programme could not be loaded. ") + m_rows.errorMessage());
+        m_failure->setText(
+            preconstruction_programme_page::lead("The pre-construction programme could not be loaded. ") +
+            m_rows.errorMessage());
     }
     if (!loading && !failed) {
         renderContent();
@@ -349,7 +352,8 @@ QCoro::Task<> PreconstructionMasterProgrammePage::addTender(QString workspaceId)
         co_await writes->addTender(write);
     } catch (...) {
         if (self) {
-            self->showMessage(lead("The tender could not be added. ") + failureMessage(std::current_exception()));
+            self->showMessage(preconstruction_programme_page::lead("The tender could not be added. ") +
+                              failureMessage(std::current_exception()));
         }
         co_return;
     }
@@ -389,7 +393,8 @@ QCoro::Task<> PreconstructionMasterProgrammePage::editRow(QList<WorkspaceMember>
         co_await writes->updateProgramme(write);
     } catch (...) {
         if (self) {
-            self->showMessage(lead("The programme could not be updated. ") + failureMessage(std::current_exception()));
+            self->showMessage(preconstruction_programme_page::lead("The programme could not be updated. ") +
+                              failureMessage(std::current_exception()));
         }
         co_return;
     }
@@ -420,7 +425,8 @@ QCoro::Task<> PreconstructionMasterProgrammePage::archiveTender(PreconstructionP
         co_await writes->archiveTender(write);
     } catch (...) {
         if (self) {
-            self->showMessage(lead("The tender could not be archived. ") + failureMessage(std::current_exception()));
+            self->showMessage(preconstruction_programme_page::lead("The tender could not be archived. ") +
+                              failureMessage(std::current_exception()));
         }
         co_return;
     }
@@ -463,7 +469,8 @@ QCoro::Task<> PreconstructionMasterProgrammePage::previewPdf(QString workspaceId
                                          QStringLiteral(".pdf"));
     } catch (...) {
         if (self) {
-            self->showMessage(lead("The programme PDF could not open. ") + failureMessage(std::current_exception()));
+            self->showMessage(preconstruction_programme_page::lead("The programme PDF could not open. ") +
+                              failureMessage(std::current_exception()));
         }
     }
     if (self) {

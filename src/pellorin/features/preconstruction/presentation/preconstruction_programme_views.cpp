@@ -98,8 +98,6 @@ void drawChip(QPainter &painter, const QRect &box, QStringView symbol, const QSt
 } // namespace
 } // namespace preconstruction_programme_views
 
-using namespace preconstruction_programme_views;
-
 QColor programmeStatusColour(const QString &label) {
     if (label == QLatin1String("Tender submitted")) {
         return QColor::fromRgba(boardpalette::stageSubmitted);
@@ -140,7 +138,8 @@ void ProgrammeDateButton::setDate(std::optional<QDate> date) {
 }
 
 void ProgrammeDateButton::refresh() {
-    m_button->setText(m_label + (m_date ? QStringLiteral(" · ") + fullDate(*m_date) : QStringLiteral(" · Not set")));
+    m_button->setText(m_label + (m_date ? QStringLiteral(" · ") + preconstruction_programme_views::fullDate(*m_date)
+                                        : QStringLiteral(" · Not set")));
     m_clear->setVisible(m_date.has_value());
 }
 
@@ -215,7 +214,7 @@ ProgrammeSummaryTiles::ProgrammeSummaryTiles(QWidget *parent) : QWidget(parent) 
     for (const auto &[label, accent] : tiles) {
         auto *value = new QLabel(QStringLiteral("0"));
         m_values.append(value);
-        m_tiles.append(new SummaryTile(label, accent, value));
+        m_tiles.append(new preconstruction_programme_views::SummaryTile(label, accent, value));
     }
     arrange(false);
 }
@@ -287,53 +286,67 @@ void EstimatorWorkloadTable::setRows(QList<PreconstructionProgrammeRow> rows, co
 int EstimatorWorkloadTable::count(int line, int week) const { return m_counts.value(line).value(week, -1); }
 
 QSize EstimatorWorkloadTable::sizeHint() const {
-    return {workloadNameWidth + programmeWeekCount * workloadWeekWidth + 1,
-            workloadHeader + int(m_names.size()) * workloadLine + 1};
+    return {preconstruction_programme_views::workloadNameWidth +
+                programmeWeekCount * preconstruction_programme_views::workloadWeekWidth + 1,
+            preconstruction_programme_views::workloadHeader +
+                int(m_names.size()) * preconstruction_programme_views::workloadLine + 1};
 }
 
 void EstimatorWorkloadTable::paintEvent(QPaintEvent *) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const int weekWidth = std::max(workloadWeekWidth, (width() - workloadNameWidth) / programmeWeekCount);
-    painter.fillRect(QRect(0, 0, width(), workloadHeader), headerFill);
-    painter.setFont(sizedFont(font(), 12, true));
+    const int weekWidth = std::max(preconstruction_programme_views::workloadWeekWidth,
+                                   (width() - preconstruction_programme_views::workloadNameWidth) / programmeWeekCount);
+    painter.fillRect(QRect(0, 0, width(), preconstruction_programme_views::workloadHeader),
+                     preconstruction_programme_views::headerFill);
+    painter.setFont(preconstruction_programme_views::sizedFont(font(), 12, true));
     painter.setPen(QColor::fromRgba(boardpalette::onBar));
-    painter.drawText(QRect(12, 0, workloadNameWidth - 12, workloadHeader), Qt::AlignVCenter | Qt::AlignLeft,
-                     QStringLiteral("Estimator"));
+    painter.drawText(QRect(12, 0, preconstruction_programme_views::workloadNameWidth - 12,
+                           preconstruction_programme_views::workloadHeader),
+                     Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("Estimator"));
     for (int w = 0; w < m_weeks.size(); ++w) {
-        painter.drawText(QRect(workloadNameWidth + w * weekWidth, 0, weekWidth, workloadHeader), Qt::AlignCenter,
-                         QStringLiteral("w/c ") + weekDayMonth(m_weeks.at(w)));
+        painter.drawText(QRect(preconstruction_programme_views::workloadNameWidth + w * weekWidth, 0, weekWidth,
+                               preconstruction_programme_views::workloadHeader),
+                         Qt::AlignCenter,
+                         QStringLiteral("w/c ") + preconstruction_programme_views::weekDayMonth(m_weeks.at(w)));
     }
     const EstimatorColours colours(m_rows);
     for (int line = 0; line < m_names.size(); ++line) {
-        const int top = workloadHeader + line * workloadLine;
+        const int top =
+            preconstruction_programme_views::workloadHeader + line * preconstruction_programme_views::workloadLine;
         const bool unallocated = m_unallocatedLast && line == m_names.size() - 1;
         const QColor colour = unallocated ? boardpalette::estimatorColour(0)
                                           : boardpalette::estimatorColour(colours.index(m_names.at(line)));
-        painter.fillRect(QRect(0, top, width(), workloadLine),
-                         line % 2 == 0 ? QColor::fromRgba(boardpalette::surface) : evenWeek);
+        painter.fillRect(QRect(0, top, width(), preconstruction_programme_views::workloadLine),
+                         line % 2 == 0 ? QColor::fromRgba(boardpalette::surface)
+                                       : preconstruction_programme_views::evenWeek);
         painter.setPen(Qt::NoPen);
         painter.setBrush(colour);
-        painter.drawEllipse(QRectF(12, top + workloadLine / 2.0 - 4, 8, 8));
-        painter.setPen(ink);
-        painter.setFont(sizedFont(font(), 13, true));
-        const QRect nameBox(28, top, workloadNameWidth - 34, workloadLine);
+        painter.drawEllipse(QRectF(12, top + preconstruction_programme_views::workloadLine / 2.0 - 4, 8, 8));
+        painter.setPen(preconstruction_programme_views::ink);
+        painter.setFont(preconstruction_programme_views::sizedFont(font(), 13, true));
+        const QRect nameBox(28, top, preconstruction_programme_views::workloadNameWidth - 34,
+                            preconstruction_programme_views::workloadLine);
         painter.drawText(nameBox, Qt::AlignVCenter | Qt::AlignLeft,
                          painter.fontMetrics().elidedText(m_names.at(line), Qt::ElideRight, nameBox.width()));
         for (int w = 0; w < m_weeks.size(); ++w) {
             const int value = m_counts.at(line).at(w);
-            const QRectF cell(workloadNameWidth + w * weekWidth + (weekWidth - 40) / 2.0, top + 5, 40,
-                              workloadLine - 10);
-            const QColor ground = value == 0 ? QColor::fromRgba(boardpalette::surface) : tint(colour, 0.16);
-            painter.setPen(value == 0 ? QPen(border, 1) : QPen(withAlpha(colour, 0.72), 1));
+            const QRectF cell(preconstruction_programme_views::workloadNameWidth + w * weekWidth +
+                                  (weekWidth - 40) / 2.0,
+                              top + 5, 40, preconstruction_programme_views::workloadLine - 10);
+            const QColor ground = value == 0 ? QColor::fromRgba(boardpalette::surface)
+                                             : preconstruction_programme_views::tint(colour, 0.16);
+            painter.setPen(value == 0 ? QPen(preconstruction_programme_views::border, 1)
+                                      : QPen(preconstruction_programme_views::withAlpha(colour, 0.72), 1));
             painter.setBrush(ground);
             painter.drawRoundedRect(cell, 8, 8);
             // A count in the estimator's hue, deepened where the pale tint leaves it too faint to read.
-            painter.setPen(value == 0 ? muted : contrast::readableInk(colour, ground));
+            painter.setPen(value == 0 ? preconstruction_programme_views::muted : contrast::readableInk(colour, ground));
             painter.drawText(cell, Qt::AlignCenter, QString::number(value));
         }
-        painter.setPen(QPen(softBorder, 1));
-        painter.drawLine(0, top + workloadLine, width(), top + workloadLine);
+        painter.setPen(QPen(preconstruction_programme_views::softBorder, 1));
+        painter.drawLine(0, top + preconstruction_programme_views::workloadLine, width(),
+                         top + preconstruction_programme_views::workloadLine);
     }
 }
 
@@ -394,7 +407,8 @@ QRect ProgrammeTableView::archiveButtonRect(int index) const { return editButton
 QString ProgrammeTableView::barTooltip(int index) const {
     const PreconstructionProgrammeRow &row = m_rows.at(index);
     return row.estimator.value_or(QStringLiteral("Unallocated")) + QStringLiteral(" · ") +
-           weekDayMonth(row.startDate().date()) + QStringLiteral(" to ") + fullDate(row.returnAt.date());
+           preconstruction_programme_views::weekDayMonth(row.startDate().date()) + QStringLiteral(" to ") +
+           preconstruction_programme_views::fullDate(row.returnAt.date());
 }
 
 void ProgrammeTableView::paintEvent(QPaintEvent *event) {
@@ -403,16 +417,16 @@ void ProgrammeTableView::paintEvent(QPaintEvent *event) {
     const QRect exposed = event->rect();
     if (exposed.top() < headerHeight) {
         const int left = int(width() * 0.3);
-        painter.fillRect(QRect(0, 0, width(), headerHeight), headerFill);
+        painter.fillRect(QRect(0, 0, width(), headerHeight), preconstruction_programme_views::headerFill);
         painter.setPen(QColor::fromRgba(boardpalette::onBar));
-        painter.setFont(sizedFont(font(), 12, true));
+        painter.setFont(preconstruction_programme_views::sizedFont(font(), 12, true));
         painter.drawText(QRect(12, 0, left - 12, headerHeight), Qt::AlignVCenter | Qt::AlignLeft,
                          QStringLiteral("Tender details"));
         const QList<QDate> weeks = programmeWindowWeeks(m_windowStart);
         const qreal weekWidth = qreal(width() - left) / weeks.size();
         for (int w = 0; w < weeks.size(); ++w) {
             painter.drawText(QRectF(left + w * weekWidth, 0, weekWidth, headerHeight), Qt::AlignCenter,
-                             weekDayMonth(weeks.at(w)));
+                             preconstruction_programme_views::weekDayMonth(weeks.at(w)));
         }
     }
     const int first = std::max(0, (exposed.top() - headerHeight) / cardHeight);
@@ -428,7 +442,7 @@ void ProgrammeTableView::paintCard(QPainter &painter, int index) const {
     const PreconstructionProgrammeRow &row = m_rows.at(index);
     const QRect card = cardRect(index);
     painter.save();
-    painter.setPen(QPen(softBorder, 1));
+    painter.setPen(QPen(preconstruction_programme_views::softBorder, 1));
     painter.setBrush(QColor::fromRgba(boardpalette::surface));
     painter.drawRoundedRect(QRectF(card).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
 
@@ -438,49 +452,60 @@ void ProgrammeTableView::paintCard(QPainter &painter, int index) const {
 
     // Status pill, right-aligned before the two buttons.
     const QColor statusColour = programmeStatusColour(row.statusLabel);
-    painter.setFont(sizedFont(painter.font(), 11, true));
+    painter.setFont(preconstruction_programme_views::sizedFont(painter.font(), 11, true));
     const int pillWidth = std::min(painter.fontMetrics().horizontalAdvance(row.statusLabel) + 16, left / 3);
     const QRect pill(edit.left() - 8 - pillWidth, card.top() + 10, pillWidth, 22);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(withAlpha(statusColour, 0.10));
+    painter.setBrush(preconstruction_programme_views::withAlpha(statusColour, 0.10));
     painter.drawRoundedRect(pill, 11, 11);
     painter.setPen(statusColour);
     painter.drawText(pill, Qt::AlignCenter,
                      painter.fontMetrics().elidedText(row.statusLabel, Qt::ElideRight, pill.width() - 8));
 
-    const QColor actionInk = m_actionsEnabled ? ink : border;
-    drawProgrammeSymbol(painter, edit, u"edit", actionInk, 18);
-    drawProgrammeSymbol(painter, archive, u"archive", actionInk, 18);
+    const QColor actionInk =
+        m_actionsEnabled ? preconstruction_programme_views::ink : preconstruction_programme_views::border;
+    preconstruction_programme_views::drawProgrammeSymbol(painter, edit, u"edit", actionInk, 18);
+    preconstruction_programme_views::drawProgrammeSymbol(painter, archive, u"archive", actionInk, 18);
 
-    painter.setPen(ink);
-    painter.setFont(sizedFont(painter.font(), 14, true));
+    painter.setPen(preconstruction_programme_views::ink);
+    painter.setFont(preconstruction_programme_views::sizedFont(painter.font(), 14, true));
     const QRect nameBox(card.left() + 12, card.top() + 8, pill.left() - card.left() - 20, 26);
     painter.drawText(nameBox, Qt::AlignVCenter | Qt::AlignLeft,
                      painter.fontMetrics().elidedText(row.name, Qt::ElideRight, nameBox.width()));
-    painter.setPen(muted);
-    painter.setFont(sizedFont(painter.font(), 12, false));
+    painter.setPen(preconstruction_programme_views::muted);
+    painter.setFont(preconstruction_programme_views::sizedFont(painter.font(), 12, false));
     const QRect scopeBox(card.left() + 12, card.top() + 36, left - 24, 18);
     painter.drawText(scopeBox, Qt::AlignVCenter | Qt::AlignLeft,
                      painter.fontMetrics().elidedText(row.scope, Qt::ElideRight, scopeBox.width()));
 
-    painter.setFont(sizedFont(painter.font(), 11, false));
+    painter.setFont(preconstruction_programme_views::sizedFont(painter.font(), 11, false));
     const int chipWidth = (left - 24 - 12) / 3;
     const auto chip = [&](int line, int column) {
         return QRect(card.left() + 12 + column * (chipWidth + 6), card.top() + 58 + line * 28, chipWidth, 24);
     };
-    drawChip(painter, chip(0, 0), u"payments", programmeMoney(row.value), ink);
-    drawChip(painter, chip(0, 1), u"person", row.estimator.value_or(QStringLiteral("Unallocated")),
-             row.estimator ? ink : amber);
-    drawChip(painter, chip(0, 2), u"today", QString::number(row.durationWeeks) + QStringLiteral(" weeks"), ink);
-    drawChip(painter, chip(1, 0), u"flag", fullDate(row.returnAt.date()), ink);
-    drawChip(painter, chip(1, 1), u"event",
-             row.proposedStartDate ? QStringLiteral("SOS ") + fullDate(*row.proposedStartDate)
-                                   : QStringLiteral("SOS not set"),
-             ink);
-    drawChip(painter, chip(1, 2), u"event",
-             row.proposedHandoverDate ? QStringLiteral("H/O ") + fullDate(*row.proposedHandoverDate)
-                                      : QStringLiteral("H/O not set"),
-             ink);
+    preconstruction_programme_views::drawChip(painter, chip(0, 0), u"payments", programmeMoney(row.value),
+                                              preconstruction_programme_views::ink);
+    preconstruction_programme_views::drawChip(
+        painter, chip(0, 1), u"person", row.estimator.value_or(QStringLiteral("Unallocated")),
+        row.estimator ? preconstruction_programme_views::ink : preconstruction_programme_views::amber);
+    preconstruction_programme_views::drawChip(painter, chip(0, 2), u"today",
+                                              QString::number(row.durationWeeks) + QStringLiteral(" weeks"),
+                                              preconstruction_programme_views::ink);
+    preconstruction_programme_views::drawChip(painter, chip(1, 0), u"flag",
+                                              preconstruction_programme_views::fullDate(row.returnAt.date()),
+                                              preconstruction_programme_views::ink);
+    preconstruction_programme_views::drawChip(
+        painter, chip(1, 1), u"event",
+        row.proposedStartDate
+            ? QStringLiteral("SOS ") + preconstruction_programme_views::fullDate(*row.proposedStartDate)
+            : QStringLiteral("SOS not set"),
+        preconstruction_programme_views::ink);
+    preconstruction_programme_views::drawChip(
+        painter, chip(1, 2), u"event",
+        row.proposedHandoverDate
+            ? QStringLiteral("H/O ") + preconstruction_programme_views::fullDate(*row.proposedHandoverDate)
+            : QStringLiteral("H/O not set"),
+        preconstruction_programme_views::ink);
     painter.restore();
     paintBar(painter, index);
 }
@@ -492,11 +517,12 @@ void ProgrammeTableView::paintBar(QPainter &painter, int index) const {
     const qreal weekWidth = qreal(area.width()) / programmeWeekCount;
     for (int w = 0; w < programmeWeekCount; ++w) {
         const QRectF column(area.left() + w * weekWidth, area.top(), weekWidth, area.height());
-        painter.fillRect(column, w % 2 == 0 ? evenWeek : oddWeek);
-        painter.setPen(QPen(softBorder, 1));
+        painter.fillRect(column, w % 2 == 0 ? preconstruction_programme_views::evenWeek
+                                            : preconstruction_programme_views::oddWeek);
+        painter.setPen(QPen(preconstruction_programme_views::softBorder, 1));
         painter.drawLine(column.topLeft(), column.bottomLeft());
     }
-    painter.setPen(QPen(border, 1));
+    painter.setPen(QPen(preconstruction_programme_views::border, 1));
     painter.drawLine(QPointF(area.left(), area.center().y()), QPointF(area.right(), area.center().y()));
     const std::optional<QRectF> bar = barRect(index);
     if (bar) {
@@ -505,7 +531,7 @@ void ProgrammeTableView::paintBar(QPainter &painter, int index) const {
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(Qt::NoPen);
         for (int blur = 3; blur >= 1; --blur) {
-            painter.setBrush(withAlpha(colour, 0.08));
+            painter.setBrush(preconstruction_programme_views::withAlpha(colour, 0.08));
             painter.drawRoundedRect(bar->adjusted(-blur, -blur + 3, blur, blur + 3), 9 + blur, 9 + blur);
         }
         // The bar's label is white: a hue too light for it starts the shading a little deeper, so
@@ -513,12 +539,12 @@ void ProgrammeTableView::paintBar(QPainter &painter, int index) const {
         const QColor onBar = QColor::fromRgba(boardpalette::onBar);
         QLinearGradient fill(bar->topLeft(), bar->topRight());
         fill.setColorAt(0, contrast::readableFace(colour, [&onBar](const QColor &) { return onBar; }));
-        fill.setColorAt(1, shadedToBlack(colour, 0.18));
+        fill.setColorAt(1, preconstruction_programme_views::shadedToBlack(colour, 0.18));
         painter.setBrush(fill);
         painter.drawRoundedRect(*bar, 9, 9);
         painter.setPen(onBar);
         if (bar->width() >= 120) {
-            painter.setFont(sizedFont(painter.font(), 11, true));
+            painter.setFont(preconstruction_programme_views::sizedFont(painter.font(), 11, true));
             const QRectF label = bar->adjusted(10, 0, -24, 0);
             painter.drawText(label, Qt::AlignVCenter | Qt::AlignLeft,
                              painter.fontMetrics().elidedText(
@@ -526,8 +552,9 @@ void ProgrammeTableView::paintBar(QPainter &painter, int index) const {
                                      QString::number(row.durationWeeks) + QStringLiteral("w"),
                                  Qt::ElideRight, int(label.width())));
         }
-        drawProgrammeSymbol(painter, QRectF(bar->right() - 20, bar->top(), 18, bar->height()), u"flag",
-                            QColor::fromRgba(boardpalette::onBar), 14);
+        preconstruction_programme_views::drawProgrammeSymbol(painter,
+                                                             QRectF(bar->right() - 20, bar->top(), 18, bar->height()),
+                                                             u"flag", QColor::fromRgba(boardpalette::onBar), 14);
     }
     painter.restore();
 }

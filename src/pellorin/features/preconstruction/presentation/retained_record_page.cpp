@@ -137,8 +137,6 @@ QWidget *labourRows(const QList<RetainedLabourRow> &rows) {
 } // namespace
 } // namespace retained_record_page
 
-using namespace retained_record_page;
-
 RetainedPreconstructionRecordPage::RetainedPreconstructionRecordPage(QString projectId, QWidget *parent)
     : QWidget(parent), m_projectId(std::move(projectId)) {
     setObjectName(QStringLiteral("retainedPreconstructionRecordPage"));
@@ -230,7 +228,7 @@ void RetainedPreconstructionRecordPage::render() {
 
 void RetainedPreconstructionRecordPage::showMessage(const QString &symbol, const QString &title, const QString &text) {
     m_messageTitle = title;
-    auto *panel = recordPanel(new PanelHeader(symbol, title, text));
+    auto *panel = retained_record_page::recordPanel(new PanelHeader(symbol, title, text));
     panel->setObjectName(QStringLiteral("recordMessage"));
     panel->setMaximumWidth(640);
     // Centred by stretches, not an alignment flag: an aligned widget gets its one-line width and its
@@ -277,10 +275,10 @@ void RetainedPreconstructionRecordPage::showRecord(const RetainedPreconstruction
     headingLayout->setContentsMargins(insets::flush);
     headingLayout->setSpacing(space::groups);
     headingLayout->addWidget(new IconTile(QStringLiteral("lock_clock"), QStringLiteral("accent"), 48), 0, Qt::AlignTop);
-    QWidget *texts = recordStack(headingParts, 6);
+    QWidget *texts = retained_record_page::recordStack(headingParts, 6);
     texts->layout()->setAlignment(headingParts.last(), Qt::AlignLeft);
     headingLayout->addWidget(texts, 1);
-    m_bodyLayout->addWidget(recordPanel(heading));
+    m_bodyLayout->addWidget(retained_record_page::recordPanel(heading));
 
     // Notice.
     auto *notice =
@@ -297,25 +295,30 @@ void RetainedPreconstructionRecordPage::showRecord(const RetainedPreconstruction
     // Submitted tender information.
     auto *facts = new QWidget;
     auto *flow = new FlowLayout(facts, 24);
-    flow->addWidget(recordFact(QStringLiteral("Tender value"), retainedRecordMoney(record.tenderValue)));
-    flow->addWidget(recordFact(QStringLiteral("Proposed margin"), retainedRecordMargin(record.tenderMargin)));
     flow->addWidget(
-        recordFact(QStringLiteral("Lead estimator"), record.leadEstimator.value_or(QStringLiteral("Not recorded"))));
-    flow->addWidget(recordFact(QStringLiteral("Tender return"), retainedRecordDate(record.tenderReturn)));
-    m_bodyLayout->addWidget(
-        titledPanel(QStringLiteral("description"), QStringLiteral("Submitted tender information"), facts));
+        retained_record_page::recordFact(QStringLiteral("Tender value"), retainedRecordMoney(record.tenderValue)));
+    flow->addWidget(
+        retained_record_page::recordFact(QStringLiteral("Proposed margin"), retainedRecordMargin(record.tenderMargin)));
+    flow->addWidget(retained_record_page::recordFact(QStringLiteral("Lead estimator"),
+                                                     record.leadEstimator.value_or(QStringLiteral("Not recorded"))));
+    flow->addWidget(
+        retained_record_page::recordFact(QStringLiteral("Tender return"), retainedRecordDate(record.tenderReturn)));
+    m_bodyLayout->addWidget(retained_record_page::titledPanel(QStringLiteral("description"),
+                                                              QStringLiteral("Submitted tender information"), facts));
 
     // Programme.
     const QList<RetainedProgrammeRow> tasks = retainedProgramme(record).rows;
-    m_bodyLayout->addWidget(titledPanel(
+    m_bodyLayout->addWidget(retained_record_page::titledPanel(
         QStringLiteral("timeline"), QStringLiteral("Original tender programme"),
-        tasks.isEmpty() ? emptyBaseline(QStringLiteral("No tender programme was captured.")) : programmeRows(tasks)));
+        tasks.isEmpty() ? retained_record_page::emptyBaseline(QStringLiteral("No tender programme was captured."))
+                        : retained_record_page::programmeRows(tasks)));
 
     // Labour.
     const std::optional<QList<RetainedLabourRow>> labour = retainedLabourRows(record);
-    m_bodyLayout->addWidget(titledPanel(
+    m_bodyLayout->addWidget(retained_record_page::titledPanel(
         QStringLiteral("group"), QStringLiteral("Original tender labour model"),
-        labour ? labourRows(*labour) : emptyBaseline(QStringLiteral("No tender labour model was captured."))));
+        labour ? retained_record_page::labourRows(*labour)
+               : retained_record_page::emptyBaseline(QStringLiteral("No tender labour model was captured."))));
     m_bodyLayout->addStretch(1);
 }
 

@@ -78,8 +78,6 @@ QWidget *eventRow(const PreconstructionTenderEvent &event) {
 } // namespace
 } // namespace submitted_tender_dashboard
 
-using namespace submitted_tender_dashboard;
-
 SubmittedTenderDashboard::SubmittedTenderDashboard(
     TenderRecord tender, std::shared_ptr<PipelineRecords> records, TenderDashboardActions actions,
     std::function<void(PlanningStepAction, const TenderRecord &)> runStep, QWidget *parent)
@@ -101,7 +99,7 @@ SubmittedTenderDashboard::SubmittedTenderDashboard(
     headRow->setSpacing(space::items);
     headRow->addWidget(new IconTile(QStringLiteral("check_circle"), QStringLiteral("success"), 40), 0, Qt::AlignTop);
     QVBoxLayout *titles = nullptr;
-    QWidget *titleColumn = flushColumn(titles, space::related);
+    QWidget *titleColumn = submitted_tender_dashboard::flushColumn(titles, space::related);
     titles->addWidget(roleLabel(QStringLiteral("TENDER SUBMITTED"), QStringLiteral("caption"), false));
     titles->addWidget(m_name);
     titles->addWidget(m_line);
@@ -125,9 +123,9 @@ SubmittedTenderDashboard::SubmittedTenderDashboard(
     layout->addWidget(pipelineSurface(head));
 
     // The client position beside (or above) the journal.
-    m_status = pipelineSurface(flushColumn(m_statusLayout, space::items));
+    m_status = pipelineSurface(submitted_tender_dashboard::flushColumn(m_statusLayout, space::items));
     m_status->setObjectName(QStringLiteral("submittedStatusPanel"));
-    m_journal = pipelineSurface(flushColumn(m_journalLayout, space::items));
+    m_journal = pipelineSurface(submitted_tender_dashboard::flushColumn(m_journalLayout, space::items));
     m_journal->setObjectName(QStringLiteral("submittedJournalPanel"));
     m_panels = new QBoxLayout(QBoxLayout::TopToBottom);
     m_panels->setSpacing(space::groups);
@@ -144,7 +142,7 @@ SubmittedTenderDashboard::SubmittedTenderDashboard(
     recordsHeadRow->addWidget(roleLabel(QStringLiteral("All tender work remains available after submission"),
                                         QStringLiteral("muted"), false));
     QVBoxLayout *recordsColumn = nullptr;
-    QWidget *recordsHost = flushColumn(recordsColumn, space::items);
+    QWidget *recordsHost = submitted_tender_dashboard::flushColumn(recordsColumn, space::items);
     recordsColumn->addWidget(recordsHead);
     if (const IntelligencePagePorts ports = offeredPagePorts(parent); ports.tenderDesignCard) {
         m_designCard = ports.tenderDesignCard(m_tender.id, true);
@@ -197,7 +195,7 @@ QCoro::Task<> SubmittedTenderDashboard::loadEvents() {
 
 void SubmittedTenderDashboard::resizeEvent(QResizeEvent *event) {
     QWidget::resizeEvent(event);
-    const bool side = event->size().width() >= sideBySideWidth;
+    const bool side = event->size().width() >= submitted_tender_dashboard::sideBySideWidth;
     if (side != m_sideBySide)
         arrange(side);
 }
@@ -206,8 +204,8 @@ void SubmittedTenderDashboard::arrange(bool sideBySide) {
     m_sideBySide = sideBySide;
     m_panels->setDirection(sideBySide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
     if (sideBySide) {
-        m_status->setFixedSize(statusPanelWidth, panelHeight);
-        m_journal->setFixedHeight(panelHeight);
+        m_status->setFixedSize(submitted_tender_dashboard::statusPanelWidth, submitted_tender_dashboard::panelHeight);
+        m_journal->setFixedHeight(submitted_tender_dashboard::panelHeight);
     } else {
         m_status->setMinimumSize(0, 0);
         m_status->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
@@ -290,12 +288,12 @@ void SubmittedTenderDashboard::presentJournal() {
         return;
     }
     QVBoxLayout *list = nullptr;
-    QWidget *listHost = flushColumn(list, space::items);
+    QWidget *listHost = submitted_tender_dashboard::flushColumn(list, space::items);
     listHost->setObjectName(QStringLiteral("journalEvents"));
     for (qsizetype index = 0; index < m_events.size(); ++index) {
         if (index > 0)
-            list->addWidget(rowDivider());
-        list->addWidget(eventRow(m_events.at(index)));
+            list->addWidget(submitted_tender_dashboard::rowDivider());
+        list->addWidget(submitted_tender_dashboard::eventRow(m_events.at(index)));
     }
     if (!m_sideBySide) {
         m_journalLayout->addWidget(listHost);
@@ -317,7 +315,7 @@ void SubmittedTenderDashboard::presentRecords() {
     for (qsizetype index = 0; index < rows.size(); ++index) {
         const SubmittedRecordRow &entry = rows.at(index);
         if (index > 0)
-            m_recordLayout->addWidget(rowDivider());
+            m_recordLayout->addWidget(submitted_tender_dashboard::rowDivider());
         TenderWorkflowRow::Options options;
         options.tenderId = m_tender.id;
         options.step = entry.key;

@@ -31,8 +31,6 @@ QString timeText(const QDateTime &value) { return value.toLocalTime().time().toS
 } // namespace
 } // namespace tender_date_time_fields
 
-using namespace tender_date_time_fields;
-
 // --- TenderReturnTimeField ---
 
 TenderReturnTimeField::TenderReturnTimeField(QDateTime value, std::function<void(QDateTime)> onChanged,
@@ -48,7 +46,7 @@ TenderReturnTimeField::TenderReturnTimeField(QDateTime value, std::function<void
     m_edit->setInputMethodHints(Qt::ImhTime);
     m_edit->addAction(materialIcon(u"schedule", palette().color(QPalette::PlaceholderText), 18),
                       QLineEdit::LeadingPosition);
-    m_edit->setText(timeText(m_value));
+    m_edit->setText(tender_date_time_fields::timeText(m_value));
     column->addWidget(m_edit);
     column->addWidget(roleLabel(QStringLiteral("24-hour time"), QStringLiteral("muted")));
     connect(m_edit, &QLineEdit::textEdited, this, &TenderReturnTimeField::updateTime);
@@ -69,7 +67,7 @@ void TenderReturnTimeField::setValue(const QDateTime &value) {
     m_value = value;
     if (before.hour() == after.hour() && before.minute() == after.minute())
         return;
-    const QString text = timeText(value);
+    const QString text = tender_date_time_fields::timeText(value);
     if (m_edit->text() != text)
         m_edit->setText(text);
 }
@@ -101,8 +99,8 @@ OptionalTenderDateButton::OptionalTenderDateButton(QString label, std::optional<
 }
 
 void OptionalTenderDateButton::showValue() {
-    const QString text =
-        m_label + (m_value ? QStringLiteral(" · ") + returnDayText(*m_value) : QStringLiteral(" · not recorded"));
+    const QString text = m_label + (m_value ? QStringLiteral(" · ") + tender_date_time_fields::returnDayText(*m_value)
+                                            : QStringLiteral(" · not recorded"));
     m_button->setText(text);
     m_button->setToolTip(text);
     m_clear->setVisible(m_value.has_value());
@@ -154,14 +152,16 @@ TenderReturnDateTimeFields::TenderReturnDateTimeFields(QDateTime value, Range ra
         m_value, [this](const QDateTime &changed) { change(changed); }, std::move(timeLabel));
     row->addWidget(m_dateButton, 1, Qt::AlignBottom);
     row->addWidget(m_time, 1);
-    m_dateButton->setText(m_dateLabel + QStringLiteral(" · ") + returnDayText(m_value.toLocalTime().date()));
+    m_dateButton->setText(m_dateLabel + QStringLiteral(" · ") +
+                          tender_date_time_fields::returnDayText(m_value.toLocalTime().date()));
     connect(m_dateButton, &QPushButton::clicked, this,
             [this] { async::detach(chooseDate(), this, lcPreconstruction); });
 }
 
 void TenderReturnDateTimeFields::change(const QDateTime &value) {
     m_value = value;
-    m_dateButton->setText(m_dateLabel + QStringLiteral(" · ") + returnDayText(m_value.toLocalTime().date()));
+    m_dateButton->setText(m_dateLabel + QStringLiteral(" · ") +
+                          tender_date_time_fields::returnDayText(m_value.toLocalTime().date()));
     m_time->setValue(value);
     if (m_onChanged)
         m_onChanged(value);

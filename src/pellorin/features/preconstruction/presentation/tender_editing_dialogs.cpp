@@ -48,8 +48,6 @@ QCoro::Task<std::optional<Entry>> runDialog(QPointer<Dialog> dialog) {
 } // namespace
 } // namespace tender_editing_dialogs
 
-using namespace tender_editing_dialogs;
-
 // --- Update tender controls ---
 
 TenderControlsDialog::TenderControlsDialog(QWidget *parent, const TenderRecord &tender,
@@ -97,7 +95,7 @@ QCoro::Task<std::optional<TenderControlsEntry>> showTenderControlsDialog(QWidget
                                                                          LeadDatePicker picker) {
     QPointer<TenderControlsDialog> dialog =
         new TenderControlsDialog(parent, tender, defaults, range, std::move(picker));
-    return runDialog<TenderControlsDialog, TenderControlsEntry>(dialog);
+    return tender_editing_dialogs::runDialog<TenderControlsDialog, TenderControlsEntry>(dialog);
 }
 
 // --- Pre-construction project information ---
@@ -122,7 +120,8 @@ ProjectInformationDialog::ProjectInformationDialog(QWidget *parent, const Tender
     m_email = pipelineTextField(QStringLiteral("informationEmail"), defaults.contactEmail, Qt::ImhEmailCharactersOnly);
     form->addWidget(sideBySide(labelled(QStringLiteral("Client telephone"), m_phone),
                                labelled(QStringLiteral("Client email"), m_email)));
-    m_manager = choiceBox(QStringLiteral("informationManager"), managerNames, defaults.projectManager);
+    m_manager =
+        tender_editing_dialogs::choiceBox(QStringLiteral("informationManager"), managerNames, defaults.projectManager);
     form->addWidget(labelled(QStringLiteral("Proposed project manager"), m_manager,
                              QStringLiteral("Active Project Managers are pulled from Team Access.")));
     m_start = new OptionalTenderDateButton(QStringLiteral("Anticipated SOS"), defaults.start,
@@ -164,7 +163,7 @@ QCoro::Task<std::optional<ProjectInformationEntry>> showProjectInformationDialog
                                                                                  LeadDatePicker picker) {
     QPointer<ProjectInformationDialog> dialog =
         new ProjectInformationDialog(parent, tender, defaults, managerNames, std::move(picker));
-    return runDialog<ProjectInformationDialog, ProjectInformationEntry>(dialog);
+    return tender_editing_dialogs::runDialog<ProjectInformationDialog, ProjectInformationEntry>(dialog);
 }
 
 // --- Hand-over ---
@@ -183,7 +182,8 @@ HandoverDialog::HandoverDialog(QWidget *parent, const TenderRecord &tender, cons
     m_reason->setObjectName(QStringLiteral("handoverReason"));
     m_reason->setText(initial.reason);
     form->addWidget(labelled(QStringLiteral("Reason won / client feedback"), m_reason));
-    m_manager = choiceBox(QStringLiteral("handoverManager"), managerNames, initial.projectManager);
+    m_manager =
+        tender_editing_dialogs::choiceBox(QStringLiteral("handoverManager"), managerNames, initial.projectManager);
     form->addWidget(labelled(QStringLiteral("Project manager"), m_manager,
                              QStringLiteral("Active Project Managers are pulled from Team Access.")));
     m_start = new OptionalTenderDateButton(QStringLiteral("Anticipated SOS"), initial.start,
@@ -196,10 +196,11 @@ HandoverDialog::HandoverDialog(QWidget *parent, const TenderRecord &tender, cons
     form->addWidget(wrappedLabel(QStringLiteral(
         "Pellorin will create the project in Pre-start, carry across the client, value, contacts, tender documents, "
         "procurement quotations and decisions, and place it on the Master Programme for resource allocation.")));
-    m_programme = choiceBox(QStringLiteral("handoverProgramme"), programmeChoices(tender.programmePrepared),
-                            initial.programmeChoice);
+    m_programme = tender_editing_dialogs::choiceBox(
+        QStringLiteral("handoverProgramme"), programmeChoices(tender.programmePrepared), initial.programmeChoice);
     form->addWidget(labelled(QStringLiteral("Project programme starting point"), m_programme));
-    m_duplicate = choiceBox(QStringLiteral("handoverDuplicate"), programmesToDuplicate(), QString());
+    m_duplicate =
+        tender_editing_dialogs::choiceBox(QStringLiteral("handoverDuplicate"), programmesToDuplicate(), QString());
     m_duplicateBox = labelled(QStringLiteral("Programme to duplicate"), m_duplicate);
     form->addWidget(m_duplicateBox);
     m_chooseFile = outlinedButton(QStringLiteral("Choose programme file"), QStringLiteral("upload"));
@@ -272,7 +273,7 @@ QCoro::Task<std::optional<HandoverEntry>> showHandoverDialog(QWidget *parent, Te
         if (chooseFile)
             chooseFile();
     });
-    return runDialog<HandoverDialog, HandoverEntry>(dialog);
+    return tender_editing_dialogs::runDialog<HandoverDialog, HandoverEntry>(dialog);
 }
 
 QCoro::Task<HandoverSummaryChoice> showHandoverSummary(QWidget *parent, QString paragraph, bool offerWorkspace) {
@@ -285,12 +286,14 @@ QCoro::Task<HandoverSummaryChoice> showHandoverSummary(QWidget *parent, QString 
     stay->setObjectName(QStringLiteral("handoverStay"));
     PellorinButton *master = dialog->addButton(PellorinButton::Kind::outlined, QStringLiteral("Open Master Programme"));
     master->setObjectName(QStringLiteral("handoverMasterProgramme"));
-    QObject::connect(master, &QPushButton::clicked, dialog, [dialog] { dialog->done(toMasterProgramme); });
+    QObject::connect(master, &QPushButton::clicked, dialog,
+                     [dialog] { dialog->done(tender_editing_dialogs::toMasterProgramme); });
     if (offerWorkspace) {
         PellorinButton *workspace = dialog->addButton(
             PellorinButton::Kind::primary, QStringLiteral("Open project workspace"), QStringLiteral("arrow_forward"));
         workspace->setObjectName(QStringLiteral("handoverWorkspace"));
-        QObject::connect(workspace, &QPushButton::clicked, dialog, [dialog] { dialog->done(toWorkspace); });
+        QObject::connect(workspace, &QPushButton::clicked, dialog,
+                         [dialog] { dialog->done(tender_editing_dialogs::toWorkspace); });
     }
     const DialogGone gone(dialog);
     DialogResult finished(dialog);
@@ -299,9 +302,9 @@ QCoro::Task<HandoverSummaryChoice> showHandoverSummary(QWidget *parent, QString 
     if (gone())
         co_return HandoverSummaryChoice::stay;
     releaseLater(dialog);
-    if (result == toMasterProgramme)
+    if (result == tender_editing_dialogs::toMasterProgramme)
         co_return HandoverSummaryChoice::masterProgramme;
-    if (result == toWorkspace)
+    if (result == tender_editing_dialogs::toWorkspace)
         co_return HandoverSummaryChoice::projectWorkspace;
     co_return HandoverSummaryChoice::stay;
 }

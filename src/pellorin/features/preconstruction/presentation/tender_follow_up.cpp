@@ -59,15 +59,13 @@ QDateTime onDay(const QDate &day, const QDateTime &moment) { return QDateTime(da
 } // namespace
 } // namespace tender_follow_up
 
-using namespace tender_follow_up;
-
 TenderFollowUpServices TenderFollowUpServices::standard(QWidget *context) {
     const QPointer<QWidget> scope(context);
     TenderFollowUpServices services;
     services.updateTender = [scope](QString tenderId, QJsonObject fields, QString eventType, QString summary) {
-        return updateAbove(scope, tenderId, fields, eventType, summary);
+        return tender_follow_up::updateAbove(scope, tenderId, fields, eventType, summary);
     };
-    services.listEvents = [scope](QString tenderId) { return eventsAbove(scope, tenderId); };
+    services.listEvents = [scope](QString tenderId) { return tender_follow_up::eventsAbove(scope, tenderId); };
     services.pickDate = showPellorinDatePicker;
     services.now = [] { return QDateTime::currentDateTime(); };
     return services;
@@ -166,9 +164,9 @@ QString TenderFollowUpDialog::likelihoodText() const { return m_likelihood->text
 QString TenderFollowUpDialog::timeText() const { return m_time->text().trimmed(); }
 
 void TenderFollowUpDialog::refresh() {
-    m_returnButton->setText(QStringLiteral("Return date · ") + followUpDay(m_return));
-    m_contactedButton->setText(QStringLiteral("Contacted · ") + followUpDay(m_contacted));
-    m_nextButton->setText(m_next ? QStringLiteral("Next follow-up · ") + followUpDay(*m_next)
+    m_returnButton->setText(QStringLiteral("Return date · ") + tender_follow_up::followUpDay(m_return));
+    m_contactedButton->setText(QStringLiteral("Contacted · ") + tender_follow_up::followUpDay(m_contacted));
+    m_nextButton->setText(m_next ? QStringLiteral("Next follow-up · ") + tender_follow_up::followUpDay(*m_next)
                                  : QStringLiteral("Set next follow-up"));
 }
 
@@ -184,7 +182,7 @@ QCoro::Task<> TenderFollowUpDialog::pickReturnDate() {
     auto picking = pick(m_return.date(), QDate(2020, 1, 1), QDate(m_now.date().year() + 5, 1, 1));
     const std::optional<QDate> picked = co_await std::move(picking);
     if (self && picked) {
-        self->m_return = onDay(*picked, self->m_return);
+        self->m_return = tender_follow_up::onDay(*picked, self->m_return);
         self->refresh();
     }
 }
@@ -194,7 +192,7 @@ QCoro::Task<> TenderFollowUpDialog::pickContacted() {
     auto picking = pick(m_contacted.date(), QDate(2020, 1, 1), QDate(m_now.date().year() + 2, 1, 1));
     const std::optional<QDate> picked = co_await std::move(picking);
     if (self && picked) {
-        self->m_contacted = onDay(*picked, self->m_contacted);
+        self->m_contacted = tender_follow_up::onDay(*picked, self->m_contacted);
         self->refresh();
     }
 }
@@ -205,7 +203,7 @@ QCoro::Task<> TenderFollowUpDialog::pickNextFollowUp() {
     auto picking = pick(initial.date(), m_now.date(), QDate(m_now.date().year() + 2, 1, 1));
     const std::optional<QDate> picked = co_await std::move(picking);
     if (self && picked) {
-        self->m_next = onDay(*picked, initial);
+        self->m_next = tender_follow_up::onDay(*picked, initial);
         self->refresh();
     }
 }

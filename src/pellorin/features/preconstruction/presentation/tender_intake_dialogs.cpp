@@ -25,8 +25,6 @@ QWidget *moneyField(const QString &label, TextField *field) {
 } // namespace
 } // namespace tender_intake_dialogs
 
-using namespace tender_intake_dialogs;
-
 // --- Tender received ---
 
 TenderReceivedDialog::TenderReceivedDialog(QWidget *parent, const ReceivedTenderEntry &defaults,
@@ -50,7 +48,7 @@ TenderReceivedDialog::TenderReceivedDialog(QWidget *parent, const ReceivedTender
     form->addWidget(sideBySide(labelled(QStringLiteral("Project / site address"), m_address),
                                labelled(QStringLiteral("Region"), m_region)));
     m_value = pipelineTextField(QStringLiteral("tenderValue"), defaults.value, Qt::ImhFormattedNumbersOnly);
-    form->addWidget(moneyField(QStringLiteral("Tender value"), m_value));
+    form->addWidget(tender_intake_dialogs::moneyField(QStringLiteral("Tender value"), m_value));
     m_contactName = pipelineTextField(QStringLiteral("tenderContactName"), defaults.contactName);
     form->addWidget(labelled(QStringLiteral("Client contact name"), m_contactName));
     m_phone = pipelineTextField(QStringLiteral("tenderPhone"), defaults.contactPhone, Qt::ImhDialableCharactersOnly);
@@ -128,7 +126,7 @@ ExternalTenderDialog::ExternalTenderDialog(QWidget *parent, const ExternalTender
     m_client = pipelineTextField(QStringLiteral("externalClient"), defaults.client);
     form->addWidget(labelled(QStringLiteral("Client"), m_client));
     m_value = pipelineTextField(QStringLiteral("externalValue"), defaults.value, Qt::ImhFormattedNumbersOnly);
-    form->addWidget(moneyField(QStringLiteral("Tender value"), m_value));
+    form->addWidget(tender_intake_dialogs::moneyField(QStringLiteral("Tender value"), m_value));
     QList<QVariant> stages;
     for (TenderWorkStatus stage : externalTenderStages())
         stages << QVariant::fromValue(int(stage));

@@ -24,8 +24,6 @@ const char *const workspaceLoadingText = "The company workspace is still loading
 } // namespace
 } // namespace tender_operations
 
-using namespace tender_operations;
-
 TenderOperations::TenderOperations(QWidget *page, PipelineController *controller)
     : QObject(page), m_page(page), m_controller(controller), m_pickDate(appLeadDatePicker()) { }
 
@@ -75,7 +73,7 @@ QCoro::Task<> TenderOperations::receiveTenderFromOpportunity(IntelligenceOpportu
     // Live, a tender built on the page alone would be lost at the next load.
     const std::optional<QString> workspaceId = m_controller->state().workspaceId;
     if (!workspaceId) {
-        m_controller->showMessage(QString::fromUtf8(workspaceLoadingText));
+        m_controller->showMessage(QString::fromUtf8(tender_operations::workspaceLoadingText));
         co_return;
     }
 
@@ -167,7 +165,7 @@ QCoro::Task<> TenderOperations::addIndependentTender(TenderWorkStatus initialSta
     if (records) {
         const std::optional<QString> workspaceId = m_controller->state().workspaceId;
         if (!workspaceId) {
-            m_controller->showMessage(QString::fromUtf8(workspaceLoadingText));
+            m_controller->showMessage(QString::fromUtf8(tender_operations::workspaceLoadingText));
             co_return;
         }
         ExternalTenderInput input;

@@ -45,8 +45,6 @@ QFrame *stepDivider() {
 } // namespace
 } // namespace tender_planning_dashboard
 
-using namespace tender_planning_dashboard;
-
 TenderPlanningDashboard::TenderPlanningDashboard(TenderRecord tender, TenderDashboardActions actions,
                                                  std::function<void(PlanningStepAction, const TenderRecord &)> runStep,
                                                  QWidget *parent)
@@ -68,7 +66,7 @@ TenderPlanningDashboard::TenderPlanningDashboard(TenderRecord tender, TenderDash
     headRow->setContentsMargins(insets::flush);
     headRow->setSpacing(space::items);
     headRow->addWidget(
-        headerColumn(
+        tender_planning_dashboard::headerColumn(
             {roleLabel(QStringLiteral("PRE-CONSTRUCTION DASHBOARD"), QStringLiteral("caption"), false), name, line},
             space::related),
         1);
@@ -186,12 +184,12 @@ void TenderPlanningDashboard::present() {
     const IntelligencePagePorts ports = offeredPagePorts(this);
     for (qsizetype index = 0; index < m_checklist.steps.size(); ++index) {
         if (index > 0)
-            m_steps->addWidget(stepDivider());
+            m_steps->addWidget(tender_planning_dashboard::stepDivider());
         if (m_checklist.designStepsAfter && index == *m_checklist.designStepsAfter && ports.tenderDesignSteps) {
             if (QWidget *design = ports.tenderDesignSteps(m_tender.id, route.planningProjectId, route.route,
                                                           m_checklist.steps.at(index).number - 1)) {
                 m_steps->addWidget(design);
-                m_steps->addWidget(stepDivider());
+                m_steps->addWidget(tender_planning_dashboard::stepDivider());
             }
         }
         const PlanningStep step = m_checklist.steps.at(index);

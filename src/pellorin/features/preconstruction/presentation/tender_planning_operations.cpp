@@ -57,8 +57,6 @@ struct PushedPageClosed {
 } // namespace
 } // namespace tender_planning_operations
 
-using namespace tender_planning_operations;
-
 TenderPlanningOperations::TenderPlanningOperations(QWidget *page, PipelineController *controller)
     : QObject(page), m_page(page), m_controller(controller) { }
 
@@ -66,8 +64,8 @@ bool TenderPlanningOperations::shown() const { return m_page && m_page->isVisibl
 
 QString TenderPlanningOperations::planningPage(const QString &projectId, const QString &page,
                                                const TenderRecord &tender) {
-    return QStringLiteral("/projects/") + encoded(projectId) + QLatin1Char('/') + page + QStringLiteral("?tender=") +
-           encoded(tender.id);
+    return QStringLiteral("/projects/") + tender_planning_operations::encoded(projectId) + QLatin1Char('/') + page +
+           QStringLiteral("?tender=") + tender_planning_operations::encoded(tender.id);
 }
 
 void TenderPlanningOperations::holdPlanningProject(const TenderRecord &tender, const QString &projectId) {
@@ -92,8 +90,8 @@ QCoro::Task<> TenderPlanningOperations::openInitialSiteVisit(TenderRecord tender
     if (!shown())
         co_return;
     const Project project = tenderPlanningProject(tender, m_controller->state().workspaceId);
-    co_await PushedPageClosed(planningPage(project.id, QStringLiteral("site-survey"), tender),
-                              QVariant::fromValue(project));
+    co_await tender_planning_operations::PushedPageClosed(
+        planningPage(project.id, QStringLiteral("site-survey"), tender), QVariant::fromValue(project));
     if (!self || !shown())
         co_return;
     bool completed = tender.isvCompleted;
@@ -131,8 +129,8 @@ QCoro::Task<> TenderPlanningOperations::markInitialSiteVisitComplete(TenderRecor
 QCoro::Task<> TenderPlanningOperations::prepareTenderLabourModel(TenderRecord tender) {
     QPointer<TenderPlanningOperations> self(this);
     const Project project = tenderPlanningProject(tender, m_controller->state().workspaceId);
-    co_await PushedPageClosed(planningPage(project.id, QStringLiteral("labour-model"), tender),
-                              QVariant::fromValue(project));
+    co_await tender_planning_operations::PushedPageClosed(
+        planningPage(project.id, QStringLiteral("labour-model"), tender), QVariant::fromValue(project));
     if (!self || !shown())
         co_return;
     bool prepared = true;
@@ -159,8 +157,8 @@ QCoro::Task<> TenderPlanningOperations::prepareTenderLabourModel(TenderRecord te
 QCoro::Task<> TenderPlanningOperations::prepareTenderProgramme(TenderRecord tender) {
     QPointer<TenderPlanningOperations> self(this);
     const Project project = tenderPlanningProject(tender, m_controller->state().workspaceId);
-    co_await PushedPageClosed(planningPage(project.id, QStringLiteral("programme"), tender),
-                              QVariant::fromValue(project));
+    co_await tender_planning_operations::PushedPageClosed(planningPage(project.id, QStringLiteral("programme"), tender),
+                                                          QVariant::fromValue(project));
     if (!self || !shown())
         co_return;
     bool prepared = true;
@@ -209,7 +207,8 @@ QCoro::Task<> TenderPlanningOperations::openTenderReports(TenderRecord tender) {
             m_controller->showMessage(QStringLiteral("The tender document workspace is not available yet."));
             co_return;
         }
-        co_await PushedPageClosed(planningPage(*projectId, QStringLiteral("reports"), tender), QVariant());
+        co_await tender_planning_operations::PushedPageClosed(
+            planningPage(*projectId, QStringLiteral("reports"), tender), QVariant());
     } catch (const std::exception &error) {
         qCWarning(lcPreconstruction) << "tender documents not opened:" << error.what();
         failed = true;
@@ -271,7 +270,8 @@ QCoro::Task<> TenderPlanningOperations::openHealthCheck(TenderRecord tender) {
         failed = true;
     }
     if (failed && page && page->isVisible())
-        showTransientMessage(page, QString::fromUtf8(healthCheckFailure), std::chrono::seconds(4));
+        showTransientMessage(page, QString::fromUtf8(tender_planning_operations::healthCheckFailure),
+                             std::chrono::seconds(4));
 }
 
 QCoro::Task<> TenderPlanningOperations::openDesignRegister(TenderRecord tender) {

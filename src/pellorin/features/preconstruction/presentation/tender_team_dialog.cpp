@@ -52,14 +52,13 @@ QWidget *planChip(const QString &title) {
 } // namespace
 } // namespace tender_team_dialog
 
-using namespace tender_team_dialog;
-
 TenderTeamDialog::TenderTeamDialog(QWidget *parent, const QString &tenderName, QList<WorkspaceMember> candidates,
                                    TenderTeamSelection selection, QStringList storedPlans, GaDrawingPicker pickPlans)
-    : DialogFrame(parent, QStringLiteral("Pre-construction team & mobile access"), dialogWidth),
+    : DialogFrame(parent, QStringLiteral("Pre-construction team & mobile access"), tender_team_dialog::dialogWidth),
       m_candidates(std::move(candidates)), m_selection(std::move(selection)), m_pickPlans(std::move(pickPlans)) {
     lightDialog(this, QStringLiteral("tenderTeamDialog"));
-    setWindowHeightShare(windowHeightShare, windowHeightShare, windowHeightShare);
+    setWindowHeightShare(tender_team_dialog::windowHeightShare, tender_team_dialog::windowHeightShare,
+                         tender_team_dialog::windowHeightShare);
     QVBoxLayout *form = content();
     form->setSpacing(space::items);
     auto *name = headingLabel(tenderName);
@@ -98,7 +97,7 @@ TenderTeamDialog::TenderTeamDialog(QWidget *parent, const QString &tenderName, Q
         auto *flow = new FlowLayout(chips, space::related);
         flow->setContentsMargins(insets::flush);
         for (const QString &title : storedPlans)
-            flow->addWidget(planChip(title));
+            flow->addWidget(tender_team_dialog::planChip(title));
         form->addWidget(chips);
     }
     auto *plans = new QWidget;
@@ -120,7 +119,7 @@ TenderTeamDialog::TenderTeamDialog(QWidget *parent, const QString &tenderName, Q
     setStyleRole(scroll, "surface", QStringLiteral("clear"));
     scroll->setWidget(list);
     // At least a few rows stay in sight: below that the whole dialog scrolls instead.
-    scroll->setMinimumHeight(memberListLeast);
+    scroll->setMinimumHeight(tender_team_dialog::memberListLeast);
     form->addWidget(scroll, 1);
     showMembers();
 
@@ -209,7 +208,7 @@ void TenderTeamDialog::showMembers() {
     }
     for (qsizetype index = 0; index < m_candidates.size(); ++index) {
         if (index > 0)
-            m_members->addWidget(thinDivider());
+            m_members->addWidget(tender_team_dialog::thinDivider());
         m_members->addWidget(memberRow(m_candidates.at(index)));
     }
     m_members->addStretch(1);

@@ -28,10 +28,8 @@ QCoro::Task<QList<PendingGaDrawing>> pickAndReadPlans(QWidget *parent) {
 } // namespace
 } // namespace tender_team_operations
 
-using namespace tender_team_operations;
-
 TenderTeamOperations::TenderTeamOperations(QWidget *page, PipelineController *controller)
-    : QObject(page), m_page(page), m_controller(controller), m_pickPlans(pickAndReadPlans) { }
+    : QObject(page), m_page(page), m_controller(controller), m_pickPlans(tender_team_operations::pickAndReadPlans) { }
 
 bool TenderTeamOperations::shown() const { return m_page && m_page->isVisible(); }
 
@@ -40,7 +38,7 @@ QCoro::Task<> TenderTeamOperations::managePreconstructionTeam(TenderRecord tende
     const std::shared_ptr<PipelineRecords> records = m_controller->records();
     const std::optional<QString> workspaceId = m_controller->state().workspaceId;
     if (!records || !workspaceId) {
-        m_controller->showMessage(QString::fromUtf8(unavailable));
+        m_controller->showMessage(QString::fromUtf8(tender_team_operations::unavailable));
         co_return;
     }
 
@@ -72,7 +70,7 @@ QCoro::Task<> TenderTeamOperations::managePreconstructionTeam(TenderRecord tende
     if (!self || !shown())
         co_return;
     if (!loaded) {
-        m_controller->showMessage(QString::fromUtf8(failed));
+        m_controller->showMessage(QString::fromUtf8(tender_team_operations::failed));
         co_return;
     }
 
@@ -84,7 +82,7 @@ QCoro::Task<> TenderTeamOperations::managePreconstructionTeam(TenderRecord tende
     if (!self || !chosen)
         co_return;
     if (anyBlankPlanName(chosen->drawings)) {
-        m_controller->showMessage(QString::fromUtf8(unnamedPlan));
+        m_controller->showMessage(QString::fromUtf8(tender_team_operations::unnamedPlan));
         co_return;
     }
 
@@ -116,7 +114,7 @@ QCoro::Task<> TenderTeamOperations::managePreconstructionTeam(TenderRecord tende
     if (!self)
         co_return;
     if (!saved) {
-        m_controller->showMessage(QString::fromUtf8(failed));
+        m_controller->showMessage(QString::fromUtf8(tender_team_operations::failed));
         co_return;
     }
     if (shown()) {

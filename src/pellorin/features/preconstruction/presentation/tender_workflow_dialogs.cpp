@@ -62,8 +62,6 @@ QLabel *boldName(const QString &name) {
 } // namespace
 } // namespace tender_workflow_dialogs
 
-using namespace tender_workflow_dialogs;
-
 // --- Confirm tender submitted ---
 
 SubmissionDialog::SubmissionDialog(QWidget *parent, const TenderRecord &tender, const SubmissionEntry &defaults,
@@ -72,14 +70,14 @@ SubmissionDialog::SubmissionDialog(QWidget *parent, const TenderRecord &tender, 
     lightDialog(this, QStringLiteral("submissionDialog"));
     QVBoxLayout *form = content();
     form->setSpacing(space::items);
-    form->addWidget(boldName(tender.name));
+    form->addWidget(tender_workflow_dialogs::boldName(tender.name));
     form->addWidget(wrappedLabel(QStringLiteral(
         "Confirm the actual issue date and final returned position. The original tender deadline remains unchanged "
         "so Pellorin can report whether the submission was early, on time or late.")));
     m_deadline = wrappedLabel(QStringLiteral("Tender return deadline · ") +
                               formatDateTimePattern(tender.returnDate.toLocalTime(), u"d MMM yyyy · HH:mm"));
     m_deadline->setObjectName(QStringLiteral("submissionDeadline"));
-    form->addWidget(framedLine(m_deadline));
+    form->addWidget(tender_workflow_dialogs::framedLine(m_deadline));
     m_submitted = new TenderReturnDateTimeFields(defaults.submittedAt, range, {}, std::move(picker),
                                                  QStringLiteral("Actual submission date"),
                                                  QStringLiteral("Actual submission time *"));
@@ -120,7 +118,7 @@ QCoro::Task<std::optional<SubmissionEntry>> showSubmissionDialog(QWidget *parent
                                                                  TenderReturnDateTimeFields::Range range,
                                                                  LeadDatePicker picker) {
     QPointer<SubmissionDialog> dialog = new SubmissionDialog(parent, tender, defaults, range, std::move(picker));
-    return runWorkflowDialog<SubmissionDialog, SubmissionEntry>(dialog);
+    return tender_workflow_dialogs::runWorkflowDialog<SubmissionDialog, SubmissionEntry>(dialog);
 }
 
 // --- Return submitted tender for revision ---
@@ -131,7 +129,7 @@ RevisionDialog::RevisionDialog(QWidget *parent, const TenderRecord &tender, cons
     lightDialog(this, QStringLiteral("revisionDialog"));
     QVBoxLayout *form = content();
     form->setSpacing(space::items);
-    form->addWidget(boldName(tender.name));
+    form->addWidget(tender_workflow_dialogs::boldName(tender.name));
     form->addWidget(wrappedLabel(QStringLiteral(
         "Use this when the client requests value engineering, a revised cost or a formal resubmission. The original "
         "submission and journal history will be retained.")));
@@ -155,7 +153,7 @@ QCoro::Task<std::optional<RevisionEntry>> showRevisionDialog(QWidget *parent, Te
                                                              TenderReturnDateTimeFields::Range range,
                                                              LeadDatePicker picker) {
     QPointer<RevisionDialog> dialog = new RevisionDialog(parent, tender, defaults, range, std::move(picker));
-    return runWorkflowDialog<RevisionDialog, RevisionEntry>(dialog);
+    return tender_workflow_dialogs::runWorkflowDialog<RevisionDialog, RevisionEntry>(dialog);
 }
 
 // --- Add client follow-up ---
@@ -167,7 +165,7 @@ FollowUpDialog::FollowUpDialog(QWidget *parent, const TenderRecord &tender, cons
     lightDialog(this, QStringLiteral("followUpDialog"));
     QVBoxLayout *form = content();
     form->setSpacing(space::items);
-    form->addWidget(boldName(tender.name));
+    form->addWidget(tender_workflow_dialogs::boldName(tender.name));
     if (tender.followUpStatus && !tender.followUpStatus->trimmed().isEmpty()) {
         m_latest =
             roleLabel(QStringLiteral("Latest recorded status: ") + *tender.followUpStatus, QStringLiteral("muted"));
@@ -200,10 +198,12 @@ FollowUpDialog::FollowUpDialog(QWidget *parent, const TenderRecord &tender, cons
 }
 
 void FollowUpDialog::showDates() {
-    m_contacted->setText(QStringLiteral("Contacted · ") + workflowDayText(m_entry.contactedAt.toLocalTime().date()));
-    m_next->setText(m_entry.nextFollowUpAt ? QStringLiteral("Next follow-up · ") +
-                                                 workflowDayText(m_entry.nextFollowUpAt->toLocalTime().date())
-                                           : QStringLiteral("Set next follow-up"));
+    m_contacted->setText(QStringLiteral("Contacted · ") +
+                         tender_workflow_dialogs::workflowDayText(m_entry.contactedAt.toLocalTime().date()));
+    m_next->setText(m_entry.nextFollowUpAt
+                        ? QStringLiteral("Next follow-up · ") +
+                              tender_workflow_dialogs::workflowDayText(m_entry.nextFollowUpAt->toLocalTime().date())
+                        : QStringLiteral("Set next follow-up"));
 }
 
 QCoro::Task<> FollowUpDialog::chooseContacted() {
@@ -244,7 +244,7 @@ FollowUpEntry FollowUpDialog::entry() const {
 QCoro::Task<std::optional<FollowUpEntry>>
 showFollowUpDialog(QWidget *parent, TenderRecord tender, FollowUpEntry defaults, QDate today, LeadDatePicker picker) {
     QPointer<FollowUpDialog> dialog = new FollowUpDialog(parent, tender, defaults, today, std::move(picker));
-    return runWorkflowDialog<FollowUpDialog, FollowUpEntry>(dialog);
+    return tender_workflow_dialogs::runWorkflowDialog<FollowUpDialog, FollowUpEntry>(dialog);
 }
 
 // --- Remove from live tenders ---

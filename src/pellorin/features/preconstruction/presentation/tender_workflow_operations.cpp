@@ -31,8 +31,6 @@ std::optional<QString> notifiedLead(const TenderRecord &tender) {
 } // namespace
 } // namespace tender_workflow_operations
 
-using namespace tender_workflow_operations;
-
 TenderWorkflowOperations::TenderWorkflowOperations(QWidget *page, PipelineController *controller)
     : QObject(page), m_page(page), m_controller(controller), m_pickDate(appLeadDatePicker()) { }
 
@@ -200,7 +198,7 @@ QCoro::Task<> TenderWorkflowOperations::requestBidApproval(TenderRecord tender) 
     BidApprovalIssue issue;
     issue.workspaceId = *workspaceId;
     issue.tenderId = tender.id;
-    issue.opportunityId = notifiedLead(tender);
+    issue.opportunityId = tender_workflow_operations::notifiedLead(tender);
     issue.approverUserId = pack->approverUserId;
     issue.approverName = pack->approver;
     for (const BidPackRecipient &copy : issuedCopies(*pack))
@@ -213,7 +211,7 @@ QCoro::Task<> TenderWorkflowOperations::requestBidApproval(TenderRecord tender) 
     } catch (const std::exception &error) {
         qCWarning(lcPreconstruction) << "decision pack not issued:" << error.what();
         if (self && shown())
-            m_controller->showMessage(QString::fromUtf8(saveFailedMessage));
+            m_controller->showMessage(QString::fromUtf8(tender_workflow_operations::saveFailedMessage));
         co_return;
     }
     if (!self)
@@ -249,15 +247,16 @@ QCoro::Task<> TenderWorkflowOperations::showDirectorBidReview(TenderRecord tende
     } catch (const backend::PostgrestError &error) {
         qCWarning(lcPreconstruction) << "director response not recorded:" << error.code();
         // Someone other than the named approver or an administrator: the database says who may.
-        const QString message =
-            error.code() == QLatin1String("42501") ? error.message() : QString::fromUtf8(saveFailedMessage);
+        const QString message = error.code() == QLatin1String("42501")
+                                    ? error.message()
+                                    : QString::fromUtf8(tender_workflow_operations::saveFailedMessage);
         if (self && shown())
             m_controller->showMessage(message);
         co_return;
     } catch (const std::exception &error) {
         qCWarning(lcPreconstruction) << "director response not recorded:" << error.what();
         if (self && shown())
-            m_controller->showMessage(QString::fromUtf8(saveFailedMessage));
+            m_controller->showMessage(QString::fromUtf8(tender_workflow_operations::saveFailedMessage));
         co_return;
     }
     if (!self)

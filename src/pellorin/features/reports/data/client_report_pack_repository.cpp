@@ -22,8 +22,6 @@ QString objectPath(const QString &projectId, const QString &shareToken, const QS
 
 namespace {
 
-using namespace client_report_pack_repository;
-
 QString packTimeoutMessage() { return QStringLiteral("The client report pack could not be stored in time."); }
 
 // Undoes what a failed pack wrote: the uploaded objects, then the pack row (its file rows go with it
@@ -32,14 +30,16 @@ QString packTimeoutMessage() { return QStringLiteral("The client report pack cou
 QCoro::Task<> rollBackPack(std::shared_ptr<ClientReportPackRemote> remote, QString packId, QStringList uploaded) {
     if (!uploaded.isEmpty()) {
         try {
-            auto removal = async::withTimeout(remote->removeObjects(uploaded), rollbackLimit, packTimeoutMessage());
+            auto removal = async::withTimeout(remote->removeObjects(uploaded),
+                                              client_report_pack_repository::rollbackLimit, packTimeoutMessage());
             co_await std::move(removal);
         } catch (const std::exception &error) {
             qCWarning(lcReports) << "A failed client report pack left objects behind:" << error.what();
         }
     }
     try {
-        auto deletion = async::withTimeout(remote->deletePack(packId), rollbackLimit, packTimeoutMessage());
+        auto deletion = async::withTimeout(remote->deletePack(packId), client_report_pack_repository::rollbackLimit,
+                                           packTimeoutMessage());
         co_await std::move(deletion);
     } catch (const std::exception &error) {
         qCWarning(lcReports) << "A failed client report pack row could not be deleted:" << error.what();
@@ -49,7 +49,7 @@ QCoro::Task<> rollBackPack(std::shared_ptr<ClientReportPackRemote> remote, QStri
 } // namespace
 
 QCoro::Task<ClientReportPackRemote::NewPack> ClientBackendReportPackRemote::insertPack(QJsonObject row) {
-    auto query = m_client.from(QString::fromLatin1(packTable)).insert(row);
+    auto query = m_client.from(QString::fromLatin1(client_report_pack_repository::packTable)).insert(row);
     query.select(QStringLiteral("id, share_token"));
     auto inserting = query.single();
     const QJsonObject answer = co_await std::move(inserting);
@@ -60,46 +60,51 @@ QCoro::Task<ClientReportPackRemote::NewPack> ClientBackendReportPackRemote::inse
 }
 
 QCoro::Task<> ClientBackendReportPackRemote::uploadPdf(QString path, QByteArray bytes) {
-    const backend::StorageBucket files = m_client.storage().from(QString::fromLatin1(bucket));
-    auto upload = files.upload(path, bytes, QStringLiteral("application/pdf"), false, cacheSeconds);
+    const backend::StorageBucket files =
+        m_client.storage().from(QString::fromLatin1(client_report_pack_repository::bucket));
+    auto upload = files.upload(path, bytes, QStringLiteral("application/pdf"), false,
+                               client_report_pack_repository::cacheSeconds);
     co_await std::move(upload);
 }
 
 QCoro::Task<> ClientBackendReportPackRemote::insertFile(QJsonObject row) {
-    auto query = m_client.from(QString::fromLatin1(fileTable)).insert(row);
+    auto query = m_client.from(QString::fromLatin1(client_report_pack_repository::fileTable)).insert(row);
     auto inserting = query.execute();
     co_await std::move(inserting);
 }
 
 QCoro::Task<> ClientBackendReportPackRemote::removeObjects(QStringList paths) {
-    const backend::StorageBucket files = m_client.storage().from(QString::fromLatin1(bucket));
+    const backend::StorageBucket files =
+        m_client.storage().from(QString::fromLatin1(client_report_pack_repository::bucket));
     auto removal = files.remove(paths);
     co_await std::move(removal);
 }
 
 QCoro::Task<> ClientBackendReportPackRemote::deletePack(QString packId) {
-    auto query = m_client.from(QString::fromLatin1(packTable)).remove();
+    auto query = m_client.from(QString::fromLatin1(client_report_pack_repository::packTable)).remove();
     query.eq(QStringLiteral("id"), packId);
     auto deletion = query.execute();
     co_await std::move(deletion);
 }
 
 QCoro::Task<> ClientBackendReportPackRemote::probe() {
-    auto query = m_client.from(QString::fromLatin1(packTable)).select(QStringLiteral("id"));
+    auto query =
+        m_client.from(QString::fromLatin1(client_report_pack_repository::packTable)).select(QStringLiteral("id"));
     query.limit(1);
     auto reading = query.rows();
     co_await std::move(reading);
 }
 
 QCoro::Task<QJsonValue> ClientBackendReportPackRemote::packForToken(QString token) {
-    auto query = m_client.rpc(QString::fromLatin1(tokenProcedure), QJsonObject{{QStringLiteral("p_token"), token}});
+    auto query = m_client.rpc(QString::fromLatin1(client_report_pack_repository::tokenProcedure),
+                              QJsonObject{{QStringLiteral("p_token"), token}});
     auto calling = query.execute();
     const backend::RestResponse response = co_await std::move(calling);
     co_return response.data;
 }
 
 QUrl ClientBackendReportPackRemote::publicObjectUrl(const QString &path) const {
-    return m_client.storage().from(QString::fromLatin1(bucket)).getPublicUrl(path);
+    return m_client.storage().from(QString::fromLatin1(client_report_pack_repository::bucket)).getPublicUrl(path);
 }
 
 ClientReportPackRepository::ClientReportPackRepository(backend::BackendClient &client)
@@ -110,7 +115,7 @@ QCoro::Task<ClientReportPackResult> ClientReportPackRepository::createPack(QList
                                                                            QString title, QString weekLabel,
                                                                            QString workspaceId) const {
     if (files.isEmpty()) {
-        throw AppError(QString::fromUtf8(emptyPackMessage));
+        throw AppError(QString::fromUtf8(client_report_pack_repository::emptyPackMessage));
     }
     const std::shared_ptr<ClientReportPackRemote> remote = m_remote;
     QJsonArray selected;
@@ -124,15 +129,17 @@ QCoro::Task<ClientReportPackResult> ClientReportPackRepository::createPack(QList
     packRow.insert(QStringLiteral("title"), title);
     packRow.insert(QStringLiteral("week_label"), weekLabel);
     packRow.insert(QStringLiteral("selected_reports"), selected);
-    auto inserting = async::withTimeout(remote->insertPack(packRow), packRowLimit, packTimeoutMessage());
+    auto inserting = async::withTimeout(remote->insertPack(packRow), client_report_pack_repository::packRowLimit,
+                                        packTimeoutMessage());
     const ClientReportPackRemote::NewPack pack = co_await std::move(inserting);
 
     QStringList uploaded;
     std::exception_ptr failure;
     try {
         for (const ClientReportPackFile &file : files) {
-            const QString path = objectPath(projectId, pack.shareToken, file.reportKey);
-            auto upload = async::withTimeout(remote->uploadPdf(path, file.bytes), uploadLimit, packTimeoutMessage());
+            const QString path = client_report_pack_repository::objectPath(projectId, pack.shareToken, file.reportKey);
+            auto upload = async::withTimeout(remote->uploadPdf(path, file.bytes),
+                                             client_report_pack_repository::uploadLimit, packTimeoutMessage());
             co_await std::move(upload);
             uploaded.append(path);
             QJsonObject fileRow;
@@ -141,7 +148,8 @@ QCoro::Task<ClientReportPackResult> ClientReportPackRepository::createPack(QList
             fileRow.insert(QStringLiteral("title"), file.title);
             fileRow.insert(QStringLiteral("file_name"), file.fileName);
             fileRow.insert(QStringLiteral("storage_path"), path);
-            auto recording = async::withTimeout(remote->insertFile(fileRow), fileRowLimit, packTimeoutMessage());
+            auto recording = async::withTimeout(remote->insertFile(fileRow),
+                                                client_report_pack_repository::fileRowLimit, packTimeoutMessage());
             co_await std::move(recording);
         }
     } catch (...) {
@@ -160,7 +168,8 @@ QCoro::Task<ClientReportPackResult> ClientReportPackRepository::createPack(QList
 QCoro::Task<bool> ClientReportPackRepository::isAvailable() const {
     const std::shared_ptr<ClientReportPackRemote> remote = m_remote;
     try {
-        auto probing = async::withTimeout(remote->probe(), probeLimit, packTimeoutMessage());
+        auto probing =
+            async::withTimeout(remote->probe(), client_report_pack_repository::probeLimit, packTimeoutMessage());
         co_await std::move(probing);
         co_return true;
     } catch (const std::exception &) {
@@ -170,7 +179,7 @@ QCoro::Task<bool> ClientReportPackRepository::isAvailable() const {
 
 QCoro::Task<QJsonValue> ClientReportPackRepository::packForToken(QString token) const {
     const std::shared_ptr<ClientReportPackRemote> remote = m_remote;
-    auto reading = async::withTimeout(remote->packForToken(token), readLimit,
+    auto reading = async::withTimeout(remote->packForToken(token), client_report_pack_repository::readLimit,
                                       QStringLiteral("The report pack did not load in time. Please try again."));
     co_return co_await std::move(reading);
 }

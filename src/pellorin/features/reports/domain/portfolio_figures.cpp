@@ -215,8 +215,6 @@ QList<MonthlyTenderBreakdown> monthlyTenderBreakdown(const QList<Preconstruction
 
 } // namespace portfolio_figures
 
-using namespace portfolio_figures;
-
 PortfolioFigures PortfolioFigures::compute(const PortfolioPerformanceData &data, const ReportPeriod &period,
                                            const PlanningTargets &targets) {
     PortfolioFigures f;
@@ -258,7 +256,7 @@ PortfolioFigures PortfolioFigures::compute(const PortfolioPerformanceData &data,
         }
         if (tender.submittedAt && tender.returnDate) {
             ++dated;
-            onTime += submittedOnTime(tender) ? 1 : 0;
+            onTime += portfolio_figures::submittedOnTime(tender) ? 1 : 0;
         }
     }
     f.awaitingOutcome = f.submittedStage;
@@ -269,7 +267,7 @@ PortfolioFigures PortfolioFigures::compute(const PortfolioPerformanceData &data,
     for (const PortfolioLeadReportSummary &lead : data.leads) {
         f.leadValue += penceOf(lead.value);
     }
-    f.tenderValue = sumTender(f.periodTenders);
+    f.tenderValue = portfolio_figures::sumTender(f.periodTenders);
     f.securedValue = f.wonOutcome.value;
     f.lostValue = f.lostOutcome.value;
     f.countWinRate = ratio(f.wonOutcome.count, f.wonOutcome.count + f.lostOutcome.count);
@@ -280,7 +278,7 @@ PortfolioFigures PortfolioFigures::compute(const PortfolioPerformanceData &data,
 
     // Project stages.
     for (const PortfolioProjectReportSummary &project : data.projects) {
-        if (projectInPeriod(project, period)) {
+        if (portfolio_figures::projectInPeriod(project, period)) {
             f.periodProjects << project;
         }
     }
@@ -318,12 +316,14 @@ PortfolioFigures PortfolioFigures::compute(const PortfolioPerformanceData &data,
     }
 
     // Monthly and grouped breakdowns.
-    f.months = monthlyTenderBreakdown(f.periodTenders, period);
-    f.clients = tenderBreakdown(f.periodTenders, [](const PreconstructionTenderSummary &t) { return t.client; });
-    f.workstreams =
-        tenderBreakdown(f.periodTenders, [](const PreconstructionTenderSummary &t) { return t.workstream; });
-    f.regions = tenderBreakdown(f.periodTenders, [](const PreconstructionTenderSummary &t) { return t.region; });
-    f.estimators = tenderBreakdown(
+    f.months = portfolio_figures::monthlyTenderBreakdown(f.periodTenders, period);
+    f.clients = portfolio_figures::tenderBreakdown(f.periodTenders,
+                                                   [](const PreconstructionTenderSummary &t) { return t.client; });
+    f.workstreams = portfolio_figures::tenderBreakdown(
+        f.periodTenders, [](const PreconstructionTenderSummary &t) { return t.workstream; });
+    f.regions = portfolio_figures::tenderBreakdown(f.periodTenders,
+                                                   [](const PreconstructionTenderSummary &t) { return t.region; });
+    f.estimators = portfolio_figures::tenderBreakdown(
         f.periodTenders, [](const PreconstructionTenderSummary &t) { return t.estimator.value_or(QString()); },
         QStringLiteral("Unallocated"));
 
@@ -360,12 +360,12 @@ PortfolioFigures PortfolioFigures::compute(const PortfolioPerformanceData &data,
     }
 
     // Delivery.
-    f.approvedFinalAccount =
-        sumProject(f.periodProjects, [](const PortfolioProjectReportSummary &p) { return p.approvedValue; });
-    f.valuedOrInvoiced =
-        sumProject(f.periodProjects, [](const PortfolioProjectReportSummary &p) { return p.valuedAmount; });
-    f.forecastProfit =
-        sumProject(f.periodProjects, [](const PortfolioProjectReportSummary &p) { return p.forecastProfit; });
+    f.approvedFinalAccount = portfolio_figures::sumProject(
+        f.periodProjects, [](const PortfolioProjectReportSummary &p) { return p.approvedValue; });
+    f.valuedOrInvoiced = portfolio_figures::sumProject(
+        f.periodProjects, [](const PortfolioProjectReportSummary &p) { return p.valuedAmount; });
+    f.forecastProfit = portfolio_figures::sumProject(
+        f.periodProjects, [](const PortfolioProjectReportSummary &p) { return p.forecastProfit; });
     if (f.approvedFinalAccount != 0) {
         f.forecastMargin = double(f.forecastProfit) / double(f.approvedFinalAccount) * 100;
     }

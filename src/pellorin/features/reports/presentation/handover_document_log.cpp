@@ -85,8 +85,6 @@ private:
 } // namespace
 } // namespace handover_document_log
 
-using namespace handover_document_log;
-
 // ---- upload dialog -------------------------------------------------------------------------------
 
 ReportHandoverUploadDialog::ReportHandoverUploadDialog(QWidget *parent, ReportHandoverPickers pickers)
@@ -98,7 +96,7 @@ ReportHandoverUploadDialog::ReportHandoverUploadDialog(QWidget *parent, ReportHa
       m_upload(nullptr) {
     setObjectName(QStringLiteral("reportHandoverUploadDialog"));
     if (!m_pickers.pickDate) {
-        m_pickers.pickDate = pickHandoverDate;
+        m_pickers.pickDate = handover_document_log::pickHandoverDate;
     }
     content()->addWidget(roleLabel(QStringLiteral("Add an LOI, purchase order, pre-start letter, completion "
                                                   "certificate, handover record or other formal project document to "
@@ -389,11 +387,13 @@ void CompletionHandoverDocumentLog::rebuild() {
     if (m_workflow.isLoading()) {
         m_column->addWidget(new PellorinSpinner(24), 0, Qt::AlignHCenter);
     } else if (m_workflow.hasError()) {
-        m_column->addWidget(namedText(QStringLiteral("The document log could not be loaded."), QStringLiteral("error"),
-                                      QStringLiteral("handoverFailure")));
+        m_column->addWidget(handover_document_log::namedText(QStringLiteral("The document log could not be loaded."),
+                                                             QStringLiteral("error"),
+                                                             QStringLiteral("handoverFailure")));
     } else if (documents.isEmpty()) {
-        m_column->addWidget(namedText(QStringLiteral("No project documents have been uploaded yet."),
-                                      QStringLiteral("muted"), QStringLiteral("handoverEmpty")));
+        m_column->addWidget(
+            handover_document_log::namedText(QStringLiteral("No project documents have been uploaded yet."),
+                                             QStringLiteral("muted"), QStringLiteral("handoverEmpty")));
     } else {
         for (const ProjectCompletionEvidence &document : documents) {
             auto *rowWidget = new QWidget;
@@ -407,9 +407,10 @@ void CompletionHandoverDocumentLog::rebuild() {
             line->addWidget(pdf, 0, Qt::AlignTop);
             auto *column = new QVBoxLayout;
             column->setSpacing(space::hairline);
-            column->addWidget(namedText(defectsworkflow::evidenceTypeLabel(document.type), QStringLiteral("cardTitle"),
-                                        QStringLiteral("handoverType")));
-            auto *detail = new TwoLineLabel(handover_documents::rowText(document));
+            column->addWidget(handover_document_log::namedText(defectsworkflow::evidenceTypeLabel(document.type),
+                                                               QStringLiteral("cardTitle"),
+                                                               QStringLiteral("handoverType")));
+            auto *detail = new handover_document_log::TwoLineLabel(handover_documents::rowText(document));
             detail->setObjectName(QStringLiteral("handoverDetail"));
             column->addWidget(detail);
             line->addLayout(column, 1);

@@ -73,8 +73,6 @@ PellorinButton *chip(const QString &text, bool selected) {
 } // namespace
 } // namespace pdf_issue_log_panel
 
-using namespace pdf_issue_log_panel;
-
 // ---- row -----------------------------------------------------------------------------------------
 
 PdfIssueLogRow::PdfIssueLogRow(const ReportExportLogEntry &entry, bool isCurrent,
@@ -90,15 +88,17 @@ PdfIssueLogRow::PdfIssueLogRow(const ReportExportLogEntry &entry, bool isCurrent
     auto *pills = new FlowLayout(pillsHost, space::tight);
     pills->setContentsMargins(insets::flush);
     for (const pdf_issue_log::LogPill &pill : pdf_issue_log::rowPills(entry, isCurrent)) {
-        pills->addWidget(logPill(pill));
+        pills->addWidget(pdf_issue_log_panel::logPill(pill));
     }
     texts->addWidget(pillsHost);
-    texts->addWidget(namedLabel(entry.title, QStringLiteral("section"), QStringLiteral("issueLogTitle")));
     texts->addWidget(
-        namedLabel(pdf_issue_log::issueLine(entry), QStringLiteral("muted"), QStringLiteral("issueLogIssueLine")));
+        pdf_issue_log_panel::namedLabel(entry.title, QStringLiteral("section"), QStringLiteral("issueLogTitle")));
+    texts->addWidget(pdf_issue_log_panel::namedLabel(pdf_issue_log::issueLine(entry), QStringLiteral("muted"),
+                                                     QStringLiteral("issueLogIssueLine")));
     if (supersededLabel) {
-        texts->addWidget(namedLabel(QStringLiteral("Supersedes ") + *supersededLabel, QStringLiteral("caption"),
-                                    QStringLiteral("issueLogSupersedes")));
+        texts->addWidget(pdf_issue_log_panel::namedLabel(QStringLiteral("Supersedes ") + *supersededLabel,
+                                                         QStringLiteral("caption"),
+                                                         QStringLiteral("issueLogSupersedes")));
     }
     auto *file = new ElidedLabel(pdf_issue_log::fileLine(entry), QStringLiteral("muted"));
     file->setObjectName(QStringLiteral("issueLogFile"));
@@ -124,7 +124,7 @@ bool PdfIssueLogRow::stacked() const { return m_row->direction() == QBoxLayout::
 
 void PdfIssueLogRow::resizeEvent(QResizeEvent *event) {
     QWidget::resizeEvent(event);
-    const bool stack = event->size().width() < rowSideBySideWidth;
+    const bool stack = event->size().width() < pdf_issue_log_panel::rowSideBySideWidth;
     if (stack != stacked()) {
         m_row->setDirection(stack ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
         m_row->setAlignment(m_button, stack ? Qt::AlignLeft : Qt::AlignVCenter);
@@ -227,18 +227,18 @@ QWidget *PdfIssueLog::filters() {
     auto *flow = new FlowLayout(host, space::related);
     flow->setContentsMargins(insets::flush);
     if (m_view.anySuperseded) {
-        PellorinButton *all = chip(QStringLiteral("All revisions"), !m_currentOnly);
+        PellorinButton *all = pdf_issue_log_panel::chip(QStringLiteral("All revisions"), !m_currentOnly);
         connect(all, &QPushButton::clicked, this, [this] { chooseCurrentOnly(false); });
         flow->addWidget(all);
-        PellorinButton *current = chip(QStringLiteral("Current issues"), m_currentOnly);
+        PellorinButton *current = pdf_issue_log_panel::chip(QStringLiteral("Current issues"), m_currentOnly);
         connect(current, &QPushButton::clicked, this, [this] { chooseCurrentOnly(true); });
         flow->addWidget(current);
     }
-    PellorinButton *allTypes = chip(QStringLiteral("All report types"), !m_view.selectedType);
+    PellorinButton *allTypes = pdf_issue_log_panel::chip(QStringLiteral("All report types"), !m_view.selectedType);
     connect(allTypes, &QPushButton::clicked, this, [this] { chooseType(std::nullopt); });
     flow->addWidget(allTypes);
     for (const QString &type : std::as_const(m_view.reportTypes)) {
-        PellorinButton *each = chip(type, m_view.selectedType == type);
+        PellorinButton *each = pdf_issue_log_panel::chip(type, m_view.selectedType == type);
         connect(each, &QPushButton::clicked, this, [this, type] { chooseType(type); });
         flow->addWidget(each);
     }
@@ -259,8 +259,8 @@ void PdfIssueLog::rebuild() {
         m_column->addWidget(filters());
     }
     if (m_log.hasError()) {
-        auto *failure = namedLabel(QStringLiteral("PDF issue log could not be loaded."), QStringLiteral("error"),
-                                   QStringLiteral("issueLogFailure"));
+        auto *failure = pdf_issue_log_panel::namedLabel(QStringLiteral("PDF issue log could not be loaded."),
+                                                        QStringLiteral("error"), QStringLiteral("issueLogFailure"));
         m_column->addWidget(failure);
     } else if (m_log.isLoading() && m_view.entries.isEmpty()) {
         auto *loading = new QWidget;
@@ -271,12 +271,13 @@ void PdfIssueLog::rebuild() {
         row->addWidget(roleLabel(QStringLiteral("Loading PDF issue log..."), QStringLiteral("muted")), 1);
         m_column->addWidget(loading);
     } else if (m_view.entries.isEmpty()) {
-        m_column->addWidget(namedLabel(QStringLiteral("No PDF reports have been logged yet. New reports will appear "
-                                                      "here after they are created."),
-                                       QStringLiteral("muted"), QStringLiteral("issueLogEmpty")));
+        m_column->addWidget(pdf_issue_log_panel::namedLabel(
+            QStringLiteral("No PDF reports have been logged yet. New reports will appear "
+                           "here after they are created."),
+            QStringLiteral("muted"), QStringLiteral("issueLogEmpty")));
     } else if (m_view.groups.isEmpty()) {
-        m_column->addWidget(namedLabel(QStringLiteral("No PDFs match this filter."), QStringLiteral("muted"),
-                                       QStringLiteral("issueLogEmpty")));
+        m_column->addWidget(pdf_issue_log_panel::namedLabel(QStringLiteral("No PDFs match this filter."),
+                                                            QStringLiteral("muted"), QStringLiteral("issueLogEmpty")));
     } else {
         const QDate today = QDate::currentDate();
         int made = 0;
@@ -293,8 +294,9 @@ void PdfIssueLog::rebuild() {
             calendar->setPixmap(
                 materialIcon(QStringLiteral("calendar_today"), QColor(PellorinTheme::accent), 18).pixmap(18, 18));
             dayRow->addWidget(calendar);
-            dayRow->addWidget(namedLabel(pdf_issue_log::dayLabel(group.date, today), QStringLiteral("title"),
-                                         QStringLiteral("issueLogDayLabel")),
+            dayRow->addWidget(pdf_issue_log_panel::namedLabel(pdf_issue_log::dayLabel(group.date, today),
+                                                              QStringLiteral("title"),
+                                                              QStringLiteral("issueLogDayLabel")),
                               1);
             auto *dayCount = new CountPill(pdf_issue_log::pdfCount(group.entries.size()));
             dayCount->setObjectName(QStringLiteral("issueLogDayCount"));

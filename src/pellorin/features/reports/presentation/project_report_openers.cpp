@@ -19,7 +19,6 @@ namespace pellorin::reports {
 namespace {
 
 using Page = QPointer<ProjectReportsPage>;
-using namespace report_gathering;
 
 // Everything the progress report sheet is handed, read one source after another; none when the page
 // went away meanwhile.
@@ -31,20 +30,20 @@ gatherProgressReport(Page page, ProjectReportSources sources, Project given, std
     }
     ProgressReportSheetInputs inputs;
     inputs.titleDefaults = co_await sources.loadTitleDefaults();
-    inputs.programmeTasks = co_await loadProgrammeTasksForReport(sources, project);
+    inputs.programmeTasks = co_await report_gathering::loadProgrammeTasksForReport(sources, project);
     const std::optional<QString> state = co_await sources.loadProgrammeStateJson(project.id);
     inputs.movements = programmeMovementsFromStateJson(state);
     inputs.workingCalendar = ProgrammeWorkingCalendar::fromStateJson(state);
-    inputs.progressUpdates = co_await safeList(sources.progressUpdates, project.id);
-    inputs.siteVisits = co_await safeList(sources.siteVisits, project.id);
-    inputs.delayLogs = co_await safeList(sources.delayLogs, project.id);
+    inputs.progressUpdates = co_await report_gathering::safeList(sources.progressUpdates, project.id);
+    inputs.siteVisits = co_await report_gathering::safeList(sources.siteVisits, project.id);
+    inputs.delayLogs = co_await report_gathering::safeList(sources.delayLogs, project.id);
     const std::optional<VariationFinancialSummary> registerSummary =
-        co_await safeValue(sources.variationSummary, project.id);
-    const QList<VariationLog> registerLogs = co_await safeList(sources.variationLogs, project.id);
+        co_await report_gathering::safeValue(sources.variationSummary, project.id);
+    const QList<VariationLog> registerLogs = co_await report_gathering::safeList(sources.variationLogs, project.id);
     const std::optional<QString> commercialText = co_await sources.loadCommercialStatementJson(project.id);
     const std::optional<StoredCommercialDocument> document = StoredCommercialDocument::read(commercialText);
-    inputs.weatherDays = co_await safeList(sources.weatherDays, project.id);
-    inputs.records = co_await safeList(sources.records, project.id);
+    inputs.weatherDays = co_await report_gathering::safeList(sources.weatherDays, project.id);
+    inputs.records = co_await report_gathering::safeList(sources.records, project.id);
     const ProjectContractSettings settings = co_await sources.contractSettings(project.id);
     if (!page) {
         co_return std::nullopt;
@@ -125,7 +124,7 @@ QCoro::Task<> ProjectReportsPage::openProgressReport(Project project, std::optio
     }
     setFlag(&ReportsBusyFlags::openingProgressReport, false);
     if (failure) {
-        report(QStringLiteral("Progress report could not be opened. "), openerFailure(failure));
+        report(QStringLiteral("Progress report could not be opened. "), report_gathering::openerFailure(failure));
     }
 }
 
@@ -154,7 +153,7 @@ QCoro::Task<> ProjectReportsPage::openWeatherReport(Project project) {
     }
     setFlag(&ReportsBusyFlags::openingWeatherReport, false);
     if (failure) {
-        report(QStringLiteral("Weather report could not be opened. "), openerFailure(failure));
+        report(QStringLiteral("Weather report could not be opened. "), report_gathering::openerFailure(failure));
     }
 }
 
@@ -185,7 +184,7 @@ QCoro::Task<> ProjectReportsPage::reprintEarlyWarningNotice(Project project, Pro
     }
     setFlag(&ReportsBusyFlags::reprintingEarlyWarningNotice, false);
     if (failure) {
-        report(QStringLiteral("Potential event record PDF could not open. "), openerFailure(failure));
+        report(QStringLiteral("Potential event record PDF could not open. "), report_gathering::openerFailure(failure));
     }
 }
 
@@ -215,7 +214,8 @@ QCoro::Task<> ProjectReportsPage::reprintFormalSubmission(Project project, Proje
     }
     setFlag(&ReportsBusyFlags::reprintingFormalSubmission, false);
     if (failure) {
-        report(QStringLiteral("Formal submission record PDF could not open. "), openerFailure(failure));
+        report(QStringLiteral("Formal submission record PDF could not open. "),
+               report_gathering::openerFailure(failure));
     }
 }
 

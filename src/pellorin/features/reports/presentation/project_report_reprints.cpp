@@ -77,22 +77,21 @@ QCoro::Task<QByteArray> rebuilt(ProjectReportSources sources, report_recreation:
 } // namespace
 } // namespace project_report_reprints
 
-using namespace project_report_reprints;
-
 QCoro::Task<std::optional<QByteArray>> ProjectReportsPage::recreateReportExport(Project project,
                                                                                 ReportExportLogEntry entry) {
     const ProjectReportSources sources = m_sources;
     const Project latest = co_await latestProject(std::move(project));
-    const QList<ProjectActionItem> records = co_await listOrEmpty(sources.records, latest.id);
+    const QList<ProjectActionItem> records = co_await project_report_reprints::listOrEmpty(sources.records, latest.id);
     QList<ProjectFormalSubmissionRecord> submissions;
     if (report_recreation::recreatesFromSubmissions(entry)) {
-        submissions = co_await submissionsOf(sources, latest.id);
+        submissions = co_await project_report_reprints::submissionsOf(sources, latest.id);
     }
     report_recreation::ReportRecreation recreation = report_recreation::reportRecreation(entry, records, submissions);
     if (recreation.kind == report_recreation::RecreationKind::none) {
         co_return std::nullopt;
     }
-    QByteArray bytes = co_await rebuilt(sources, std::move(recreation), entry, latest, records);
+    QByteArray bytes =
+        co_await project_report_reprints::rebuilt(sources, std::move(recreation), entry, latest, records);
     if (bytes.isEmpty()) {
         co_return std::nullopt;
     }
@@ -103,7 +102,7 @@ QCoro::Task<> ProjectReportsPage::reprintReportExport(Project project, ReportExp
     if (m_flags.reprintingReportExport) {
         co_return;
     }
-    const ReprintPage self(this);
+    const project_report_reprints::ReprintPage self(this);
     const ProjectReportSources sources = m_sources;
     setFlag(&ReportsBusyFlags::reprintingReportExport, true);
     std::exception_ptr failure;
@@ -113,13 +112,13 @@ QCoro::Task<> ProjectReportsPage::reprintReportExport(Project project, ReportExp
         const bool fetched = bytes.has_value() && !bytes->isEmpty();
         if (!fetched && entry.hasIntegrityFingerprint()) {
             // A fingerprinted issue is never rebuilt: what opens is what was issued, or nothing.
-            notice = QString::fromUtf8(fingerprintedMessage);
+            notice = QString::fromUtf8(project_report_reprints::fingerprintedMessage);
         } else {
             if (!fetched) {
                 bytes = co_await recreateReportExport(project, entry);
             }
             if (!bytes || bytes->isEmpty()) {
-                notice = QString::fromUtf8(unavailableMessage);
+                notice = QString::fromUtf8(project_report_reprints::unavailableMessage);
             } else {
                 if (!entry.hasPdfCopy()) {
                     co_await sources.savePdfCopy(entry, *bytes);
@@ -140,7 +139,7 @@ QCoro::Task<> ProjectReportsPage::reprintReportExport(Project project, ReportExp
     if (notice) {
         showTransientMessage(this, *notice);
     } else if (failure) {
-        report(QStringLiteral("PDF could not be reopened. "), failureText(failure));
+        report(QStringLiteral("PDF could not be reopened. "), project_report_reprints::failureText(failure));
     }
 }
 
@@ -148,7 +147,7 @@ QCoro::Task<> ProjectReportsPage::exportIssueRegister(Project project) {
     if (m_flags.exportingIssueRegister) {
         co_return;
     }
-    const ReprintPage self(this);
+    const project_report_reprints::ReprintPage self(this);
     const ProjectReportSources sources = m_sources;
     setFlag(&ReportsBusyFlags::exportingIssueRegister, true);
     std::exception_ptr failure;
@@ -175,7 +174,7 @@ QCoro::Task<> ProjectReportsPage::exportIssueRegister(Project project) {
     }
     setFlag(&ReportsBusyFlags::exportingIssueRegister, false);
     if (failure) {
-        report(QStringLiteral("Client Issue Register could not open. "), failureText(failure));
+        report(QStringLiteral("Client Issue Register could not open. "), project_report_reprints::failureText(failure));
     }
 }
 

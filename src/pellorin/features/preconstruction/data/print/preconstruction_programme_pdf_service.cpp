@@ -302,8 +302,6 @@ QStringList estimatorList(const QList<PreconstructionProgrammeRow> &rows, bool &
 } // namespace
 } // namespace preconstruction_programme_pdf_service
 
-using namespace preconstruction_programme_pdf_service;
-
 QColor detail::programmeLightened(const QColor &colour, double factor) {
     const QColor hsl = colour.toHsl();
     const float hue = std::max(hsl.hslHueF(), 0.0f);
@@ -316,12 +314,12 @@ pdfkit::Document PreconstructionMasterProgrammePdfService::document(const std::o
                                                                     QList<PreconstructionProgrammeRow> rows,
                                                                     const QDateTime &weekStart, const QDate &issued) {
     rows = programmeRowsByReturn(std::move(rows));
-    Build build;
+    preconstruction_programme_pdf_service::Build build;
     build.logo = companyLogoBytes;
     build.companyName = companyName;
     build.rows = rows;
     build.weeks = programmeWindowWeeks(weekStart);
-    build.estimators = estimatorList(rows, build.unallocatedLast);
+    build.estimators = preconstruction_programme_pdf_service::estimatorList(rows, build.unallocatedLast);
     build.colours = EstimatorColours(rows);
     build.issued = issued;
     for (qsizetype i = 0; i < build.estimators.size(); ++i) {
@@ -335,26 +333,36 @@ pdfkit::Document PreconstructionMasterProgrammePdfService::document(const std::o
         build.counts.append(counts);
     }
 
-    const QList<QList<PreconstructionProgrammeRow>> slices = chunks(build.rows);
-    const qreal width = pageWidth - pageMargins.left() - pageMargins.right();
+    const QList<QList<PreconstructionProgrammeRow>> slices = preconstruction_programme_pdf_service::chunks(build.rows);
+    const qreal width = preconstruction_programme_pdf_service::pageWidth -
+                        preconstruction_programme_pdf_service::pageMargins.left() -
+                        preconstruction_programme_pdf_service::pageMargins.right();
 
     // How many workload rows fit beside a full slice of tenders, and on a page of their own.
     pdfkit::Measurer measure;
     const QList<PreconstructionProgrammeRow> fullSlice = build.rows.mid(0, rowsPerPage);
     const qreal fixedParts =
-        measure.blockSize(header(build, 1, 1), width).height() + measure.blockSize(footnote(), width).height();
-    const qreal tenders = measure.blockSize(programmeTable(build, fullSlice), width).height();
+        measure.blockSize(preconstruction_programme_pdf_service::header(build, 1, 1), width).height() +
+        measure.blockSize(preconstruction_programme_pdf_service::footnote(), width).height();
+    const qreal tenders =
+        measure.blockSize(preconstruction_programme_pdf_service::programmeTable(build, fullSlice), width).height();
     const qsizetype estimators = build.estimators.size();
-    const pdfkit::Block whole = workloadTable(build, 0, estimators, false);
+    const pdfkit::Block whole = preconstruction_programme_pdf_service::workloadTable(build, 0, estimators, false);
     const qreal wholeHeight = measure.blockSize(whole, width).height();
-    const bool overflows = fixedParts + 10 + wholeHeight + 12 + tenders > pageBody;
+    const bool overflows =
+        fixedParts + 10 + wholeHeight + 12 + tenders > preconstruction_programme_pdf_service::pageBody;
 
     QList<QPair<qsizetype, qsizetype>> workloadPages; // first row, row count
     if (overflows) {
-        const qreal empty = measure.blockSize(workloadTable(build, 0, 0, false), width).height();
-        const qreal perRow =
-            std::max<qreal>((measure.blockSize(workloadTable(build, 0, 1, false), width).height() - empty), 1);
-        const qsizetype fit = std::max<qsizetype>(qsizetype((pageBody - fixedParts - 10 - empty - 2) / perRow), 1);
+        const qreal empty =
+            measure.blockSize(preconstruction_programme_pdf_service::workloadTable(build, 0, 0, false), width).height();
+        const qreal perRow = std::max<qreal>(
+            (measure.blockSize(preconstruction_programme_pdf_service::workloadTable(build, 0, 1, false), width)
+                 .height() -
+             empty),
+            1);
+        const qsizetype fit = std::max<qsizetype>(
+            qsizetype((preconstruction_programme_pdf_service::pageBody - fixedParts - 10 - empty - 2) / perRow), 1);
         for (qsizetype from = 0; from < estimators; from += fit) {
             workloadPages.append({from, std::min(fit, estimators - from)});
         }
@@ -362,7 +370,9 @@ pdfkit::Document PreconstructionMasterProgrammePdfService::document(const std::o
     const int pages = int(workloadPages.size() + slices.size());
 
     pdfkit::Document document;
-    document.format = pdfkit::PageFormat::custom(pageWidth, pageHeight).withMargins(pageMargins);
+    document.format = pdfkit::PageFormat::custom(preconstruction_programme_pdf_service::pageWidth,
+                                                 preconstruction_programme_pdf_service::pageHeight)
+                          .withMargins(preconstruction_programme_pdf_service::pageMargins);
     document.title = QStringLiteral("Pre-construction Master Programme");
     int number = 0;
     const auto addPage = [&](QList<pdfkit::Block> content) {
@@ -371,20 +381,21 @@ pdfkit::Document PreconstructionMasterProgrammePdfService::document(const std::o
         }
         ++number;
         content.prepend(pdfkit::vspace(10));
-        content.prepend(header(build, number, pages));
-        document.body.append(printPage(content));
+        content.prepend(preconstruction_programme_pdf_service::header(build, number, pages));
+        document.body.append(preconstruction_programme_pdf_service::printPage(content));
     };
     for (const auto &[from, count] : workloadPages) {
-        addPage({workloadTable(build, from, count, from > 0)});
+        addPage({preconstruction_programme_pdf_service::workloadTable(build, from, count, from > 0)});
     }
     const pdfkit::Block workload =
         overflows
             ? pdfkit::text(
                   QStringLiteral("Estimator workload · next 10 weeks: see pages 1 to %1.").arg(workloadPages.size()),
-                  printStyle(9, true, grey))
+                  preconstruction_programme_pdf_service::printStyle(9, true,
+                                                                    preconstruction_programme_pdf_service::grey))
             : whole;
     for (const QList<PreconstructionProgrammeRow> &slice : slices) {
-        addPage({workload, pdfkit::vspace(12), programmeTable(build, slice)});
+        addPage({workload, pdfkit::vspace(12), preconstruction_programme_pdf_service::programmeTable(build, slice)});
     }
     return document;
 }

@@ -86,23 +86,23 @@ PreconstructionReportOptions reportOptions(const ProgrammeTitleDefaults &default
 } // namespace
 } // namespace portfolio_performance_page
 
-using namespace portfolio_performance_page;
-
 QDialog *portfolioCalendarBuilder(QWidget *, QDialog *dialog) {
     if (!dialog) {
         return nullptr;
     }
     using namespace portfoliopalette;
-    const QString white = colourName(surface);
-    const QString ink = colourName(calendarText);
+    const QString white = portfolio_performance_page::colourName(surface);
+    const QString ink = portfolio_performance_page::colourName(calendarText);
     dialog->setStyleSheet(QStringLiteral("QDialog, QCalendarWidget QAbstractItemView { background: %1; color: %2; "
                                          "selection-background-color: %3; selection-color: %1; }"
                                          "QCalendarWidget QAbstractItemView:disabled { color: %4; }"
                                          "QCalendarWidget QWidget#qt_calendar_navigationbar { background: %5; }"
                                          "QCalendarWidget QToolButton { color: %6; background: transparent; }"
                                          "QLabel { color: %2; }")
-                              .arg(white, ink, colourName(accent), colourName(calendarDisabled),
-                                   colourName(calendarHeader), colourName(calendarHeaderText)));
+                              .arg(white, ink, portfolio_performance_page::colourName(accent),
+                                   portfolio_performance_page::colourName(calendarDisabled),
+                                   portfolio_performance_page::colourName(calendarHeader),
+                                   portfolio_performance_page::colourName(calendarHeaderText)));
     if (auto *calendar = dialog->findChild<QCalendarWidget *>()) {
         // Today is outlined in the accent by its own colour and underline.
         QTextCharFormat today;
@@ -121,25 +121,28 @@ PortfolioPerformancePage::PortfolioPerformancePage(QDate today, QWidget *parent)
     setObjectName(QStringLiteral("portfolioPerformancePage"));
 
     // While the member and the workspace load.
-    m_waitShell = portfolioShell(QStringLiteral("Preparing the company reporting workspace."), {},
-                                 new PellorinLoadingState(QStringLiteral("Loading Portfolio Performance")));
+    m_waitShell = portfolio_performance_page::portfolioShell(
+        QStringLiteral("Preparing the company reporting workspace."), {},
+        new PellorinLoadingState(QStringLiteral("Loading Portfolio Performance")));
 
     // For members who are not company administrators.
     m_restrictedDashboard = outlinedButton(QStringLiteral("Dashboard"), QStringLiteral("arrow_back"));
-    connect(m_restrictedDashboard, &QPushButton::clicked, this, [this] { go(dashboardRoute); });
+    connect(m_restrictedDashboard, &QPushButton::clicked, this,
+            [this] { go(portfolio_performance_page::dashboardRoute); });
     m_restrictedText = tintedLabel(QStringLiteral("Portfolio Performance is available to company administrators only."),
                                    13, QFont::Bold, QColor::fromRgba(portfoliopalette::title));
     m_restrictedText->setAlignment(Qt::AlignCenter);
-    m_restrictedShell = portfolioShell(QStringLiteral("Company-wide management reporting."), {m_restrictedDashboard},
-                                       centred(m_restrictedText));
+    m_restrictedShell = portfolio_performance_page::portfolioShell(
+        QStringLiteral("Company-wide management reporting."), {m_restrictedDashboard},
+        portfolio_performance_page::centred(m_restrictedText));
 
     // The review.
     m_dashboard = outlinedButton(QStringLiteral("Dashboard"), QStringLiteral("arrow_back"));
-    m_periodButton = outlinedButton(periodText(m_period), QStringLiteral("date_range"));
+    m_periodButton = outlinedButton(portfolio_performance_page::periodText(m_period), QStringLiteral("date_range"));
     m_periodButton->setObjectName(QStringLiteral("portfolioPeriod"));
     m_settings = outlinedButton(QStringLiteral("Report settings"), QStringLiteral("tune"));
     m_generate = primaryButton(QStringLiteral("Generate report"), QStringLiteral("picture_as_pdf"));
-    connect(m_dashboard, &QPushButton::clicked, this, [this] { go(dashboardRoute); });
+    connect(m_dashboard, &QPushButton::clicked, this, [this] { go(portfolio_performance_page::dashboardRoute); });
     connect(m_periodButton, &QPushButton::clicked, this,
             [this] { async::detach(selectPeriod(), QCoreApplication::instance(), lcReports); });
     connect(m_settings, &QPushButton::clicked, this,
@@ -172,9 +175,9 @@ PortfolioPerformancePage::PortfolioPerformancePage(QDate today, QWidget *parent)
     m_body->addWidget(m_loading);
     m_body->addWidget(m_error);
     m_body->addWidget(m_reviewHost);
-    m_adminShell =
-        portfolioShell(QStringLiteral("Leads, tenders, delivery and commercial performance in one reconciled view."),
-                       {m_dashboard, m_periodButton, m_settings, m_generate}, m_body);
+    m_adminShell = portfolio_performance_page::portfolioShell(
+        QStringLiteral("Leads, tenders, delivery and commercial performance in one reconciled view."),
+        {m_dashboard, m_periodButton, m_settings, m_generate}, m_body);
 
     m_frames = new QStackedWidget;
     m_frames->addWidget(m_waitShell);
@@ -292,7 +295,7 @@ void PortfolioPerformancePage::rebuildReview() {
 
 void PortfolioPerformancePage::setPeriod(const ReportPeriod &period) {
     m_period = period;
-    m_periodButton->setText(periodText(period));
+    m_periodButton->setText(portfolio_performance_page::periodText(period));
     rebuildReview();
 }
 
@@ -350,7 +353,8 @@ QCoro::Task<> PortfolioPerformancePage::selectPeriod() {
     startOptions.confirmText = QStringLiteral("Select start");
     startOptions.initialEntryMode = DatePickerEntryMode::calendar;
     startOptions.builder = portfolioCalendarBuilder;
-    auto askStart = picker(this, m_period.start, firstSelectable, lastSelectable, startOptions);
+    auto askStart = picker(this, m_period.start, portfolio_performance_page::firstSelectable,
+                           portfolio_performance_page::lastSelectable, startOptions);
     const std::optional<QDate> start = co_await std::move(askStart);
     if (!self || !start) {
         co_return;
@@ -359,7 +363,7 @@ QCoro::Task<> PortfolioPerformancePage::selectPeriod() {
     endOptions.helpText = QStringLiteral("Select reporting period end date");
     endOptions.confirmText = QStringLiteral("Apply period");
     const QDate endInitial = self->m_period.end < *start ? *start : self->m_period.end;
-    auto askEnd = picker(self, endInitial, *start, lastSelectable, endOptions);
+    auto askEnd = picker(self, endInitial, *start, portfolio_performance_page::lastSelectable, endOptions);
     const std::optional<QDate> end = co_await std::move(askEnd);
     if (!self || !end) {
         co_return;
@@ -394,7 +398,7 @@ QCoro::Task<> PortfolioPerformancePage::generate() {
             co_return;
         }
         const PreconstructionReportOptions options =
-            reportOptions(container->read(programmeTitleDefaultsProvider), period, targets);
+            portfolio_performance_page::reportOptions(container->read(programmeTitleDefaultsProvider), period, targets);
         SaveLocationChooser choose = portOf(self.data(), pdfSaveLocationPort);
         const PortfolioReportShare share = container->read(portfolioReportShareProvider);
         co_await share(std::move(choose), data.tenders, options, data.leads, data.projects);

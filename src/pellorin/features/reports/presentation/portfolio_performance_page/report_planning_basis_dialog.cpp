@@ -59,13 +59,11 @@ QString longDate(const QDate &date) { return formatDatePattern(date, u"d MMMM yy
 } // namespace
 } // namespace report_planning_basis_dialog
 
-using namespace report_planning_basis_dialog;
-
 PhasingMonthGrid::PhasingMonthGrid(QList<QWidget *> fields, QWidget *parent)
     : QWidget(parent), m_fields(std::move(fields)), m_grid(new QGridLayout(this)) {
     m_grid->setContentsMargins(insets::flush);
-    m_grid->setHorizontalSpacing(fieldGap);
-    m_grid->setVerticalSpacing(rowGap);
+    m_grid->setHorizontalSpacing(report_planning_basis_dialog::fieldGap);
+    m_grid->setVerticalSpacing(report_planning_basis_dialog::rowGap);
     arrange(4);
 }
 
@@ -107,8 +105,9 @@ ReportPlanningBasisDialog::ReportPlanningBasisDialog(QWidget *parent, const Repo
     auto *bannerTexts = new QVBoxLayout;
     bannerTexts->setSpacing(space::hairline);
     bannerTexts->addWidget(roleLabel(QStringLiteral("SELECTED REPORTING PERIOD"), QStringLiteral("caption"), false));
-    bannerTexts->addWidget(headingLabel(longDate(period.start) + QStringLiteral("  ") + QChar(0x2013) +
-                                        QStringLiteral("  ") + longDate(period.end)));
+    bannerTexts->addWidget(headingLabel(report_planning_basis_dialog::longDate(period.start) + QStringLiteral("  ") +
+                                        QChar(0x2013) + QStringLiteral("  ") +
+                                        report_planning_basis_dialog::longDate(period.end)));
     bannerLayout->addLayout(bannerTexts, 1);
     bannerLayout->addWidget(roleLabel(QStringLiteral("Set from the report header"), QStringLiteral("muted"), false), 0,
                             Qt::AlignVCenter);
@@ -121,11 +120,13 @@ ReportPlanningBasisDialog::ReportPlanningBasisDialog(QWidget *parent, const Repo
         QStringLiteral("muted")));
     auto *targetsRow = new QHBoxLayout;
     targetsRow->setSpacing(space::items);
-    targetsRow->addWidget(
-        planningField(QStringLiteral("Annual turnover target"), entry.turnover, QStringLiteral("£ "), {}, &m_turnover),
-        1);
-    targetsRow->addWidget(
-        planningField(QStringLiteral("Target gross margin"), entry.margin, {}, QStringLiteral("%"), &m_margin), 1);
+    targetsRow->addWidget(report_planning_basis_dialog::planningField(QStringLiteral("Annual turnover target"),
+                                                                      entry.turnover, QStringLiteral("£ "), {},
+                                                                      &m_turnover),
+                          1);
+    targetsRow->addWidget(report_planning_basis_dialog::planningField(QStringLiteral("Target gross margin"),
+                                                                      entry.margin, {}, QStringLiteral("%"), &m_margin),
+                          1);
     layout->addLayout(targetsRow);
 
     // Phasing.
@@ -145,8 +146,9 @@ ReportPlanningBasisDialog::ReportPlanningBasisDialog(QWidget *parent, const Repo
     const QDate first(period.start.year(), period.start.month(), 1);
     for (int i = 0; i < 12; ++i) {
         QLineEdit *field = nullptr;
-        monthFields << planningField(formatDatePattern(first.addMonths(i), u"MMMM yyyy"), entry.months.value(i), {},
-                                     QStringLiteral("%"), &field);
+        monthFields << report_planning_basis_dialog::planningField(formatDatePattern(first.addMonths(i), u"MMMM yyyy"),
+                                                                   entry.months.value(i), {}, QStringLiteral("%"),
+                                                                   &field);
         connect(field, &QLineEdit::textEdited, this, [this] { updateTotal(); });
         connect(field, &QLineEdit::textChanged, this, [this] { updateTotal(); });
         m_months << field;
@@ -166,7 +168,7 @@ ReportPlanningBasisDialog::ReportPlanningBasisDialog(QWidget *parent, const Repo
     chipFlow->setContentsMargins(insets::flush);
     for (const char *name : {"Leads & follow-ups", "Tender values & outcomes", "Programme dates",
                              "Financial Statements", "CVR forecasts", "Valuations & invoicing"}) {
-        chipFlow->addWidget(sourceChip(QString::fromUtf8(name)));
+        chipFlow->addWidget(report_planning_basis_dialog::sourceChip(QString::fromUtf8(name)));
     }
     sourcesLayout->addWidget(chips);
     sourcesLayout->addWidget(roleLabel(QStringLiteral("Complete those records in their normal project areas; the "
