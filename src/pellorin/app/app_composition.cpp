@@ -255,27 +255,27 @@ void bindProjectScreens(state::ProviderContainer &container) {
                                  health::setCompanyChecklistEntries(control, records::checklistTemplateItems(entries));
                              }});
     // The design register offers the company template of its "design:management" sheet.
-    bindPort(container, designTemplateControlPort,
-             DesignTemplateControlPort{[](QString workspaceId, QString sheetKey,
-                                          std::function<QCoro::Task<>(QList<QJsonObject>)> apply) -> QWidget * {
-                                           health::CompanyChecklistTemplates::Options options;
-                                           if (!workspaceId.isEmpty()) {
-                                               options.workspaceId = workspaceId;
-                                           }
-                                           options.sheetKey = sheetKey;
-                                           options.onApply = std::move(apply);
-                                           return new health::CompanyChecklistTemplates(std::move(options));
-                                       },
-                                       health::setCompanyChecklistEntries});
+    bindPort(container, design::designTemplateControlPort,
+             design::DesignTemplateControlPort{[](QString workspaceId, QString sheetKey,
+                                                  std::function<QCoro::Task<>(QList<QJsonObject>)> apply) -> QWidget * {
+                                                   health::CompanyChecklistTemplates::Options options;
+                                                   if (!workspaceId.isEmpty()) {
+                                                       options.workspaceId = workspaceId;
+                                                   }
+                                                   options.sheetKey = sheetKey;
+                                                   options.onApply = std::move(apply);
+                                                   return new health::CompanyChecklistTemplates(std::move(options));
+                                               },
+                                               health::setCompanyChecklistEntries});
     bindPort(container, projects::designWorkspaceOpenerPort,
              projects::DesignWorkspaceLink::Opener([](QWidget *context, const Project &project) {
-                 async::detach(
-                     pushDesignWorkspacePage(context, DesignWorkspaceOpening{project.id, false, false, std::nullopt}),
-                     QCoreApplication::instance(), lcApp);
+                 async::detach(design::pushDesignWorkspacePage(
+                                   context, design::DesignWorkspaceOpening{project.id, false, false, std::nullopt}),
+                               QCoreApplication::instance(), lcApp);
              }));
-    PreconstructionDesignPorts design = standardPreconstructionDesignPorts();
-    design.openHealthCheck = health::openProjectHealthCheckWindow;
-    bindPort(container, preconstructionDesignPort, design);
+    design::PreconstructionDesignPorts designPorts = design::standardPreconstructionDesignPorts();
+    designPorts.openHealthCheck = health::openProjectHealthCheckWindow;
+    bindPort(container, design::preconstructionDesignPort, designPorts);
     bindPort(container, project_events::earlyWarningNoticeSheetPort,
              project_events::EarlyWarningNoticeSheet(project_events::showStandardEarlyWarningNoticeSheet));
 }
@@ -359,7 +359,8 @@ void bindHomeScreens(state::ProviderContainer &container) {
     bindPort(container, dashboard::dashboardPagePort, dashboardPagePorts());
     IntelligencePagePorts pipeline;
     pipeline.leadDesignCard = [](QString leadId) -> QWidget * {
-        return new PreconstructionDesignCard(PreconstructionDesignCard::Options{leadId, true, false, false});
+        return new design::PreconstructionDesignCard(
+            design::PreconstructionDesignCard::Options{leadId, true, false, false});
     };
     pipeline.openHealthCheck = health::openProjectHealthCheckWindow;
     pipeline.bidChecklistTemplates = [](QString workspaceId,
@@ -373,14 +374,15 @@ void bindHomeScreens(state::ProviderContainer &container) {
     };
     pipeline.setBidChecklistEntries = health::setCompanyChecklistEntries;
     pipeline.tenderDesignCard = [](QString tenderId, bool withDesignSteps) -> QWidget * {
-        return new PreconstructionDesignCard(
-            PreconstructionDesignCard::Options{tenderId, false, withDesignSteps, !withDesignSteps});
+        return new design::PreconstructionDesignCard(
+            design::PreconstructionDesignCard::Options{tenderId, false, withDesignSteps, !withDesignSteps});
     };
     pipeline.tenderDesignSteps = [](QString tenderId, std::optional<QString> planningProjectId, ProcurementRoute route,
                                     int firstNumber) -> QWidget * {
-        return new TenderDesignSteps(TenderDesignSteps::Options{tenderId, planningProjectId, route, true, firstNumber});
+        return new design::TenderDesignSteps(
+            design::TenderDesignSteps::Options{tenderId, planningProjectId, route, true, firstNumber});
     };
-    pipeline.openTenderDesignRegister = openTenderDesignRegister;
+    pipeline.openTenderDesignRegister = design::openTenderDesignRegister;
     bindPort(container, intelligencePagePort, pipeline);
     bindPort(container, adminDashboardPagePort,
              AdminDashboardPagePorts{[]() -> QWidget * { return new notifications::AppNotificationsButton; }});

@@ -39,7 +39,7 @@ void registerAppPages() {
     registerProcurementPages();
     dashboard::registerDashboardPages();
     project_events::registerDelayLogPages();
-    registerDesignPages();
+    design::registerDesignPages();
     registerPermissionsPages();
     registerPreconstructionPages();
     registerPlannerPages();
