@@ -48,7 +48,7 @@ void registerAppPages() {
     team_plan::registerTeamPlanPages();
     projects::registerProjectsPages();
     health::registerHealthPages();
-    registerLabourPages();
+    labour::registerLabourPages();
     registerRecordsPages();
     registerReportsPages();
     settings::registerSettingsPages();

@@ -200,15 +200,15 @@ MobileReportPackSheet *shownReportPack(const QWidget *app) {
 }
 
 // The labour model page the router shows, once it shows one.
-ProjectLabourModelPage *shownLabourModelPage(const PellorinApp &app) {
+labour::ProjectLabourModelPage *shownLabourModelPage(const PellorinApp &app) {
     QWidget *page = app.routerView()->currentPage();
     if (!page) {
         return nullptr;
     }
-    if (auto *labour = qobject_cast<ProjectLabourModelPage *>(page)) {
+    if (auto *labour = qobject_cast<labour::ProjectLabourModelPage *>(page)) {
         return labour;
     }
-    return page->findChild<ProjectLabourModelPage *>();
+    return page->findChild<labour::ProjectLabourModelPage *>();
 }
 
 // The first shown text of the app and of its open windows (dialogs, messages) that says a part is
@@ -1883,11 +1883,11 @@ private Q_SLOTS:
         };
         QTRY_VERIFY_WITH_TIMEOUT(commercialCard(), 10000);
         QTest::mouseClick(card, Qt::LeftButton);
-        ProjectLabourModelPage *page = nullptr;
+        labour::ProjectLabourModelPage *page = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((page = shownLabourModelPage(*m_app)) && page->commercialView() &&
                                      page->session()->isEditable() && page->commercialView()->isEnabled(),
                                  15000);
-        CommercialLabourPlanGrid *grid = page->commercialView()->plan()->grid();
+        labour::CommercialLabourPlanGrid *grid = page->commercialView()->plan()->grid();
         QCOMPARE(grid->roleCount(), 3);
         QVERIFY(!grid->weeks().isEmpty());
         const auto dialogShown = [this](const char *name) {
@@ -1940,7 +1940,7 @@ private Q_SLOTS:
         }
         QVERIFY(m_app);
         m_app->router()->go(QStringLiteral("/projects/") + m_projectId + QStringLiteral("/labour-model"));
-        ProjectLabourModelPage *page = nullptr;
+        labour::ProjectLabourModelPage *page = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT(
             (page = shownLabourModelPage(*m_app)) && page->session() && page->session()->isEditable(), 15000);
         state::ProviderContainer &container = m_app->container();

@@ -964,28 +964,29 @@ QMap<QString, DialogCase> dialogCases() {
                  }});
     cases.insert("Edit labour type", {[](QWidget *window, Sample &) {
                      return started(window,
-                                    showLabourTypeDialog(window, QStringLiteral("Edit labour type"),
-                                                         QStringLiteral("Site Manager"), true),
+                                    labour::showLabourTypeDialog(window, QStringLiteral("Edit labour type"),
+                                                                 QStringLiteral("Site Manager"), true),
                                     "labourTypeDialog");
                  }});
     cases.insert("Delete labour type", {[](QWidget *window, Sample &) {
-                     return started(window, showDeleteLabourTypeDialog(window, QStringLiteral("Groundworker")),
+                     return started(window, labour::showDeleteLabourTypeDialog(window, QStringLiteral("Groundworker")),
                                     "deleteLabourTypeDialog");
                  }});
     cases.insert("Labour week", {[](QWidget *window, Sample &) {
-                     LabourWeekDialogRequest request;
+                     labour::LabourWeekDialogRequest request;
                      request.roleName = QStringLiteral("Joiner");
                      request.week = QDate(2026, 6, 8);
                      request.start = {QDate(2026, 6, 8), 3, {1, 2, 3, 4, 5, 6}};
                      request.extension = true;
-                     return started(window, showLabourWeekDialog(window, request), "labourWeekDialog");
+                     return started(window, labour::showLabourWeekDialog(window, request), "labourWeekDialog");
                  }});
     cases.insert("Budget rates", {[](QWidget *window, Sample &) {
-                     return started(window, showBudgetRatesDialog(window, QStringLiteral("Site Manager"), {32.5, 8, 0}),
+                     return started(window,
+                                    labour::showBudgetRatesDialog(window, QStringLiteral("Site Manager"), {32.5, 8, 0}),
                                     "labourBudgetRatesDialog");
                  }});
     cases.insert("Actual labour", {[](QWidget *window, Sample &) {
-                     LabourActualDialogRequest request;
+                     labour::LabourActualDialogRequest request;
                      request.editing = true;
                      request.start = {QDate(2026, 6, 8),
                                       QStringLiteral("Joiner"),
@@ -997,10 +998,10 @@ QMap<QString, DialogCase> dialogCases() {
                                       QStringLiteral("Timesheet 4471")};
                      request.roleNames = {QStringLiteral("Site Manager"), QStringLiteral("Joiner")};
                      request.today = QDate(2026, 6, 10);
-                     return started(window, showActualLabourDialog(window, request), "labourActualDialog");
+                     return started(window, labour::showActualLabourDialog(window, request), "labourActualDialog");
                  }});
     cases.insert("Forecast labour", {[](QWidget *window, Sample &) {
-                     LabourForecastDialogRequest request;
+                     labour::LabourForecastDialogRequest request;
                      request.start = {QDate(2026, 6, 15),
                                       QStringLiteral("Labourer"),
                                       QStringLiteral("2"),
@@ -1012,11 +1013,11 @@ QMap<QString, DialogCase> dialogCases() {
                      request.roleNames = {QStringLiteral("Site Manager"), QStringLiteral("Labourer")};
                      request.firstWeek = QDate(2026, 6, 15);
                      request.lastDay = QDate(2026, 12, 31);
-                     return started(window, showForecastLabourDialog(window, request), "labourForecastDialog");
+                     return started(window, labour::showForecastLabourDialog(window, request), "labourForecastDialog");
                  }});
     cases.insert("Confirm labour removal", {[](QWidget *window, Sample &) {
                      return started(window,
-                                    showConfirmLabourRemovalDialog(
+                                    labour::showConfirmLabourRemovalDialog(
                                         window, QStringLiteral("Delete actual labour entry?"),
                                         QStringLiteral("Remove Sam Lee \u00B7 Joiner \u00B7 \u00A3918.75?")),
                                     "labourRemovalDialog");
