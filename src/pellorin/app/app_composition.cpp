@@ -227,9 +227,9 @@ ProjectFormPipeline preconstructionPipeline(state::Ref &ref) {
 }
 
 // The planner writes its programme's dates to the tender whose planning project it edits.
-ProgrammeTenderDates preconstructionTenderDates(state::Ref &ref) {
+planner::ProgrammeTenderDates preconstructionTenderDates(state::Ref &ref) {
     const std::shared_ptr<PreconstructionRepository> precon = ref.watch(preconstructionRepositoryProvider);
-    ProgrammeTenderDates dates;
+    planner::ProgrammeTenderDates dates;
     dates.findTenderForProject = [precon](QString projectId) -> QCoro::Task<std::optional<QString>> {
         // Read before the first suspension: the closure may be gone by the time the read answers.
         const auto repository = precon;
@@ -283,9 +283,9 @@ void bindProjectScreens(state::ProviderContainer &container) {
 // ---- programme print -----------------------------------------------------------------------------
 
 // The planner's print goes to the print options sheet, with the title-block defaults loaded first.
-class ProgrammePrintSheetBinding : public ProgrammePrintService {
+class ProgrammePrintSheetBinding : public planner::ProgrammePrintService {
 public:
-    QCoro::Task<> showPrintOptions(QWidget *context, ProgrammePrintRequest request) override {
+    QCoro::Task<> showPrintOptions(QWidget *context, planner::ProgrammePrintRequest request) override {
         const QPointer<QWidget> guard(context);
         ProgrammeTitleDefaults defaults = ProgrammeTitleDefaults::builtIn();
         const QPointer<state::ProviderContainer> container = state::providerContainerOf(context);
@@ -492,8 +492,8 @@ void composeApp(state::ProviderContainer &container) {
     bindPlatform(container);
     bindPortWith(container, projectUploadStepsPort, [](state::Ref &ref) { return uploadStepsOf(ref.container()); });
     bindProjectScreens(container);
-    bindPort(container, programmePrintServicePort,
-             std::shared_ptr<ProgrammePrintService>(std::make_shared<ProgrammePrintSheetBinding>()));
+    bindPort(container, planner::programmePrintServicePort,
+             std::shared_ptr<planner::ProgrammePrintService>(std::make_shared<ProgrammePrintSheetBinding>()));
     bindRecordPdfPorts(container);
     bindReportsPagePorts(container);
     bindReportPackPorts(container);
@@ -510,7 +510,7 @@ void composeApp(state::ProviderContainer &container) {
     });
     bindHomeScreens(container);
     bindPortWith(container, projectFormPipelinePort, preconstructionPipeline);
-    bindPortWith(container, programmeTenderDatesPort, preconstructionTenderDates);
+    bindPortWith(container, planner::programmeTenderDatesPort, preconstructionTenderDates);
     bindPortWith(container, masterProgrammeReportReaderPort,
                  [](state::Ref &ref) { return progressReportSnapshotReader(ref.watch(accountsBackendProvider)); });
     bindPort(container, team_plan::teamSheetLabourAllowancesPort,

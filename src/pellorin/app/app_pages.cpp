@@ -42,7 +42,7 @@ void registerAppPages() {
     design::registerDesignPages();
     registerPermissionsPages();
     registerPreconstructionPages();
-    registerPlannerPages();
+    planner::registerPlannerPages();
     registerMasterProgrammePages();
     resource_plan::registerResourcePlanPages();
     team_plan::registerTeamPlanPages();

@@ -2576,8 +2576,8 @@ private Q_SLOTS:
         // A project without a programme starts a blank one in the builder.
         m_app->router()->go(QStringLiteral("/projects/") + m_projectId +
                             QStringLiteral("/programme/builder?mode=blank"));
-        ProgrammePlannerPage *planner = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((planner = m_app->routerView()->findChild<ProgrammePlannerPage *>()), 15000);
+        planner::ProgrammePlannerPage *planner = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((planner = m_app->routerView()->findChild<planner::ProgrammePlannerPage *>()), 15000);
         QTRY_VERIFY_WITH_TIMEOUT(!planner->isShowingLoadingPanel(), 15000);
         const qsizetype before = planner->visibleItems().size();
         planner->addTask();

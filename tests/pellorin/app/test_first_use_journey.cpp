@@ -519,8 +519,9 @@ private Q_SLOTS:
         QTest::mouseClick(card, Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(shownButton("Create blank programme"), 15000);
         QTest::mouseClick(shownButton("Create blank programme"), Qt::LeftButton);
-        ProgrammePlannerPage *planner = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((planner = page<ProgrammePlannerPage>()) && !planner->isShowingLoadingPanel(), 20000);
+        planner::ProgrammePlannerPage *planner = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((planner = page<planner::ProgrammePlannerPage>()) && !planner->isShowingLoadingPanel(),
+                                 20000);
         VERIFY_SETTLES("the new programme");
 
         const auto tasks = [&] {
@@ -547,11 +548,12 @@ private Q_SLOTS:
         const qint64 second = tasks().at(1).id;
 
         // The link: the first's finish handle, then the second's start handle, with no lag.
-        PlannerGanttChart *chart = planner->ganttPanel()->chart();
-        PlannerGrid *grid = planner->ganttPanel()->grid();
+        planner::PlannerGanttChart *chart = planner->ganttPanel()->chart();
+        planner::PlannerGrid *grid = planner->ganttPanel()->grid();
         QTRY_VERIFY(grid->cellRect(first, PlannerColumn::actions).isValid());
-        const QRect link = PlannerGridDelegate::controlRect(PlannerColumn::actions, false, PlannerCellControl::link,
-                                                            grid->cellRect(first, PlannerColumn::actions));
+        const QRect link =
+            planner::PlannerGridDelegate::controlRect(PlannerColumn::actions, false, planner::PlannerCellControl::link,
+                                                      grid->cellRect(first, PlannerColumn::actions));
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, link.center());
         QTRY_VERIFY(planner->dependencyLinking());
         QTRY_VERIFY(chart->barRect(first).isValid() && chart->barRect(second).isValid());
@@ -578,11 +580,11 @@ private Q_SLOTS:
         // A blank programme starts on the first working day from today. When that is today the activity
         // has started, and the planner asks why its dates move.
         if (findPlannerItem(planner->programme().tasks, first)->startDate <= QDate::currentDate()) {
-            ProgrammeMovementReasonDialog *reason = nullptr;
+            planner::ProgrammeMovementReasonDialog *reason = nullptr;
             QTRY_VERIFY_WITH_TIMEOUT(
                 [&] {
                     for (QWidget *window : shownWindows()) {
-                        if ((reason = qobject_cast<ProgrammeMovementReasonDialog *>(window))) {
+                        if ((reason = qobject_cast<planner::ProgrammeMovementReasonDialog *>(window))) {
                             return true;
                         }
                     }

@@ -571,7 +571,7 @@ QMap<QString, DialogCase> dialogCases() {
                      return new resource_plan::AnnualLeavePeriodDialog(inputs, inputs.allLeave.last(), window);
                  }});
     cases.insert("Programme defaults", {[](QWidget *window, Sample &sample) -> QDialog * {
-                     return new ProgrammeDefaultsDialog(sample.container, window);
+                     return new planner::ProgrammeDefaultsDialog(sample.container, window);
                  }});
     cases.insert("Review imported programme", {[](QWidget *window, Sample &) -> QDialog * {
                      QString text;
@@ -583,8 +583,9 @@ QMap<QString, DialogCase> dialogCases() {
                                      .arg(i % 4)
                                      .arg(start.toString("dd/MM/yy"), start.addDays(4).toString("dd/MM/yy"));
                      }
-                     return new ProgrammePdfImportReviewDialog("Harbourside Medical Centre programme revision C.pdf",
-                                                               parseExtractedText(text, "p1"), window);
+                     return new planner::ProgrammePdfImportReviewDialog(
+                         "Harbourside Medical Centre programme revision C.pdf", planner::parseExtractedText(text, "p1"),
+                         window);
                  }});
     cases.insert("Programme print options", {[](QWidget *window, Sample &) -> QDialog * {
                      programme_print::ProgrammePrintSheetInputs inputs;
@@ -1143,7 +1144,7 @@ QMap<QString, DialogCase> dialogCases() {
                  }});
     cases.insert("Set dependency timing", {[](QWidget *window, Sample &) {
                      return started(window,
-                                    showDependencyTimingDialog(
+                                    planner::showDependencyTimingDialog(
                                         window, QStringLiteral("Groundworks & drainage to the east car park"),
                                         QStringLiteral("Steel frame erection"), DependencyType::finishStart,
                                         [](int lag) {
