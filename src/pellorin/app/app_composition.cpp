@@ -108,8 +108,8 @@ void bindPlatform(state::ProviderContainer &container) {
     bindPort(container, helpButtonFactoryPort, trainingHelpButtonFactory());
     bindPort(container, programme_print::logoFileDialogPort,
              programme_print::LogoFileDialog(programme_print::openLogoFileDialog));
-    bindPort(container, drawingFilePickerPort, DrawingFilePicker(pickDrawingFileFromDisk));
-    bindPort(container, drawingPageChooserPort, DrawingPageChooser(showDrawingPageSelectionSheet));
+    bindPort(container, site::drawingFilePickerPort, site::DrawingFilePicker(site::pickDrawingFileFromDisk));
+    bindPort(container, site::drawingPageChooserPort, site::DrawingPageChooser(showDrawingPageSelectionSheet));
 }
 
 // ---- offline uploads -----------------------------------------------------------------------------
@@ -389,8 +389,8 @@ void bindHomeScreens(state::ProviderContainer &container) {
     bindMasterProgrammePage(container);
     bindPortWith(container, dashboard::financialPeriodExportSourcesPort,
                  [](state::Ref &ref) { return dashboard::FinancialPeriodExportSources::of(ref.container()); });
-    bindPort(container, siteNotificationsButtonPort,
-             MobileDashboardHeader::NotificationsButton([](std::function<void(QDate)> openTeamPlan) -> QWidget * {
+    bindPort(container, site::siteNotificationsButtonPort,
+             site::MobileDashboardHeader::NotificationsButton([](std::function<void(QDate)> openTeamPlan) -> QWidget * {
                  return new notifications::AppNotificationsButton(
                      [openTeamPlan](std::optional<QDate> weekStart) -> QCoro::Task<> {
                          if (weekStart) {
@@ -399,38 +399,41 @@ void bindHomeScreens(state::ProviderContainer &container) {
                          co_return;
                      });
              }));
-    bindPort(container, teamPlanNoticePort, MobileDashboardHeader::TeamPlanNotice(showMobileTeamPlanNotice));
-    bindPort(container, siteProjectPort,
-             SiteProjectPorts{[](QWidget *context, QString workspaceId, std::optional<ProjectStatus> initialStatus,
-                                 QString creationStage) -> QCoro::Task<> {
-                                  projects::ProjectFormOptions options;
-                                  options.workspaceId = std::move(workspaceId);
-                                  options.initialStatus = initialStatus;
-                                  options.creationStage = std::move(creationStage);
-                                  options.mobile = true;
-                                  co_await projects::showProjectFormSheet(context, std::move(options));
-                              },
-                              projects::showVerbalCompletionDialog,
-                              [](QString projectId) -> QWidget * {
-                                  return new projects::ProjectCompletionSignoffHistory(std::move(projectId));
-                              },
-                              [](QWidget *context, QString title, QString message, QString confirmLabel) {
-                                  return confirmAction(context, std::move(title), std::move(message),
-                                                       std::move(confirmLabel), true);
-                              }});
-    bindPort(container, siteReportPackOpenerPort, decltype(SiteNotesPort::openReportPack)(openSiteReportPack));
-    bindPort(container, siteRfiLinkSharerPort, decltype(SiteNotesPort::shareRfiClientLink)(shareRfiLinkOfContainer));
-    bindPortWith(container, sitePendingVariationPort, pendingVariationAppenderOf);
-    bindPort(container, siteVisitNotesPdfPort,
-             decltype(SiteNotesPort::buildSiteVisitNotesPdf)(buildSharedSiteVisitNotesPdf));
-    bindPort(container, variationStatusEditorPort, VariationStatusEditor(openVariationStatusEditor));
+    bindPort(container, site::teamPlanNoticePort,
+             site::MobileDashboardHeader::TeamPlanNotice(site::showMobileTeamPlanNotice));
+    bindPort(container, site::siteProjectPort,
+             site::SiteProjectPorts{
+                 [](QWidget *context, QString workspaceId, std::optional<ProjectStatus> initialStatus,
+                    QString creationStage) -> QCoro::Task<> {
+                     projects::ProjectFormOptions options;
+                     options.workspaceId = std::move(workspaceId);
+                     options.initialStatus = initialStatus;
+                     options.creationStage = std::move(creationStage);
+                     options.mobile = true;
+                     co_await projects::showProjectFormSheet(context, std::move(options));
+                 },
+                 projects::showVerbalCompletionDialog,
+                 [](QString projectId) -> QWidget * {
+                     return new projects::ProjectCompletionSignoffHistory(std::move(projectId));
+                 },
+                 [](QWidget *context, QString title, QString message, QString confirmLabel) {
+                     return confirmAction(context, std::move(title), std::move(message), std::move(confirmLabel), true);
+                 }});
+    bindPort(container, site::siteReportPackOpenerPort,
+             decltype(site::SiteNotesPort::openReportPack)(site::openSiteReportPack));
+    bindPort(container, site::siteRfiLinkSharerPort,
+             decltype(site::SiteNotesPort::shareRfiClientLink)(site::shareRfiLinkOfContainer));
+    bindPortWith(container, site::sitePendingVariationPort, pendingVariationAppenderOf);
+    bindPort(container, site::siteVisitNotesPdfPort,
+             decltype(site::SiteNotesPort::buildSiteVisitNotesPdf)(buildSharedSiteVisitNotesPdf));
+    bindPort(container, site::variationStatusEditorPort, site::VariationStatusEditor(site::openVariationStatusEditor));
 }
 
 // The desktop visit pack publishes through the same client report pack store as the site app's packs;
 // while that store is unbound it takes no packs.
 QCoro::Task<bool> visitPackStoreAvailable(QPointer<state::ProviderContainer> scope) {
-    const std::optional<ClientReportPackStore> store =
-        scope ? boundPort(*scope, clientReportPackStorePort) : std::nullopt;
+    const std::optional<site::ClientReportPackStore> store =
+        scope ? boundPort(*scope, site::clientReportPackStorePort) : std::nullopt;
     if (!store || !store->packsAvailable) {
         co_return false;
     }
@@ -440,10 +443,10 @@ QCoro::Task<bool> visitPackStoreAvailable(QPointer<state::ProviderContainer> sco
 QCoro::Task<QString> createVisitPack(QPointer<state::ProviderContainer> scope, QList<sitevisits::VisitPackFile> files,
                                      QString projectId, QString siteReportId, QString title, QString weekLabel,
                                      QString workspaceId) {
-    const std::optional<ClientReportPackStore> store =
-        scope ? boundPort(*scope, clientReportPackStorePort) : std::nullopt;
+    const std::optional<site::ClientReportPackStore> store =
+        scope ? boundPort(*scope, site::clientReportPackStorePort) : std::nullopt;
     if (!store || !store->createPack) {
-        throw UnboundPortError(clientReportPackStorePort.name());
+        throw UnboundPortError(site::clientReportPackStorePort.name());
     }
     co_return co_await store->createPack(sitevisits::clientReportPackFiles(files), std::move(projectId),
                                          std::move(siteReportId), std::move(title), std::move(weekLabel),

@@ -52,7 +52,7 @@ void registerAppPages() {
     registerRecordsPages();
     registerReportsPages();
     settings::registerSettingsPages();
-    registerSitePages();
+    site::registerSitePages();
     registerClientView(LaunchMode::ClientActionReview, clientActionReviewView);
     registerClientView(LaunchMode::ClientCommercialReview, clientCommercialReviewView);
     registerClientView(LaunchMode::ClientReportPack, clientReportPackView);
