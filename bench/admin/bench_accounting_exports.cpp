@@ -22,8 +22,8 @@ namespace {
 
 QString benchDay(int index) { return QDate(2025, 4, 6).addDays(index % 365).toString(Qt::ISODate); }
 
-const AdminAccountingReport &busyYear() {
-    static const AdminAccountingReport report = [] {
+const admin::AdminAccountingReport &busyYear() {
+    static const admin::AdminAccountingReport report = [] {
         QJsonArray invoices, credits, activity, expenses;
         const QStringList rags{"Green", "Green", "Amber", "Red"};
         for (int i = 0; i < 5000; ++i) {
@@ -91,31 +91,31 @@ const AdminAccountingReport &busyYear() {
                                         {"original_currency", "GBP"}});
         }
         QJsonObject totals;
-        for (const QString &key : AdminAccountingReport::totalsKeys()) {
+        for (const QString &key : admin::AdminAccountingReport::totalsKeys()) {
             totals.insert(key, 123456789);
         }
-        return AdminAccountingReport::fromJson(QJsonObject{{"mode", "live"},
-                                                           {"from", "2025-04-06"},
-                                                           {"to", "2026-04-05"},
-                                                           {"generatedAt", "2026-04-06T09:00:00Z"},
-                                                           {"invoices", invoices},
-                                                           {"credits", credits},
-                                                           {"refunds", QJsonArray()},
-                                                           {"activity", activity},
-                                                           {"payouts", QJsonArray()},
-                                                           {"expenses", expenses},
-                                                           {"totals", totals},
-                                                           {"notes", QJsonArray{"Year end"}}});
+        return admin::AdminAccountingReport::fromJson(QJsonObject{{"mode", "live"},
+                                                                  {"from", "2025-04-06"},
+                                                                  {"to", "2026-04-05"},
+                                                                  {"generatedAt", "2026-04-06T09:00:00Z"},
+                                                                  {"invoices", invoices},
+                                                                  {"credits", credits},
+                                                                  {"refunds", QJsonArray()},
+                                                                  {"activity", activity},
+                                                                  {"payouts", QJsonArray()},
+                                                                  {"expenses", expenses},
+                                                                  {"totals", totals},
+                                                                  {"notes", QJsonArray{"Year end"}}});
     }();
     return report;
 }
 
 void BM_AccountantWorkbook(benchmark::State &state) {
-    const AdminAccountingReport &report = busyYear();
+    const admin::AdminAccountingReport &report = busyYear();
     const QByteArray logo = PellorinLogo::reportPng();
     qint64 bytes = 0;
     for (auto _ : state) {
-        const QByteArray workbook = buildAccountingWorkbook(report, 400, logo);
+        const QByteArray workbook = admin::buildAccountingWorkbook(report, 400, logo);
         bytes = workbook.size();
         benchmark::DoNotOptimize(workbook.constData());
     }
@@ -124,11 +124,11 @@ void BM_AccountantWorkbook(benchmark::State &state) {
 BENCHMARK(BM_AccountantWorkbook)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 void BM_AccountantPdf(benchmark::State &state) {
-    const AdminAccountingReport &report = busyYear();
+    const admin::AdminAccountingReport &report = busyYear();
     const QByteArray logo = PellorinLogo::reportPng();
     int pages = 0;
     for (auto _ : state) {
-        const QByteArray pdf = pdfkit::renderPdf(accountingPdfDocument(report, 400, logo));
+        const QByteArray pdf = pdfkit::renderPdf(admin::accountingPdfDocument(report, 400, logo));
         pages = bench::pdfPageCount(pdf);
         benchmark::DoNotOptimize(pdf.constData());
     }

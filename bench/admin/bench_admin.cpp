@@ -106,14 +106,14 @@ QList<QJsonObject> objectsOf(const QList<QJsonArray> &arrived) {
 void BM_AdminSummary(benchmark::State &state) {
     const Pages &arrived = pages();
     for (auto _ : state) {
-        AdminSummaryTables tables;
+        admin::AdminSummaryTables tables;
         tables.workspaces = objectsOf(arrived.workspaces);
         tables.members = objectsOf(arrived.members);
         tables.projects = objectsOf(arrived.projects);
         tables.accounts = objectsOf(arrived.accounts);
         tables.invitations = objectsOf(arrived.invitations);
-        const AdminDashboardSummary summary =
-            AdminDashboardSummary::fromTables(tables, WebsiteAnalyticsSummary(), QDateTime::currentDateTime());
+        const admin::AdminDashboardSummary summary = admin::AdminDashboardSummary::fromTables(
+            tables, admin::WebsiteAnalyticsSummary(), QDateTime::currentDateTime());
         benchmark::DoNotOptimize(summary.subscribers.size());
     }
 }
@@ -122,15 +122,15 @@ BENCHMARK(BM_AdminSummary)->Unit(benchmark::kMillisecond)->UseRealTime();
 // The counting alone, the rows already read from their pages.
 void BM_AdminSummaryCounting(benchmark::State &state) {
     const Pages &arrived = pages();
-    AdminSummaryTables tables;
+    admin::AdminSummaryTables tables;
     tables.workspaces = objectsOf(arrived.workspaces);
     tables.members = objectsOf(arrived.members);
     tables.projects = objectsOf(arrived.projects);
     tables.accounts = objectsOf(arrived.accounts);
     tables.invitations = objectsOf(arrived.invitations);
     for (auto _ : state) {
-        const AdminDashboardSummary summary =
-            AdminDashboardSummary::fromTables(tables, WebsiteAnalyticsSummary(), QDateTime::currentDateTime());
+        const admin::AdminDashboardSummary summary = admin::AdminDashboardSummary::fromTables(
+            tables, admin::WebsiteAnalyticsSummary(), QDateTime::currentDateTime());
         benchmark::DoNotOptimize(summary.subscribers.size());
     }
 }

@@ -19,10 +19,10 @@ using namespace pellorin;
 
 namespace {
 
-QList<AdminSubscriberRow> companies() {
-    QList<AdminSubscriberRow> rows;
+QList<admin::AdminSubscriberRow> companies() {
+    QList<admin::AdminSubscriberRow> rows;
     for (int i = 0; i < 2000; ++i) {
-        AdminSubscriberRow row;
+        admin::AdminSubscriberRow row;
         row.workspaceId = QStringLiteral("00000000-0000-4000-8000-%1").arg(i, 12, 10, QLatin1Char('0'));
         row.companyName =
             QStringLiteral("%1 Construction Group %2").arg(i % 3 ? "Quay" : "Harbour").arg((i * 7919) % 2000);
@@ -42,7 +42,7 @@ QList<AdminSubscriberRow> companies() {
 const QStringList keystrokes{"q", "qu", "qua", "quay", "qua", "qu", "q", "", "1", "12", "1", ""};
 
 void BM_SubscriberFilterAndSort(benchmark::State &state) {
-    const subscriberlist::SubscriberIndex index(companies());
+    const admin::subscriber_list::SubscriberIndex index(companies());
     int next = 0;
     for (auto _ : state) {
         const QList<qsizetype> matches = index.matching(keystrokes[next++ % keystrokes.size()]);
@@ -55,7 +55,7 @@ void searchKeystrokes(benchmark::State &state, bool paint) {
     QScrollArea window;
     window.setWidgetResizable(true);
     window.resize(1280, 900);
-    auto *panel = new AdminSubscriberPanel(companies(), std::make_shared<AdminSubscriberListState>());
+    auto *panel = new admin::AdminSubscriberPanel(companies(), std::make_shared<admin::AdminSubscriberListState>());
     window.setWidget(panel);
     window.show();
     QImage canvas(QSize(1280, 900), QImage::Format_ARGB32_Premultiplied);

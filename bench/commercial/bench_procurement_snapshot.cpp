@@ -84,15 +84,15 @@ QString snapshotProgramme() {
 void BM_ProcurementSaveSnapshot(benchmark::State &state) {
     const QString document = snapshotDocument();
     const QString programme = snapshotProgramme();
-    ProcurementScheduleStore store;
+    procurement::ProcurementScheduleStore store;
     store.readCachedDocument = [document](const QString &) { return std::optional<QString>(document); };
     store.readCachedProgramme = [programme](const QString &) { return std::optional<QString>(programme); };
     store.loadDocument = [document](QString) -> QCoro::Task<std::optional<QString>> { co_return document; };
     store.loadProgramme = [programme](QString) -> QCoro::Task<std::optional<QString>> { co_return programme; };
     store.saveDocument = [](QString, QString) -> QCoro::Task<QString> { co_return QString(); };
-    ProcurementScheduleSession::Options options;
+    procurement::ProcurementScheduleSession::Options options;
     options.projectId = QStringLiteral("p-1");
-    auto session = ProcurementScheduleSession::create(options, store, nullptr);
+    auto session = procurement::ProcurementScheduleSession::create(options, store, nullptr);
     session->ensureLoaded();
     QCoreApplication::processEvents();
     if (!session->sourcesApplied() || session->rows().size() != tradeCount * rowsPerTrade) {
@@ -100,7 +100,7 @@ void BM_ProcurementSaveSnapshot(benchmark::State &state) {
         return;
     }
     for (auto _ : state) {
-        const ProcurementScheduleSession::Snapshot snapshot = session->buildSaveSnapshot();
+        const procurement::ProcurementScheduleSession::Snapshot snapshot = session->buildSaveSnapshot();
         benchmark::DoNotOptimize(snapshot.document);
     }
 }

@@ -1,10 +1,10 @@
 // The financial statement view over 500 provisional sums and 500 variations, each with a six-entry
 // journal: the first paint after the document is loaded (target: under 1 s) and one keystroke in a
 // description, from the key press through the view's update to the repaint (target: under 30 ms). The
-// view sits in a scroll area of a shown 1400 x 900 window, as on the page, so rows are built as they
-// come into view.
+// view sits in a scroll area of a shown 1400 x 900 window, as on the page; the registers paint only
+// the rows in view.
 
-#include "features/commercial/presentation/commercial_statement_grid.h"
+#include "features/commercial/presentation/commercial_section_panel.h"
 #include "features/commercial/presentation/commercial_statement_view.h"
 #include "support/pdf_benchmarks.h"
 
@@ -101,22 +101,31 @@ void BM_StatementViewFirstPaint(benchmark::State &state) {
 }
 BENCHMARK(BM_StatementViewFirstPaint)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// A variation half-way down the change control register, scrolled into view, typed into.
+// The description editor of a variation half-way down the change control register, scrolled into
+// view and open, as a user typing in it has it.
+QLineEdit *openDescription(BenchPage &page, QImage &canvas) {
+    CommercialLineRegister *grid = page.view->variations()->grid();
+    const QModelIndex cell = grid->cellOf(page.document.variations[250].id, CommercialRegisterModel::description);
+    const QRect rect = grid->visualRect(cell);
+    const QPoint at = grid->viewport()->mapTo(page.view, rect.center());
+    page.window->ensureVisible(at.x(), at.y(), rect.width() / 2, rect.height() / 2);
+    page.paint(canvas);
+    grid->setCurrentIndex(cell);
+    grid->edit(cell);
+    page.paint(canvas);
+    return grid->viewport()->findChild<QLineEdit *>();
+}
+
 void BM_StatementDescriptionKeystroke(benchmark::State &state) {
     BenchPage page;
     QImage canvas(QSize(1400, 900), QImage::Format_ARGB32_Premultiplied);
     page.open(canvas);
-    CommercialGridRow *row = page.view->variations()->row(page.document.variations[250].id);
-    page.window->ensureWidgetVisible(row);
-    page.paint(canvas);
-    QLineEdit *field = row->field("description");
+    QLineEdit *field = openDescription(page, canvas);
     for (auto _ : state) {
         QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
         QApplication::sendEvent(field, &press);
         page.paint(canvas);
     }
-    state.counters["rows built"] =
-        page.view->provisionalSums()->builtRowCount() + page.view->variations()->builtRowCount();
 }
 BENCHMARK(BM_StatementDescriptionKeystroke)->Unit(benchmark::kMillisecond)->Iterations(20);
 
@@ -125,10 +134,7 @@ void BM_StatementDescriptionKeystrokeUpdate(benchmark::State &state) {
     BenchPage page;
     QImage canvas(QSize(1400, 900), QImage::Format_ARGB32_Premultiplied);
     page.open(canvas);
-    CommercialGridRow *row = page.view->variations()->row(page.document.variations[250].id);
-    page.window->ensureWidgetVisible(row);
-    page.paint(canvas);
-    QLineEdit *field = row->field("description");
+    QLineEdit *field = openDescription(page, canvas);
     for (auto _ : state) {
         QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
         QApplication::sendEvent(field, &press);

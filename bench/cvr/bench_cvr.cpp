@@ -15,7 +15,7 @@
 #include "features/cvr/domain/cvr_postings.h"
 #include "model/commercial/domain/cvr_sources.h"
 #include "model/commercial/domain/cvr_sync.h"
-#include "features/cvr/presentation/cvr_page/cvr_line_row.h"
+#include "features/cvr/presentation/cvr_page/cvr_section_grid.h"
 #include "features/cvr/presentation/cvr_page/cvr_page.h"
 #include "model/projects/data/projects_providers.h"
 #include "state/container.h"
@@ -323,27 +323,34 @@ struct BenchCvrPage {
         QCoreApplication::processEvents();
         window->render(&canvas, QPoint(), QRegion(canvas.rect()));
     }
+    // The rows the summaries' grids hold.
     int builtRows() const {
         int rows = 0;
         for (const CvrSectionDefinition &section : page->pageState()->record()->sections) {
             if (CvrSectionPanel *panel = page->sectionPanel(section.id)) {
-                rows += panel->builtRowCount();
+                rows += panel->grid()->lines()->rowCount();
             }
         }
         return rows;
     }
-    // Scrolls the page to a line's row, as the user does before typing in it.
-    QWidget *scrollToLine(const QString &lineId) {
+    // Scrolls the page to a line's row, as the user does before typing in it; the grid showing it.
+    CvrSectionGrid *scrollToLine(const QString &lineId) {
         const CvrCostLine *line = page->pageState()->record()->lineById(lineId);
         CvrSectionPanel *panel = line ? page->sectionPanel(line->sectionId()) : nullptr;
-        QWidget *row = panel ? panel->rowOf(lineId) : nullptr;
-        for (QWidget *up = row ? row->parentWidget() : nullptr; up; up = up->parentWidget()) {
+        CvrSectionGrid *grid = panel ? panel->grid() : nullptr;
+        const int row = grid ? grid->lines()->rowOf(lineId) : -1;
+        if (row < 0) {
+            return nullptr;
+        }
+        const QRect cell = grid->visualRect(grid->lines()->index(row, CvrGridModel::baselineBudget));
+        for (QWidget *up = grid->parentWidget(); up; up = up->parentWidget()) {
             if (auto *area = qobject_cast<QScrollArea *>(up); area && area->verticalScrollBar()->maximum() > 0) {
-                area->ensureWidgetVisible(row);
+                const QPoint at = grid->viewport()->mapTo(area->widget(), cell.center());
+                area->ensureVisible(at.x(), at.y(), 0, cell.height());
                 break;
             }
         }
-        return row;
+        return grid;
     }
 };
 
@@ -383,14 +390,22 @@ void BM_CvrPageBudgetKeystroke(benchmark::State &state) {
     waitLoaded(page);
     QImage canvas(QSize(1600, 1000), QImage::Format_ARGB32_Premultiplied);
     page.paint(canvas);
-    page.scrollToLine(QStringLiteral("page-line-401"));
+    CvrSectionGrid *grid = page.scrollToLine(QStringLiteral("page-line-401"));
     page.paint(canvas);
-    auto *field = page.page->findChild<QLineEdit *>(QStringLiteral("budget-page-line-401"));
+    if (grid) {
+        // The budget cell's editor, opened by keys as the user does.
+        grid->setFocus();
+        grid->setCurrentIndex(grid->lines()->indexOf(QStringLiteral("page-line-401"), CvrGridModel::baselineBudget));
+        QKeyEvent f2(QEvent::KeyPress, Qt::Key_F2, Qt::NoModifier);
+        QApplication::sendEvent(grid, &f2);
+    }
+    auto *field = grid ? qobject_cast<QLineEdit *>(grid->indexWidget(
+                             grid->lines()->indexOf(QStringLiteral("page-line-401"), CvrGridModel::baselineBudget)))
+                       : nullptr;
     if (!field) {
         state.SkipWithError("no budget cell");
         return;
     }
-    field->setFocus();
     const int revision = page.page->pageState()->revision();
     for (auto _ : state) {
         QKeyEvent press(QEvent::KeyPress, Qt::Key_5, Qt::NoModifier, QStringLiteral("5"));

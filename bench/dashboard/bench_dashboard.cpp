@@ -138,7 +138,7 @@ const FetchedPortfolio &fetched() {
             row.project = project;
             row.records = benchRecords(project.id);
             for (int d = 0; d < 10; ++d) {
-                row.delays << DelayLog::fromJson(
+                row.delays << reports::DelayLog::fromJson(
                     {{"id", QStringLiteral("d%1").arg(d)}, {"status", d % 3 ? "Open" : "Resolved"}});
             }
             for (int v = 0; v < 20; ++v) {

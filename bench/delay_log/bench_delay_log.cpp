@@ -89,7 +89,7 @@ DelaySignalRecords largeProject() {
         rows.progressUpdates << update;
     }
     for (int i = 0; i < 1000; ++i) {
-        ProjectWeatherDay day;
+        reports::ProjectWeatherDay day;
         day.id = QStringLiteral("w%1").arg(i);
         day.projectId = QStringLiteral("p1");
         day.weatherDate = QDateTime(QDate(2026, 6, 1).addDays(-i), QTime(0, 0));

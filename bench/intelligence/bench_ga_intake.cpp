@@ -19,7 +19,7 @@
 #include <sys/resource.h>
 
 using namespace pellorin;
-using namespace pellorin::intelligence;
+using namespace pellorin::preconstruction;
 
 namespace {
 
@@ -71,15 +71,15 @@ void gaIntakeOfFourA1Sheets(benchmark::State &state) {
     for (auto _ : state) {
         QElapsedTimer timer;
         timer.start();
-        const QList<PendingGaDrawing> plans =
-            async::waitForTask(gaDrawingsFromFiles({PickedFile{QStringLiteral("Level plans.pdf"), pdf}}));
+        const QList<preconstruction::PendingGaDrawing> plans = async::waitForTask(
+            preconstruction::gaDrawingsFromFiles({PickedFile{QStringLiteral("Level plans.pdf"), pdf}}));
         elapsedMs += double(timer.nsecsElapsed()) / 1e6;
         if (plans.size() != sheets) {
             state.SkipWithError("the plans were not made");
             return;
         }
         urlBytes = 0;
-        for (const PendingGaDrawing &plan : plans) {
+        for (const preconstruction::PendingGaDrawing &plan : plans) {
             urlBytes += plan.dataUrl.size();
         }
     }

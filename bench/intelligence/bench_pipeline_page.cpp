@@ -28,7 +28,7 @@
 #include <memory>
 
 using namespace pellorin;
-using namespace pellorin::intelligence;
+using namespace pellorin::preconstruction;
 
 namespace {
 
@@ -39,7 +39,7 @@ constexpr int journalPerLead = 5;
 const QStringList places{"Leeds", "Manchester", "Liverpool", "Oxford", "Bristol", "York", "Hull", "Derby"};
 const QStringList kinds{"Refurbishment", "Fit Out", "New build", "Extension"};
 
-class BenchRecords : public PipelineRecords {
+class BenchRecords : public preconstruction::PipelineRecords {
 public:
     BenchRecords() {
         const QDateTime now = QDateTime::currentDateTimeUtc();
@@ -86,8 +86,8 @@ public:
     }
 
     QCoro::Task<std::optional<QString>> activeWorkspaceId() override { co_return QStringLiteral("w-bench"); }
-    QCoro::Task<PipelineRegisters> readRegisters(QString, bool) override {
-        const PipelineRegisters copy = registers;
+    QCoro::Task<preconstruction::PipelineRegisters> readRegisters(QString, bool) override {
+        const preconstruction::PipelineRegisters copy = registers;
         co_return copy;
     }
     QCoro::Task<QList<LeadActionJournalEntry>> leadJournal(QString leadId) override {
@@ -98,7 +98,7 @@ public:
     QCoro::Task<> updateTender(QString, QJsonObject, QString, QString, std::optional<TenderWorkflowPatch>) override {
         co_return;
     }
-    intelligence::SignedInUser signedInUser() const override { return {}; }
+    preconstruction::SignedInUser signedInUser() const override { return {}; }
     // Nor a tender.
     QCoro::Task<TenderRegisterRow> receiveTender(LeadTenderInput) override {
         throw std::logic_error("the bench writes no tender");
@@ -140,28 +140,31 @@ public:
     QCoro::Task<bool> hasInitialSiteVisit(QString) override { co_return false; }
     QCoro::Task<bool> hasLabourModel(QString) override { co_return false; }
     QCoro::Task<bool> hasProgramme(QString) override { co_return false; }
-    QCoro::Task<PlanningDates> planningProjectDates(QString) override { co_return PlanningDates{}; }
+    QCoro::Task<preconstruction::PlanningDates> planningProjectDates(QString) override {
+        co_return preconstruction::PlanningDates{};
+    }
     QCoro::Task<QList<PreconstructionTenderEvent>> listTenderEvents(QString) override {
         co_return QList<PreconstructionTenderEvent>{};
     }
     QCoro::Task<QList<ProjectAssignment>> projectAssignments(QString) override { co_return QList<ProjectAssignment>(); }
-    QCoro::Task<> saveTenderTeam(QString, TenderTeamWrite, QString) override { co_return; }
+    QCoro::Task<> saveTenderTeam(QString, preconstruction::TenderTeamWrite, QString) override { co_return; }
     QCoro::Task<QList<ProjectActionItem>> projectRecords(QString) override { co_return QList<ProjectActionItem>(); }
     QCoro::Task<> createRecord(ProjectActionItem) override { co_return; }
 
-    PipelineRegisters registers;
+    preconstruction::PipelineRegisters registers;
     QMap<QString, QList<LeadActionJournalEntry>> journals;
 };
 
 struct Bench {
     state::ProviderContainer container;
-    std::shared_ptr<PipelineRecords> records = std::make_shared<BenchRecords>();
+    std::shared_ptr<preconstruction::PipelineRecords> records = std::make_shared<BenchRecords>();
 
     Bench() {
         composeApp(container);
-        const std::shared_ptr<PipelineRecords> shared = records;
-        container.overrideProvider(pipelineRecordsProvider, state::Provider<std::shared_ptr<PipelineRecords>>(
-                                                                [shared](state::Ref &) { return shared; }));
+        const std::shared_ptr<preconstruction::PipelineRecords> shared = records;
+        container.overrideProvider(preconstruction::pipelineRecordsProvider,
+                                   state::Provider<std::shared_ptr<preconstruction::PipelineRecords>>(
+                                       [shared](state::Ref &) { return shared; }));
         WorkspaceMember manager;
         manager.id = QStringLiteral("m1");
         manager.userId = QStringLiteral("u1");
@@ -174,7 +177,7 @@ struct Bench {
 };
 
 // The page loaded and laid out, then painted whole.
-void untilShown(IntelligencePage &page, QWidget &window, QImage &frame) {
+void untilShown(preconstruction::IntelligencePage &page, QWidget &window, QImage &frame) {
     QElapsedTimer waited;
     waited.start();
     while ((page.controller()->state().loading || page.shownBody() != QLatin1String("sections")) &&
@@ -196,7 +199,7 @@ void pipelineFirstPaint(benchmark::State &state) {
         state::attachProviderContainer(&window, &bench.container);
         auto *layout = new QVBoxLayout(&window);
         layout->setContentsMargins(0, 0, 0, 0);
-        auto *page = new IntelligencePage(true, true);
+        auto *page = new preconstruction::IntelligencePage(true, true);
         layout->addWidget(page);
         window.resize(1600, 1000);
         window.show();
@@ -219,7 +222,7 @@ void pipelineSearchKeystroke(benchmark::State &state) {
     state::attachProviderContainer(&window, &bench.container);
     auto *layout = new QVBoxLayout(&window);
     layout->setContentsMargins(0, 0, 0, 0);
-    auto *page = new IntelligencePage(true, true);
+    auto *page = new preconstruction::IntelligencePage(true, true);
     layout->addWidget(page);
     window.resize(1600, 1000);
     window.show();
@@ -254,16 +257,16 @@ BENCHMARK(pipelineSearchKeystroke)->Unit(benchmark::kMillisecond)->MeasureProces
 // What one keystroke works out without widgets: the registers with the search applied.
 void pipelineSectionsOnly(benchmark::State &state) {
     BenchRecords records;
-    const LoadedPipeline loaded =
-        readPipeline(records.registers.leads, records.registers.tenders, {}, {}, QDateTime::currentDateTime());
-    LeadRegisterState leads;
+    const preconstruction::LoadedPipeline loaded = preconstruction::readPipeline(
+        records.registers.leads, records.registers.tenders, {}, {}, QDateTime::currentDateTime());
+    preconstruction::LeadRegisterState leads;
     leads.metadata = loaded.metadata;
     leads.status = loaded.status;
     leads.statusAt = loaded.statusAt;
     leads.journal = records.journals;
     for (auto _ : state) {
-        const PipelineSections sections = pipelineSections(loaded.leads, loaded.tenders, leads, QStringLiteral("leeds"),
-                                                           QDateTime::currentDateTime());
+        const preconstruction::PipelineSections sections = preconstruction::pipelineSections(
+            loaded.leads, loaded.tenders, leads, QStringLiteral("leeds"), QDateTime::currentDateTime());
         benchmark::DoNotOptimize(sections.listedLeads.constData());
     }
 }

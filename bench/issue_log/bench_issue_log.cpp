@@ -61,7 +61,7 @@ void issueLogView(benchmark::State &state) {
     const QList<ReportExportLogEntry> log = busyLog(2000);
     const bool filtered = state.range(0) == 1;
     for (auto _ : state) {
-        const pdfissuelog::PdfIssueLogView view = pdfissuelog::PdfIssueLogView::of(
+        const reports::pdf_issue_log::PdfIssueLogView view = reports::pdf_issue_log::PdfIssueLogView::of(
             log, filtered ? std::optional<QString>(types.at(1)) : std::nullopt, filtered);
         benchmark::DoNotOptimize(view.groups.size());
     }
@@ -74,9 +74,9 @@ void issueLogParts(benchmark::State &state) {
     for (auto _ : state) {
         switch (state.range(0)) {
         case 0: benchmark::DoNotOptimize(currentReportRevisionEntryIds(log).size()); break;
-        case 1: benchmark::DoNotOptimize(pdfissuelog::dateGroups(log).size()); break;
-        case 2: benchmark::DoNotOptimize(pdfissuelog::SupersededLabels::over(log).of(log.first())); break;
-        default: benchmark::DoNotOptimize(pdfissuelog::reportTypes(log).size()); break;
+        case 1: benchmark::DoNotOptimize(reports::pdf_issue_log::dateGroups(log).size()); break;
+        case 2: benchmark::DoNotOptimize(reports::pdf_issue_log::SupersededLabels::over(log).of(log.first())); break;
+        default: benchmark::DoNotOptimize(reports::pdf_issue_log::reportTypes(log).size()); break;
         }
     }
 }
@@ -85,7 +85,7 @@ BENCHMARK(issueLogParts)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->Itera
 // The panel given a reloaded log, its rows made afresh (not painted).
 void issueLogPanelRefresh(benchmark::State &state) {
     const QList<ReportExportLogEntry> log = busyLog(2000);
-    PdfIssueLog panel;
+    reports::PdfIssueLog panel;
     panel.resize(1100, 800);
     for (auto _ : state) {
         panel.setLog(state::AsyncValue<QList<ReportExportLogEntry>>::data(log));
@@ -102,7 +102,8 @@ void clientIssueRegister(benchmark::State &state) {
     project.clientName = QStringLiteral("Harbour Trust");
     ProgrammeTitleDefaults defaults;
     for (auto _ : state) {
-        const QByteArray bytes = async::waitForTask(issueregister::buildClientIssueRegisterPdf(defaults, log, project));
+        const QByteArray bytes =
+            async::waitForTask(reports::client_issue_register_pdf::buildClientIssueRegisterPdf(defaults, log, project));
         state.counters["MB"] = double(bytes.size()) / (1024.0 * 1024.0);
     }
 }

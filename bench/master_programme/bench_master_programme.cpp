@@ -133,7 +133,7 @@ void masterProgrammePageFirstPaint(benchmark::State &state) {
                                        const std::optional<Workspace> copy = workspace;
                                        co_return copy;
                                    }));
-    container.overrideFamily(preconstructionMasterProgrammeProvider,
+    container.overrideFamily(preconstruction::preconstructionMasterProgrammeProvider,
                              state::FutureProviderFamily<QList<PreconstructionProgrammeRow>, QString>(
                                  [rows](state::Ref &, QString) -> QCoro::Task<QList<PreconstructionProgrammeRow>> {
                                      const QList<PreconstructionProgrammeRow> copy = rows;
@@ -141,7 +141,7 @@ void masterProgrammePageFirstPaint(benchmark::State &state) {
                                  },
                                  state::Lifetime::AutoDispose));
     container.overrideFamily(
-        preconstructionProgrammeMembersProvider,
+        preconstruction::preconstructionProgrammeMembersProvider,
         state::FutureProviderFamily<QList<WorkspaceMember>, QString>(
             [](state::Ref &, QString) -> QCoro::Task<QList<WorkspaceMember>> { co_return QList<WorkspaceMember>(); },
             state::Lifetime::AutoDispose));
@@ -151,7 +151,7 @@ void masterProgrammePageFirstPaint(benchmark::State &state) {
         state::attachProviderContainer(&window, &container);
         auto *layout = new QVBoxLayout(&window);
         layout->setContentsMargins(0, 0, 0, 0);
-        auto *page = new PreconstructionMasterProgrammePage;
+        auto *page = new preconstruction::PreconstructionMasterProgrammePage;
         layout->addWidget(page);
         window.resize(1600, 1000);
         window.show();
@@ -174,7 +174,7 @@ void masterProgrammePdf(benchmark::State &state) {
     int pages = 0;
     qsizetype size = 0;
     for (auto _ : state) {
-        const QByteArray bytes = pdfkit::renderPdf(PreconstructionMasterProgrammePdfService::document(
+        const QByteArray bytes = pdfkit::renderPdf(preconstruction::PreconstructionMasterProgrammePdfService::document(
             std::nullopt, QStringLiteral("Acme Build"), rows, QDateTime(QDate(2026, 3, 16), QTime(0, 0)),
             QDate(2026, 3, 16)));
         benchmark::DoNotOptimize(bytes.data());

@@ -119,8 +119,8 @@ public:
         delete page;
     }
 
-    MasterProgrammePage *open() {
-        auto *page = new MasterProgrammePage(&host);
+    master_programme::MasterProgrammePage *open() {
+        auto *page = new master_programme::MasterProgrammePage(&host);
         page->resize(host.size());
         page->show();
         while (page->shownProjectIds().size() < pageProjects) {
@@ -133,7 +133,7 @@ public:
 void masterProgrammePageFirstLayout(benchmark::State &state) {
     PageSample sample;
     for (auto _ : state) {
-        MasterProgrammePage *page = sample.open();
+        master_programme::MasterProgrammePage *page = sample.open();
         const QPixmap frame = sample.host.grab();
         benchmark::DoNotOptimize(frame.cacheKey());
         state.PauseTiming();
@@ -145,7 +145,7 @@ void masterProgrammePageFirstLayout(benchmark::State &state) {
 
 void masterProgrammePageSearchKeystroke(benchmark::State &state) {
     PageSample sample;
-    MasterProgrammePage *page = sample.open();
+    master_programme::MasterProgrammePage *page = sample.open();
     const QStringList texts{QStringLiteral("Site Manager 1"), QStringLiteral("Site Manager 12")};
     qsizetype shown = 0;
     int turn = 0;
@@ -161,9 +161,9 @@ void masterProgrammePageSearchKeystroke(benchmark::State &state) {
 
 void masterProgrammePageGanttRepaint(benchmark::State &state) {
     PageSample sample;
-    MasterProgrammePage *page = sample.open();
-    MasterProgrammeTableView *table = page->table();
-    const int column = int(MasterProgrammeColumn::gantt);
+    master_programme::MasterProgrammePage *page = sample.open();
+    master_programme::MasterProgrammeTableView *table = page->table();
+    const int column = int(master_programme::MasterProgrammeColumn::gantt);
     // The lines a 1000-high window shows: the table is as tall as all of its lines, the page scrolls.
     const QRect gantt(table->horizontalHeader()->sectionViewportPosition(column), 0,
                       table->horizontalHeader()->sectionSize(column),
@@ -176,7 +176,7 @@ void masterProgrammePageGanttRepaint(benchmark::State &state) {
     if (const QString frame = qEnvironmentVariable("PELLORIN_BENCH_GANTT_FRAME"); !frame.isEmpty()) {
         canvas.save(frame);
     }
-    state.counters["lines"] = double(gantt.height()) / masterProgrammeLineHeight;
+    state.counters["lines"] = double(gantt.height()) / master_programme::masterProgrammeLineHeight;
     state.SetLabel("target: under 8 ms");
     delete page;
 }

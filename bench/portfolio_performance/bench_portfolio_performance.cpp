@@ -20,8 +20,8 @@ namespace {
 
 const QStringList portfolioStatuses{"estimating", "submitted", "won", "lost", "withdrawn", "internal_review"};
 
-PortfolioPerformanceData portfolioData() {
-    PortfolioPerformanceData data;
+reports::PortfolioPerformanceData portfolioData() {
+    reports::PortfolioPerformanceData data;
     const QDateTime start(QDate(2025, 1, 1), QTime(9, 0));
     for (int i = 0; i < 2000; ++i) {
         PreconstructionTenderSummary t;
@@ -76,25 +76,26 @@ PortfolioPerformanceData portfolioData() {
     return data;
 }
 
-const ReportPeriod twoYears{QDate(2025, 1, 1), QDate(2026, 12, 31)};
+const reports::ReportPeriod twoYears{QDate(2025, 1, 1), QDate(2026, 12, 31)};
 
 void portfolioFigures(benchmark::State &state) {
-    const PortfolioPerformanceData data = portfolioData();
+    const reports::PortfolioPerformanceData data = portfolioData();
     for (auto _ : state) {
-        benchmark::DoNotOptimize(PortfolioFigures::compute(data, twoYears, PlanningTargets()));
+        benchmark::DoNotOptimize(reports::PortfolioFigures::compute(data, twoYears, reports::PlanningTargets()));
     }
 }
 BENCHMARK(portfolioFigures)->Unit(benchmark::kMillisecond);
 
 // From figures to a first frame: the ten sections built, laid out at 1,280 pixels and painted whole.
 void portfolioReviewFirstPaint(benchmark::State &state) {
-    const PortfolioFigures figures = PortfolioFigures::compute(portfolioData(), twoYears, PlanningTargets());
+    const reports::PortfolioFigures figures =
+        reports::PortfolioFigures::compute(portfolioData(), twoYears, reports::PlanningTargets());
     QWidget window;
     window.resize(1280, 900);
     window.show();
     int height = 0;
     for (auto _ : state) {
-        auto *view = new PortfolioReviewView(figures, &window);
+        auto *view = new reports::PortfolioReviewView(figures, &window);
         view->setFixedWidth(1280);
         view->adjustSize();
         view->show();

@@ -78,8 +78,8 @@ QString longNote(int i) {
         .arg(i);
 }
 
-ProgressReportPack benchPack(bool withPhotos) {
-    ProgressReportPack pack;
+reports::ProgressReportPack benchPack(bool withPhotos) {
+    reports::ProgressReportPack pack;
     pack.project.id = QStringLiteral("bench");
     pack.project.projectName = QStringLiteral("Harbour Quarter Phase 2");
     pack.project.siteAddress = QStringLiteral("Harbour Quarter Phase 2 - Dock Road, Bristol");
@@ -106,7 +106,7 @@ ProgressReportPack benchPack(bool withPhotos) {
         pack.programmeTasks << t;
     }
     for (int i = 0; i < 300; ++i) {
-        ProgressReportTextItem item;
+        reports::ProgressReportTextItem item;
         item.reference = QStringLiteral("%1-%2").arg(i % 2 ? "ACT" : "RFI").arg(i, 3, 10, QLatin1Char('0'));
         item.title = QStringLiteral("Confirm detail at grid line %1 and the interface with the cladding").arg(i);
         item.status = QStringLiteral("Open");
@@ -118,7 +118,7 @@ ProgressReportPack benchPack(bool withPhotos) {
     pack.pastDueRfiSummary = longNote(1);
     pack.pastDueActionSummary = longNote(2);
     for (int i = 0; i < 90; ++i) {
-        ProgressReportWeatherDay day;
+        reports::ProgressReportWeatherDay day;
         day.date = pack.reportStartDate.addDays(i);
         day.rainfallMm = (i * 7) % 13;
         day.minTemperatureC = -2 + i % 9;
@@ -133,9 +133,9 @@ ProgressReportPack benchPack(bool withPhotos) {
     if (withPhotos) {
         const QList<QByteArray> photos{benchPhoto(1), benchPhoto(2), benchPhoto(3)};
         for (int i = 0; i < 60; ++i) {
-            pack.progressPhotos << ProgressReportPhoto{QDateTime(pack.reportStartDate.addDays(i), QTime(10, 0)),
-                                                       QStringLiteral("Photo %1").arg(i),
-                                                       QStringLiteral("Level %1").arg(i % 9), photos.at(i % 3)};
+            pack.progressPhotos << reports::ProgressReportPhoto{
+                QDateTime(pack.reportStartDate.addDays(i), QTime(10, 0)), QStringLiteral("Photo %1").arg(i),
+                QStringLiteral("Level %1").arg(i % 9), photos.at(i % 3)};
         }
     }
     return pack;
@@ -143,12 +143,12 @@ ProgressReportPack benchPack(bool withPhotos) {
 
 void progressReportWithPhotos(benchmark::State &state) {
     async::waitForTask(pellorinPdfTheme());
-    const ProgressReportPack pack = benchPack(true);
+    const reports::ProgressReportPack pack = benchPack(true);
     double peak = 0;
     QByteArray pdf;
     for (auto _ : state) {
         resetPeakMemory();
-        pdf = async::waitForTask(ProgressReportPdfService::buildProgressReportPdf(pack));
+        pdf = async::waitForTask(reports::ProgressReportPdfService::buildProgressReportPdf(pack));
         peak = std::max(peak, peakMemoryMb());
     }
     state.counters["pages"] = pellorin::bench::pdfPageCount(pdf);
@@ -158,12 +158,12 @@ void progressReportWithPhotos(benchmark::State &state) {
 
 void progressReportWithoutPhotos(benchmark::State &state) {
     async::waitForTask(pellorinPdfTheme());
-    const ProgressReportPack pack = benchPack(false);
+    const reports::ProgressReportPack pack = benchPack(false);
     QByteArray pdf;
     double peak = 0;
     for (auto _ : state) {
         resetPeakMemory();
-        pdf = async::waitForTask(ProgressReportPdfService::buildProgressReportPdf(pack));
+        pdf = async::waitForTask(reports::ProgressReportPdfService::buildProgressReportPdf(pack));
         peak = std::max(peak, peakMemoryMb());
     }
     state.counters["peak_mb"] = peak;
@@ -177,7 +177,7 @@ void progressReportWithoutPhotos(benchmark::State &state) {
 // turned on or off, with the pack built again and its panels redrawn. Target: under 100 ms, each
 // photo read from its base64 once per sheet.
 void optionsSheetChipChange(benchmark::State &state) {
-    ProgressReportInputs inputs;
+    reports::ProgressReportInputs inputs;
     inputs.project.id = QStringLiteral("bench");
     inputs.project.projectName = QStringLiteral("Harbour Quarter Phase 2");
     inputs.project.projectStartDate = QDate(2025, 9, 1);
@@ -193,10 +193,10 @@ void optionsSheetChipChange(benchmark::State &state) {
                             QString::fromLatin1(photos.at(i % 3).toBase64())};
         inputs.records << record;
     }
-    ProgressReportSheetServices services;
+    reports::ProgressReportSheetServices services;
     services.now = [] { return QDateTime(QDate(2026, 4, 6), QTime(9, 0)); };
-    ProgressReportOptionsSheetDialog sheet(nullptr, inputs, QDate(2026, 4, 4), services);
-    const QString chip = QString::fromUtf8(progressReportContentChips[0].label);
+    reports::ProgressReportOptionsSheetDialog sheet(nullptr, inputs, QDate(2026, 4, 4), services);
+    const QString chip = QString::fromUtf8(reports::progressReportContentChips[0].label);
     for (auto _ : state) {
         sheet.toggle(chip);
         QCoreApplication::processEvents();

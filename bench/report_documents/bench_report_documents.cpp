@@ -41,8 +41,8 @@ Project benchProject() {
     return p;
 }
 
-LessonsLearnedInputs largeProject() {
-    LessonsLearnedInputs in;
+reports::LessonsLearnedInputs largeProject() {
+    reports::LessonsLearnedInputs in;
     const QStringList kinds{"RFI", "Action", "Snag", "Daily site diary", "Site note"};
     const QStringList parties{"Client", "Design team", "Supplier", "Site", "TBC / under review"};
     const QDateTime start(QDate(2024, 9, 2), QTime(9, 0), Qt::UTC);
@@ -94,7 +94,7 @@ LessonsLearnedInputs largeProject() {
         in.siteVisits << v;
     }
     for (int i = 0; i < 60; ++i) {
-        DelayLog d;
+        reports::DelayLog d;
         d.id = QString::number(i);
         d.projectId = "p1";
         d.issue = QStringLiteral("Delay %1").arg(i);
@@ -107,13 +107,13 @@ LessonsLearnedInputs largeProject() {
 
 void closeOutReviewPdf(benchmark::State &state) {
     async::waitForTask(pellorinPdfTheme());
-    const LessonsLearnedInputs inputs = largeProject().keptFor("p1");
+    const reports::LessonsLearnedInputs inputs = largeProject().keptFor("p1");
     const Project project = benchProject();
     const ProgrammeTitleDefaults defaults;
     int pages = 0;
     for (auto _ : state) {
         const QByteArray pdf =
-            pdfkit::renderPdf(LessonsLearnedPdfService::document(defaults, project, inputs, benchReportTime));
+            pdfkit::renderPdf(reports::LessonsLearnedPdfService::document(defaults, project, inputs, benchReportTime));
         pages = bench::pdfPageCount(pdf);
     }
     state.counters["pages"] = pages;
@@ -123,12 +123,12 @@ void closeOutReviewPdf(benchmark::State &state) {
 
 void twoYearWeatherReportPdf(benchmark::State &state) {
     async::waitForTask(pellorinPdfTheme());
-    WeatherReportRequest request;
+    reports::WeatherReportRequest request;
     request.from = QDateTime(QDate(2024, 6, 1), QTime(0, 0));
     request.to = QDateTime(QDate(2026, 5, 31), QTime(0, 0));
-    request.thresholds = WeatherThresholds{3, 5, 23};
+    request.thresholds = reports::WeatherThresholds{3, 5, 23};
     for (QDate d = request.from.date(); d <= request.to.date(); d = d.addDays(1)) {
-        ProjectWeatherDay w;
+        reports::ProjectWeatherDay w;
         w.id = d.toString(Qt::ISODate);
         w.projectId = "p1";
         w.weatherDate = QDateTime(d, QTime(0, 0));
@@ -145,8 +145,8 @@ void twoYearWeatherReportPdf(benchmark::State &state) {
     const ProgrammeTitleDefaults defaults;
     int pages = 0;
     for (auto _ : state) {
-        const QByteArray pdf =
-            pdfkit::renderPdf(WeatherReportPdfService::document(request, defaults, project, QDate(2026, 6, 1)));
+        const QByteArray pdf = pdfkit::renderPdf(
+            reports::WeatherReportPdfService::document(request, defaults, project, QDate(2026, 6, 1)));
         pages = bench::pdfPageCount(pdf);
     }
     state.counters["pages"] = pages;
@@ -154,13 +154,13 @@ void twoYearWeatherReportPdf(benchmark::State &state) {
         benchmark::Counter(double(pages) * double(state.iterations()), benchmark::Counter::kIsRate);
 }
 
-EvidenceReportInputs largeEvidenceReport() {
-    EvidenceReportInputs in;
+reports::EvidenceReportInputs largeEvidenceReport() {
+    reports::EvidenceReportInputs in;
     in.project = benchProject();
     in.project.projectStartDate = QDate(2022, 3, 1);
     in.project.proposedHandoverDate = QDate(2026, 5, 29);
     in.titleDefaults.companyName = QStringLiteral("Northshire Build Ltd");
-    in.options.sections = evidencesection::allKeys();
+    in.options.sections = reports::evidence_report_data::allKeys();
     const QStringList kinds{"RFI", "Action", "Snag", "Daily site diary", "Variation", "Early warning"};
     const QDateTime start(QDate(2022, 3, 1), QTime(9, 0), Qt::UTC);
     for (int i = 0; i < 3000; ++i) {
@@ -200,7 +200,7 @@ EvidenceReportInputs largeEvidenceReport() {
         in.programmeTasks << t;
     }
     for (int i = 0; i < 1500; ++i) {
-        ProjectWeatherDay w;
+        reports::ProjectWeatherDay w;
         w.id = QString::number(i);
         w.projectId = "p1";
         const QDate d = QDate(2022, 3, 1).addDays(i);
@@ -231,7 +231,7 @@ EvidenceReportInputs largeEvidenceReport() {
 // ticks.
 void evidenceReportPdf(benchmark::State &state) {
     async::waitForTask(pellorinPdfTheme());
-    const EvidenceReportInputs inputs = largeEvidenceReport();
+    const reports::EvidenceReportInputs inputs = largeEvidenceReport();
     int pages = 0;
     qint64 longestStall = 0;
     for (auto _ : state) {
@@ -242,7 +242,7 @@ void evidenceReportPdf(benchmark::State &state) {
                          [&sinceTick, &longestStall] { longestStall = std::max(longestStall, sinceTick.restart()); });
         sinceTick.start();
         ticks.start();
-        const QByteArray pdf = async::waitForTask(EvidenceReportPdfService::build(inputs, benchReportTime));
+        const QByteArray pdf = async::waitForTask(reports::EvidenceReportPdfService::build(inputs, benchReportTime));
         ticks.stop();
         pages = bench::pdfPageCount(pdf);
     }

@@ -82,7 +82,8 @@ QList<ProjectActionItem> busyRecords() {
 void siteVisitHistoryRows(benchmark::State &state) {
     const QList<ProjectActionItem> records = busyRecords();
     for (auto _ : state) {
-        const QList<sitevisits::HistoryRow> rows = sitevisits::historyRows(QStringLiteral("p-busy"), records);
+        const QList<reports::site_visit_selection::HistoryRow> rows =
+            reports::site_visit_selection::historyRows(QStringLiteral("p-busy"), records);
         benchmark::DoNotOptimize(rows.size());
         state.counters["visits"] = double(rows.size());
     }

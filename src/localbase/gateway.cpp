@@ -40,7 +40,10 @@ bool isUuid(const QByteArray &text) { return !QUuid::fromString(QLatin1StringVie
 
 Gateway::Gateway(Settings settings, QByteArray jwtSecret, QByteArray conninfoRest, QByteArray conninfoAdmin)
     : m_settings(std::move(settings)), m_secret(std::move(jwtSecret)), m_restInfo(std::move(conninfoRest)),
-      m_adminInfo(std::move(conninfoAdmin)) { }
+      m_adminInfo(std::move(conninfoAdmin)), m_instance([] {
+          static std::atomic<quint64> made{0};
+          return ++made;
+      }()) { }
 
 Gateway::~Gateway() = default;
 
@@ -81,9 +84,30 @@ std::shared_ptr<const Catalog> Gateway::catalog() {
         QMutexLocker types(&m_typeMutex);
         m_typeNames.clear();
     }
+    // Numbered across every gateway of the process, so that no thread takes another's for its own.
+    static std::atomic<quint64> loaded{0};
     QWriteLocker lock(&m_catalogLock);
     m_catalog = fresh;
+    m_catalogNumber = ++loaded;
+    m_currentCatalog.store(m_catalogNumber, std::memory_order_release);
     return m_catalog;
+}
+
+const std::shared_ptr<const Catalog> &Gateway::currentCatalog() {
+    struct Taken {
+        quint64 number = 0;
+        std::shared_ptr<const Catalog> catalog;
+    };
+    thread_local Taken taken;
+    if (taken.number != 0 && taken.number == m_currentCatalog.load(std::memory_order_acquire) &&
+        !m_catalogStale.load(std::memory_order_relaxed)) {
+        return taken.catalog;
+    }
+    catalog(); // loads it when it is due
+    QReadLocker lock(&m_catalogLock);
+    taken.catalog = m_catalog;
+    taken.number = m_catalogNumber;
+    return taken.catalog;
 }
 
 QString Gateway::typeName(const QString &written) {
@@ -261,8 +285,9 @@ void Gateway::runQueries(const std::vector<DeferredWork *> &work) {
     // Only the gateway leaves work with the connection threads, and all of it is a query. A batch is
     // bounded, so that one transaction never holds the reads of a great many clients.
     constexpr size_t batchSize = 64;
+    thread_local std::vector<PendingQuery *> queries; // keeps its room from one round to the next
     for (size_t from = 0; from < work.size(); from += batchSize) {
-        std::vector<PendingQuery *> queries;
+        queries.clear();
         for (size_t i = from; i < std::min(work.size(), from + batchSize); ++i) {
             queries.push_back(static_cast<PendingQuery *>(work[i]));
         }
@@ -368,11 +393,83 @@ void Gateway::sessionsEnded(const QString &userId) {
     const QByteArray id = userId.toUtf8();
     QMutexLocker lock(&m_tokenCacheMutex);
     ++m_sessionEndings;
+    m_endingsSeen.store(m_sessionEndings, std::memory_order_release);
     for (auto &verified : m_tokenCache) {
         if (verified.userId == id) {
             verified.sessionLiveUntil = 0;
         }
     }
+}
+
+namespace {
+// A copy that shares nothing with the original (a null one stays null).
+QByteArray ownBytes(const QByteArray &b) { return b.isNull() ? QByteArray() : QByteArray(b.constData(), b.size()); }
+QString ownText(const QString &s) { return s.isNull() ? QString() : QString(s.constData(), s.size()); }
+} // namespace
+
+struct Gateway::KnownToken {
+    QString role;
+    std::optional<qint64> expiresAt; // seconds since the epoch
+    std::optional<Caller> caller;    // once the token has been accepted as a caller
+    bool hasSession = false;
+    qint64 sessionLiveUntil = 0; // monotonic ms, as the shared cache had it when the session was last found live
+    quint64 endings = 0;         // session endings counted by then
+};
+
+struct Gateway::KnownTokens {
+    quint64 instance = 0; // the gateway they belong to
+    QHash<QByteArray, KnownToken> tokens;
+};
+
+Gateway::KnownTokens &Gateway::tokensHere() {
+    thread_local KnownTokens here;
+    return here;
+}
+
+const Gateway::KnownToken *Gateway::knownHere(const QByteArray &token) {
+    KnownTokens &here = tokensHere();
+    if (here.instance != m_instance) {
+        return nullptr;
+    }
+    const auto it = here.tokens.constFind(token);
+    if (it == here.tokens.constEnd() || (it->expiresAt && *it->expiresAt <= nowSeconds())) {
+        return nullptr;
+    }
+    if (it->hasSession &&
+        (monotonicMs() >= it->sessionLiveUntil || it->endings != m_endingsSeen.load(std::memory_order_acquire))) {
+        return nullptr;
+    }
+    return &*it;
+}
+
+void Gateway::rememberHere(const QByteArray &token, const VerifiedToken &verified, const Caller *caller) {
+    KnownTokens &here = tokensHere();
+    if (here.instance != m_instance || here.tokens.size() >= 1024) {
+        here.tokens.clear();
+        here.instance = m_instance;
+    }
+    KnownToken known;
+    known.role = ownText(verified.role);
+    known.expiresAt = verified.expiresAt;
+    known.hasSession = !verified.sessionId.isEmpty();
+    if (known.hasSession) {
+        // Only what the shared cache holds now counts: a session asked about earlier is due again
+        // when the shared entry says so, and an ending since then is seen by its count.
+        QMutexLocker lock(&m_tokenCacheMutex);
+        const auto it = m_tokenCache.constFind(token);
+        known.sessionLiveUntil = it != m_tokenCache.constEnd() && !it->sessionEnded ? it->sessionLiveUntil : 0;
+        known.endings = m_sessionEndings;
+    }
+    if (caller) {
+        Caller own;
+        own.role = ownText(caller->role);
+        own.claimsJson = ownBytes(caller->claimsJson);
+        own.claims = QJsonDocument::fromJson(own.claimsJson).object();
+        own.roleText = ownBytes(caller->roleText);
+        own.subject = ownBytes(caller->subject);
+        known.caller = std::move(own);
+    }
+    here.tokens.insert(ownBytes(token), std::move(known));
 }
 
 bool Gateway::checkApiKey(const HttpRequest &req, HttpResponse &error) {
@@ -389,8 +486,19 @@ bool Gateway::checkApiKey(const HttpRequest &req, HttpResponse &error) {
         error = HttpResponse::json(401, QJsonDocument(o).toJson(QJsonDocument::Compact));
         return false;
     }
-    const VerifiedToken key = verifyCached(apikey);
-    if (key.check.status != JwtStatus::Valid || (key.role != u"anon" && key.role != u"service_role")) {
+    QString role;
+    if (const KnownToken *known = knownHere(apikey)) {
+        role = known->role;
+    } else {
+        const VerifiedToken key = verifyCached(apikey);
+        if (key.check.status == JwtStatus::Valid) {
+            role = key.role;
+            if (key.sessionId.isEmpty()) {
+                rememberHere(apikey, key, nullptr);
+            }
+        }
+    }
+    if (role != u"anon" && role != u"service_role") {
         error = HttpResponse::json(
             401, R"({"message":"Invalid API key","hint":"Double check your `anon` or `service_role` API key."})");
         return false;
@@ -424,6 +532,10 @@ bool Gateway::callerFromToken(const QByteArray &token, Caller &caller, HttpRespo
         caller.claimsJson = R"({"role":"anon"})";
         caller.roleText = QByteArrayLiteral("anon");
     } else {
+        if (const KnownToken *known = knownHere(token); known && known->caller) {
+            caller = *known->caller;
+            return true;
+        }
         const VerifiedToken verified = verifyCached(token);
         const JwtCheck &check = verified.check;
         caller.claimsJson = verified.claimsJson;
@@ -468,6 +580,7 @@ bool Gateway::callerFromToken(const QByteArray &token, Caller &caller, HttpRespo
             error = sessionGone;
             return false;
         }
+        rememberHere(token, verified, &caller);
     }
     return true;
 }
@@ -487,8 +600,8 @@ BodyPlan Gateway::bodyPlan(const HttpRequest &head) {
     BodyPlan plan = upload ? BodyPlan{m_settings.maxUploadBytes + 64 * 1024, true, uploadTooLarge}
                            // room for a multipart envelope
                            : BodyPlan{m_settings.maxRequestBytes, false, requestTooLarge};
-    const bool hasBody = head.headers.contains("transfer-encoding") ||
-                         (head.headers.contains("content-length") && head.header("content-length") != "0");
+    const bool hasBody = head.hasHeader("transfer-encoding") ||
+                         (head.hasHeader("content-length") && head.header("content-length") != "0");
     if (!hasBody) {
         return plan;
     }

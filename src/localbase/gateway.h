@@ -123,6 +123,10 @@ public:
     PgConnection &adminConnection();
 
     std::shared_ptr<const Catalog> catalog();
+    // The same as this thread last took it, while no newer one has been loaded and none is due:
+    // taken without a lock or a count of its users shared with the other threads. Valid until this
+    // thread's next call.
+    const std::shared_ptr<const Catalog> &currentCatalog();
     // The database's own name for a type a client wrote ("int" is "integer"); empty when there is none.
     QString typeName(const QString &written);
     void invalidateCatalog() { m_catalogStale = true; }
@@ -177,12 +181,25 @@ private:
     bool callerFromHead(const HttpRequest &head, Caller &caller, HttpResponse &refused);
     VerifiedToken verifyCached(const QByteArray &token);
     bool sessionLive(const QByteArray &token, const VerifiedToken &verified);
+    // Tokens this connection thread has seen accepted, each with the caller it stands for, in copies
+    // of the thread's own, so that a request shares no lock or count of users with the other threads.
+    // A token past its end, or whose session is due to be asked about again (or may have ended since),
+    // is not known here: it takes the shared path, which checks it afresh.
+    struct KnownToken;
+    struct KnownTokens;
+    static KnownTokens &tokensHere();
+    const KnownToken *knownHere(const QByteArray &token);
+    void rememberHere(const QByteArray &token, const VerifiedToken &verified, const Caller *caller);
+    const quint64 m_instance;              // unique in the process: a thread's known tokens belong to one gateway
+    std::atomic<quint64> m_endingsSeen{0}; // m_sessionEndings, read without the lock
     QMutex m_tokenCacheMutex;
     QHash<QByteArray, VerifiedToken> m_tokenCache;
     quint64 m_sessionEndings = 0; // under m_tokenCacheMutex: a check begun before an ending is not kept
     QReadWriteLock m_catalogLock;
     QMutex m_reloadMutex;
     std::shared_ptr<const Catalog> m_catalog;
+    quint64 m_catalogNumber = 0;              // under m_catalogLock: the loaded catalog's number, unique in the process
+    std::atomic<quint64> m_currentCatalog{0}; // the same, read without the lock
     std::atomic<bool> m_catalogStale{true};
     QMutex m_typeMutex;
     QHash<QString, QString> m_typeNames;

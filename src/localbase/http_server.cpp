@@ -58,6 +58,7 @@ HttpResponse HttpResponse::json(int status, const QByteArray &body) {
     HttpResponse r;
     r.status = status;
     r.body = body;
+    r.headers.reserve(2); // the type, and the one field most answers add
     // Literals, so an answer's usual fields cost no copy of their text.
     r.headers.append({QByteArrayLiteral("Content-Type"), QByteArrayLiteral("application/json; charset=utf-8")});
     return r;
@@ -774,8 +775,8 @@ private:
         }
         // Only the chunked coding is known, and only alone: a body whose length cannot be told for
         // certain is never read, as another server on the way could read it otherwise.
-        if (m_req.headers.contains("transfer-encoding")) {
-            if (msg.version() != 11 || m_req.headers.contains("content-length") ||
+        if (m_req.hasHeader("transfer-encoding")) {
+            if (msg.version() != 11 || m_req.hasHeader("content-length") ||
                 m_req.header("transfer-encoding").compare("chunked", Qt::CaseInsensitive) != 0 ||
                 !m_parser->chunked()) {
                 fail(400, "Unsupported transfer coding");

@@ -42,7 +42,12 @@ struct HttpRequest {
     std::shared_ptr<QTemporaryFile> bodyFile; // the streamed body, removed with the last copy of the request
     qint64 bodySize = 0;
     QByteArray peer; // the client's address
-    QByteArray header(const QByteArray &name) const { return headers.value(name); }
+    // Looked up by a name written in place (a literal): no copy of the name is made for the lookup.
+    QByteArray header(QByteArrayView name) const { return headers.value(rawName(name)); }
+    bool hasHeader(QByteArrayView name) const { return headers.contains(rawName(name)); }
+
+private:
+    static QByteArray rawName(QByteArrayView name) { return QByteArray::fromRawData(name.data(), name.size()); }
 };
 
 struct HttpResponse {

@@ -119,6 +119,36 @@ PgResult PgConnection::exec(const QByteArray &sql, const PgParams &params) {
 }
 
 PgResult PgConnection::transaction(std::initializer_list<PgStatement> statements, int want) {
+    if (statements.size() == 1 && PQpipelineStatus(m_c) == PQ_PIPELINE_OFF) {
+        // One statement prepared before: sent as it is, which is a transaction of its own, without
+        // the pipeline's bookkeeping and its extra result.
+        const PgStatement &st = *statements.begin();
+        const auto it = m_prepared.constFind(*st.sql);
+        if (it != m_prepared.constEnd()) {
+            QVarLengthArray<const char *, 16> values;
+            QVarLengthArray<int, 16> lengths;
+            for (const auto &p : *st.params) {
+                values.push_back(p.isNull() ? nullptr : p.constData());
+                lengths.push_back(int(p.size()));
+            }
+            pg_result *r = PQexecPrepared(m_c, it->name.constData(), int(st.params->size()), values.data(),
+                                          lengths.data(), nullptr, 0);
+            const auto status = r ? PQresultStatus(r) : PGRES_FATAL_ERROR;
+            if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) {
+                return PgResult(r);
+            }
+            const bool broken = PQstatus(m_c) == CONNECTION_BAD;
+            try {
+                throwIfFailed(m_c, r);
+            } catch (PgError &e) {
+                // A server that had closed the connection before the statement ran answers it with
+                // its farewell: nothing ran.
+                e.unsent = broken;
+                throw;
+            }
+            throw PgError("08006", QString::fromUtf8(PQerrorMessage(m_c)).trimmed());
+        }
+    }
     PgPart part;
     part.statements.append(statements.begin(), qsizetype(statements.size()));
     std::vector<PgOutcome> out = pipeline(std::span(&part, 1));

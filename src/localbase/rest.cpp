@@ -108,16 +108,22 @@ struct ReadCache {
 thread_local ReadCache tlReadCache;
 
 RenderedRead renderedRead(Gateway &gw, const HttpRequest &req, const QString &table) {
-    const auto cat = gw.catalog();
+    const std::shared_ptr<const Catalog> &cat = gw.currentCatalog();
     ReadCache &cache = tlReadCache;
     if (cache.catalog != cat) {
         cache.reads.clear();
         cache.catalog = cat;
     }
-    const QueryTemplate tpl = queryTemplate(req.query);
-    // Everything else the statement and the answer's shape depend on.
-    const QByteArray key = req.path + '?' + tpl.text + '\n' + req.header("prefer") + '\n' + req.header("range") + '\n' +
-                           req.header("accept");
+    // The query's template and everything else the statement and the answer's shape depend on,
+    // written into the thread's own buffer (which keeps its room unless the cache took a copy of it).
+    thread_local QByteArray key;
+    key.resize(0);
+    QVarLengthArray<QByteArrayView, 8> values;
+    key.append(req.path).append('?');
+    appendQueryTemplate(key, req.query, values);
+    key.append('\n');
+    key.append(req.header("prefer")).append('\n').append(req.header("range")).append('\n');
+    key.append(req.header("accept"));
     const auto it = cache.reads.constFind(key);
     if (it != cache.reads.constEnd()) {
         if (!it->has_value()) {
@@ -125,10 +131,11 @@ RenderedRead renderedRead(Gateway &gw, const HttpRequest &req, const QString &ta
         }
         RenderedRead out = (*it)->read;
         for (const auto &[param, value] : (*it)->fills) {
-            out.statement.params[param] = decodedQueryValue(tpl.values[value]);
+            out.statement.params[param] = decodedQueryValue(values[value].toByteArray());
         }
         return out;
     }
+    const QueryTemplate tpl = queryTemplate(req.query);
     const RenderedRead out = renderRead(gw, *cat, req, table);
     if (cache.reads.size() >= 2048) {
         cache.reads.clear();

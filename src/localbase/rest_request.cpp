@@ -144,33 +144,40 @@ qsizetype plainComparison(QByteArrayView value) {
 }
 } // namespace
 
-QueryTemplate queryTemplate(const QByteArray &query) {
-    QueryTemplate t;
+void appendQueryTemplate(QByteArray &out, QByteArrayView query, QVarLengthArray<QByteArrayView, 8> &values) {
     if (query.contains(templateMark)) {
-        t.text = query;
-        return t;
+        out.append(query);
+        return;
     }
-    t.text.reserve(query.size());
     qsizetype start = 0;
     while (start <= query.size()) {
         qsizetype end = query.indexOf('&', start);
         if (end < 0) {
             end = query.size();
         }
-        const QByteArrayView part = QByteArrayView(query).sliced(start, end - start);
+        const QByteArrayView part = query.sliced(start, end - start);
         const qsizetype eq = part.indexOf('=');
         const qsizetype op = eq > 0 && plainColumnKey(part.first(eq)) ? plainComparison(part.sliced(eq + 1)) : 0;
         if (start > 0) {
-            t.text += '&';
+            out.append('&');
         }
         if (op > 0) {
-            t.text += part.first(eq + 1 + op);
-            t.text += templateMark;
-            t.values.append(part.sliced(eq + 1 + op).toByteArray());
+            out.append(part.first(eq + 1 + op)).append(templateMark);
+            values.append(part.sliced(eq + 1 + op));
         } else {
-            t.text += part;
+            out.append(part);
         }
         start = end + 1;
+    }
+}
+
+QueryTemplate queryTemplate(const QByteArray &query) {
+    QueryTemplate t;
+    t.text.reserve(query.size());
+    QVarLengthArray<QByteArrayView, 8> values;
+    appendQueryTemplate(t.text, query, values);
+    for (const QByteArrayView value : values) {
+        t.values.append(value.toByteArray());
     }
     return t;
 }
@@ -190,6 +197,12 @@ QByteArray fillQueryTemplate(const QByteArray &text, const QList<QByteArray> &va
 }
 
 QByteArray decodedQueryValue(const QByteArray &raw) {
+    // Most values (keys, numbers, plain words) are sent as they are read: valid UTF-8 with nothing
+    // encoded, which reading would give back unchanged (an empty one is left to the reading, which
+    // tells an empty value from none).
+    if (!raw.isEmpty() && !raw.contains('%') && !raw.contains('+') && raw.isValidUtf8()) {
+        return raw;
+    }
     QByteArray v = raw;
     v.replace('+', ' ');
     return QString::fromUtf8(percentDecode(v)).toUtf8();

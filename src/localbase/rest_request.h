@@ -12,6 +12,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QVarLengthArray>
 
 #include <optional>
 
@@ -72,6 +73,8 @@ struct QueryTemplate {
 };
 // A query the template cannot stand for whole (it holds a mark of its own) keeps all its values.
 QueryTemplate queryTemplate(const QByteArray &query);
+// The same written at the end of `out`, the values left where they are in `query`.
+void appendQueryTemplate(QByteArray &out, QByteArrayView query, QVarLengthArray<QByteArrayView, 8> &values);
 // The template's query with `values` (percent-encoded) in place of its marks, in order.
 QByteArray fillQueryTemplate(const QByteArray &text, const QList<QByteArray> &values);
 // A query value as the request parser reads it (decoded, then as text).

@@ -236,6 +236,8 @@ private Q_SLOTS:
             r = c.post("/rest/v1/rpc/lb_whoami", QJsonObject{}, token);
             QCOMPARE(r.status, 200);
             QCOMPARE(r.object().value("uid").toString(), userId);
+            // A read is checked on its connection thread, which keeps the tokens it has accepted.
+            QCOMPARE(c.get("/rest/v1/lb_projects?select=id", token).status, 200);
         }
 
         if (ending == "logout") {
@@ -266,6 +268,7 @@ private Q_SLOTS:
                 QCOMPARE(r.object().value("code").toString(), QString("session_not_found"));
                 QVERIFY(r.header("WWW-Authenticate").contains("invalid_token"));
             }
+            QCOMPARE(c.get("/rest/v1/lb_projects?select=id", token).status, lives ? 200 : 401);
             QCOMPARE(c.get("/storage/v1/bucket", token).status, lives ? 200 : 401);
             ChannelJoin join(c, token);
             QTRY_VERIFY_WITH_TIMEOUT(!join.status.isEmpty(), 5000);

@@ -784,6 +784,18 @@ private Q_SLOTS:
         QCOMPARE(r.status, status);
         QCOMPARE(r.object().value("code").toString(), code);
     }
+    // A connection thread keeps the tokens it has accepted, but only up to each one's end.
+    void tokenRefusedOnceItsLifetimeEnds() {
+        const QByteArray token = c.userToken(userA, 2);
+        const qint64 end = localbase::nowSeconds() + 2;
+        for (int i = 0; i < 2; ++i) {
+            QCOMPARE(c.get("/rest/v1/lb_projects?select=id", token).status, 200);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(localbase::nowSeconds() > end, 5000);
+        const Reply r = c.get("/rest/v1/lb_projects?select=id", token);
+        QCOMPARE(r.status, 401);
+        QCOMPARE(r.object().value("code").toString(), QString("PGRST303"));
+    }
 
     void functions() {
         localbase::Settings settings;

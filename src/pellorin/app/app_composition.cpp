@@ -126,7 +126,7 @@ QCoro::Task<> flushQueuedRecordWrites(AppContainer container, QString workspaceI
 
 // Every shared document kind, each as the concept or feature that owns the document describes it.
 QList<SharedProjectDocument> sharedProjectDocuments() {
-    return {programmeStateDocument(), progressReportDraftDocument(), project_events::delayEotStateDocument(),
+    return {programmeStateDocument(), reports::progressReportDraftDocument(), project_events::delayEotStateDocument(),
             defectsWorkflowDocument()};
 }
 
@@ -340,9 +340,9 @@ dashboard::DashboardPagePorts dashboardPagePorts() {
 }
 
 void bindMasterProgrammePage(state::ProviderContainer &container) {
-    bindPortWith(container, masterProgrammePagePort, [](state::Ref &ref) {
+    bindPortWith(container, master_programme::masterProgrammePagePort, [](state::Ref &ref) {
         const std::shared_ptr<CommercialStatementStorage> storage = ref.watch(commercialStatementStorageProvider);
-        MasterProgrammePagePorts ports;
+        master_programme::MasterProgrammePagePorts ports;
         ports.openProjectForm = [](QWidget *context, std::optional<QString> workspaceId) {
             projects::ProjectFormOptions options;
             options.workspaceId = workspaceId;
@@ -357,7 +357,7 @@ void bindMasterProgrammePage(state::ProviderContainer &container) {
 
 void bindHomeScreens(state::ProviderContainer &container) {
     bindPort(container, dashboard::dashboardPagePort, dashboardPagePorts());
-    IntelligencePagePorts pipeline;
+    preconstruction::IntelligencePagePorts pipeline;
     pipeline.leadDesignCard = [](QString leadId) -> QWidget * {
         return new design::PreconstructionDesignCard(
             design::PreconstructionDesignCard::Options{leadId, true, false, false});
@@ -383,9 +383,9 @@ void bindHomeScreens(state::ProviderContainer &container) {
             design::TenderDesignSteps::Options{tenderId, planningProjectId, route, true, firstNumber});
     };
     pipeline.openTenderDesignRegister = design::openTenderDesignRegister;
-    bindPort(container, intelligencePagePort, pipeline);
-    bindPort(container, adminDashboardPagePort,
-             AdminDashboardPagePorts{[]() -> QWidget * { return new notifications::AppNotificationsButton; }});
+    bindPort(container, preconstruction::intelligencePagePort, pipeline);
+    bindPort(container, admin::adminDashboardPagePort,
+             admin::AdminDashboardPagePorts{[]() -> QWidget * { return new notifications::AppNotificationsButton; }});
     bindMasterProgrammePage(container);
     bindPortWith(container, dashboard::financialPeriodExportSourcesPort,
                  [](state::Ref &ref) { return dashboard::FinancialPeriodExportSources::of(ref.container()); });
@@ -425,7 +425,7 @@ void bindHomeScreens(state::ProviderContainer &container) {
              decltype(site::SiteNotesPort::shareRfiClientLink)(site::shareRfiLinkOfContainer));
     bindPortWith(container, site::sitePendingVariationPort, pendingVariationAppenderOf);
     bindPort(container, site::siteVisitNotesPdfPort,
-             decltype(site::SiteNotesPort::buildSiteVisitNotesPdf)(buildSharedSiteVisitNotesPdf));
+             decltype(site::SiteNotesPort::buildSiteVisitNotesPdf)(reports::buildSharedSiteVisitNotesPdf));
     bindPort(container, site::variationStatusEditorPort, site::VariationStatusEditor(site::openVariationStatusEditor));
 }
 
@@ -440,17 +440,17 @@ QCoro::Task<bool> visitPackStoreAvailable(QPointer<state::ProviderContainer> sco
     co_return co_await store->packsAvailable();
 }
 
-QCoro::Task<QString> createVisitPack(QPointer<state::ProviderContainer> scope, QList<sitevisits::VisitPackFile> files,
-                                     QString projectId, QString siteReportId, QString title, QString weekLabel,
-                                     QString workspaceId) {
+QCoro::Task<QString> createVisitPack(QPointer<state::ProviderContainer> scope,
+                                     QList<reports::site_visit_pack_files::VisitPackFile> files, QString projectId,
+                                     QString siteReportId, QString title, QString weekLabel, QString workspaceId) {
     const std::optional<site::ClientReportPackStore> store =
         scope ? boundPort(*scope, site::clientReportPackStorePort) : std::nullopt;
     if (!store || !store->createPack) {
         throw UnboundPortError(site::clientReportPackStorePort.name());
     }
-    co_return co_await store->createPack(sitevisits::clientReportPackFiles(files), std::move(projectId),
-                                         std::move(siteReportId), std::move(title), std::move(weekLabel),
-                                         std::move(workspaceId));
+    co_return co_await store->createPack(reports::site_visit_pack_files::clientReportPackFiles(files),
+                                         std::move(projectId), std::move(siteReportId), std::move(title),
+                                         std::move(weekLabel), std::move(workspaceId));
 }
 
 // The team sheet's allowance of a project follows its labour model; a model not loaded counts as blank.
@@ -500,12 +500,12 @@ void composeApp(state::ProviderContainer &container) {
     bindRecordPdfPorts(container);
     bindReportsPagePorts(container);
     bindReportPackPorts(container);
-    bindPortWith(container, visitReportPackStorePort, [](state::Ref &ref) {
+    bindPortWith(container, reports::visitReportPackStorePort, [](state::Ref &ref) {
         const QPointer<state::ProviderContainer> scope(&ref.container());
-        VisitReportPackStore store;
+        reports::VisitReportPackStore store;
         store.isAvailable = [scope] { return visitPackStoreAvailable(scope); };
-        store.createPack = [scope](QList<sitevisits::VisitPackFile> files, QString projectId, QString siteReportId,
-                                   QString title, QString weekLabel, QString workspaceId) {
+        store.createPack = [scope](QList<reports::site_visit_pack_files::VisitPackFile> files, QString projectId,
+                                   QString siteReportId, QString title, QString weekLabel, QString workspaceId) {
             return createVisitPack(scope, std::move(files), std::move(projectId), std::move(siteReportId),
                                    std::move(title), std::move(weekLabel), std::move(workspaceId));
         };
@@ -514,8 +514,9 @@ void composeApp(state::ProviderContainer &container) {
     bindHomeScreens(container);
     bindPortWith(container, projectFormPipelinePort, preconstructionPipeline);
     bindPortWith(container, planner::programmeTenderDatesPort, preconstructionTenderDates);
-    bindPortWith(container, masterProgrammeReportReaderPort,
-                 [](state::Ref &ref) { return progressReportSnapshotReader(ref.watch(accountsBackendProvider)); });
+    bindPortWith(container, masterProgrammeReportReaderPort, [](state::Ref &ref) {
+        return reports::progressReportSnapshotReader(ref.watch(accountsBackendProvider));
+    });
     bindPort(container, team_plan::teamSheetLabourAllowancesPort,
              team_plan::TeamSheetLabourAllowances(followTeamSheetLabourAllowance));
     bindPortWith(container, team_plan::teamSheetPdfPort, [](state::Ref &ref) {

@@ -31,26 +31,26 @@
 namespace pellorin {
 
 void registerAppPages() {
-    registerAdminPages();
-    registerAuthPages();
+    admin::registerAdminPages();
+    auth::registerAuthPages();
     registerActionLogPages();
     registerCommercialPages();
     registerCvrPages();
-    registerProcurementPages();
+    procurement::registerProcurementPages();
     dashboard::registerDashboardPages();
     project_events::registerDelayLogPages();
     design::registerDesignPages();
-    registerPermissionsPages();
-    registerPreconstructionPages();
+    permissions::registerPermissionsPages();
+    preconstruction::registerPreconstructionPages();
     planner::registerPlannerPages();
-    registerMasterProgrammePages();
+    master_programme::registerMasterProgrammePages();
     resource_plan::registerResourcePlanPages();
     team_plan::registerTeamPlanPages();
     projects::registerProjectsPages();
     health::registerHealthPages();
     labour::registerLabourPages();
     registerRecordsPages();
-    registerReportsPages();
+    reports::registerReportsPages();
     settings::registerSettingsPages();
     site::registerSitePages();
     registerClientView(LaunchMode::ClientActionReview, clientActionReviewView);

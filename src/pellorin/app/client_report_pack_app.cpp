@@ -23,7 +23,7 @@ ClientReportPackApp::ClientReportPackApp(const QString &token, QWidget *parent)
     PellorinTheme::applyTo(this, PellorinTheme::dark());
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(insets::flush);
-    m_page = new ClientReportPackPage(token, ClientReportPackPageServices::forApp(m_container.get()));
+    m_page = new reports::ClientReportPackPage(token, reports::ClientReportPackPageServices::forApp(m_container.get()));
     layout->addWidget(new PdfOutputPreviewScope(m_page));
 }
 

@@ -6,9 +6,11 @@
 
 #include <memory>
 
-namespace pellorin {
-
+namespace pellorin::reports {
 class ClientReportPackPage;
+}
+
+namespace pellorin {
 
 namespace state {
 class ProviderContainer;
@@ -26,14 +28,14 @@ public:
 
     explicit ClientReportPackApp(const QString &token, QWidget *parent = nullptr);
     ~ClientReportPackApp() override;
-    ClientReportPackPage *page() const { return m_page; }
+    reports::ClientReportPackPage *page() const { return m_page; }
 
 protected:
     void showEvent(QShowEvent *event) override;
 
 private:
     std::unique_ptr<state::ProviderContainer> m_container;
-    ClientReportPackPage *m_page;
+    reports::ClientReportPackPage *m_page;
 };
 
 // The factory the start-up view uses for a client report pack launch.

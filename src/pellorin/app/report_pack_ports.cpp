@@ -22,20 +22,20 @@ QCoro::Task<bool> reportPacksAvailable(PackScope scope) {
     if (!client) {
         co_return false;
     }
-    const ClientReportPackRepository store(*client);
+    const reports::ClientReportPackRepository store(*client);
     co_return co_await store.isAvailable();
 }
 
-QCoro::Task<QString> createReportPack(PackScope scope, QList<ClientReportPackFile> files, QString projectId,
+QCoro::Task<QString> createReportPack(PackScope scope, QList<reports::ClientReportPackFile> files, QString projectId,
                                       QString visitId, QString title, QString weekLabel, QString workspaceId) {
     backend::BackendClient *client = packClientOf(scope);
     if (!client) {
         throw AppError(QString::fromUtf8(noBackendMessage));
     }
-    const ClientReportPackRepository store(*client);
+    const reports::ClientReportPackRepository store(*client);
     auto creating = store.createPack(std::move(files), std::move(projectId), std::move(visitId), std::move(title),
                                      std::move(weekLabel), std::move(workspaceId));
-    const ClientReportPackResult result = co_await std::move(creating);
+    const reports::ClientReportPackResult result = co_await std::move(creating);
     co_return result.shareToken;
 }
 
@@ -46,8 +46,8 @@ void bindReportPackPorts(state::ProviderContainer &container) {
         const PackScope scope(&ref.container());
         site::ClientReportPackStore store;
         store.packsAvailable = [scope] { return reportPacksAvailable(scope); };
-        store.createPack = [scope](QList<ClientReportPackFile> files, QString projectId, QString visitId, QString title,
-                                   QString weekLabel, QString workspaceId) {
+        store.createPack = [scope](QList<reports::ClientReportPackFile> files, QString projectId, QString visitId,
+                                   QString title, QString weekLabel, QString workspaceId) {
             return createReportPack(scope, std::move(files), std::move(projectId), std::move(visitId), std::move(title),
                                     std::move(weekLabel), std::move(workspaceId));
         };

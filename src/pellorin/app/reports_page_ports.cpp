@@ -22,9 +22,9 @@ namespace {
 
 using Scope = QPointer<state::ProviderContainer>;
 
-QCoro::Task<QList<DelayLog>> reportDelayLogs(Scope scope, QString projectId) {
+QCoro::Task<QList<reports::DelayLog>> reportDelayLogs(Scope scope, QString projectId) {
     if (!scope) {
-        co_return QList<DelayLog>();
+        co_return QList<reports::DelayLog>();
     }
     co_return co_await scope->future(project_events::delayLogsProvider(projectId));
 }
@@ -64,7 +64,7 @@ QCoro::Task<> deleteReportCorrespondence(Scope scope, QStringList storagePaths, 
 }
 
 // One PDF from disk with its whole contents; none when dismissed or unreadable.
-QCoro::Task<std::optional<PickedHandoverPdf>> pickHandoverPdfFromDisk() {
+QCoro::Task<std::optional<reports::PickedHandoverPdf>> pickHandoverPdfFromDisk() {
     const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     const QString start = !documents.isEmpty() && QDir(documents).exists() ? documents : QDir::homePath();
     const std::optional<QString> chosen =
@@ -76,30 +76,31 @@ QCoro::Task<std::optional<PickedHandoverPdf>> pickHandoverPdfFromDisk() {
     if (!file.open(QIODevice::ReadOnly)) {
         co_return std::nullopt;
     }
-    co_return PickedHandoverPdf{QFileInfo(*chosen).fileName(), file.readAll()};
+    co_return reports::PickedHandoverPdf{QFileInfo(*chosen).fileName(), file.readAll()};
 }
 
 // The weather sheet over the reads, log and review page of the container it was bound in.
 QCoro::Task<std::optional<bool>> openWeatherReportSheet(Scope scope, QWidget *context,
-                                                        WeatherReportSheetInputs inputs) {
-    return showWeatherReportSheet(context, std::move(inputs.titleDefaults), std::move(inputs.project),
-                                  std::move(inputs.workingCalendar), inputs.coldThresholdC, inputs.rainfallThresholdMm,
-                                  inputs.windThresholdMph, WeatherReportSheetServices::ofContainer(scope.data()));
+                                                        reports::WeatherReportSheetInputs inputs) {
+    return reports::showWeatherReportSheet(context, std::move(inputs.titleDefaults), std::move(inputs.project),
+                                           std::move(inputs.workingCalendar), inputs.coldThresholdC,
+                                           inputs.rainfallThresholdMm, inputs.windThresholdMph,
+                                           reports::WeatherReportSheetServices::ofContainer(scope.data()));
 }
 
 // The progress report sheet over the PDF service, draft storage and log of the container it was
 // bound in.
-QCoro::Task<> openProgressReportSheet(Scope scope, QWidget *context, ProgressReportSheetInputs inputs) {
+QCoro::Task<> openProgressReportSheet(Scope scope, QWidget *context, reports::ProgressReportSheetInputs inputs) {
     const std::optional<QDate> initialReportEndDate = inputs.initialReportEndDate;
-    return showProgressReportOptionsSheet(context, std::move(inputs), initialReportEndDate,
-                                          ProgressReportSheetServices::ofContainer(scope.data()));
+    return reports::showProgressReportOptionsSheet(context, std::move(inputs), initialReportEndDate,
+                                                   reports::ProgressReportSheetServices::ofContainer(scope.data()));
 }
 
 } // namespace
 
 void bindReportsPagePorts(state::ProviderContainer &container) {
-    bindPortWith(container, projectReportSourcesPort, [](state::Ref &ref) {
-        ProjectReportSources sources = ProjectReportSources::of(ref.container());
+    bindPortWith(container, reports::projectReportSourcesPort, [](state::Ref &ref) {
+        reports::ProjectReportSources sources = reports::ProjectReportSources::of(ref.container());
         const Scope scope(&ref.container());
         sources.delayLogs = [scope](QString projectId) { return reportDelayLogs(scope, std::move(projectId)); };
         sources.loadDelayStateJson = [scope](QString projectId) {
@@ -118,16 +119,17 @@ void bindReportsPagePorts(state::ProviderContainer &container) {
         };
         return sources;
     });
-    bindPort(container, handoverPdfPickerPort, HandoverPdfPicker(pickHandoverPdfFromDisk));
-    bindPortWith(container, progressReportOptionsSheetPort, [](state::Ref &ref) {
+    bindPort(container, reports::handoverPdfPickerPort, reports::HandoverPdfPicker(pickHandoverPdfFromDisk));
+    bindPortWith(container, reports::progressReportOptionsSheetPort, [](state::Ref &ref) {
         const Scope scope(&ref.container());
-        return ProgressReportOptionsSheet([scope](QWidget *context, ProgressReportSheetInputs inputs) {
-            return openProgressReportSheet(scope, context, std::move(inputs));
-        });
+        return reports::ProgressReportOptionsSheet(
+            [scope](QWidget *context, reports::ProgressReportSheetInputs inputs) {
+                return openProgressReportSheet(scope, context, std::move(inputs));
+            });
     });
-    bindPortWith(container, weatherReportSheetPort, [](state::Ref &ref) {
+    bindPortWith(container, reports::weatherReportSheetPort, [](state::Ref &ref) {
         const Scope scope(&ref.container());
-        return WeatherReportSheet([scope](QWidget *context, WeatherReportSheetInputs inputs) {
+        return reports::WeatherReportSheet([scope](QWidget *context, reports::WeatherReportSheetInputs inputs) {
             return openWeatherReportSheet(scope, context, std::move(inputs));
         });
     });

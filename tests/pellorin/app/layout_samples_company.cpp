@@ -235,20 +235,20 @@ void answer(state::ProviderContainer &container, const state::FutureProvider<T> 
 }
 
 // The owner portal's sources answering "nothing yet".
-void installEmptyOwnerPortal(state::ProviderContainer &container, const AdminDashboardSummary &summary) {
+void installEmptyOwnerPortal(state::ProviderContainer &container, const admin::AdminDashboardSummary &summary) {
     answer(container, platformAdminAccessProvider, true);
-    answer(container, adminDashboardSummaryProvider, summary);
-    StorageUsage storage;
+    answer(container, admin::adminDashboardSummaryProvider, summary);
+    admin::StorageUsage storage;
     storage.quotaBytes = 100LL * 1073741824;
     storage.asOf = summary.generatedAt;
-    answer(container, adminStorageUsageProvider, storage);
-    answer(container, platformExpensesProvider, QList<QJsonObject>());
-    answer(container, platformReservePotsProvider, QList<QJsonObject>());
-    answer(container, adminFilingDeadlinesProvider, QList<FilingDeadline>());
-    container.overrideFamily(adminSubscriberUsageProvider,
-                             state::FutureProviderFamily<QList<SubscriberUsageGroup>, int>(
-                                 [](state::Ref &, int) -> QCoro::Task<QList<SubscriberUsageGroup>> {
-                                     co_return QList<SubscriberUsageGroup>();
+    answer(container, admin::adminStorageUsageProvider, storage);
+    answer(container, admin::platformExpensesProvider, QList<QJsonObject>());
+    answer(container, admin::platformReservePotsProvider, QList<QJsonObject>());
+    answer(container, admin::adminFilingDeadlinesProvider, QList<admin::FilingDeadline>());
+    container.overrideFamily(admin::adminSubscriberUsageProvider,
+                             state::FutureProviderFamily<QList<admin::SubscriberUsageGroup>, int>(
+                                 [](state::Ref &, int) -> QCoro::Task<QList<admin::SubscriberUsageGroup>> {
+                                     co_return QList<admin::SubscriberUsageGroup>();
                                  },
                                  state::Lifetime::AutoDispose));
 }
@@ -257,11 +257,11 @@ void installEmptyOwnerPortal(state::ProviderContainer &container, const AdminDas
 // kinds of device and a nearly full store.
 // `empty`: a platform with no subscriber, visit or entry yet.
 void installOwnerPortalSample(state::ProviderContainer &container, bool empty = false) {
-    AdminDashboardSummary summary;
+    admin::AdminDashboardSummary summary;
     summary.hasAdminAccess = true;
     summary.generatedAt = QDateTime(QDate(2026, 12, 5), QTime(9, 30));
     for (int index = 1; index <= (empty ? 0 : 4); ++index) {
-        AdminSubscriberRow row;
+        admin::AdminSubscriberRow row;
         row.workspaceId = QStringLiteral("w%1").arg(index);
         row.companyName = index == 1 ? QStringLiteral("Montgomery-Whitfield Construction & Refurbishment Group Ltd")
                                      : QStringLiteral("Quay Build %1").arg(index);
@@ -290,7 +290,7 @@ void installOwnerPortalSample(state::ProviderContainer &container, bool empty = 
     summary.platformAdmins = 3;
     summary.pendingInvitations = 41;
     summary.suspendedMembers = 2;
-    WebsiteAnalyticsSummary &site = summary.websiteAnalytics;
+    admin::WebsiteAnalyticsSummary &site = summary.websiteAnalytics;
     site.viewsToday = 1204;
     site.views7Days = 8812;
     site.views30Days = 40231;
@@ -310,12 +310,12 @@ void installOwnerPortalSample(state::ProviderContainer &container, bool empty = 
     }
     container.overrideProvider(platformAdminAccessProvider,
                                state::FutureProvider<bool>([](state::Ref &) -> QCoro::Task<bool> { co_return true; }));
-    container.overrideProvider(
-        adminDashboardSummaryProvider,
-        state::FutureProvider<AdminDashboardSummary>([summary](state::Ref &) -> QCoro::Task<AdminDashboardSummary> {
-            co_return AdminDashboardSummary(summary);
-        }));
-    StorageUsage storage;
+    container.overrideProvider(admin::adminDashboardSummaryProvider,
+                               state::FutureProvider<admin::AdminDashboardSummary>(
+                                   [summary](state::Ref &) -> QCoro::Task<admin::AdminDashboardSummary> {
+                                       co_return admin::AdminDashboardSummary(summary);
+                                   }));
+    admin::StorageUsage storage;
     storage.storedBytes = 87LL * 1073741824;
     storage.quotaBytes = 100LL * 1073741824;
     storage.asOf = summary.generatedAt;
@@ -326,12 +326,12 @@ void installOwnerPortalSample(state::ProviderContainer &container, bool empty = 
                                month == 11 ? std::nullopt : std::optional<qint64>(80LL * 1073741824),
                                3LL * 1073741824});
     }
-    container.overrideProvider(adminStorageUsageProvider, state::FutureProvider<StorageUsage>(
-                                                              [storage](state::Ref &) -> QCoro::Task<StorageUsage> {
-                                                                  co_return StorageUsage(storage);
-                                                              }));
     container.overrideProvider(
-        platformExpensesProvider,
+        admin::adminStorageUsageProvider,
+        state::FutureProvider<admin::StorageUsage>(
+            [storage](state::Ref &) -> QCoro::Task<admin::StorageUsage> { co_return admin::StorageUsage(storage); }));
+    container.overrideProvider(
+        admin::platformExpensesProvider,
         state::FutureProvider<QList<QJsonObject>>([](state::Ref &) -> QCoro::Task<QList<QJsonObject>> {
             co_return QList<QJsonObject>{
                 QJsonObject{{"id", "e1"},
@@ -344,7 +344,7 @@ void installOwnerPortalSample(state::ProviderContainer &container, bool empty = 
                             {"gross_pence", 148148146}}};
         }));
     container.overrideProvider(
-        platformReservePotsProvider,
+        admin::platformReservePotsProvider,
         state::FutureProvider<QList<QJsonObject>>([](state::Ref &) -> QCoro::Task<QList<QJsonObject>> {
             co_return QList<QJsonObject>{QJsonObject{{"id", "p1"},
                                                      {"pot_key", "vat"},
@@ -355,18 +355,19 @@ void installOwnerPortalSample(state::ProviderContainer &container, bool empty = 
                                                      {"basis_note", "Quarterly return, flat rate scheme."}}};
         }));
     container.overrideProvider(
-        adminFilingDeadlinesProvider,
-        state::FutureProvider<QList<FilingDeadline>>([](state::Ref &) -> QCoro::Task<QList<FilingDeadline>> {
-            co_return QList<FilingDeadline>{
-                FilingDeadline{"d1", "confirmation_statement",
-                               "Confirmation statement for Harbourside Medical Construction Partners Ltd",
-                               QDate(2026, 12, 31), false},
-                FilingDeadline{"d2", "vat_return", "VAT return", QDate(2026, 11, 7), true}};
-        }));
-    container.overrideFamily(adminSubscriberUsageProvider,
-                             state::FutureProviderFamily<QList<SubscriberUsageGroup>, int>(
-                                 [](state::Ref &, int days) -> QCoro::Task<QList<SubscriberUsageGroup>> {
-                                     co_return QList<SubscriberUsageGroup>{
+        admin::adminFilingDeadlinesProvider,
+        state::FutureProvider<QList<admin::FilingDeadline>>(
+            [](state::Ref &) -> QCoro::Task<QList<admin::FilingDeadline>> {
+                co_return QList<admin::FilingDeadline>{
+                    admin::FilingDeadline{"d1", "confirmation_statement",
+                                          "Confirmation statement for Harbourside Medical Construction Partners Ltd",
+                                          QDate(2026, 12, 31), false},
+                    admin::FilingDeadline{"d2", "vat_return", "VAT return", QDate(2026, 11, 7), true}};
+            }));
+    container.overrideFamily(admin::adminSubscriberUsageProvider,
+                             state::FutureProviderFamily<QList<admin::SubscriberUsageGroup>, int>(
+                                 [](state::Ref &, int days) -> QCoro::Task<QList<admin::SubscriberUsageGroup>> {
+                                     co_return QList<admin::SubscriberUsageGroup>{
                                          {"w1", "desktop", days / 3, 14, days * 4, QDate(2026, 12, 4)},
                                          {"w1", "mobile_tablet", 1, 1, 1, QDate(2026, 12, 1)}};
                                  },
@@ -428,12 +429,12 @@ void installPreconstructionProgramme(state::ProviderContainer &container, bool e
         }
     }
     container.overrideFamily(
-        preconstructionMasterProgrammeProvider,
+        preconstruction::preconstructionMasterProgrammeProvider,
         state::FutureProviderFamily<QList<PreconstructionProgrammeRow>, QString>(
             [rows](state::Ref &, QString) -> QCoro::Task<QList<PreconstructionProgrammeRow>> { co_return rows; },
             state::Lifetime::AutoDispose));
     container.overrideFamily(
-        preconstructionProgrammeMembersProvider,
+        preconstruction::preconstructionProgrammeMembersProvider,
         state::FutureProviderFamily<QList<WorkspaceMember>, QString>(
             [estimators](state::Ref &, QString) -> QCoro::Task<QList<WorkspaceMember>> { co_return estimators; },
             state::Lifetime::AutoDispose));
@@ -560,8 +561,8 @@ QMap<QString, PageState> extraStates() {
     // does to find a colleague.
     PageState memberList{"TeamAccessPage"};
     memberList.act = [](QWidget *page, Sample &) {
-        QTRY_VERIFY_WITH_TIMEOUT(page->findChild<teamaccess::detail::MembersPanel *>(), 5000);
-        auto *panel = page->findChild<teamaccess::detail::MembersPanel *>();
+        QTRY_VERIFY_WITH_TIMEOUT(page->findChild<permissions::detail::MembersPanel *>(), 5000);
+        auto *panel = page->findChild<permissions::detail::MembersPanel *>();
         QTRY_VERIFY_WITH_TIMEOUT(panel->isVisible() && panel->height() > 0, 5000);
         QTest::qWait(200); // the panel's place once the page has laid it out
         for (QWidget *w = panel->parentWidget(); w; w = w->parentWidget()) {

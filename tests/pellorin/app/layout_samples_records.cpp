@@ -227,7 +227,7 @@ QList<ProjectActionItem> siteVisitSampleRecords() {
             note.projectId = visit.projectId;
             note.category = n == 0 ? QStringLiteral("Photo evidence") : QStringLiteral("Site note");
             note.title = QStringLiteral("Scaffold adaption at the east elevation");
-            note.tags = {sitevisits::linkTag(visit)};
+            note.tags = {reports::site_visit_selection::linkTag(visit)};
             if (n == 0) {
                 note.photoUrls = {photo, photo};
             }
@@ -388,23 +388,23 @@ void installPipelineSample(Sample &sample) {
     // The planning projects hold their site visit and programme; the labour model is still to do.
     records->siteVisitFound = true;
     records->programmeFound = true;
-    const std::shared_ptr<intelligence::PipelineRecords> shared = records;
+    const std::shared_ptr<preconstruction::PipelineRecords> shared = records;
     sample.container.overrideProvider(
-        intelligence::pipelineRecordsProvider,
-        state::Provider<std::shared_ptr<intelligence::PipelineRecords>>([shared](state::Ref &) { return shared; }));
+        preconstruction::pipelineRecordsProvider,
+        state::Provider<std::shared_ptr<preconstruction::PipelineRecords>>([shared](state::Ref &) { return shared; }));
 }
 
-void installPortfolioData(Sample &sample, const PortfolioPerformanceData &data) {
+void installPortfolioData(Sample &sample, const reports::PortfolioPerformanceData &data) {
     sample.container.overrideFamily(
-        portfolioPerformanceDataProvider,
-        state::FutureProviderFamily<PortfolioPerformanceData, QString>(
-            [data](state::Ref &, QString) -> QCoro::Task<PortfolioPerformanceData> { co_return data; },
+        reports::portfolioPerformanceDataProvider,
+        state::FutureProviderFamily<reports::PortfolioPerformanceData, QString>(
+            [data](state::Ref &, QString) -> QCoro::Task<reports::PortfolioPerformanceData> { co_return data; },
             state::Lifetime::AutoDispose));
 }
 
 // The portfolio review over a company's tenders, leads and projects with long names.
 void installPortfolioSample(Sample &sample) {
-    PortfolioPerformanceData data;
+    reports::PortfolioPerformanceData data;
     const QStringList statuses{"estimating", "submitted", "won", "lost", "withdrawn", "approved_to_contact"};
     for (int i = 0; i < 14; ++i) {
         PreconstructionTenderSummary tender;
@@ -452,14 +452,14 @@ void installNoPipeline(Sample &sample) {
     for (const WorkspaceMember &member : sample.members) {
         none->registers.members.append(member);
     }
-    const std::shared_ptr<intelligence::PipelineRecords> shared = none;
+    const std::shared_ptr<preconstruction::PipelineRecords> shared = none;
     sample.container.overrideProvider(
-        intelligence::pipelineRecordsProvider,
-        state::Provider<std::shared_ptr<intelligence::PipelineRecords>>([shared](state::Ref &) { return shared; }));
+        preconstruction::pipelineRecordsProvider,
+        state::Provider<std::shared_ptr<preconstruction::PipelineRecords>>([shared](state::Ref &) { return shared; }));
 }
 
 bool showsPipelineBody(QWidget *view, const QString &body) {
-    auto *page = qobject_cast<IntelligencePage *>(view);
+    auto *page = qobject_cast<preconstruction::IntelligencePage *>(view);
     return page && page->shownBody() == body && !anyVisible<PellorinSpinner>(view);
 }
 
@@ -812,7 +812,7 @@ QMap<QString, PageSample> pageSamples() {
     samples.insert(QStringLiteral("IntelligencePage"),
                    PageSample{.data = installPipelineSample,
                               .none = installNoPipeline,
-                              .build = [](Sample &) { return new IntelligencePage(true, true); },
+                              .build = [](Sample &) { return new preconstruction::IntelligencePage(true, true); },
                               .ready = [](QWidget *view) { return showsPipelineBody(view, "sections"); }});
     // The site app opened on a project: its hub.
     samples.insert(QStringLiteral("MobileSiteAppPage"), PageSample{.args = {{"id", "p1"}}});
@@ -821,7 +821,7 @@ QMap<QString, PageSample> pageSamples() {
                               .none = [](Sample &sample) { installPortfolioData(sample, {}); },
                               .ready =
                                   [](QWidget *page) {
-                                      return page->findChild<PortfolioReviewView *>() != nullptr &&
+                                      return page->findChild<reports::PortfolioReviewView *>() != nullptr &&
                                              !anyVisible<PellorinSpinner>(page);
                                   }});
     samples.insert(QStringLiteral("ProjectHealthCheckPage"),
@@ -853,7 +853,7 @@ QMap<QString, PageState> extraStates() {
                    {},
                    [](QWidget *page) {
                        return !anyVisible<PellorinSpinner>(page) &&
-                              page->findChildren<SiteVisitHistoryRow *>().size() == 30;
+                              page->findChildren<reports::SiteVisitHistoryRow *>().size() == 30;
                    }});
     states.insert("ProjectReportsPage: commercial registers",
                   {"ProjectReportsPage", {{"id", "p1"}, {"section", "commercial"}}, {}, {}});
@@ -1022,10 +1022,11 @@ QMap<QString, PageState> extraStates() {
     const auto scrolledTo = [](int section) {
         PageState state{"PortfolioPerformancePage", {}, installPortfolioSample};
         state.act = [section](QWidget *page, Sample &) {
-            PortfolioReviewView *review = nullptr;
-            PELLORIN_WAIT_FOR([&] { return (review = page->findChild<PortfolioReviewView *>()) != nullptr; },
+            reports::PortfolioReviewView *review = nullptr;
+            PELLORIN_WAIT_FOR([&] { return (review = page->findChild<reports::PortfolioReviewView *>()) != nullptr; },
                               "the portfolio review to show", 5000);
-            portfolioreview::SectionCard *card = review ? review->sections().value(section - 1) : nullptr;
+            reports::portfolio_review_pieces::SectionCard *card =
+                review ? review->sections().value(section - 1) : nullptr;
             for (QWidget *w = card ? card->parentWidget() : nullptr; w; w = w->parentWidget()) {
                 if (auto *area = qobject_cast<QScrollArea *>(w); area && area->widget()) {
                     area->verticalScrollBar()->setValue(card->mapTo(area->widget(), QPoint()).y());
@@ -1034,7 +1035,7 @@ QMap<QString, PageState> extraStates() {
             }
         };
         state.ready = [](QWidget *page) {
-            return page->findChild<PortfolioReviewView *>() != nullptr && !anyVisible<PellorinSpinner>(page);
+            return page->findChild<reports::PortfolioReviewView *>() != nullptr && !anyVisible<PellorinSpinner>(page);
         };
         return state;
     };
@@ -1042,22 +1043,23 @@ QMap<QString, PageState> extraStates() {
     states.insert("PortfolioPerformancePage: record completeness", scrolledTo(10));
     states.insert("PortfolioPerformancePage: review",
                   {"PortfolioPerformancePage", {}, installPortfolioSample, {}, [](QWidget *page) {
-                       return page->findChild<PortfolioReviewView *>() != nullptr && !anyVisible<PellorinSpinner>(page);
+                       return page->findChild<reports::PortfolioReviewView *>() != nullptr &&
+                              !anyVisible<PellorinSpinner>(page);
                    }});
     // The live pipeline page over a company's leads and its tenders in every status, in each of its
     // three registers.
     for (const auto &[name, section] : QList<std::pair<QString, QString>>{
              {"leads", "leads"}, {"tenders", "tenders"}, {"submitted tenders", "submitted"}}) {
         PageState pipeline{{}, {}, installPipelineSample, {}, [](QWidget *view) {
-                               auto *page = qobject_cast<IntelligencePage *>(view);
+                               auto *page = qobject_cast<preconstruction::IntelligencePage *>(view);
                                return page && page->shownBody() == QLatin1String("sections") &&
                                       !anyVisible<PellorinSpinner>(view);
                            }};
         const QString shown = section;
         pipeline.build = [shown](Sample &) {
-            intelligence::PipelineQuery query;
+            preconstruction::PipelineQuery query;
             query.section = shown;
-            return new IntelligencePage(true, true, query);
+            return new preconstruction::IntelligencePage(true, true, query);
         };
         states.insert("IntelligencePage: live " + name, pipeline);
     }
@@ -1070,10 +1072,10 @@ QMap<QString, PageState> extraStates() {
                        }};
     planning.ready = [](QWidget *view) { return showsPipelineBody(view, "tender"); };
     planning.build = [](Sample &) {
-        intelligence::PipelineQuery query;
+        preconstruction::PipelineQuery query;
         query.section = QStringLiteral("tenders");
         query.tender = estimatingTender;
-        return new IntelligencePage(true, true, query);
+        return new preconstruction::IntelligencePage(true, true, query);
     };
     states.insert("IntelligencePage: tender planning", planning);
     // The site app's screens opened from the project's hub (with no projects there is no hub).
@@ -1103,19 +1105,19 @@ QMap<QString, PageState> extraStates() {
                        }});
     }
     // Nothing recorded yet: the empty lead register.
-    PageState noLeads{
-        {}, {}, [](Sample &sample) {
-            const std::shared_ptr<intelligence::PipelineRecords> none =
-                std::make_shared<intelligence_testing::FakeRecords>();
-            sample.container.overrideProvider(
-                intelligence::pipelineRecordsProvider,
-                state::Provider<std::shared_ptr<intelligence::PipelineRecords>>([none](state::Ref &) { return none; }));
-        }};
+    PageState noLeads{{}, {}, [](Sample &sample) {
+                          const std::shared_ptr<preconstruction::PipelineRecords> none =
+                              std::make_shared<intelligence_testing::FakeRecords>();
+                          sample.container.overrideProvider(
+                              preconstruction::pipelineRecordsProvider,
+                              state::Provider<std::shared_ptr<preconstruction::PipelineRecords>>(
+                                  [none](state::Ref &) { return none; }));
+                      }};
     noLeads.ready = [](QWidget *view) {
-        auto *page = qobject_cast<IntelligencePage *>(view);
+        auto *page = qobject_cast<preconstruction::IntelligencePage *>(view);
         return page && page->shownBody() == QLatin1String("sections") && !anyVisible<PellorinSpinner>(view);
     };
-    noLeads.build = [](Sample &) { return new IntelligencePage(true, true); };
+    noLeads.build = [](Sample &) { return new preconstruction::IntelligencePage(true, true); };
     states.insert("IntelligencePage: live, nothing recorded", noLeads);
     return states;
 }

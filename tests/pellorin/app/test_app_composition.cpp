@@ -25,9 +25,12 @@
 #include "model/programme/data/company_programme_providers.h"
 #include "features/commercial/presentation/commercial_page.h"
 #include "features/commercial/presentation/commercial_pending_variations.h"
-#include "features/commercial/presentation/commercial_statement_grid.h"
+#include "features/commercial/presentation/commercial_section_panel.h"
 #include "features/commercial/presentation/commercial_statement_view.h"
+#include "features/cvr/presentation/cvr_page/cvr_grid_model.h"
 #include "features/cvr/presentation/cvr_page/cvr_page.h"
+#include "features/cvr/presentation/cvr_page/cvr_section_grid.h"
+#include "features/cvr/presentation/cvr_page/cvr_section_panel.h"
 #include "features/dashboard/domain/project_controls.h"
 #include "features/project_events/data/delay_logs_providers.h"
 #include "features/project_events/presentation/eot_application_dialog.h"
@@ -443,8 +446,9 @@ private Q_SLOTS:
         QPushButton *entry = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((entry = shownButtonWithText(m_app.get(), QStringLiteral("Pre-construction"))), 10000);
         QTest::mouseClick(entry, Qt::LeftButton);
-        IntelligencePage *page = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((page = qobject_cast<IntelligencePage *>(m_app->routerView()->currentPage())), 10000);
+        preconstruction::IntelligencePage *page = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (page = qobject_cast<preconstruction::IntelligencePage *>(m_app->routerView()->currentPage())), 10000);
         QTRY_COMPARE_WITH_TIMEOUT(page->shownBody(), QStringLiteral("sections"), 10000);
         QVERIFY2(!page->controller()->state().persistenceError,
                  qPrintable(page->controller()->state().persistenceError.value_or(QString())));
@@ -486,9 +490,9 @@ private Q_SLOTS:
         QTest::mouseClick(leadChoice, Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(m_app->router()->currentLocation(),
                                   QStringLiteral("/pre-construction?section=leads&add=lead"), 10000);
-        auto *dialog = static_cast<intelligence::AddLeadDialog *>(nullptr);
+        auto *dialog = static_cast<preconstruction::AddLeadDialog *>(nullptr);
         QTRY_VERIFY_WITH_TIMEOUT(
-            (dialog = qobject_cast<intelligence::AddLeadDialog *>(shownDialog(QStringLiteral("addLeadDialog")))),
+            (dialog = qobject_cast<preconstruction::AddLeadDialog *>(shownDialog(QStringLiteral("addLeadDialog")))),
             15000);
         dialog->nameField()->setText(QStringLiteral("Composition wharf"));
         dialog->locationField()->setText(QStringLiteral("Hull"));
@@ -499,7 +503,7 @@ private Q_SLOTS:
         dialog->ownerChoice()->box()->setCurrentIndex(0);
         dialog->confirmButton()->click();
 
-        auto *page = qobject_cast<IntelligencePage *>(m_app->routerView()->currentPage());
+        auto *page = qobject_cast<preconstruction::IntelligencePage *>(m_app->routerView()->currentPage());
         QVERIFY(page);
         QTRY_COMPARE_WITH_TIMEOUT(TransientMessage::current(page) ? TransientMessage::current(page)->text() : QString(),
                                   QStringLiteral("Composition wharf added to Potential leads."), 15000);
@@ -520,13 +524,13 @@ private Q_SLOTS:
         QCOMPARE(page->controller()->state().leads.owners.value(leadId), QStringLiteral("Cora Composer"));
 
         page->leadRegister()->rows()->buildAll();
-        auto *row = page->leadRegister()->findChild<intelligence::LeadRow *>(QStringLiteral("leadRow:") + leadId);
+        auto *row = page->leadRegister()->findChild<preconstruction::LeadRow *>(QStringLiteral("leadRow:") + leadId);
         QVERIFY(row);
         QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(5, 5));
         QDialog *sheet = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((sheet = shownDialog(QStringLiteral("leadDetailsSheet"))), 10000);
-        const QList<intelligence::LeadJournalEntryCard *> cards =
-            sheet->findChildren<intelligence::LeadJournalEntryCard *>();
+        const QList<preconstruction::LeadJournalEntryCard *> cards =
+            sheet->findChildren<preconstruction::LeadJournalEntryCard *>();
         QCOMPARE(cards.size(), 1);
         QCOMPARE(cards.first()->entry().summary, QStringLiteral("Client brief expected next week"));
         QVERIFY(!cards.first()->entry().id.startsWith(QLatin1String("local-")));
@@ -564,21 +568,21 @@ private Q_SLOTS:
         QTest::mouseClick(tendering, Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(m_app->router()->currentLocation(), QStringLiteral("/pre-construction?add=tendering"),
                                   10000);
-        intelligence::ExternalTenderDialog *external = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((external = qobject_cast<intelligence::ExternalTenderDialog *>(
+        preconstruction::ExternalTenderDialog *external = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((external = qobject_cast<preconstruction::ExternalTenderDialog *>(
                                       shownDialog(QStringLiteral("externalTenderDialog")))),
                                  15000);
         external->nameField()->setText(QStringLiteral("Composition depot"));
         external->clientField()->setText(QStringLiteral("Depot Trust"));
         external->valueField()->setText(QStringLiteral("£480,000"));
         external->addButton()->click();
-        auto *page = qobject_cast<IntelligencePage *>(m_app->routerView()->currentPage());
+        auto *page = qobject_cast<preconstruction::IntelligencePage *>(m_app->routerView()->currentPage());
         QVERIFY(page);
         QTRY_COMPARE_WITH_TIMEOUT(TransientMessage::current(page) ? TransientMessage::current(page)->text() : QString(),
                                   QStringLiteral("Composition depot added to the central tender programme."), 15000);
         async::waitForTask(page->controller()->load(true));
         bool stored = false;
-        for (const intelligence::TenderRecord &tender : page->controller()->state().liveTenders) {
+        for (const preconstruction::TenderRecord &tender : page->controller()->state().liveTenders) {
             stored = stored || (tender.name == QLatin1String("Composition depot") && tender.id.size() == 36 &&
                                 tender.tenderValue == 480000);
         }
@@ -596,9 +600,10 @@ private Q_SLOTS:
         const StoredLead created =
             async::waitForTask(m_app->container().read(preconstructionRepositoryProvider)->createManualLead(lead));
         async::waitForTask(page->controller()->load(true));
-        page->controller()->selectSection(intelligence::PreconstructionSection::leads);
+        page->controller()->selectSection(preconstruction::PreconstructionSection::leads);
         page->leadRegister()->rows()->buildAll();
-        auto *row = page->leadRegister()->findChild<intelligence::LeadRow *>(QStringLiteral("leadRow:") + created.id);
+        auto *row =
+            page->leadRegister()->findChild<preconstruction::LeadRow *>(QStringLiteral("leadRow:") + created.id);
         QVERIFY(row);
         QAction *receive = nullptr;
         for (QAction *action : row->menu()->actions()) {
@@ -608,8 +613,8 @@ private Q_SLOTS:
         }
         QVERIFY(receive);
         receive->trigger();
-        intelligence::TenderReceivedDialog *received = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((received = qobject_cast<intelligence::TenderReceivedDialog *>(
+        preconstruction::TenderReceivedDialog *received = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((received = qobject_cast<preconstruction::TenderReceivedDialog *>(
                                       shownDialog(QStringLiteral("tenderReceivedDialog")))),
                                  10000);
         QCOMPARE(received->valueField()->text(), QStringLiteral("650000"));
@@ -618,10 +623,11 @@ private Q_SLOTS:
             m_app->router()->currentLocation().startsWith(QLatin1String("/pre-construction?tender=")), 15000);
         const QString tenderId = m_app->router()->currentLocation().section(QLatin1Char('='), 1);
         QCOMPARE(tenderId.size(), 36);
-        IntelligencePage *opened = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((opened = qobject_cast<IntelligencePage *>(m_app->routerView()->currentPage())) &&
-                                     opened->shownBody() == QLatin1String("tender"),
-                                 15000);
+        preconstruction::IntelligencePage *opened = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (opened = qobject_cast<preconstruction::IntelligencePage *>(m_app->routerView()->currentPage())) &&
+                opened->shownBody() == QLatin1String("tender"),
+            15000);
         QCOMPARE(opened->controller()->state().selectedTender()->opportunityId, created.id);
         for (const IntelligenceOpportunity &held : opened->controller()->state().opportunities) {
             QVERIFY(held.id != created.id);
@@ -665,13 +671,14 @@ private Q_SLOTS:
         QPushButton *entry = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((entry = shownButtonWithText(m_app.get(), QStringLiteral("Pre-construction"))), 10000);
         QTest::mouseClick(entry, Qt::LeftButton);
-        IntelligencePage *page = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((page = qobject_cast<IntelligencePage *>(m_app->routerView()->currentPage())) &&
-                                     page->shownBody() == QLatin1String("sections"),
-                                 15000);
-        const auto row = [page, &created]() -> intelligence::LeadRow * {
+        preconstruction::IntelligencePage *page = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (page = qobject_cast<preconstruction::IntelligencePage *>(m_app->routerView()->currentPage())) &&
+                page->shownBody() == QLatin1String("sections"),
+            15000);
+        const auto row = [page, &created]() -> preconstruction::LeadRow * {
             page->leadRegister()->rows()->buildAll();
-            return page->leadRegister()->findChild<intelligence::LeadRow *>(QStringLiteral("leadRow:") + created.id);
+            return page->leadRegister()->findChild<preconstruction::LeadRow *>(QStringLiteral("leadRow:") + created.id);
         };
         const auto message = [page] {
             return TransientMessage::current(page) ? TransientMessage::current(page)->text() : QString();
@@ -756,26 +763,26 @@ private Q_SLOTS:
             openAsCompanyAdministrator();
         }
         QVERIFY(m_app);
-        const auto reportsPage = [this]() -> ProjectReportsPage * {
+        const auto reportsPage = [this]() -> reports::ProjectReportsPage * {
             QWidget *page = m_app->routerView()->currentPage();
             if (!page) {
                 return nullptr;
             }
-            if (auto *reports = qobject_cast<ProjectReportsPage *>(page)) {
+            if (auto *reports = qobject_cast<reports::ProjectReportsPage *>(page)) {
                 return reports;
             }
-            return page->findChild<ProjectReportsPage *>();
+            return page->findChild<reports::ProjectReportsPage *>();
         };
         const QString workspace = QStringLiteral("/projects/") + m_projectId;
         m_app->router()->go(workspace);
         QWidget *card = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((card = visibleWorkspaceCard(m_app.get(), QStringLiteral("Reports"))), 10000);
         QTest::mouseClick(card, Qt::LeftButton);
-        ProjectReportsPage *page = nullptr;
+        reports::ProjectReportsPage *page = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((page = reportsPage()), 10000);
         QCOMPARE(m_app->router()->currentLocation(), workspace + QStringLiteral("/reports?section=commercial"));
         QTRY_VERIFY_WITH_TIMEOUT(page->findChild<QWidget *>(QStringLiteral("formalSubmissionRecords")), 10000);
-        QCOMPARE(page->shownTab(), ReportsTab::commercial);
+        QCOMPARE(page->shownTab(), reports::ReportsTab::commercial);
         QVERIFY(!page->tabBarShown());
         QTRY_VERIFY_WITH_TIMEOUT(page->formalSubmissions().isData(), 10000);
         QTRY_VERIFY_WITH_TIMEOUT(page->reportExportLog().isData(), 10000);
@@ -786,7 +793,7 @@ private Q_SLOTS:
         QAbstractButton *back = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT(
             [&] {
-                ProjectReportsPage *shown = reportsPage();
+                reports::ProjectReportsPage *shown = reportsPage();
                 if (!shown || shown->options().returnPath != QStringLiteral("/dashboard?breakdown=site")) {
                     return false;
                 }
@@ -801,7 +808,7 @@ private Q_SLOTS:
             }(),
             10000);
         QVERIFY(reportsPage()->tabBarShown());
-        QCOMPARE(reportsPage()->shownTab(), ReportsTab::operations);
+        QCOMPARE(reportsPage()->shownTab(), reports::ReportsTab::operations);
         back->click();
         QTRY_COMPARE_WITH_TIMEOUT(m_app->router()->currentLocation(), QStringLiteral("/dashboard?breakdown=site"),
                                   10000);
@@ -811,7 +818,7 @@ private Q_SLOTS:
         back = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT(
             [&] {
-                ProjectReportsPage *shown = reportsPage();
+                reports::ProjectReportsPage *shown = reportsPage();
                 if (!shown || m_app->router()->currentLocation() != workspace + QStringLiteral("/reports?tender=t1")) {
                     return false;
                 }
@@ -845,14 +852,14 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT((create = shownButtonWithText(m_app.get(), QStringLiteral("Create weather report"))),
                                  10000);
         create->click();
-        WeatherReportSheetDialog *sheet = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((sheet = m_app->findChild<WeatherReportSheetDialog *>()) && sheet->isVisible() &&
-                                     !sheet->isLoading(),
+        reports::WeatherReportSheetDialog *sheet = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((sheet = m_app->findChild<reports::WeatherReportSheetDialog *>()) &&
+                                     sheet->isVisible() && !sheet->isLoading(),
                                  10000);
         QCOMPARE(sheet->errorMessage(), std::nullopt);
         QCOMPARE(sheet->shownBody(), QStringLiteral("empty"));
         QCOMPARE(missingPartShown(m_app.get()), QString());
-        const QPointer<WeatherReportSheetDialog> open(sheet);
+        const QPointer<reports::WeatherReportSheetDialog> open(sheet);
         sheet->reject();
         QTRY_VERIFY(!open || !open->isVisible());
     }
@@ -872,14 +879,14 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT((create = shownButtonWithText(m_app.get(), QStringLiteral("Create progress report"))),
                                  10000);
         create->click();
-        ProgressReportOptionsSheetDialog *sheet = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((sheet = m_app->findChild<ProgressReportOptionsSheetDialog *>()) && sheet->isVisible(),
-                                 10000);
+        reports::ProgressReportOptionsSheetDialog *sheet = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (sheet = m_app->findChild<reports::ProgressReportOptionsSheetDialog *>()) && sheet->isVisible(), 10000);
         QCOMPARE(sheet->pack().project.id, m_projectId);
         QVERIFY(sheet->pack().reportReference.startsWith(QStringLiteral("PR - ")));
         QCOMPARE(sheet->pack().weatherDays.size(), 7);
         QCOMPARE(missingPartShown(m_app.get()), QString());
-        const QPointer<ProgressReportOptionsSheetDialog> open(sheet);
+        const QPointer<reports::ProgressReportOptionsSheetDialog> open(sheet);
 
         // "Preview PDF" builds the report and shows it on the review page, logging nothing.
         auto *preview = sheet->findChild<QPushButton *>(QStringLiteral("previewProgressPdf"));
@@ -1609,12 +1616,13 @@ private Q_SLOTS:
                 return lineId != 0;
             }(),
             10000);
-        CommercialGridRow *row = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((row = view->variations()->row(lineId)) && row->breakdownButton(), 10000);
+        CommercialLineRegister *grid = view->variations()->grid();
+        QTRY_VERIFY_WITH_TIMEOUT(grid->cellOf(lineId, CommercialRegisterModel::actions).isValid(), 10000);
+        using Button = CommercialRegisterModel::Button;
 
         // The allocation button: the dialog over the statement's CVR, or the message while it has none
         // (earlier cases may have made one).
-        row->allocationButton()->click();
+        QVERIFY(grid->press(lineId, Button::allocate));
         QDialog *allocations = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT(
             (allocations = m_app->findChild<QDialog *>(QStringLiteral("cvrAllocationDialog"))) ||
@@ -1635,7 +1643,7 @@ private Q_SLOTS:
             QVERIFY(out.open(QIODevice::WriteOnly));
             out.write("%PDF-1.4 quote");
         }
-        row->breakdownButton()->click();
+        QVERIFY(grid->press(lineId, Button::breakdown));
         QDialog *breakdown = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT(
             (breakdown = m_app->findChild<QDialog *>(QStringLiteral("commercialBreakdownDialog"))) &&
@@ -1672,7 +1680,7 @@ private Q_SLOTS:
 
         // Removing it takes it off the list; storage lets it go once the draft without it is stored.
         QTRY_VERIFY_WITH_TIMEOUT(!m_app->findChild<QDialog *>(QStringLiteral("commercialBreakdownDialog")), 10000);
-        row->breakdownButton()->click();
+        QVERIFY(grid->press(lineId, Button::breakdown));
         QTRY_VERIFY_WITH_TIMEOUT(
             (breakdown = m_app->findChild<QDialog *>(QStringLiteral("commercialBreakdownDialog"))) &&
                 breakdown->isVisible(),
@@ -1684,7 +1692,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(objectStatus() != 200, 20000);
 
         // The evidence button opens the variation's evidence.
-        row->evidenceButton()->click();
+        QVERIFY(grid->press(lineId, Button::evidence));
         QDialog *evidence = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((evidence = m_app->findChild<QDialog *>(QStringLiteral("variationEvidenceDialog"))) &&
                                      evidence->isVisible(),
@@ -1993,23 +2001,13 @@ private Q_SLOTS:
         const QString workspace = QStringLiteral("/projects/") + m_projectId;
         m_app->router()->go(workspace);
         m_app->router()->go(workspace + QStringLiteral("/cvr"));
+        // The labour summary lists the trade as a line of its grid.
         const auto shown = [this](const QString &text) {
-            // The labour summary's rows are built as it comes into view: scrolled to, as the user does.
             auto *page = qobject_cast<CvrPage *>(m_app->routerView()->currentPage());
-            QWidget *labour = page ? page->sectionPanel(QStringLiteral("labour")) : nullptr;
-            for (QWidget *up = labour ? labour->parentWidget() : nullptr; up; up = up->parentWidget()) {
-                if (auto *area = qobject_cast<QScrollArea *>(up)) {
-                    area->ensureWidgetVisible(labour, 0, 0);
-                    break;
-                }
-            }
-            for (QLineEdit *field : m_app->findChildren<QLineEdit *>()) {
-                if (field->isVisible() && field->text() == text) {
-                    return true;
-                }
-            }
-            for (QLabel *label : m_app->findChildren<QLabel *>()) {
-                if (label->isVisible() && label->text() == text) {
+            CvrSectionPanel *labour = page ? page->sectionPanel(QStringLiteral("labour")) : nullptr;
+            const CvrGridModel *lines = labour && labour->isVisible() ? labour->grid()->lines() : nullptr;
+            for (int row = 0; lines && row < lines->rowCount(); ++row) {
+                if (lines->index(row, CvrGridModel::description).data().toString() == text) {
                     return true;
                 }
             }
@@ -2318,10 +2316,10 @@ private Q_SLOTS:
             }
             return nullptr;
         };
-        const auto masterProgramme = [this]() -> MasterProgrammePage * {
+        const auto masterProgramme = [this]() -> master_programme::MasterProgrammePage * {
             QWidget *page = m_app->routerView()->currentPage();
-            auto *shown = qobject_cast<MasterProgrammePage *>(page);
-            return shown ? shown : (page ? page->findChild<MasterProgrammePage *>() : nullptr);
+            auto *shown = qobject_cast<master_programme::MasterProgrammePage *>(page);
+            return shown ? shown : (page ? page->findChild<master_programme::MasterProgrammePage *>() : nullptr);
         };
         m_app->router()->go(QStringLiteral("/dashboard"));
         // The dashboard's links stand in its header, or fold into its "more" menu where it is narrow.
@@ -2351,7 +2349,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!masterProgramme() && (link = shownEntry(QStringLiteral("Master Programme"))), 10000);
         QTest::mouseClick(link, Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(masterProgramme(), 10000);
-        MasterProgrammePage *page = masterProgramme();
+        master_programme::MasterProgrammePage *page = masterProgramme();
         QTRY_VERIFY_WITH_TIMEOUT(!page->lineRect(m_projectId).isEmpty(), 10000);
         const QRect line = page->lineRect(m_projectId);
         QTest::mouseClick(page->table()->viewport(), Qt::LeftButton, {}, QPoint(200, line.center().y()));
@@ -2370,33 +2368,36 @@ private Q_SLOTS:
         }
         QVERIFY(m_app);
         m_app->router()->go(QStringLiteral("/master-programme"));
-        MasterProgrammePage *page = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((page = qobject_cast<MasterProgrammePage *>(m_app->routerView()->currentPage())) &&
-                                     !page->lineRect(m_projectId).isEmpty() && page->isEditor(),
-                                 10000);
-        const auto pressChip = [&](MasterProgrammeTarget chip) {
-            const QRect rect = page->table()->targetRect(m_projectId, MasterProgrammeColumn::deliveryTeam, chip);
+        master_programme::MasterProgrammePage *page = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (page = qobject_cast<master_programme::MasterProgrammePage *>(m_app->routerView()->currentPage())) &&
+                !page->lineRect(m_projectId).isEmpty() && page->isEditor(),
+            10000);
+        const auto pressChip = [&](master_programme::MasterProgrammeTarget chip) {
+            const QRect rect =
+                page->table()->targetRect(m_projectId, master_programme::MasterProgrammeColumn::deliveryTeam, chip);
             QVERIFY(!rect.isEmpty());
             QTest::mouseClick(page->table()->viewport(), Qt::LeftButton, {}, rect.center());
         };
-        pressChip(MasterProgrammeTarget::accountManager);
-        AllocatedManagerEditorDialog *manager = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((manager = page->findChild<AllocatedManagerEditorDialog *>()), 10000);
+        pressChip(master_programme::MasterProgrammeTarget::accountManager);
+        master_programme::AllocatedManagerEditorDialog *manager = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((manager = page->findChild<master_programme::AllocatedManagerEditorDialog *>()),
+                                 10000);
         manager->reject();
-        QTRY_VERIFY(!page->findChild<AllocatedManagerEditorDialog *>());
+        QTRY_VERIFY(!page->findChild<master_programme::AllocatedManagerEditorDialog *>());
 
-        pressChip(MasterProgrammeTarget::siteManager);
-        SiteManagerCoverDialog *cover = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((cover = page->findChild<SiteManagerCoverDialog *>()), 10000);
+        pressChip(master_programme::MasterProgrammeTarget::siteManager);
+        master_programme::SiteManagerCoverDialog *cover = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((cover = page->findChild<master_programme::SiteManagerCoverDialog *>()), 10000);
         cover->addButton()->click();
-        QTRY_VERIFY(cover->findChild<SiteManagerCoverPeriodDialog *>());
-        cover->findChild<SiteManagerCoverPeriodDialog *>()->reject();
+        QTRY_VERIFY(cover->findChild<master_programme::SiteManagerCoverPeriodDialog *>());
+        cover->findChild<master_programme::SiteManagerCoverPeriodDialog *>()->reject();
         cover->reject();
-        QTRY_VERIFY(!page->findChild<SiteManagerCoverDialog *>());
+        QTRY_VERIFY(!page->findChild<master_programme::SiteManagerCoverDialog *>());
 
-        pressChip(MasterProgrammeTarget::quantitySurveyor);
-        StaffEditorDialog *staff = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((staff = page->findChild<StaffEditorDialog *>()), 10000);
+        pressChip(master_programme::MasterProgrammeTarget::quantitySurveyor);
+        master_programme::StaffEditorDialog *staff = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((staff = page->findChild<master_programme::StaffEditorDialog *>()), 10000);
         QCOMPARE(staff->windowTitle(), QStringLiteral("Change Quantity Surveyor"));
         staff->choose(0);
         QCOMPARE(staff->selected()->name, QStringLiteral("TBC"));
@@ -2412,11 +2413,11 @@ private Q_SLOTS:
         // The line reads the project again and shows its new quantity surveyor.
         QTRY_VERIFY_WITH_TIMEOUT(
             [&] {
-                page = qobject_cast<MasterProgrammePage *>(m_app->routerView()->currentPage());
+                page = qobject_cast<master_programme::MasterProgrammePage *>(m_app->routerView()->currentPage());
                 if (!page) {
                     return false;
                 }
-                for (const MasterProgrammeLine &line : page->table()->lines()->lines()) {
+                for (const master_programme::MasterProgrammeLine &line : page->table()->lines()->lines()) {
                     if (line.row.project.id == m_projectId) {
                         return line.row.project.quantitySurveyorName == std::optional<QString>(QStringLiteral("TBC"));
                     }
@@ -2453,12 +2454,13 @@ private Q_SLOTS:
         }
         m_app->container().invalidate(companyMasterProgrammeProvider);
         m_app->router()->go(QStringLiteral("/master-programme"));
-        MasterProgrammePage *page = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((page = qobject_cast<MasterProgrammePage *>(m_app->routerView()->currentPage())) &&
-                                     !page->lineRect(projectId).isEmpty() && page->isEditor(),
-                                 10000);
-        const QRect pill = page->table()->targetRect(projectId, MasterProgrammeColumn::purchaseOrder,
-                                                     MasterProgrammeTarget::purchaseOrder);
+        master_programme::MasterProgrammePage *page = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (page = qobject_cast<master_programme::MasterProgrammePage *>(m_app->routerView()->currentPage())) &&
+                !page->lineRect(projectId).isEmpty() && page->isEditor(),
+            10000);
+        const QRect pill = page->table()->targetRect(projectId, master_programme::MasterProgrammeColumn::purchaseOrder,
+                                                     master_programme::MasterProgrammeTarget::purchaseOrder);
         QTest::mouseClick(page->table()->viewport(), Qt::LeftButton, {}, pill.center());
         QDialog *status = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((status = page->findChild<QDialog *>(QStringLiteral("purchaseOrderStatusDialog"))),
@@ -2468,8 +2470,8 @@ private Q_SLOTS:
                 entry->click();
             }
         }
-        AuthorisationValueDialog *value = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((value = page->findChild<AuthorisationValueDialog *>()), 10000);
+        master_programme::AuthorisationValueDialog *value = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((value = page->findChild<master_programme::AuthorisationValueDialog *>()), 10000);
         value->jobNumberField()->setText(QStringLiteral("3523"));
         value->valueField()->setText(QStringLiteral("12,500"));
         value->saveButton()->click();
@@ -2505,10 +2507,10 @@ private Q_SLOTS:
             openAsCompanyAdministrator();
         }
         QVERIFY(m_app);
-        const auto review = [this]() -> PortfolioPerformancePage * {
+        const auto review = [this]() -> reports::PortfolioPerformancePage * {
             QWidget *page = m_app->routerView()->currentPage();
-            auto *shown = qobject_cast<PortfolioPerformancePage *>(page);
-            return shown ? shown : (page ? page->findChild<PortfolioPerformancePage *>() : nullptr);
+            auto *shown = qobject_cast<reports::PortfolioPerformancePage *>(page);
+            return shown ? shown : (page ? page->findChild<reports::PortfolioPerformancePage *>() : nullptr);
         };
         m_app->router()->go(QStringLiteral("/dashboard"));
         QAbstractButton *open = nullptr;
@@ -2525,7 +2527,7 @@ private Q_SLOTS:
         QTest::mouseClick(open, Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(review(), 10000);
         QCOMPARE(m_app->router()->currentLocation(), QStringLiteral("/portfolio-performance"));
-        PortfolioPerformancePage *page = review();
+        reports::PortfolioPerformancePage *page = review();
         QTRY_COMPARE_WITH_TIMEOUT(page->shownBody(), QStringLiteral("review"), 15000);
         QVERIFY(page->generateButton()->isEnabled());
         QTest::mouseClick(page->dashboardButton(), Qt::LeftButton);

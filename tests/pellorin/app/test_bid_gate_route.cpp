@@ -39,7 +39,7 @@
 using pellorin::testing::waitFor;
 
 using namespace pellorin;
-using namespace pellorin::intelligence;
+using namespace pellorin::preconstruction;
 using namespace pellorin::testing;
 
 namespace {
@@ -65,11 +65,11 @@ QString messageOn(QWidget *page) {
 using namespace bidgateroute;
 
 // The planning dashboard's "Bid / no-bid" step, tapped as a user does (away from its status control).
-bool pressBidStep(IntelligencePage *page) {
+bool pressBidStep(preconstruction::IntelligencePage *page) {
     design::TenderWorkflowRow *row = nullptr;
     if (!waitFor(
             [&] {
-                intelligence::TenderPlanningDashboard *dashboard = page->planningDashboard();
+                preconstruction::TenderPlanningDashboard *dashboard = page->planningDashboard();
                 row = dashboard
                           ? dashboard->findChild<design::TenderWorkflowRow *>(QStringLiteral("planningStep:bid_no_bid"))
                           : nullptr;
@@ -90,12 +90,12 @@ class TestBidGateRoute : public QObject {
     std::unique_ptr<PellorinApp> m_app;
     QString m_tenderId;
 
-    IntelligencePage *openTender() {
+    preconstruction::IntelligencePage *openTender() {
         m_app->router()->go(QStringLiteral("/pre-construction?tender=") + m_tenderId);
-        IntelligencePage *page = nullptr;
+        preconstruction::IntelligencePage *page = nullptr;
         if (!waitFor(
                 [&] {
-                    page = qobject_cast<IntelligencePage *>(m_app->routerView()->currentPage());
+                    page = qobject_cast<preconstruction::IntelligencePage *>(m_app->routerView()->currentPage());
                     return page && page->shownBody() == QLatin1String("tender") &&
                            page->controller()->state().selectedTender();
                 },
@@ -162,27 +162,31 @@ private Q_SLOTS:
     // The pack is issued to the administrator as approver; their notifications list it and open its
     // review with the pack's recommendation and approver.
     void aPackIssuedOnThePipelineOpensInTheInbox() {
-        IntelligencePage *page = openTender();
+        preconstruction::IntelligencePage *page = openTender();
         QVERIFY(page);
-        const TenderRecord tender = *page->controller()->state().selectedTender();
-        QCOMPARE(tender.bidDecision, BidGateDecision::notRequested);
+        const preconstruction::TenderRecord tender = *page->controller()->state().selectedTender();
+        QCOMPARE(tender.bidDecision, preconstruction::BidGateDecision::notRequested);
         QVERIFY(pressBidStep(page));
-        BidDecisionPackDialog *pack = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((pack = visibleDialog<BidDecisionPackDialog>(QStringLiteral("bidDecisionPackDialog"))),
-                                 10000);
+        preconstruction::BidDecisionPackDialog *pack = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (pack = visibleDialog<preconstruction::BidDecisionPackDialog>(QStringLiteral("bidDecisionPackDialog"))),
+            10000);
         QCOMPARE(pack->approverChoice()->currentText(), QStringLiteral("Gwen Gatekeeper"));
         for (QCheckBox *declaration : pack->declarations())
             declaration->setChecked(true);
         // A tender without estimator, workstream or site opens with the preparer and scope to write.
-        pack->field(BidDecisionPackDialog::preparedBy)->setText(QStringLiteral("Gwen Gatekeeper, director"));
-        pack->field(BidDecisionPackDialog::scopeAndProcurement)->setText(QStringLiteral("Fit-out · Harbour quay"));
+        pack->field(preconstruction::BidDecisionPackDialog::preparedBy)
+            ->setText(QStringLiteral("Gwen Gatekeeper, director"));
+        pack->field(preconstruction::BidDecisionPackDialog::scopeAndProcurement)
+            ->setText(QStringLiteral("Fit-out · Harbour quay"));
         pack->issueButton()->click();
         QTRY_COMPARE_WITH_TIMEOUT(messageOn(page), QStringLiteral("Formal Bid/No-Bid pack issued to Gwen Gatekeeper."),
                                   10000);
         const QJsonObject stored = storedTender();
         QCOMPARE(stored["bid_gate_status"].toString(), QStringLiteral("awaiting_approval"));
         QCOMPARE(stored["approver_name"].toString(), QStringLiteral("Gwen Gatekeeper"));
-        QCOMPARE(page->controller()->state().selectedTender()->bidDecision, BidGateDecision::awaitingApproval);
+        QCOMPARE(page->controller()->state().selectedTender()->bidDecision,
+                 preconstruction::BidGateDecision::awaitingApproval);
 
         m_app->router()->go(QStringLiteral("/dashboard"));
         notifications::BidApprovalNotificationButton *notifications = nullptr;
@@ -213,13 +217,14 @@ private Q_SLOTS:
     void theDirectorsResponseIsRecordedOnThePipeline() {
         // What is under way settles first; nothing marks when it has.
         QTest::qWait(300);
-        IntelligencePage *page = openTender();
+        preconstruction::IntelligencePage *page = openTender();
         QVERIFY(page);
         QTRY_COMPARE_WITH_TIMEOUT(page->controller()->state().selectedTender()->bidDecision,
-                                  BidGateDecision::awaitingApproval, 10000);
+                                  preconstruction::BidGateDecision::awaitingApproval, 10000);
         QVERIFY(pressBidStep(page));
-        BidGateDialog *response = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((response = visibleDialog<BidGateDialog>(QStringLiteral("bidGateDialog"))), 10000);
+        preconstruction::BidGateDialog *response = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (response = visibleDialog<preconstruction::BidGateDialog>(QStringLiteral("bidGateDialog"))), 10000);
         QVERIFY(response->packSummary());
         QVERIFY(response->templateBar());
         for (int i = 0; i < 3; ++i)

@@ -152,13 +152,13 @@ private Q_SLOTS:
         QVERIFY(packApp);
         QCOMPARE(packApp->windowTitle(), QStringLiteral("Pellorin Report Pack"));
         QCOMPARE(packApp->locale(), QLocale(QLocale::English, QLocale::UnitedKingdom));
-        ClientReportPackPage *page = packApp->page();
-        QTRY_COMPARE_WITH_TIMEOUT(page->state(), ClientReportPackPage::State::loaded, 15000);
+        reports::ClientReportPackPage *page = packApp->page();
+        QTRY_COMPARE_WITH_TIMEOUT(page->state(), reports::ClientReportPackPage::State::loaded, 15000);
         QVERIFY(!backend::BackendClient::instance().auth().currentSession().has_value());
         QCOMPARE(page->pack()->projectName, QStringLiteral("Quay House"));
         QCOMPARE(page->pack()->siteAddress, QStringLiteral("4 Harbour Walk, Bristol"));
         QCOMPARE(page->pack()->weekLabel, site::reportPackWeekLabel(visit));
-        const QList<ReportPackFileCard *> cards = page->fileCards();
+        const QList<reports::ReportPackFileCard *> cards = page->fileCards();
         QCOMPARE(cards.size(), 1);
         QCOMPARE(cards.first()->findChild<QLabel *>(QStringLiteral("reportPackFileTitle"))->text(),
                  page->pack()->files.first().title);

@@ -59,7 +59,7 @@
 #include "test_registry.h"
 
 using namespace pellorin;
-using namespace pellorin::teamaccess::detail;
+using namespace pellorin::permissions::detail;
 using pellorin::testing::uniqueEmail;
 
 namespace {
@@ -347,10 +347,10 @@ private Q_SLOTS:
 
     void signUpAndSetUpTheCompany() {
         m_adminEmail = uniqueEmail("first.use");
-        QTRY_VERIFY(page<LoginPage>());
-        QTest::mouseClick(page<LoginPage>()->findChild<QPushButton *>("footerLink"), Qt::LeftButton);
-        QTRY_VERIFY(page<SignUpPage>());
-        SignUpPage *signUp = page<SignUpPage>();
+        QTRY_VERIFY(page<auth::LoginPage>());
+        QTest::mouseClick(page<auth::LoginPage>()->findChild<QPushButton *>("footerLink"), Qt::LeftButton);
+        QTRY_VERIFY(page<auth::SignUpPage>());
+        auth::SignUpPage *signUp = page<auth::SignUpPage>();
         QTest::keyClicks(signUp->fullNameField(), "Fern First");
         QTest::keyClicks(signUp->companyField(), "First Use Builders");
         QTest::keyClicks(signUp->emailField(), m_adminEmail);
@@ -768,8 +768,8 @@ private Q_SLOTS:
 
     void inviteAColleague() {
         m_app->router()->go("/team-access");
-        TeamAccessPage *team = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((team = page<TeamAccessPage>()) && team->showsBody(), 15000);
+        permissions::TeamAccessPage *team = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((team = page<permissions::TeamAccessPage>()) && team->showsBody(), 15000);
         InvitePanel *invite = team->invitePanel();
         QTest::keyClicks(invite->nameField(), "Cal Colleague");
         QTest::keyClicks(invite->emailField(), uniqueEmail("first.use.colleague"));
@@ -794,8 +794,8 @@ private Q_SLOTS:
         }
         QVERIFY(logOut);
         logOut->trigger();
-        QTRY_VERIFY_WITH_TIMEOUT(page<LoginPage>(), 15000);
-        LoginPage *login = page<LoginPage>();
+        QTRY_VERIFY_WITH_TIMEOUT(page<auth::LoginPage>(), 15000);
+        auth::LoginPage *login = page<auth::LoginPage>();
         typeInto(login->emailField(), m_adminEmail);
         typeInto(login->passwordField(), "correct horse");
         QTest::mouseClick(login->signInButton(), Qt::LeftButton);

@@ -311,11 +311,11 @@ QCoro::Task<std::optional<QString>> layoutNoProgressDraft(QString) { co_return s
 
 // A fortnight of recorded weather for the weather sheet: rain, wind, frost, a weekend and a day with
 // nothing measured, from two sources.
-QCoro::Task<QList<ProjectWeatherDay>> layoutWeatherDays(QString projectId) {
-    QList<ProjectWeatherDay> days;
+QCoro::Task<QList<reports::ProjectWeatherDay>> layoutWeatherDays(QString projectId) {
+    QList<reports::ProjectWeatherDay> days;
     const QStringList conditions{"Rain, Overcast", "Partially cloudy", "Clear", "Snow, Freezing fog", "Thunderstorm"};
     for (int i = 0; i < 14; ++i) {
-        ProjectWeatherDay day;
+        reports::ProjectWeatherDay day;
         day.id = QStringLiteral("layout-weather-%1").arg(i);
         day.projectId = projectId;
         day.weatherDate = QDate(2026, 3, 2 + i).startOfDay();
@@ -334,7 +334,7 @@ QCoro::Task<QList<ProjectWeatherDay>> layoutWeatherDays(QString projectId) {
 }
 
 QMap<QString, DialogCase> dialogCases() {
-    using namespace pellorin::teamaccess::detail;
+    using namespace pellorin::permissions::detail;
     QMap<QString, DialogCase> cases;
     cases.insert("Plan drawings", {[](QWidget *window, Sample &) -> QDialog * {
                      QImage plan(640, 400, QImage::Format_RGB32);
@@ -362,19 +362,19 @@ QMap<QString, DialogCase> dialogCases() {
                      return panel->showDrawings();
                  }});
     cases.insert("Pre-construction team", {[](QWidget *window, Sample &sample) -> QDialog * {
-                     intelligence::TenderTeamSelection selection;
+                     preconstruction::TenderTeamSelection selection;
                      selection.selected = {sample.members.first().id, sample.members.at(1).id};
                      selection.lockedScopes.insert(sample.members.first().id, QStringLiteral("Primary manager"));
                      selection.roles.insert(sample.members.at(1).id, QStringLiteral("Quantity Surveyor"));
-                     const intelligence::GaDrawingPicker picker =
-                         [](QWidget *) -> QCoro::Task<QList<intelligence::PendingGaDrawing>> {
-                         const QList<intelligence::PendingGaDrawing> plans{
+                     const preconstruction::GaDrawingPicker picker =
+                         [](QWidget *) -> QCoro::Task<QList<preconstruction::PendingGaDrawing>> {
+                         const QList<preconstruction::PendingGaDrawing> plans{
                              {QStringLiteral("Level 2 general arrangement plan with the east wing extension.pdf"),
                               QStringLiteral("Level 2 general arrangement plan with the east wing extension"),
                               QStringLiteral("data:image/png;base64,")}};
                          co_return plans;
                      };
-                     auto *dialog = new intelligence::TenderTeamDialog(
+                     auto *dialog = new preconstruction::TenderTeamDialog(
                          window, QStringLiteral("Harbourside mixed-use regeneration, phase two residential blocks"),
                          sample.members, selection,
                          {QStringLiteral("Ground floor general arrangement"), QStringLiteral("Roof plan")}, picker);
@@ -467,18 +467,19 @@ QMap<QString, DialogCase> dialogCases() {
         }});
     cases.insert("Visit report pack", {[](QWidget *window, Sample &sample) -> QDialog * {
                      const QList<ProjectActionItem> records = siteVisitSampleRecords();
-                     return new VisitReportPackBuilder(window, VisitPackServices{}, sample.projects.first(),
-                                                       records.first(), records, true);
+                     return new reports::VisitReportPackBuilder(
+                         window, reports::VisitPackServices{}, sample.projects.first(), records.first(), records, true);
                  }});
     cases.insert("Upload project document", {[](QWidget *window, Sample &) -> QDialog * {
-                     return new ReportHandoverUploadDialog(window, ReportHandoverPickers{});
+                     return new reports::ReportHandoverUploadDialog(window, reports::ReportHandoverPickers{});
                  }});
     cases.insert("Move to defects period", {[](QWidget *window, Sample &sample) -> QDialog * {
                      return new CompletionEvidenceDialog(window, sample.projects.first(), CompletionEvidenceServices{});
                  }});
     cases.insert("Report planning basis", {[](QWidget *window, Sample &) -> QDialog * {
-                     return new ReportPlanningBasisDialog(window, ReportPeriod{QDate(2026, 1, 1), QDate(2026, 12, 15)},
-                                                          PlanningTargets());
+                     return new reports::ReportPlanningBasisDialog(
+                         window, reports::ReportPeriod{QDate(2026, 1, 1), QDate(2026, 12, 15)},
+                         reports::PlanningTargets());
                  }});
     cases.insert("Remove team member", {[](QWidget *window, Sample &sample) -> QDialog * {
                      return new RemoveMemberDialog(sample.members.first(), window);
@@ -607,7 +608,7 @@ QMap<QString, DialogCase> dialogCases() {
                      return new programme_print::ProgrammePrintOptionsSheet(window, inputs);
                  }});
     cases.insert("Progress Report", {[](QWidget *window, Sample &sample) -> QDialog * {
-                     ProgressReportInputs inputs;
+                     reports::ProgressReportInputs inputs;
                      inputs.project = sample.projects.first();
                      inputs.project.projectStartDate = QDate(2026, 3, 2);
                      inputs.project.siteAddress = QStringLiteral("Unit 4, Harbourside Business Park, Quay Road");
@@ -629,13 +630,13 @@ QMap<QString, DialogCase> dialogCases() {
                      frame.startDate = QDate(2026, 3, 2);
                      frame.endDate = QDate(2026, 9, 30);
                      inputs.programmeTasks = {frame};
-                     ProgressReportSheetServices services;
+                     reports::ProgressReportSheetServices services;
                      services.loadDraft = layoutNoProgressDraft;
                      services.now = [] { return QDateTime(QDate(2026, 3, 15), QTime(9, 0)); };
-                     return new ProgressReportOptionsSheetDialog(window, inputs, std::nullopt, services);
+                     return new reports::ProgressReportOptionsSheetDialog(window, inputs, std::nullopt, services);
                  }});
     cases.insert("Review Project Evidence Report", {[](QWidget *window, Sample &sample) -> QDialog * {
-                     EvidenceReviewInputs inputs;
+                     reports::EvidenceReviewInputs inputs;
                      inputs.project = sample.projects.first();
                      inputs.project.projectName = QStringLiteral("Harbourside Business Park - Phase 2 Fit-Out");
                      inputs.project.projectStartDate = QDate(2026, 3, 2);
@@ -647,22 +648,22 @@ QMap<QString, DialogCase> dialogCases() {
                          record.delayDaysClaimed = i + 1;
                          inputs.records << record;
                      }
-                     ProjectWeatherDay wet;
+                     reports::ProjectWeatherDay wet;
                      wet.weatherDate = QDateTime(QDate(2026, 3, 7), QTime(0, 0));
                      wet.rainfallMm = 14;
                      inputs.weatherDays = {wet};
-                     return new AdjudicationReportReviewSheet(window, inputs);
+                     return new reports::AdjudicationReportReviewSheet(window, inputs);
                  }});
     cases.insert("Weather and Rainfall Report", {[](QWidget *window, Sample &sample) -> QDialog * {
-                     WeatherSheetSubject subject;
+                     reports::WeatherSheetSubject subject;
                      subject.project = sample.projects.first();
                      subject.project.projectStartDate = QDate(2026, 3, 2);
                      subject.project.siteAddress = QStringLiteral("Unit 4, Harbourside Business Park, Quay Road");
                      subject.thresholds = {3, 3, 23};
-                     WeatherReportSheetServices services;
+                     reports::WeatherReportSheetServices services;
                      services.listDays = layoutWeatherDays;
                      services.today = [] { return QDate(2026, 3, 15); };
-                     auto *sheet = new WeatherReportSheetDialog(window, subject, services);
+                     auto *sheet = new reports::WeatherReportSheetDialog(window, subject, services);
                      sheet->load();
                      return sheet;
                  }});
@@ -685,12 +686,12 @@ QMap<QString, DialogCase> dialogCases() {
                      auto *form = new site::MobileReportPackSheet(
                          std::make_shared<site::ReportPackServices>(), subject, options,
                          {QStringLiteral("site-notes"), QStringLiteral("photo-log"), QStringLiteral("progress")}, true,
-                         std::make_shared<std::optional<ProgressReportPack>>());
+                         std::make_shared<std::optional<reports::ProgressReportPack>>());
                      return new site::MobileBottomSheetShell(window, QStringLiteral("folder"), QColor(0xFFFACC15),
                                                              QStringLiteral("Report Pack"), form);
                  }});
     cases.insert("Progress report questions", {[](QWidget *window, Sample &sample) -> QDialog * {
-                     ProgressReportPack pack;
+                     reports::ProgressReportPack pack;
                      pack.project = sample.projects.first();
                      pack.reportStartDate = QDate(2026, 10, 22);
                      pack.reportEndDate = QDate(2026, 10, 28);
@@ -705,10 +706,10 @@ QMap<QString, DialogCase> dialogCases() {
                  }});
     // As the tender portfolio opens it: nothing typed, no anticipated dates yet.
     cases.insert("Add external tender", {[](QWidget *window, Sample &) -> QDialog * {
-                     intelligence::ExternalTenderEntry defaults;
+                     preconstruction::ExternalTenderEntry defaults;
                      defaults.returnAt = QDateTime(QDate::currentDate().addDays(28), QTime(17, 0));
-                     return new intelligence::ExternalTenderDialog(
-                         window, defaults, {QDate(2026, 8, 29), QDate(2030, 1, 1)}, intelligence::LeadDatePicker());
+                     return new preconstruction::ExternalTenderDialog(
+                         window, defaults, {QDate(2026, 8, 29), QDate(2030, 1, 1)}, preconstruction::LeadDatePicker());
                  }});
     cases.insert("Add snag list", {[](QWidget *window, Sample &sample) -> QDialog * {
                      return new site::MobileBottomSheetShell(
@@ -834,10 +835,10 @@ QMap<QString, DialogCase> dialogCases() {
                      return new projects::VerbalCompletionDialog("p1", nullptr, window);
                  }});
     cases.insert("Manual company setup", {[](QWidget *window, Sample &) -> QDialog * {
-                     return new AdminCompanySetupDialog(nullptr, nullptr, window);
+                     return new admin::AdminCompanySetupDialog(nullptr, nullptr, window);
                  }});
     cases.insert("Manage subscriber company", {[](QWidget *window, Sample &) -> QDialog * {
-                     AdminSubscriberRow row;
+                     admin::AdminSubscriberRow row;
                      row.workspaceId = "w1";
                      row.companyName = "Harbourside Medical Construction & Refurbishment Partners Ltd";
                      row.firstAdminName = "Christopher Featherstonehaugh";
@@ -846,7 +847,7 @@ QMap<QString, DialogCase> dialogCases() {
                      row.billingContactEmail = "accounts.payable@harbourside-construction.co.uk";
                      row.billingContactPhone = "+44 161 555 0199";
                      row.billingNotes = "Invoiced quarterly in advance; purchase order required on every invoice.";
-                     return new AdminEditSubscriberDialog(row, nullptr, window);
+                     return new admin::AdminEditSubscriberDialog(row, nullptr, window);
                  }});
     cases.insert("Expense or supplier credit", {[](QWidget *window, Sample &) -> QDialog * {
                      const QJsonObject row{
@@ -860,18 +861,18 @@ QMap<QString, DialogCase> dialogCases() {
                          {"vat_pence", 24691357},
                          {"receipt_path", "e1/receipt.pdf"},
                          {"receipt_filename", "credit-note-november-2026-harbourside.pdf"}};
-                     return new BusinessRecordDialog(nullptr, false, row, window);
+                     return new admin::BusinessRecordDialog(nullptr, false, row, window);
                  }});
     cases.insert("Reserve pot", {[](QWidget *window, Sample &) -> QDialog * {
-                     return new BusinessRecordDialog(nullptr, true, defaultReservePotRow(standardReservePots().last()),
-                                                     window);
+                     return new admin::BusinessRecordDialog(
+                         nullptr, true, admin::defaultReservePotRow(admin::standardReservePots().last()), window);
                  }});
     cases.insert("Filing deadline", {[](QWidget *window, Sample &) -> QDialog * {
-                     return new FilingDeadlineEditor(
+                     return new admin::FilingDeadlineEditor(
                          nullptr,
-                         FilingDeadline{"d1", "other",
-                                        "Confirmation statement and annual accounts for Harbourside Medical Ltd",
-                                        QDate(2026, 12, 31), false},
+                         admin::FilingDeadline{"d1", "other",
+                                               "Confirmation statement and annual accounts for Harbourside Medical Ltd",
+                                               QDate(2026, 12, 31), false},
                          window);
                  }});
     cases.insert("Archive project", {[](QWidget *window, Sample &) {
@@ -1026,13 +1027,14 @@ QMap<QString, DialogCase> dialogCases() {
                                     "labourRemovalDialog");
                  }});
     cases.insert("Add procurement package", {[](QWidget *window, Sample &) {
-                     return started(window, showAddProcurementPackageDialog(window), "addProcurementPackageDialog");
+                     return started(window, procurement::showAddProcurementPackageDialog(window),
+                                    "addProcurementPackageDialog");
                  }});
     cases.insert("Hidden procurement packages", {[](QWidget *window, Sample &) {
                      const QStringList hidden{"Roofing", "Mechanical & electrical services", "Groundworks"};
                      return started(window,
-                                    showHiddenProcurementPackagesDialog(window, hidden,
-                                                                        [hidden](const QString &) { return hidden; }),
+                                    procurement::showHiddenProcurementPackagesDialog(
+                                        window, hidden, [hidden](const QString &) { return hidden; }),
                                     "hiddenProcurementPackagesDialog");
                  }});
     cases.insert("CVR risk or opportunity", {[](QWidget *window, Sample &) {
@@ -1094,9 +1096,10 @@ QMap<QString, DialogCase> dialogCases() {
                      ProcurementScheduleRow row;
                      row.trade = QStringLiteral("Roofing");
                      row.companyName = QStringLiteral("Northern Roofing and Cladding Contractors Ltd");
-                     return started(window,
-                                    showProcurementCvrDestinationDialog(window, StoredCommercialDocument(), row),
-                                    "procurementCvrDestinationDialog");
+                     return started(
+                         window,
+                         procurement::showProcurementCvrDestinationDialog(window, StoredCommercialDocument(), row),
+                         "procurementCvrDestinationDialog");
                  }});
     cases.insert("Site diary editor", {[](QWidget *window, Sample &) {
                      ProjectActionItem entry;

@@ -35,7 +35,7 @@
 #include "test_registry.h"
 
 using namespace pellorin;
-using Mode = ResetPasswordPage::Mode;
+using Mode = auth::ResetPasswordPage::Mode;
 
 namespace {
 
@@ -125,8 +125,8 @@ private Q_SLOTS:
     void invitationLinkIsSpentOnceThePasswordIsSet() {
         RunningApp run(kInviteLink, true);
         QTRY_COMPARE(run.location(), QString("/reset-password"));
-        QTRY_VERIFY(run.page<ResetPasswordPage>());
-        ResetPasswordPage *reset = run.page<ResetPasswordPage>();
+        QTRY_VERIFY(run.page<auth::ResetPasswordPage>());
+        auth::ResetPasswordPage *reset = run.page<auth::ResetPasswordPage>();
         QTRY_COMPARE(reset->mode(), Mode::NewPassword);
         QTest::keyClicks(reset->newPasswordField(), "battery staple");
         QTest::keyClicks(reset->confirmField(), "battery staple");
@@ -148,8 +148,8 @@ private Q_SLOTS:
         logOut->trigger();
 
         QTRY_COMPARE(run.location(), QString("/login"));
-        QTRY_VERIFY(run.page<LoginPage>());
-        LoginPage *login = run.page<LoginPage>();
+        QTRY_VERIFY(run.page<auth::LoginPage>());
+        auth::LoginPage *login = run.page<auth::LoginPage>();
         QTest::keyClicks(login->emailField(), "cal@quaybuild.co.uk");
         QTest::keyClicks(login->passwordField(), "battery staple");
         QTest::keyClick(login->passwordField(), Qt::Key_Return);
@@ -163,15 +163,15 @@ private Q_SLOTS:
     // press and stays there, and signing in leads on into the app.
     void usedLinkLeadsBackToSignIn() {
         RunningApp run(kInviteLink, false);
-        QTRY_VERIFY(run.page<ResetPasswordPage>());
-        ResetPasswordPage *reset = run.page<ResetPasswordPage>();
+        QTRY_VERIFY(run.page<auth::ResetPasswordPage>());
+        auth::ResetPasswordPage *reset = run.page<auth::ResetPasswordPage>();
         QTRY_COMPARE(reset->mode(), Mode::ExpiredLink);
         QTest::mouseClick(reset->backButton(), Qt::LeftButton);
 
         QTRY_COMPARE(run.location(), QString("/login"));
-        QTRY_VERIFY(run.page<LoginPage>());
+        QTRY_VERIFY(run.page<auth::LoginPage>());
         QCOMPARE(run.launchAddress(), QString());
-        LoginPage *login = run.page<LoginPage>();
+        auth::LoginPage *login = run.page<auth::LoginPage>();
         QTest::keyClicks(login->emailField(), "cal@quaybuild.co.uk");
         QTest::keyClicks(login->passwordField(), "correct horse");
         QTest::keyClick(login->passwordField(), Qt::Key_Return);
@@ -181,11 +181,11 @@ private Q_SLOTS:
     // A link opened while the app already runs is handed to it and leads to the password page.
     void linkHandedToTheRunningAppOpensThePasswordPage() {
         RunningApp run(QString(), false);
-        QTRY_VERIFY(run.page<LoginPage>());
+        QTRY_VERIFY(run.page<auth::LoginPage>());
         run.app->openLaunchAddress("pellorin://open/reset-password?type=recovery");
         QTRY_COMPARE(run.location(), QString("/reset-password"));
-        QTRY_VERIFY(run.page<ResetPasswordPage>());
-        QTRY_COMPARE(run.page<ResetPasswordPage>()->mode(), Mode::ExpiredLink);
+        QTRY_VERIFY(run.page<auth::ResetPasswordPage>());
+        QTRY_COMPARE(run.page<auth::ResetPasswordPage>()->mode(), Mode::ExpiredLink);
     }
 
     // An address that names a screen opens it, at start and when handed to the running app; the

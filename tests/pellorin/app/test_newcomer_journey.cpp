@@ -36,7 +36,7 @@
 #include "test_registry.h"
 
 using namespace pellorin;
-using namespace pellorin::teamaccess::detail;
+using namespace pellorin::permissions::detail;
 using pellorin::testing::uniqueEmail;
 
 namespace {
@@ -133,13 +133,13 @@ private Q_SLOTS:
         Installation first(m_dir.filePath("first"), QString());
         QTRY_VERIFY_WITH_TIMEOUT(first.ready(), 15000);
         first.open(QString());
-        QTRY_VERIFY(first.page<LoginPage>());
-        auto *create = first.page<LoginPage>()->findChild<QPushButton *>("footerLink");
+        QTRY_VERIFY(first.page<auth::LoginPage>());
+        auto *create = first.page<auth::LoginPage>()->findChild<QPushButton *>("footerLink");
         QVERIFY(create);
         QTest::mouseClick(create, Qt::LeftButton);
-        QTRY_VERIFY(first.page<SignUpPage>());
+        QTRY_VERIFY(first.page<auth::SignUpPage>());
         {
-            SignUpPage *signUp = first.page<SignUpPage>();
+            auth::SignUpPage *signUp = first.page<auth::SignUpPage>();
             QTest::keyClicks(signUp->fullNameField(), "Ada Admin");
             QTest::keyClicks(signUp->companyField(), "Journey Build");
             QTest::keyClicks(signUp->emailField(), adminEmail);
@@ -181,8 +181,8 @@ private Q_SLOTS:
                  QString("Journey Build Ltd"));
 
         // The administrator invites a colleague.
-        QTRY_VERIFY(first.page<TeamAccessPage>());
-        TeamAccessPage *team = first.page<TeamAccessPage>();
+        QTRY_VERIFY(first.page<permissions::TeamAccessPage>());
+        permissions::TeamAccessPage *team = first.page<permissions::TeamAccessPage>();
         QTRY_VERIFY_WITH_TIMEOUT(team->showsBody(), 10000);
         InvitePanel *invite = team->invitePanel();
         QTest::keyClicks(invite->nameField(), "Cal Colleague");
@@ -227,9 +227,9 @@ private Q_SLOTS:
         Installation second(m_dir.filePath("second"), landing);
         QTRY_VERIFY_WITH_TIMEOUT(second.ready(), 15000);
         second.open(landing);
-        QTRY_VERIFY_WITH_TIMEOUT(second.page<ResetPasswordPage>(), 10000);
-        QPointer<ResetPasswordPage> reset = second.page<ResetPasswordPage>();
-        QTRY_COMPARE(reset->mode(), ResetPasswordPage::Mode::NewPassword);
+        QTRY_VERIFY_WITH_TIMEOUT(second.page<auth::ResetPasswordPage>(), 10000);
+        QPointer<auth::ResetPasswordPage> reset = second.page<auth::ResetPasswordPage>();
+        QTRY_COMPARE(reset->mode(), auth::ResetPasswordPage::Mode::NewPassword);
         QTest::keyClicks(reset->newPasswordField(), "battery staple");
         QTest::keyClicks(reset->confirmField(), "battery staple");
         QTest::mouseClick(reset->updateButton(), Qt::LeftButton);
@@ -262,17 +262,17 @@ private Q_SLOTS:
             Installation installation(folder, QString());
             QTRY_VERIFY_WITH_TIMEOUT(installation.ready(), 15000);
             installation.open(QString());
-            QTRY_VERIFY(installation.page<LoginPage>());
+            QTRY_VERIFY(installation.page<auth::LoginPage>());
             QPushButton *forgot = nullptr;
-            for (QPushButton *button : installation.page<LoginPage>()->findChildren<QPushButton *>()) {
+            for (QPushButton *button : installation.page<auth::LoginPage>()->findChildren<QPushButton *>()) {
                 if (button->text() == "Forgot Password?")
                     forgot = button;
             }
             QVERIFY(forgot);
             QTest::mouseClick(forgot, Qt::LeftButton);
-            QTRY_VERIFY(installation.page<ResetPasswordPage>());
-            ResetPasswordPage *request = installation.page<ResetPasswordPage>();
-            QCOMPARE(request->mode(), ResetPasswordPage::Mode::Request);
+            QTRY_VERIFY(installation.page<auth::ResetPasswordPage>());
+            auth::ResetPasswordPage *request = installation.page<auth::ResetPasswordPage>();
+            QCOMPARE(request->mode(), auth::ResetPasswordPage::Mode::Request);
             QTest::keyClicks(request->emailField(), email);
             QTest::mouseClick(request->sendButton(), Qt::LeftButton);
             QTRY_VERIFY_WITH_TIMEOUT(!request->isBusy(), 15000);
@@ -285,9 +285,9 @@ private Q_SLOTS:
         Installation again(folder, landing);
         QTRY_VERIFY_WITH_TIMEOUT(again.ready(), 15000);
         again.open(landing);
-        QTRY_VERIFY_WITH_TIMEOUT(again.page<ResetPasswordPage>(), 10000);
-        QPointer<ResetPasswordPage> reset = again.page<ResetPasswordPage>();
-        QTRY_COMPARE(reset->mode(), ResetPasswordPage::Mode::NewPassword);
+        QTRY_VERIFY_WITH_TIMEOUT(again.page<auth::ResetPasswordPage>(), 10000);
+        QPointer<auth::ResetPasswordPage> reset = again.page<auth::ResetPasswordPage>();
+        QTRY_COMPARE(reset->mode(), auth::ResetPasswordPage::Mode::NewPassword);
         QTest::keyClicks(reset->newPasswordField(), "new horse staple");
         QTest::keyClicks(reset->confirmField(), "new horse staple");
         QTest::mouseClick(reset->updateButton(), Qt::LeftButton);

@@ -38,7 +38,9 @@ struct SignedOutApp {
         app->resize(1280, 800);
         app->show();
     }
-    IntelligencePage *page() const { return qobject_cast<IntelligencePage *>(app->routerView()->currentPage()); }
+    preconstruction::IntelligencePage *page() const {
+        return qobject_cast<preconstruction::IntelligencePage *>(app->routerView()->currentPage());
+    }
 };
 
 } // namespace
@@ -64,7 +66,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(run.app->router()->currentLocation().startsWith(QLatin1String("/login")), 10000);
         run.app->router()->go(address);
         QTRY_VERIFY2_WITH_TIMEOUT(run.page(), qPrintable(run.app->router()->currentLocation()), 10000);
-        IntelligencePage *page = run.page();
+        preconstruction::IntelligencePage *page = run.page();
         QCOMPARE(int(page->controller()->state().section), section);
         QStringList counts;
         for (const PellorinButton *button : page->selector()->buttons())

@@ -38,7 +38,7 @@
 using pellorin::testing::waitFor;
 
 using namespace pellorin;
-using namespace pellorin::intelligence;
+using namespace pellorin::preconstruction;
 using namespace pellorin::testing;
 
 namespace {
@@ -58,11 +58,11 @@ QString teamMessageOn(QWidget *page) {
 }
 
 // The planning dashboard's team step, tapped as a user does (away from its status control).
-bool pressTeamStep(IntelligencePage *page) {
+bool pressTeamStep(preconstruction::IntelligencePage *page) {
     design::TenderWorkflowRow *row = nullptr;
     if (!waitFor(
             [&] {
-                TenderPlanningDashboard *dashboard = page->planningDashboard();
+                preconstruction::TenderPlanningDashboard *dashboard = page->planningDashboard();
                 row = dashboard ? dashboard->findChild<design::TenderWorkflowRow *>(QStringLiteral("planningStep:team"))
                                 : nullptr;
                 return row && row->row() && row->row()->isVisible() && row->row()->width() > 10;
@@ -141,19 +141,21 @@ private Q_SLOTS:
 
     void theTeamStepSavesTheTeamAndLeavesTheManager() {
         m_app->router()->go(QStringLiteral("/pre-construction?tender=") + m_tenderId);
-        IntelligencePage *page = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((page = qobject_cast<IntelligencePage *>(m_app->routerView()->currentPage())) &&
-                                     page->shownBody() == QLatin1String("tender"),
-                                 15000);
+        preconstruction::IntelligencePage *page = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (page = qobject_cast<preconstruction::IntelligencePage *>(m_app->routerView()->currentPage())) &&
+                page->shownBody() == QLatin1String("tender"),
+            15000);
         // The platform's file picker, played by a stand-in that picks one PNG plan.
-        page->teamOperations()->setPlanPicker([](QWidget *) -> QCoro::Task<QList<PendingGaDrawing>> {
+        page->teamOperations()->setPlanPicker([](QWidget *) -> QCoro::Task<QList<preconstruction::PendingGaDrawing>> {
             QImage image(16, 12, QImage::Format_RGB32);
             image.fill(Qt::white);
             QByteArray png;
             QBuffer buffer(&png);
             buffer.open(QIODevice::WriteOnly);
             image.save(&buffer, "PNG");
-            const QList<PendingGaDrawing> plans{imageGaDrawing(QStringLiteral("Ground floor.png"), png)};
+            const QList<preconstruction::PendingGaDrawing> plans{
+                preconstruction::imageGaDrawing(QStringLiteral("Ground floor.png"), png)};
             co_return plans;
         });
         QVERIFY(pressTeamStep(page));

@@ -131,7 +131,7 @@ QList<SharedProjectDocument> testKinds() { return {testProgramme(), testProgress
 
 // The owners' own descriptions, whose stored keys must not move.
 SharedProjectDocument ownersDocument(const QString &name) {
-    for (const SharedProjectDocument &document : {programmeStateDocument(), progressReportDraftDocument(),
+    for (const SharedProjectDocument &document : {programmeStateDocument(), reports::progressReportDraftDocument(),
                                                   project_events::delayEotStateDocument(), defectsWorkflowDocument()}) {
         if (document.name == name) {
             return document;

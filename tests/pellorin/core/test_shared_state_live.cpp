@@ -28,7 +28,9 @@ SharedProjectDocument cachedForTest(SharedProjectDocument document, const char *
     return document;
 }
 SharedProjectDocument liveProgramme() { return cachedForTest(programmeStateDocument(), "pellorin.test.programme.v1."); }
-SharedProjectDocument liveDraft() { return cachedForTest(progressReportDraftDocument(), "pellorin.test.draft.v1."); }
+SharedProjectDocument liveDraft() {
+    return cachedForTest(reports::progressReportDraftDocument(), "pellorin.test.draft.v1.");
+}
 SharedProjectDocument liveDelay() {
     return cachedForTest(project_events::delayEotStateDocument(), "pellorin.test.delay.v1.");
 }

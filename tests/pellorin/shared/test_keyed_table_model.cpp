@@ -40,6 +40,46 @@ protected:
     }
 };
 
+// A record that counts its copies, to see that a list taken over is moved in.
+struct Counted {
+    static inline int copies = 0;
+    qint64 id = 0;
+    QString text;
+    Counted() = default;
+    Counted(qint64 id, QString text) : id(id), text(std::move(text)) { }
+    Counted(const Counted &other) : id(other.id), text(other.text) { ++copies; }
+    Counted(Counted &&) noexcept = default;
+    Counted &operator=(const Counted &other) {
+        ++copies;
+        id = other.id;
+        text = other.text;
+        return *this;
+    }
+    Counted &operator=(Counted &&) noexcept = default;
+    bool operator==(const Counted &other) const { return id == other.id && text == other.text; }
+};
+
+class CountedModel : public KeyedTableModel<Counted> {
+public:
+    using KeyedTableModel::KeyedTableModel;
+
+protected:
+    qint64 keyOf(const Counted &record) const override { return record.id; }
+    int columns() const override { return 1; }
+    QVariant cell(const Counted &record, int, int role) const override {
+        return role == Qt::DisplayRole ? QVariant(record.text) : QVariant();
+    }
+};
+
+QList<Counted> countedOf(const QList<qint64> &ids, const QString &text) {
+    QList<Counted> records;
+    records.reserve(ids.size());
+    for (const qint64 id : ids) {
+        records.emplace_back(id, text + QString::number(id));
+    }
+    return records;
+}
+
 QList<Line> linesOf(const QList<qint64> &ids) {
     QList<Line> lines;
     for (const qint64 id : ids) {
@@ -181,6 +221,49 @@ private Q_SLOTS:
         QCOMPARE(changes.size(), 1);
         QVERIFY(!model.setRecord({7, QStringLiteral("Item 7"), 700, QStringLiteral("Pending")}));
         QCOMPARE(model.rowCount(), 2);
+    }
+
+    // A list or a record handed over is moved in: new and changed rows are not copied, and a list
+    // that is only read is copied only for the rows that changed or came.
+    void recordsTakenOverAreMovedNotCopied() {
+        CountedModel model;
+        model.setRecords(countedOf({1, 2, 3}, QStringLiteral("a")));
+        QCOMPARE(Counted::copies, 0);
+        QList<Counted> next = countedOf({1, 2, 4}, QStringLiteral("a"));
+        next[1].text = QStringLiteral("changed");
+        model.setRecords(std::move(next));
+        QCOMPARE(Counted::copies, 0);
+        QCOMPARE(model.data(model.index(1, 0), Qt::DisplayRole).toString(), QStringLiteral("changed"));
+        QCOMPARE(model.data(model.index(2, 0), Qt::DisplayRole).toString(), QStringLiteral("a4"));
+        QVERIFY(model.setRecord(Counted(4, QStringLiteral("moved"))));
+        QCOMPARE(Counted::copies, 0);
+
+        const QList<Counted> read = countedOf({1, 2, 4, 5}, QStringLiteral("a")); // row 2 changes, 5 comes
+        model.setRecords(read);
+        QCOMPARE(Counted::copies, 3); // rows 2 and 4 changed back, 5 is new; row 1 is as it was
+        QCOMPARE(model.data(model.index(3, 0), Qt::DisplayRole).toString(), QStringLiteral("a5"));
+    }
+
+    // Whether the rows show exactly a list of keys in its order: a refresh that finds so may go
+    // row by row.
+    void theShownKeysAreTold_data() {
+        QTest::addColumn<QList<qint64>>("keys");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("the same, in order") << QList<qint64>{1, 2, 3} << true;
+        QTest::newRow("another order") << QList<qint64>{1, 3, 2} << false;
+        QTest::newRow("one fewer") << QList<qint64>{1, 2} << false;
+        QTest::newRow("one more") << QList<qint64>{1, 2, 3, 4} << false;
+        QTest::newRow("one other") << QList<qint64>{1, 2, 5} << false;
+        QTest::newRow("none") << QList<qint64>{} << false;
+    }
+    void theShownKeysAreTold() {
+        QFETCH(QList<qint64>, keys);
+        QFETCH(bool, shown);
+        LinesModel model;
+        model.setRecords(linesOf({1, 2, 3}));
+        QCOMPARE(model.showsKeys(keys), shown);
+        model.setRecords(QList<Line>{});
+        QCOMPARE(model.showsKeys(keys), keys.isEmpty());
     }
 };
 

@@ -63,7 +63,7 @@ NotFoundPage::NotFoundPage(QString location, QWidget *parent) : QWidget(parent),
 
 QCoro::Task<> NotFoundPage::signOut() {
     QPointer<NotFoundPage> guard(this);
-    co_await authpages::signOutQuietly(this);
+    co_await auth::auth_page_services::signOutQuietly(this);
     if (guard) {
         go(QStringLiteral("/login"));
     }

@@ -43,6 +43,20 @@ inline constexpr QRgb estimateAction = 0xFF0D9488;
 inline constexpr QRgb evidenceAction = 0xFF0EA5E9;
 inline constexpr QRgb pendingVariationMark = 0xFFF59E0B;
 
+// A register's grid, light whatever the theme as its panel is: the dark header band and its labels,
+// the cells' ground, ink and rules, the outline and label of a labelled button in a cell, the grey
+// of the delete button and of a disabled button, the calculated value's pale ground and the totals row's band.
+inline constexpr QRgb gridHeaderBand = 0xFF0A102A;
+inline constexpr QRgb gridHeaderInk = 0xFFFFFFFF;
+inline constexpr QRgb gridGround = 0xFFFFFFFF;
+inline constexpr QRgb gridInk = 0xFF111827;
+inline constexpr QRgb gridRule = 0xFFE4E7EC;
+inline constexpr QRgb gridButtonBorder = 0xFFD0D5DD;
+inline constexpr QRgb gridButtonInk = 0xFF4338CA;
+inline constexpr QRgb gridMutedAction = 0xFF667085;
+inline constexpr QRgb gridValueFill = 0xFFEAF5FF;
+inline constexpr QRgb gridTotalsBand = 0xFFF2F4F7;
+
 // A line's journal cards: the client answered since the contractor's latest entry, or not.
 struct CardColours {
     QRgb fill;

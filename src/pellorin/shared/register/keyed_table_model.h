@@ -5,6 +5,8 @@
 #include <QList>
 
 #include <concepts>
+#include <iterator>
+#include <type_traits>
 #include <utility>
 
 namespace pellorin {
@@ -18,6 +20,10 @@ namespace pellorin {
 // A subclass says what a record's key is, how many columns there are and what a cell holds for a
 // role; `comparedRoles` are the roles a change is looked for in (what the kit's delegates draw). A
 // record type with `==` is compared whole first, so an unchanged record costs no cell reads.
+//
+// A register with many rows of which a change touches few need not lay a whole list: while the
+// rows show the keys it would show (showsKeys), it puts in only the records it knows changed
+// (setRecord), and the untouched rows cost nothing.
 template<typename Record, typename Key = qint64>
 class KeyedTableModel : public QAbstractTableModel {
 public:
@@ -42,10 +48,68 @@ public:
     }
 
     // Shows `records`, in their order (see the class comment for what is signalled).
-    void setRecords(const QList<Record> &records) {
+    void setRecords(const QList<Record> &records) { layRecords(records); }
+    // The same, taking the records over: a row that is new or changed is moved in, never copied.
+    void setRecords(QList<Record> &&records) { layRecords(records); }
+
+    // Puts `changed` in place of the shown record with its key; false when no row shows it.
+    bool setRecord(const Record &changed) {
+        const int row = rowOf(keyOf(changed));
+        if (row < 0) {
+            return false;
+        }
+        replaceAt(row, changed);
+        return true;
+    }
+    // The same, taking `changed` over.
+    bool setRecord(Record &&changed) {
+        const int row = rowOf(keyOf(changed));
+        if (row < 0) {
+            return false;
+        }
+        replaceAt(row, std::move(changed));
+        return true;
+    }
+
+    // Whether the rows show exactly the records with these keys, in this order (any range of keys).
+    template<typename Keys>
+    bool showsKeys(const Keys &keys) const {
+        if (qsizetype(std::size(keys)) != m_rows.size()) {
+            return false;
+        }
+        int row = 0;
+        for (const auto &key : keys) {
+            if (!(keyOf(m_rows.at(row)) == key)) {
+                return false;
+            }
+            ++row;
+        }
+        return true;
+    }
+
+protected:
+    virtual Key keyOf(const Record &record) const = 0;
+    virtual int columns() const = 0;
+    virtual QVariant cell(const Record &record, int column, int role) const = 0;
+    virtual QList<int> comparedRoles() const {
+        return {Qt::DisplayRole,    Qt::EditRole,       Qt::ToolTipRole,    Qt::DecorationRole,
+                Qt::ForegroundRole, Qt::BackgroundRole, Qt::CheckStateRole, Qt::AccessibleTextRole};
+    }
+
+private:
+    // Lays `records` over the rows; out of a list it may take over (not const) rows are moved.
+    template<typename List>
+    void layRecords(List &records) {
+        const auto take = [&records](int i) -> decltype(auto) {
+            if constexpr (std::is_const_v<List>) {
+                return records.at(i);
+            } else {
+                return std::move(records[i]);
+            }
+        };
         QHash<Key, int> wanted;
         wanted.reserve(records.size());
-        for (const Record &next : records) {
+        for (const Record &next : std::as_const(records)) {
             wanted.insert(keyOf(next), 0);
         }
         for (int at = int(m_rows.size()) - 1; at >= 0; --at) {
@@ -67,7 +131,7 @@ public:
             }
             if (found < 0) {
                 beginInsertRows({}, i, i);
-                m_rows.insert(i, records.at(i));
+                m_rows.insert(i, take(i));
                 endInsertRows();
                 continue;
             }
@@ -76,7 +140,7 @@ public:
                 m_rows.move(found, i);
                 endMoveRows();
             }
-            replaceAt(i, records.at(i));
+            replaceAt(i, take(i));
         }
         if (m_rows.size() > records.size()) { // a key that stood twice in the rows before
             beginRemoveRows({}, int(records.size()), int(m_rows.size()) - 1);
@@ -86,27 +150,8 @@ public:
         reindex();
     }
 
-    // Puts `changed` in place of the shown record with its key; false when no row shows it.
-    bool setRecord(const Record &changed) {
-        const int row = rowOf(keyOf(changed));
-        if (row < 0) {
-            return false;
-        }
-        replaceAt(row, changed);
-        return true;
-    }
-
-protected:
-    virtual Key keyOf(const Record &record) const = 0;
-    virtual int columns() const = 0;
-    virtual QVariant cell(const Record &record, int column, int role) const = 0;
-    virtual QList<int> comparedRoles() const {
-        return {Qt::DisplayRole,    Qt::EditRole,       Qt::ToolTipRole,    Qt::DecorationRole,
-                Qt::ForegroundRole, Qt::BackgroundRole, Qt::CheckStateRole, Qt::AccessibleTextRole};
-    }
-
-private:
-    void replaceAt(int row, const Record &next) {
+    template<typename Next>
+    void replaceAt(int row, Next &&next) {
         if constexpr (std::equality_comparable<Record>) {
             if (m_rows.at(row) == next) {
                 return;
@@ -124,7 +169,7 @@ private:
                 }
             }
         }
-        m_rows[row] = next;
+        m_rows[row] = std::forward<Next>(next);
         if (first >= 0) {
             Q_EMIT dataChanged(index(row, first), index(row, last));
         }

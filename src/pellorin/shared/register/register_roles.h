@@ -16,8 +16,10 @@ enum : int {
     lineWeights,
     // The cell's buttons, a QVariantList of QVariantMap with "name" (the accessible name, also the
     // tooltip), "text" (a label drawn in the button, optional) and "symbol" (a material symbol,
-    // optional) and "tone" ("danger" for a destructive one). A cell with buttons is interactive:
-    // Tab stops at it and Space or Enter presses its focused button.
+    // optional) and "tone" ("danger" for a destructive one), and optionally "colour" (a QColor for
+    // the symbol or label in place of the delegate's ink), "badge" (a short count drawn on the
+    // button's corner) and "enabled" (false: drawn greyed and never pressed). A cell with buttons is
+    // interactive: Tab stops at it and Space or Enter presses its focused button.
     actions,
     // true on a cell the register opens itself (a dialog over the record) rather than an editor in
     // the cell: Enter, F2 and a click ask the view to open it. Such a cell is interactive.
@@ -39,6 +41,15 @@ enum : int {
     maxLength,
     // The hint an editable text cell's editor shows while empty (QString).
     placeholder,
+    // A cell's cards (register_cards_delegate.h): a QVariantList of QStringList, one per card, each
+    // the card's lines; the first line is its heading. A line that starts with a `cardStrongPrefix`
+    // is drawn heavier than the others under the heading.
+    cards,
+    cardStrongPrefix,
+    // The ground, outline and ink (QColor) of every card of the cell.
+    cardFill,
+    cardBorder,
+    cardInk,
 };
 
 } // namespace pellorin::registerrole

@@ -287,7 +287,8 @@ int RegisterView::actionAt(const QAbstractItemView *view, const QModelIndex &ind
 }
 
 void RegisterView::pressAction(const QModelIndex &index, int action) {
-    if (action >= 0 && action < actionCount(index)) {
+    const QVariantMap button = index.data(registerrole::actions).toList().value(action).toMap();
+    if (action >= 0 && action < actionCount(index) && button.value(QStringLiteral("enabled"), true).toBool()) {
         Q_EMIT actionPressed(index, action);
     }
 }
@@ -412,7 +413,14 @@ void RegisterView::keyPressEvent(QKeyEvent *event) {
     const bool plain = !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
     if (state() != EditingState && current.isValid() && plain) {
         const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
-        if ((enter || key == Qt::Key_Space) && actionCount(current) > 0) {
+        // A disabled button is passed over: Enter then edits an editable cell as it would without it.
+        const bool pressable = current.data(registerrole::actions)
+                                   .toList()
+                                   .value(m_focusedAction)
+                                   .toMap()
+                                   .value(QStringLiteral("enabled"), true)
+                                   .toBool();
+        if ((enter || key == Qt::Key_Space) && actionCount(current) > 0 && pressable) {
             pressAction(current, m_focusedAction);
             event->accept();
             return;

@@ -23,7 +23,7 @@ namespace pellorin {
 // register_roles.h), wrapping to the next row, and leave the table past its last. Enter and F2 open
 // the current cell: its editor for an editable cell, the register's own dialog for a cell that
 // `opens` (openRequested). On a cell with buttons Enter and Space press the focused one
-// (actionPressed); Left and Right move between a cell's buttons before leaving it. In an editor
+// (actionPressed; a disabled one is never pressed, and Enter then edits an editable cell); Left and Right move between a cell's buttons before leaving it. In an editor
 // Enter commits and moves down, Tab commits and opens the next editable cell, Escape closes it
 // without writing. Typing a character on an editable cell starts its editor with that character
 // (the cell's text selected, so the character replaces it).
@@ -69,7 +69,7 @@ public:
     // The height that shows every row: the header, the rows, the frame and the sideways scroll bar.
     int contentHeight() const;
 
-    // Presses a cell's button as a click or a key does.
+    // Presses a cell's button as a click or a key does; a disabled one does nothing.
     void pressAction(const QModelIndex &index, int action);
 
     void scrollTo(const QModelIndex &index, ScrollHint hint = EnsureVisible) override;

@@ -16,7 +16,7 @@
 
 namespace pellorin::testing {
 
-class FakeAdminRemote : public AdminDashboardRemote {
+class FakeAdminRemote : public admin::AdminDashboardRemote {
 public:
     QHash<QString, QJsonArray> tables; // every row, in read order
     QSet<QString> missing;             // tables the backend does not have
@@ -24,7 +24,7 @@ public:
     int delayMs = 0;                   // how long each call takes
     QHash<QString, std::function<QJsonValue(const QJsonObject &)>> procedures;
     // Server-side functions: a handler's reply, or a 404 reply without one.
-    QHash<QString, std::function<AdminFunctionReply(const QJsonObject &)>> functions;
+    QHash<QString, std::function<admin::AdminFunctionReply(const QJsonObject &)>> functions;
     // Row updates: the rows changed, every matching row when no handler is set.
     std::function<QJsonArray(const QString &table, const QString &id, const QJsonObject &values)> updates;
     std::optional<QString> userId = QStringLiteral("platform-user");
@@ -33,7 +33,8 @@ public:
     int running = 0;         // calls under way, until their answer is handed back
     int mostAtOnce = 0;
 
-    QCoro::Task<QJsonArray> readPage(AdminTableRead read, qint64 from, qint64 to, std::chrono::milliseconds) override {
+    QCoro::Task<QJsonArray> readPage(admin::AdminTableRead read, qint64 from, qint64 to,
+                                     std::chrono::milliseconds) override {
         const Running counted(*this);
         log << QStringLiteral("read %1 %2-%3 by %4,%5")
                    .arg(read.table)
@@ -66,14 +67,15 @@ public:
         co_return handler(params);
     }
 
-    QCoro::Task<AdminFunctionReply> invoke(QString function, QJsonObject body, std::chrono::milliseconds) override {
+    QCoro::Task<admin::AdminFunctionReply> invoke(QString function, QJsonObject body,
+                                                  std::chrono::milliseconds) override {
         const Running counted(*this);
         log << QStringLiteral("invoke ") + function;
         sent << body;
         co_await pause();
         const auto handler = functions.value(function);
         if (!handler) {
-            co_return AdminFunctionReply{404, QJsonValue()};
+            co_return admin::AdminFunctionReply{404, QJsonValue()};
         }
         co_return handler(body);
     }

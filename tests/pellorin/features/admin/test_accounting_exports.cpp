@@ -21,6 +21,7 @@
 #include <QtTest>
 
 using namespace pellorin;
+using namespace pellorin::admin;
 using namespace pellorin::testing;
 
 Q_DECLARE_METATYPE(QList<QStringList>)

@@ -31,6 +31,7 @@
 #include <QtTest>
 
 using namespace pellorin;
+using namespace pellorin::admin;
 using namespace pellorin::testing;
 
 namespace {

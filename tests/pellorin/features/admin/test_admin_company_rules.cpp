@@ -10,6 +10,7 @@
 #include <QtTest>
 
 using namespace pellorin;
+using namespace pellorin::admin;
 
 namespace {
 
@@ -55,14 +56,14 @@ private Q_SLOTS:
         quay.billingContactPhone = "0161 555";
         quay.firstAdminName = "Fiona First";
         quay.firstAdminEmail = "fiona@quay.test";
-        QCOMPARE(idsOf(subscriberlist::matching({builder, harbour, abbey, quay}, query)), found);
+        QCOMPARE(idsOf(subscriber_list::matching({builder, harbour, abbey, quay}, query)), found);
     }
 
     // Lower-cased names in code units (a capital B after a small a), then ids as stored.
     void order() {
         const QList<AdminSubscriberRow> rows{company("w9", "beta"), company("w2", "Beta"), company("w5", "alpha"),
                                              company("W1", "Beta"), company("w3", "Bravo")};
-        QCOMPARE(idsOf(subscriberlist::matching(rows, QString())), (QStringList{"w5", "W1", "w2", "w9", "w3"}));
+        QCOMPARE(idsOf(subscriber_list::matching(rows, QString())), (QStringList{"w5", "W1", "w2", "w9", "w3"}));
     }
 
     void contactLine_data() {
@@ -86,14 +87,14 @@ private Q_SLOTS:
         row.billingContactName = name;
         row.billingContactEmail = email;
         row.billingContactPhone = phone;
-        QCOMPARE(subscriberlist::billingContactSummary(row), line);
+        QCOMPARE(subscriber_list::billingContactSummary(row), line);
     }
 
     void setupInviteBody() {
         AdminSubscriberRow row = company("w1", "Acme");
         row.firstAdminEmail = "  ada@acme.test ";
         row.firstAdminName = "   ";
-        QJsonObject body = subscribercompany::setupInviteBody(row, QString());
+        QJsonObject body = subscriber_company::setupInviteBody(row, QString());
         QCOMPARE(body, (QJsonObject{{"workspaceId", "w1"},
                                     {"email", "ada@acme.test"},
                                     {"displayName", QJsonValue::Null},
@@ -102,7 +103,7 @@ private Q_SLOTS:
                                     {"accessRole", "director"}}));
         row.firstAdminName = " Ada ";
         row.firstAdminTitle = " Director ";
-        body = subscribercompany::setupInviteBody(row, " https://app.example/invite ");
+        body = subscriber_company::setupInviteBody(row, " https://app.example/invite ");
         QCOMPARE(body.value("displayName").toString(), QStringLiteral("Ada"));
         QCOMPARE(body.value("jobTitle").toString(), QStringLiteral("Director"));
         QCOMPARE(body.value("redirectTo").toString(), QStringLiteral("https://app.example/invite"));
@@ -127,7 +128,7 @@ private Q_SLOTS:
         QFETCH(std::optional<int>, status);
         QFETCH(QJsonValue, body);
         QFETCH(std::optional<QString>, failure);
-        QCOMPARE(subscribercompany::setupInviteFailure(status, body), failure);
+        QCOMPARE(subscriber_company::setupInviteFailure(status, body), failure);
     }
 
     // Without an invitation the summary's row carries the billing contact as first administrator.
@@ -137,7 +138,7 @@ private Q_SLOTS:
         row.billingContactEmail = "bill@acme.test";
         row.firstAdminName = row.billingContactName;
         row.firstAdminEmail = row.billingContactEmail;
-        const SubscriberCompanyEdit edit = subscribercompany::editFromRow(row);
+        const SubscriberCompanyEdit edit = subscriber_company::editFromRow(row);
         QCOMPARE(edit.companyName, QStringLiteral("Unnamed workspace"));
         QCOMPARE(edit.adminName, QStringLiteral("Bill"));
         QCOMPARE(edit.adminEmail, QStringLiteral("bill@acme.test"));
@@ -148,7 +149,7 @@ private Q_SLOTS:
     void statuses() {
         QStringList values;
         QStringList finals;
-        for (const deletionworkflow::Status &status : deletionworkflow::statuses()) {
+        for (const deletion_workflow::Status &status : deletion_workflow::statuses()) {
             values << status.value;
             if (status.final) {
                 finals << status.value;
@@ -156,10 +157,10 @@ private Q_SLOTS:
         }
         QCOMPARE(values, (QStringList{"pending", "identity_check", "scheduled", "completed", "declined", "cancelled"}));
         QCOMPARE(finals, (QStringList{"completed", "declined", "cancelled"}));
-        QCOMPARE(deletionworkflow::labelOf("scheduled"), QStringLiteral("Scheduled for deletion"));
-        QCOMPARE(deletionworkflow::labelOf("on_hold"), QStringLiteral("on_hold"));
-        QCOMPARE(deletionworkflow::scopeLabel("company_workspace"), QStringLiteral("Company workspace"));
-        QCOMPARE(deletionworkflow::scopeLabel("anything"), QStringLiteral("Personal account"));
+        QCOMPARE(deletion_workflow::labelOf("scheduled"), QStringLiteral("Scheduled for deletion"));
+        QCOMPARE(deletion_workflow::labelOf("on_hold"), QStringLiteral("on_hold"));
+        QCOMPARE(deletion_workflow::scopeLabel("company_workspace"), QStringLiteral("Company workspace"));
+        QCOMPARE(deletion_workflow::scopeLabel("anything"), QStringLiteral("Personal account"));
     }
 };
 

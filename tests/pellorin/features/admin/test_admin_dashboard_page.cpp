@@ -38,6 +38,7 @@
 using pellorin::testing::waitFor;
 
 using namespace pellorin;
+using namespace pellorin::admin;
 using namespace pellorin::testing;
 
 namespace {

@@ -15,6 +15,7 @@
 #include <QtTest>
 
 using namespace pellorin;
+using namespace pellorin::admin;
 
 namespace {
 
@@ -86,13 +87,13 @@ private Q_SLOTS:
     }
 
     void barHeightsAndHover() {
-        QCOMPARE(websitechart::barHeight(0, 0), 18.0);
-        QCOMPARE(websitechart::barHeight(7, 7), 104.0);
-        QCOMPARE(websitechart::barHeight(5, 10), 61.0);
+        QCOMPARE(website_analytics_panel::barHeight(0, 0), 18.0);
+        QCOMPARE(website_analytics_panel::barHeight(7, 7), 104.0);
+        QCOMPARE(website_analytics_panel::barHeight(5, 10), 61.0);
         const QDateTime day(QDate(2026, 12, 5), QTime(0, 0));
-        QCOMPARE(websitechart::hoverText({day, 1}), QStringLiteral("05 Dec · 1 view"));
-        QCOMPARE(websitechart::hoverText({day, 0}), QStringLiteral("05 Dec · 0 views"));
-        QCOMPARE(websitechart::hoverText({std::nullopt, 1200}), QStringLiteral("Day · 1,200 views"));
+        QCOMPARE(website_analytics_panel::hoverText({day, 1}), QStringLiteral("05 Dec · 1 view"));
+        QCOMPARE(website_analytics_panel::hoverText({day, 0}), QStringLiteral("05 Dec · 0 views"));
+        QCOMPARE(website_analytics_panel::hoverText({std::nullopt, 1200}), QStringLiteral("Day · 1,200 views"));
     }
 
     void usageLines_data() {
@@ -113,8 +114,8 @@ private Q_SLOTS:
         QFETCH(qint64, memberDays);
         QFETCH(QString, text);
         const SubscriberUsageGroup group{"w1", "desktop", days, members, memberDays, QDate(2026, 6, 5)};
-        QCOMPARE(subscriberusage::deviceUsageText(group), text);
-        QCOMPARE(subscriberusage::deviceUsageText(std::nullopt), QStringLiteral("No recorded activity"));
+        QCOMPARE(subscriber_usage::deviceUsageText(group), text);
+        QCOMPARE(subscriber_usage::deviceUsageText(std::nullopt), QStringLiteral("No recorded activity"));
     }
 
     // Every key is required with its type: one bad row refuses the whole answer.
@@ -137,16 +138,16 @@ private Q_SLOTS:
         } else {
             bad.insert(key, value);
         }
-        QVERIFY_THROWS_EXCEPTION(RowTypeError, subscriberusage::groupsFromRows(QJsonArray{objectOf(usageRow), bad}));
-        QCOMPARE(subscriberusage::groupsFromRows(QJsonArray{objectOf(usageRow)}).size(), 1);
-        QVERIFY_THROWS_EXCEPTION(RowTypeError, subscriberusage::groupsFromRows(QJsonValue(objectOf(usageRow))));
+        QVERIFY_THROWS_EXCEPTION(RowTypeError, subscriber_usage::groupsFromRows(QJsonArray{objectOf(usageRow), bad}));
+        QCOMPARE(subscriber_usage::groupsFromRows(QJsonArray{objectOf(usageRow)}).size(), 1);
+        QVERIFY_THROWS_EXCEPTION(RowTypeError, subscriber_usage::groupsFromRows(QJsonValue(objectOf(usageRow))));
     }
 
     void usageIndexKeepsTheLaterRow() {
         QJsonObject later = objectOf(usageRow);
         later.insert("active_days", 9);
         const auto index =
-            subscriberusage::indexed(subscriberusage::groupsFromRows(QJsonArray{objectOf(usageRow), later}));
+            subscriber_usage::indexed(subscriber_usage::groupsFromRows(QJsonArray{objectOf(usageRow), later}));
         QCOMPARE(index.value("w1").value("desktop").activeDays, 9);
     }
 
@@ -165,7 +166,7 @@ private Q_SLOTS:
     void sizes() {
         QFETCH(qint64, bytes);
         QFETCH(QString, text);
-        QCOMPARE(storageusage::formatSize(bytes), text);
+        QCOMPARE(storage_usage::formatSize(bytes), text);
     }
 
     void storageLevels_data() {
@@ -174,20 +175,20 @@ private Q_SLOTS:
         QTest::addColumn<double>("ratio");
         QTest::addColumn<int>("level");
         const qint64 gb = 1073741824;
-        QTest::newRow("0.79") << 79 * gb << 100 * gb << 0.79 << int(storageusage::StorageLevel::normal);
-        QTest::newRow("0.8") << 80 * gb << 100 * gb << 0.8 << int(storageusage::StorageLevel::near);
-        QTest::newRow("0.95") << 95 * gb << 100 * gb << 0.95 << int(storageusage::StorageLevel::full);
-        QTest::newRow("over the quota") << 120 * gb << 100 * gb << 1.0 << int(storageusage::StorageLevel::full);
-        QTest::newRow("no quota") << 5 * gb << qint64(0) << 0.0 << int(storageusage::StorageLevel::normal);
+        QTest::newRow("0.79") << 79 * gb << 100 * gb << 0.79 << int(storage_usage::StorageLevel::normal);
+        QTest::newRow("0.8") << 80 * gb << 100 * gb << 0.8 << int(storage_usage::StorageLevel::near);
+        QTest::newRow("0.95") << 95 * gb << 100 * gb << 0.95 << int(storage_usage::StorageLevel::full);
+        QTest::newRow("over the quota") << 120 * gb << 100 * gb << 1.0 << int(storage_usage::StorageLevel::full);
+        QTest::newRow("no quota") << 5 * gb << qint64(0) << 0.0 << int(storage_usage::StorageLevel::normal);
     }
     void storageLevels() {
         QFETCH(qint64, stored);
         QFETCH(qint64, quota);
         QFETCH(double, ratio);
         QFETCH(int, level);
-        const double shown = storageusage::fillRatio(stored, quota);
+        const double shown = storage_usage::fillRatio(stored, quota);
         QVERIFY(qFuzzyCompare(1 + shown, 1 + ratio));
-        QCOMPARE(int(storageusage::levelOf(shown)), level);
+        QCOMPARE(int(storage_usage::levelOf(shown)), level);
     }
 
     void storageAnswer() {

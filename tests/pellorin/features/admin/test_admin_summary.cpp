@@ -8,6 +8,7 @@
 #include <QtTest>
 
 using namespace pellorin;
+using namespace pellorin::admin;
 
 namespace {
 

@@ -29,6 +29,7 @@
 #include <QtTest>
 
 using namespace pellorin;
+using namespace pellorin::admin;
 using namespace pellorin::testing;
 
 Q_DECLARE_METATYPE(std::optional<qint64>)

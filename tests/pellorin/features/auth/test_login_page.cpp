@@ -23,6 +23,7 @@
 #include "test_registry.h"
 
 using namespace pellorin;
+using namespace pellorin::auth;
 using pellorin::testing::BackendCall;
 using pellorin::testing::FakeAccountsBackend;
 using pellorin::testing::FakeNavigation;
@@ -200,7 +201,7 @@ private Q_SLOTS:
         QFETCH(QVariant, from);
         QFETCH(QString, route);
         const std::optional<QString> f = from.isValid() ? std::optional<QString>(from.toString()) : std::nullopt;
-        QCOMPARE(detail::routeAfterAuth(admin, f), route);
+        QCOMPARE(auth::detail::routeAfterAuth(admin, f), route);
     }
 
     void validation_data() {

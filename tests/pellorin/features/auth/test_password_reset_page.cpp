@@ -14,6 +14,7 @@
 #include "test_registry.h"
 
 using namespace pellorin;
+using namespace pellorin::auth;
 using pellorin::testing::FakeAccountsBackend;
 using pellorin::testing::FakeNavigation;
 using Mode = ResetPasswordPage::Mode;

@@ -17,6 +17,7 @@
 #include "test_registry.h"
 
 using namespace pellorin;
+using namespace pellorin::auth;
 using pellorin::testing::FakeAccountsBackend;
 using pellorin::testing::FakeNavigation;
 
@@ -42,7 +43,7 @@ struct SignUpFixture {
         delete page;
         AppNavigation::setCurrent(nullptr);
     }
-    void fill(const detail::SignUpForm &form) {
+    void fill(const auth::detail::SignUpForm &form) {
         QTest::keyClicks(page->fullNameField(), form.fullName);
         QTest::keyClicks(page->companyField(), form.companyName);
         QTest::keyClicks(page->emailField(), form.email);
@@ -58,7 +59,7 @@ struct SignUpFixture {
     }
 };
 
-detail::SignUpForm complete() {
+auth::detail::SignUpForm complete() {
     return {" Ann Lee ", " Lee Build ", " ann@lee.co ", " 0161 555 ", "password1", "password1", true};
 }
 
@@ -98,7 +99,7 @@ private Q_SLOTS:
             QVERIFY2(reached.contains(control), qPrintable(control->objectName()));
         }
 
-        detail::SignUpForm form = complete();
+        auth::detail::SignUpForm form = complete();
         form.confirmation.clear();
         f.fill(form);
         f.page->confirmField()->setFocus();
@@ -129,7 +130,7 @@ private Q_SLOTS:
     void validationOrder() {
         QFETCH(QString, change);
         QFETCH(QString, message);
-        detail::SignUpForm form = complete();
+        auth::detail::SignUpForm form = complete();
         for (const QString &part : change.split('|')) {
             const QString key = part.section('=', 0, 0);
             const QString value = part.section('=', 1);
@@ -181,7 +182,7 @@ private Q_SLOTS:
 
     void passwordSentAsTyped() {
         SignUpFixture f;
-        detail::SignUpForm form = complete();
+        auth::detail::SignUpForm form = complete();
         form.password = form.confirmation = " pass word ";
         form.fullName = form.companyName = "";
         f.fill(form);

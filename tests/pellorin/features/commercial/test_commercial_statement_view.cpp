@@ -4,13 +4,18 @@
 
 #include "async/wait_for.h"
 #include "features/commercial/presentation/commercial_pending_variations.h"
+#include "features/commercial/presentation/commercial_requested_by_dialog.h"
 #include "features/commercial/presentation/commercial_statement_figures.h"
-#include "features/commercial/presentation/commercial_statement_grid.h"
+#include "features/commercial/presentation/commercial_section_panel.h"
 #include "features/commercial/presentation/commercial_statement_view.h"
 #include "features/commercial/presentation/commercial_valuation_schedule.h"
 #include "features/commercial/presentation/commercial_work_packages.h"
 #include "shared/kit/buttons.h"
+#include "shared/register/register_roles.h"
 
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDialog>
 #include <QComboBox>
 #include <QLabel>
 #include <QLayout>
@@ -18,6 +23,7 @@
 #include <QMenu>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QStyleOptionFrame>
 #include <QToolButton>
 
@@ -32,6 +38,10 @@ QCoro::Task<std::optional<QDate>> pickedDate(std::shared_ptr<QDate> openedOn, QD
     co_return answer;
 }
 
+QCoro::Task<std::optional<QString>> typedAnswer(std::shared_ptr<QList<std::optional<QString>>> answers) {
+    co_return answers->takeFirst();
+}
+
 // The view over a document; its commands edit the document and set the view again.
 struct ViewHarness {
     Project project;
@@ -42,6 +52,7 @@ struct ViewHarness {
     QStringList addedFromRecords;
     QStringList notRequired;
     QStringList opened; // the line dialogs the rows asked for
+    QStringList replies;
     std::unique_ptr<CommercialStatementView> view;
     CommercialStatementView *placed = nullptr;
 
@@ -68,7 +79,7 @@ struct ViewHarness {
             }
             refresh();
         };
-        commands.submitContractorReply = [](CommercialSection, qint64, QString) {};
+        commands.submitContractorReply = [this](CommercialSection, qint64, QString text) { replies << text; };
         commands.deleteLine = [this](CommercialSection section, qint64 id) {
             lines(section).removeIf([id](const CommercialLine &line) { return line.id == id; });
             refresh();
@@ -124,7 +135,20 @@ struct ViewHarness {
         document.variations.append(line);
         return document.variations.last();
     }
-    CommercialGridRow *variationRow(qint64 id) const { return view->variations()->row(id); }
+    CommercialLineRegister *grid() const { return (view ? view.get() : placed)->variations()->grid(); }
+    QVariant cell(qint64 id, int column, int role = Qt::DisplayRole) const {
+        return grid()->cellOf(id, column).data(role);
+    }
+    QVariantMap button(qint64 id, int column, int at) const {
+        return cell(id, column, registerrole::actions).toList().value(at).toMap();
+    }
+    // Opens the editor of a variation's cell from the keyboard: the editor then has the keyboard.
+    QWidget *openEditor(qint64 id, int column) const {
+        grid()->setFocus();
+        grid()->setCurrentIndex(grid()->cellOf(id, column));
+        QTest::keyClick(grid(), Qt::Key_F2);
+        return QApplication::focusWidget();
+    }
 };
 
 } // namespace
@@ -254,106 +278,53 @@ private Q_SLOTS:
         const qint64 id = line.id;
         h.refresh();
         h.view->show();
-        CommercialGridRow *row = h.variationRow(id);
-        QVERIFY(row);
-        QLineEdit *description = row->field("description");
-        description->setFocus();
+        QVERIFY(QTest::qWaitForWindowExposed(h.view.get()));
+        auto *description = qobject_cast<QLineEdit *>(h.openEditor(id, CommercialRegisterModel::description));
+        QVERIFY(description);
+        QCOMPARE(description->placeholderText(), QStringLiteral("Variation description"));
         description->setCursorPosition(5);
         QTest::keyClicks(description, QStringLiteral("XY"));
         QCOMPARE(h.document.variations.first().description, QStringLiteral("HelloXY world"));
         QCOMPARE(description->cursorPosition(), 7);
-        QCOMPARE(h.variationRow(id), row); // the same row, updated in place
-        // A reply elsewhere empties the comments: the field follows.
+        // A reply elsewhere empties the comments: the cell follows and reads as its hint.
         h.document.variations.first().comments.clear();
         h.refresh();
-        QCOMPARE(row->field("comments")->text(), QString());
+        QCOMPARE(h.cell(id, CommercialRegisterModel::comments, Qt::EditRole).toString(), QString());
+        QCOMPARE(h.cell(id, CommercialRegisterModel::comments).toString(),
+                 QStringLiteral("Contractor response / commercial note"));
+        QCOMPARE(description->text(), QStringLiteral("HelloXY world"));
     }
 
-    void rowsAreBuiltAsTheyComeIntoView() {
+    // Over a long register an edit signals the cells of its own line only, and a change from
+    // elsewhere reaches just that line's cells; no widget is made per row.
+    void anEditTouchesItsOwnLineOnly() {
         ViewHarness h;
         QList<qint64> ids;
         for (int i = 0; i < 200; ++i) {
             ids.append(h.addVariation().id);
         }
         h.refresh();
-        QScrollArea window;
-        window.setWidgetResizable(true);
-        window.resize(1400, 900);
-        CommercialStatementView *view = h.place();
-        window.setWidget(view);
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
-        CommercialSectionPanel *register_ = view->variations();
-        QTRY_VERIFY(register_->builtRowCount() > 0);
-        QCoreApplication::processEvents();
-        const int firstBuilt = register_->builtRowCount();
-        QVERIFY2(firstBuilt < 40, qPrintable(QString::number(firstBuilt)));
-        QCOMPARE(register_->rowKeys().size(), 200);
-
-        // Scrolled to the end, the last lines get their rows without being asked for.
-        window.verticalScrollBar()->setValue(window.verticalScrollBar()->maximum());
-        QTRY_VERIFY(register_->builtRowCount() > firstBuilt);
-        QCoreApplication::processEvents();
-        QVERIFY(register_->builtRowCount() < 120);
-        const int before = register_->builtRowCount();
-        CommercialGridRow *last = register_->row(ids.last());
-        QCOMPARE(register_->builtRowCount(), before); // it was built already
-
-        // An edit sets its own row only: another row's field is not written again.
-        CommercialGridRow *other = register_->row(ids[198]);
-        other->field("description")->setText(QStringLiteral("left alone"));
-        QTest::keyClicks(last->field("description"), QStringLiteral("Z"));
+        CommercialLineRegister *grid = h.grid();
+        QCOMPARE(grid->lines()->rowCount(), 200);
+        QSignalSpy changed(grid->lines(), &QAbstractItemModel::dataChanged);
+        QVERIFY(grid->lines()->setData(grid->cellOf(ids.last(), CommercialRegisterModel::description), "Z"));
         QCOMPARE(h.document.variations.last().description, QStringLiteral("Z"));
-        QCOMPARE(other->field("description")->text(), QStringLiteral("left alone"));
-        // A change of that line from elsewhere does reach it.
+        QCOMPARE(changed.size(), 1);
+        QCOMPARE(changed.first().at(0).toModelIndex().row(), 199);
+        QCOMPARE(changed.first().at(1).toModelIndex().row(), 199);
         h.document.variations[198].description = QStringLiteral("from elsewhere");
         h.refresh();
-        QCOMPARE(other->field("description")->text(), QStringLiteral("from elsewhere"));
+        QCOMPARE(changed.size(), 2);
+        QCOMPARE(changed.last().at(0).toModelIndex().row(), 198);
+        QCOMPARE(h.cell(ids[198], CommercialRegisterModel::description).toString(), QStringLiteral("from elsewhere"));
+        QCOMPARE(h.view->variations()->rowKeys().size(), 200);
+        QVERIFY(grid->viewport()->findChildren<QWidget *>().size() < 5);
     }
 
-    // The grid's columns share its width by their units, but a column whose share is less than its
-    // cells need takes what they need; the description takes what the others leave at their needs, up
-    // to its own share, and past that the others share the rest: worked by hand, with the rounding
-    // going to the last column.
-    void columnWidths_data() {
-        QTest::addColumn<QList<int>>("needs");
-        QTest::addColumn<int>("width");
-        QTest::addColumn<QList<int>>("widths");
-        QTest::newRow("every share enough: the units' proportions")
-            << QList<int>(12, 0) << 1100 << QList<int>{50, 220, 70, 60, 60, 80, 100, 80, 80, 170, 90, 40};
-        QTest::newRow("the status needs more than its 90: the description keeps its 220, the rest share 740")
-            << QList<int>{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 140, 0} << 1100
-            << QList<int>{46, 220, 65, 56, 56, 74, 93, 74, 74, 159, 140, 43};
-        QTest::newRow("the value's need leaves the status short of its own")
-            << QList<int>{0, 0, 0, 0, 0, 0, 150, 0, 0, 0, 90, 0} << 1100
-            << QList<int>{46, 220, 64, 55, 55, 74, 150, 74, 74, 157, 90, 41};
-        // A change control register at 1600 wide in the app's frame: its grid has 1212 and the
-        // columns need 1200, so the twelve px over go to the description, not to the comments.
-        QTest::newRow("just wider than the needs: the description takes what the others leave")
-            << QList<int>{60, 201, 80, 60, 60, 86, 135, 104, 97, 140, 131, 46} << 1212
-            << QList<int>{60, 213, 80, 60, 60, 86, 135, 104, 97, 140, 131, 46};
-        // The allowances there: a description that needs little still takes all the others leave.
-        QTest::newRow("a description needing little still takes the rest")
-            << QList<int>{60, 120, 80, 60, 60, 86, 135, 104, 100, 140, 131, 46} << 1212
-            << QList<int>{60, 210, 80, 60, 60, 86, 135, 104, 100, 140, 131, 46};
-        QTest::newRow("the rest reaches the description's share: the others widen past their needs")
-            << QList<int>{60, 120, 80, 60, 60, 86, 135, 104, 100, 140, 131, 46} << 1400
-            << QList<int>{61, 280, 85, 73, 73, 98, 135, 104, 100, 208, 131, 52};
-        QTest::newRow("narrower than the needs: each column its need")
-            << QList<int>{60, 100, 70, 60, 60, 90, 150, 90, 90, 160, 150, 50} << 1000
-            << QList<int>{60, 100, 70, 60, 60, 90, 150, 90, 90, 160, 150, 50};
-    }
-    void columnWidths() {
-        QFETCH(QList<int>, needs);
-        QFETCH(int, width);
-        QFETCH(QList<int>, widths);
-        QCOMPARE(commercialColumnWidths(needs, width), widths);
-    }
-
-    // The register's grid in a page that scrolls only up and down, as the app's frame holds it: at
-    // any width the header, data and totals rows share their columns and no cell is narrower than
-    // what it shows needs; when the page is too narrow for that the grid scrolls across inside its
-    // panel, and the page itself never gets wider than its window.
+    // The register in a page that scrolls only up and down, as the app's frame holds it: its columns
+    // share its width by their units, the header is the grid's own, and a page too narrow for the
+    // columns scrolls the grid across inside its panel; the page never gets wider than its window
+    // and the grid shows all its rows.
     void gridScrollsAcrossRatherThanCutting_data() {
         QTest::addColumn<int>("windowWidth");
         QTest::addColumn<bool>("scrollsAcross");
@@ -365,11 +336,8 @@ private Q_SLOTS:
         QFETCH(bool, scrollsAcross);
         ViewHarness h;
         CommercialLine &line = h.addVariation();
-        line.quantity = QStringLiteral("1");
         line.rate = QStringLiteral("1234567.89");
-        line.omit = QStringLiteral("7654321");
-        line.add = QStringLiteral("1234567");
-        line.status = QStringLiteral("Client review");
+        h.addVariation();
         h.refresh();
         QScrollArea window;
         window.setWidgetResizable(true);
@@ -379,97 +347,23 @@ private Q_SLOTS:
         window.setWidget(view);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        CommercialSectionPanel *register_ = view->variations();
-        QTRY_COMPARE(register_->builtRowCount(), 1);
         QCoreApplication::processEvents();
         QVERIFY2(view->width() <= window.viewport()->width(),
                  qPrintable(QStringLiteral("%1 in %2").arg(view->width()).arg(window.viewport()->width())));
-
-        QStringList cut;
-        const auto cellsOf = [&cut](const QWidget *row) {
-            QList<QRect> cells;
-            const QLayout *layout = row->layout();
-            for (int i = 0; i < layout->count(); ++i) {
-                if (const QWidget *cell = layout->itemAt(i)->widget()) {
-                    if (cell->width() + 1 < cell->minimumSizeHint().width()) {
-                        cut << QStringLiteral("%1 cell %2 is %3 wide, needs %4")
-                                   .arg(row->objectName())
-                                   .arg(i)
-                                   .arg(cell->width())
-                                   .arg(cell->minimumSizeHint().width());
-                    }
-                    cells << cell->geometry();
-                }
-            }
-            return cells;
-        };
-        const QList<QRect> header = cellsOf(register_->findChild<QWidget *>(QStringLiteral("gridHeaderRow")));
-        const QList<QRect> data = cellsOf(register_->row(line.id));
-        const QList<QRect> totals = cellsOf(register_->findChild<QWidget *>(QStringLiteral("gridTotalsRow")));
-        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral("; "))));
-        QCOMPARE(header.size(), 12);
-        QCOMPARE(data.size(), 12);
-        for (int i = 0; i < 12; ++i) {
-            QVERIFY2(qAbs(header[i].left() - data[i].left()) <= 1, qPrintable(QString::number(i)));
+        CommercialLineRegister *grid = view->variations()->grid();
+        QTRY_COMPARE(grid->horizontalScrollBar()->maximum() > 0, scrollsAcross);
+        QCOMPARE(grid->verticalScrollBar()->maximum(), 0);
+        QCOMPARE(grid->height(), grid->contentHeight());
+        int total = 0;
+        for (int c = 0; c < CommercialRegisterModel::columnCount; ++c) {
+            total += grid->columnWidth(c);
         }
-        // The totals' omit and add stand under the data's omit and add.
-        QCOMPARE(totals.size(), 5);
-        QVERIFY(qAbs(totals[2].left() - data[7].left()) <= 1);
-        QVERIFY(qAbs(totals[3].left() - data[8].left()) <= 1);
-
-        auto *across = register_->findChild<QScrollArea *>(QStringLiteral("gridScroll"));
-        QVERIFY(across);
-        QCOMPARE(across->horizontalScrollBar()->maximum() > 0, scrollsAcross);
-        // Only the page scrolls down: the grid shows all its rows.
-        QCOMPARE(across->verticalScrollBar()->maximum(), 0);
-    }
-
-    // An empty comment says what it is for only by its hint: in the column's share of the grid it
-    // wraps onto the field's two lines and shows to its last word.
-    void commentHintShowsWhole_data() {
-        QTest::addColumn<int>("windowWidth");
-        QTest::newRow("page beside the sidebar") << 1250;
-        QTest::newRow("desktop page") << 1300;
-        QTest::newRow("wide page") << 1600;
-    }
-    void commentHintShowsWhole() {
-        QFETCH(int, windowWidth);
-        ViewHarness h;
-        const qint64 id = h.addVariation().id;
-        h.refresh();
-        QScrollArea window;
-        window.setWidgetResizable(true);
-        window.resize(windowWidth, 900);
-        CommercialStatementView *view = h.place();
-        window.setWidget(view);
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
-        CommercialSectionPanel *register_ = view->variations();
-        QTRY_COMPARE(register_->builtRowCount(), 1);
-        QCoreApplication::processEvents();
-        QLineEdit *comment = register_->row(id)->field(QStringLiteral("comments"));
-        QVERIFY(comment->text().isEmpty());
-        const QString hint = QStringLiteral("Contractor response / commercial note");
-        QCOMPARE(comment->placeholderText(), hint);
-        const auto shortfall = [comment, &hint]() {
-            QStyleOptionFrame frame;
-            frame.initFrom(comment);
-            const QRect room = comment->style()->subElementRect(QStyle::SE_LineEditContents, &frame, comment);
-            const QRect inset = room.adjusted(2, 2, -2, 0);
-            const QRect needed =
-                comment->fontMetrics().boundingRect(inset, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, hint);
-            return inset.contains(needed) ? QString()
-                                          : QStringLiteral("the hint needs %1x%2 in %3x%4")
-                                                .arg(needed.width())
-                                                .arg(needed.height())
-                                                .arg(inset.width())
-                                                .arg(inset.height());
-        };
-        QTRY_VERIFY2(shortfall().isEmpty(), qPrintable(shortfall()));
-        // Typed text replaces the hint and reaches the line as before.
-        comment->setFocus();
-        QTest::keyClicks(comment, QStringLiteral("Agreed"));
-        QCOMPARE(h.document.variations.first().comments, QStringLiteral("Agreed"));
+        QVERIFY(total >= grid->viewport()->width());
+        // Each column its units' share, to the pixel but for the last, which takes the rounding.
+        for (int c = 0; c + 1 < CommercialRegisterModel::columnCount; ++c) {
+            QCOMPARE(grid->columnWidth(c), total * CommercialRegisterModel::units[c] / 110);
+        }
+        QCOMPARE(view->variations()->totalsRow().size(), 3);
     }
 
     void calculatedValueAndItsCopies() {
@@ -478,33 +372,43 @@ private Q_SLOTS:
         line.omit = QStringLiteral("7");
         const qint64 id = line.id;
         h.refresh();
-        CommercialGridRow *row = h.variationRow(id);
-        row->field("quantity")->clear();
-        QTest::keyClicks(row->field("quantity"), QStringLiteral("2*3"));
-        QTest::keyClicks(row->field("rate"), QStringLiteral("10"));
+        h.view->show();
+        QVERIFY(QTest::qWaitForWindowExposed(h.view.get()));
+        QTest::keyClicks(h.openEditor(id, CommercialRegisterModel::quantity), QStringLiteral("2*3"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab); // on to the unit, then the rate
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("10"));
         QCOMPARE(h.document.variations.first().quantity, QStringLiteral("2*3"));
-        QCOMPARE(row->valueLabel()->text(), QStringLiteral("GBP 60.00"));
+        QCOMPARE(h.document.variations.first().rate, QStringLiteral("10"));
+        QCOMPARE(h.cell(id, CommercialRegisterModel::value).toString(), QStringLiteral("GBP 60.00"));
 
         h.document.variations.first().quantity = QStringLiteral("1");
         h.document.variations.first().rate = QStringLiteral("1234.5");
         h.refresh();
-        QVERIFY(row->copyMenuButton()->isEnabled());
-        const QList<QAction *> actions = row->copyMenuButton()->menu()->actions();
+        QVERIFY(h.button(id, CommercialRegisterModel::value, 0).value("enabled").toBool());
+        QVERIFY(h.grid()->press(id, CommercialRegisterModel::Button::copyValue));
+        QVERIFY(h.grid()->copyMenu());
+        const QList<QAction *> actions = h.grid()->copyMenu()->actions();
         QCOMPARE(actions.size(), 2);
-        actions[1]->trigger(); // "Copy to add"
+        QCOMPARE(actions[1]->text(), QStringLiteral("Copy to add"));
+        actions[1]->trigger();
         QCOMPARE(h.document.variations.first().add, QStringLiteral("1234.50"));
         QCOMPARE(h.document.variations.first().omit, QStringLiteral("7"));
 
         h.document.variations.first().rate.clear();
         h.refresh();
-        QVERIFY(!row->copyMenuButton()->isEnabled());
-        QCOMPARE(row->copyMenuButton()->toolTip(), QStringLiteral("Enter quantity and rate to calculate a value."));
+        const QVariantMap copy = h.button(id, CommercialRegisterModel::value, 0);
+        QVERIFY(!copy.value("enabled").toBool());
+        QCOMPARE(copy.value("name").toString(), QStringLiteral("Enter quantity and rate to calculate a value."));
+        delete h.grid()->copyMenu();
+        QVERIFY(h.grid()->press(id, CommercialRegisterModel::Button::copyValue));
+        QVERIFY(!h.grid()->copyMenu()); // disabled: no menu
     }
 
     // A row's dialog buttons: the breakdown's tooltip follows its state, the evidence badge counts both
-    // lists (hidden at none), the allocation button names its shares, and the estimate button shows
+    // lists (none at zero), the allocation button names its shares, and the estimate button shows
     // only for a variation whose source record has an estimate that is not empty. Provisional sums
-    // have only the breakdown.
+    // have only the breakdown and delete.
     void rowActionsAndTheirLabels() {
         ViewHarness h;
         CommercialLine &line = h.addVariation();
@@ -514,14 +418,22 @@ private Q_SLOTS:
         h.document.provisionalSums.append(CommercialLine::blank(QStringLiteral("1")));
         const qint64 sumId = h.document.provisionalSums.first().id;
         h.refresh();
-        h.view->provisionalSums()->row(sumId);
-        CommercialGridRow *row = h.variationRow(id);
-        QCOMPARE(row->breakdownButton()->toolTip(), QStringLiteral("Prepare a cost breakdown for client review."));
-        QCOMPARE(row->evidenceButton()->text(), QString());
-        QCOMPARE(row->allocationButton()->text(), QStringLiteral("Allocate to CVR \u00B7 Joinery"));
-        QVERIFY(row->estimateButton()->isHidden());
-        CommercialGridRow *sum = h.view->provisionalSums()->row(sumId);
-        QVERIFY(!sum->evidenceButton() && !sum->estimateButton() && !sum->allocationButton());
+        const auto actionNames = [&h](CommercialLineRegister *grid, qint64 line) {
+            QStringList names;
+            for (const QVariant &button :
+                 grid->cellOf(line, CommercialRegisterModel::actions).data(registerrole::actions).toList()) {
+                names << button.toMap().value("symbol").toString() + u'=' + button.toMap().value("badge").toString();
+            }
+            return names;
+        };
+        CommercialLineRegister *variations = h.grid();
+        CommercialLineRegister *sums = h.view->provisionalSums()->grid();
+        QCOMPARE(h.button(id, CommercialRegisterModel::actions, 0).value("name").toString(),
+                 QStringLiteral("Prepare a cost breakdown for client review."));
+        QCOMPARE(actionNames(variations, id), (QStringList{"calculate=", "folder=", "delete="}));
+        QCOMPARE(h.button(id, CommercialRegisterModel::description, 2).value("text").toString(),
+                 QStringLiteral("Allocate to CVR \u00B7 Joinery"));
+        QCOMPARE(actionNames(sums, sumId), (QStringList{"calculate=", "delete="}));
 
         CommercialAttachment file;
         file.storagePath = QStringLiteral("p-1/1/a.pdf");
@@ -533,33 +445,70 @@ private Q_SLOTS:
         share.amount = QStringLiteral("125.50");
         changed.cvrAllocations = {share};
         h.refresh();
-        QCOMPARE(row->evidenceButton()->text(), QStringLiteral("3"));
-        QCOMPARE(row->breakdownButton()->toolTip(), QStringLiteral("Continue the draft cost breakdown."));
-        QCOMPARE(row->allocationButton()->text(), QStringLiteral("1 CVR allocation \u00B7 GBP 125.50"));
+        QCOMPARE(actionNames(variations, id), (QStringList{"calculate=", "folder=3", "delete="}));
+        QCOMPARE(h.button(id, CommercialRegisterModel::actions, 0).value("name").toString(),
+                 QStringLiteral("Continue the draft cost breakdown."));
+        QCOMPARE(h.button(id, CommercialRegisterModel::description, 2).value("text").toString(),
+                 QStringLiteral("1 CVR allocation \u00B7 GBP 125.50"));
         h.document.variations.first().cvrAllocations = {share, share};
         h.document.variations.first().breakdownIssuedAt = QStringLiteral("2026-03-02T09:00:00.000Z");
         h.refresh();
-        QCOMPARE(row->allocationButton()->text(), QStringLiteral("2 CVR allocations \u00B7 GBP 251.00"));
-        QCOMPARE(row->breakdownButton()->toolTip(), QStringLiteral("Open the issued cost breakdown."));
+        QCOMPARE(h.button(id, CommercialRegisterModel::description, 2).value("text").toString(),
+                 QStringLiteral("2 CVR allocations \u00B7 GBP 251.00"));
+        QCOMPARE(h.button(id, CommercialRegisterModel::actions, 0).value("name").toString(),
+                 QStringLiteral("Open the issued cost breakdown."));
+        QCOMPARE(actionNames(variations, id).first(), QStringLiteral("receipt_long="));
 
         VariationResourceEstimate notes;
         notes.sourceActionKey = QStringLiteral("rec-1");
         h.view->setEstimates({{QStringLiteral("rec-1"), notes}});
-        QVERIFY(row->estimateButton()->isHidden()); // empty: no items, no notes
+        QCOMPARE(actionNames(variations, id).size(), 3); // empty: no items, no notes
         VariationResourceEstimate estimate = notes;
         estimate.items = {VariationResourceItem{}, VariationResourceItem{}};
         h.view->setEstimates({{QStringLiteral("rec-1"), estimate}});
-        QVERIFY(!row->estimateButton()->isHidden());
-        QCOMPARE(row->estimateButton()->text(), QStringLiteral("2"));
+        QCOMPARE(actionNames(variations, id), (QStringList{"receipt_long=", "engineering=2", "folder=3", "delete="}));
 
-        row->breakdownButton()->click();
-        row->evidenceButton()->click();
-        row->allocationButton()->click();
-        row->estimateButton()->click();
-        sum->breakdownButton()->click();
+        using Button = CommercialRegisterModel::Button;
+        for (const Button button : {Button::breakdown, Button::evidence, Button::allocate, Button::estimate}) {
+            QVERIFY(variations->press(id, button));
+        }
+        QVERIFY(sums->press(sumId, Button::breakdown));
+        QVERIFY(!sums->press(sumId, Button::evidence));
         const QString n = QString::number(id);
         QCOMPARE(h.opened, (QStringList{"breakdown:variations:" + n, "evidence:" + n, "allocations:" + n,
                                         "estimate:" + n, "breakdown:provisionalSums:" + QString::number(sumId)}));
+    }
+
+    // The journal's latest entries as cards under the comment, and "Add reply" only for a comment
+    // that is not blank.
+    void journalCardsAndTheReply() {
+        ViewHarness h;
+        CommercialLine &line = h.addVariation();
+        line.comments = QStringLiteral("   ");
+        CommercialJournalEntry entry;
+        entry.role = QStringLiteral("contractor");
+        entry.status = QStringLiteral("Contractor comment");
+        entry.comment = QStringLiteral("Quote attached");
+        entry.createdAt = QStringLiteral("2026-05-01T10:00:00Z");
+        CommercialJournalEntry later = entry;
+        later.comment = QStringLiteral("Revised quote");
+        later.createdAt = QStringLiteral("2026-05-02T10:00:00Z");
+        line.communicationJournal = {entry, later};
+        const qint64 id = line.id;
+        h.refresh();
+        const QModelIndex comments = h.grid()->cellOf(id, CommercialRegisterModel::comments);
+        QCOMPARE(comments.data(registerrole::cards).toList().size(), 2);
+        QCOMPARE(comments.data(registerrole::cardFill).value<QColor>(), QColor(0xFF, 0xFB, 0xEB));
+        QCOMPARE(comments.data(registerrole::cardStrongPrefix).toString(), QStringLiteral("Comment:"));
+        QVERIFY(!comments.data(Qt::ToolTipRole).toString().isEmpty());
+        QVERIFY(h.grid()->rowHeight(0) > 96); // the cards make the row taller
+        QVERIFY(!h.button(id, CommercialRegisterModel::comments, 0).value("enabled").toBool());
+        QVERIFY(h.grid()->press(id, CommercialRegisterModel::Button::reply));
+        QVERIFY(h.replies.isEmpty());
+        h.document.variations.first().comments = QStringLiteral("Agreed");
+        h.refresh();
+        QVERIFY(h.grid()->press(id, CommercialRegisterModel::Button::reply));
+        QCOMPARE(h.replies, QStringList{"Agreed"});
     }
 
     void statusList_data() {
@@ -589,10 +538,17 @@ private Q_SLOTS:
         ViewHarness h;
         h.addVariation().status = stored;
         h.refresh();
-        QComboBox *status = h.variationRow(h.document.variations.first().id)->statusList();
-        QCOMPARE(status->count(), 6);
-        QCOMPARE(status->currentText(), shown);
-        QCOMPARE(status->property("statusColour").toString(), colour);
+        const qint64 id = h.document.variations.first().id;
+        QCOMPARE(h.cell(id, CommercialRegisterModel::status).toString(), shown);
+        QCOMPARE(h.cell(id, CommercialRegisterModel::status, registerrole::tileBorder).value<QColor>().name(), colour);
+        QColor fill = QColor(colour);
+        fill.setAlphaF(0.10);
+        QCOMPARE(h.cell(id, CommercialRegisterModel::status, registerrole::tileFill).value<QColor>(), fill);
+        // Chosen from the list, the status is stored as chosen; an empty choice is not.
+        QVERIFY(h.grid()->lines()->setData(h.grid()->cellOf(id, CommercialRegisterModel::status), "Approved"));
+        QCOMPARE(h.document.variations.first().status, QStringLiteral("Approved"));
+        QVERIFY(!h.grid()->lines()->setData(h.grid()->cellOf(id, CommercialRegisterModel::status), QString()));
+        QCOMPARE(h.document.variations.first().status, QStringLiteral("Approved"));
     }
 
     void rowsComeAndGoWithTheirLines() {
@@ -602,13 +558,75 @@ private Q_SLOTS:
         const qint64 first = h.addVariation().id;
         const qint64 second = h.addVariation().id;
         h.refresh();
-        // A provisional sum asks for no requester.
-        QVERIFY(!h.view->provisionalSums()->row(provisional.id)->field("requestedBy"));
-        QVERIFY(h.variationRow(first)->field("requestedBy"));
-        CommercialGridRow *kept = h.variationRow(second);
-        h.variationRow(first)->deleteButton()->click();
+        // A provisional sum asks for no requester and offers no allocation: its date alone.
+        const QVariantList sumButtons = h.view->provisionalSums()
+                                            ->grid()
+                                            ->cellOf(provisional.id, CommercialRegisterModel::description)
+                                            .data(registerrole::actions)
+                                            .toList();
+        QCOMPARE(sumButtons.size(), 1);
+        QCOMPARE(sumButtons.first().toMap().value("text").toString(), QStringLiteral("Date"));
+        QCOMPARE(h.button(first, CommercialRegisterModel::description, 0).value("text").toString(),
+                 QStringLiteral("Requested by"));
+        QVERIFY(h.grid()->press(first, CommercialRegisterModel::Button::remove));
         QCOMPARE(h.view->variations()->rowKeys(), QStringList{"variations-" + QString::number(second)});
-        QCOMPARE(h.variationRow(second), kept);
+    }
+
+    // Who asked and when, through their buttons: the date from the picker as "dd/MM/yy", the
+    // requester from its prompt; a cancelled one changes nothing.
+    void requestedByAndDate() {
+        ViewHarness h;
+        CommercialLine &line = h.addVariation();
+        line.requestedDate = QStringLiteral("03/02/19"); // before the picker's first day
+        const qint64 id = line.id;
+        h.refresh();
+        auto openedOn = std::make_shared<QDate>();
+        h.grid()->setDatePicker([openedOn](QWidget *, QDate initial, QDate, QDate) {
+            return pickedDate(openedOn, initial, QDate(2026, 4, 9));
+        });
+        auto answers = std::make_shared<QList<std::optional<QString>>>(
+            QList<std::optional<QString>>{std::nullopt, QStringLiteral("Site manager")});
+        h.grid()->setTextPrompt([answers](QWidget *, QString) { return typedAnswer(answers); });
+        QVERIFY(h.grid()->press(id, CommercialRegisterModel::Button::requestedDate));
+        QTRY_COMPARE(h.document.variations.first().requestedDate, QStringLiteral("09/04/26"));
+        QCOMPARE(*openedOn, QDate(2020, 1, 1));
+        QVERIFY(h.grid()->press(id, CommercialRegisterModel::Button::requestedBy));
+        QCoreApplication::processEvents();
+        QCOMPARE(h.document.variations.first().requestedBy, QString());
+        QVERIFY(h.grid()->press(id, CommercialRegisterModel::Button::requestedBy));
+        QTRY_COMPARE(h.document.variations.first().requestedBy, QStringLiteral("Site manager"));
+        QCOMPARE(h.button(id, CommercialRegisterModel::description, 0).value("text").toString(),
+                 QStringLiteral("Requested by: Site manager"));
+    }
+
+    // The requester's prompt answers what was typed, even nothing (to clear it), and none when
+    // cancelled.
+    void requestedByPromptAnswersWhatWasTyped_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("saved");
+        QTest::addColumn<std::optional<QString>>("answer");
+        QTest::newRow("typed and saved") << "Client PM" << true << std::optional<QString>(QStringLiteral("Client PM"));
+        QTest::newRow("cleared and saved") << "" << true << std::optional<QString>(QString());
+        QTest::newRow("cancelled") << "Client PM" << false << std::optional<QString>();
+    }
+    void requestedByPromptAnswersWhatWasTyped() {
+        QFETCH(QString, typed);
+        QFETCH(bool, saved);
+        QFETCH(std::optional<QString>, answer);
+        QWidget window;
+        window.show();
+        QCoro::Task<std::optional<QString>> task = showRequestedByDialog(&window, QStringLiteral("Site"));
+        QDialog *dialog = nullptr;
+        QTRY_VERIFY((dialog = window.findChild<QDialog *>(QStringLiteral("requestedByDialog"))) && dialog->isVisible());
+        auto *field = dialog->findChild<QLineEdit *>(QStringLiteral("requestedBy"));
+        QCOMPARE(field->text(), QStringLiteral("Site"));
+        field->setText(typed);
+        if (saved) {
+            dialog->findChild<QAbstractButton *>(QStringLiteral("saveRequestedBy"))->click();
+        } else {
+            dialog->reject();
+        }
+        QCOMPARE(async::waitForTask(std::move(task)), answer);
     }
 
     void valuationSchedule() {

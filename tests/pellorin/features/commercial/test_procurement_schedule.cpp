@@ -383,7 +383,7 @@ private Q_SLOTS:
         QFETCH(QRgb, colour);
         const QDate today(2026, 3, 27); // the clocks change two days later
         const std::optional<QDate> date = daysAhead == 9999 ? std::nullopt : std::optional(today.addDays(daysAhead));
-        QCOMPARE(statusToneDeepRgb(procurementCriticalTone(date, placed, today)), colour);
+        QCOMPARE(statusToneDeepRgb(procurement::procurementCriticalTone(date, placed, today)), colour);
     }
 
     void typedMoney_data() {
@@ -398,9 +398,9 @@ private Q_SLOTS:
     void typedMoney() {
         QFETCH(QString, typed);
         QFETCH(std::optional<double>, value);
-        QCOMPARE(procurementMoneyFromText(typed), value);
-        QCOMPARE(procurementMoneyText(12500), QStringLiteral("GBP 12,500.00"));
-        QCOMPARE(procurementMoneyFieldText(12500.5), QStringLiteral("12500.50"));
+        QCOMPARE(procurement::procurementMoneyFromText(typed), value);
+        QCOMPARE(procurement::procurementMoneyText(12500), QStringLiteral("GBP 12,500.00"));
+        QCOMPARE(procurement::procurementMoneyFieldText(12500.5), QStringLiteral("12500.50"));
     }
 
     void overviewFigures() {
@@ -415,25 +415,28 @@ private Q_SLOTS:
         rows[0].quoteRequiredBy = QDate(2026, 2, 1);
 
         // Roofing and roofing are two packages here; the late unplaced row is overdue.
-        const ProcurementOverview project = procurementOverview(rows, false, today);
+        const procurement::ProcurementOverview project = procurement::procurementOverview(rows, false, today);
         QCOMPARE(project.trades, (QStringList{"Glazing", "Roofing", "roofing"}));
         QCOMPARE(project.overdue, 1);
         QCOMPARE(project.progressed, 1);
         QCOMPARE(project.money, 1200.0);
 
         // In a tender a past deadline is overdue unless the quote came in.
-        const ProcurementOverview tender = procurementOverview(rows, true, today);
+        const procurement::ProcurementOverview tender = procurement::procurementOverview(rows, true, today);
         QCOMPARE(tender.overdue, 1);
         QCOMPARE(tender.progressed, 1);
         QCOMPARE(tender.money, 300.0);
 
-        QCOMPARE(visibleProcurementRows(rows, std::nullopt, ProcurementSort::criticalDate, false),
-                 (QList<qsizetype>{0, 2, 1}));
-        QCOMPARE(visibleProcurementRows(rows, std::nullopt, ProcurementSort::trade, false),
+        QCOMPARE(
+            procurement::visibleProcurementRows(rows, std::nullopt, procurement::ProcurementSort::criticalDate, false),
+            (QList<qsizetype>{0, 2, 1}));
+        QCOMPARE(procurement::visibleProcurementRows(rows, std::nullopt, procurement::ProcurementSort::trade, false),
                  (QList<qsizetype>{2, 0, 1}));
-        QCOMPARE(visibleProcurementRows(rows, QStringLiteral("roofing"), ProcurementSort::trade, false),
+        QCOMPARE(procurement::visibleProcurementRows(rows, QStringLiteral("roofing"),
+                                                     procurement::ProcurementSort::trade, false),
                  QList<qsizetype>{1});
-        QCOMPARE(visibleProcurementRows(rows, QStringLiteral("Steel"), ProcurementSort::trade, false),
+        QCOMPARE(procurement::visibleProcurementRows(rows, QStringLiteral("Steel"), procurement::ProcurementSort::trade,
+                                                     false),
                  QList<qsizetype>{});
     }
 };

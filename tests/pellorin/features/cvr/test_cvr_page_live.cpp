@@ -9,12 +9,14 @@
 #include "core/platform/app_settings.h"
 #include "core/session/backend_client_provider.h"
 #include "features/cvr/presentation/cvr_page/cvr_page.h"
+#include "features/cvr/presentation/cvr_page/cvr_section_grid.h"
 #include "shared/kit/text_labels.h"
 #include "state/provider_scope.h"
 
 #include "test_registry.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QDialog>
 #include <QLineEdit>
 #include <QPointer>
@@ -70,17 +72,22 @@ struct LiveCvrWindow {
         }
         return nullptr;
     }
-    // The field named `name` of a summary's row, once the page is scrolled to the summary as the
-    // user does: rows are built as they come into view.
-    QLineEdit *rowField(const QString &sectionId, const QString &name) const {
-        QWidget *panel = page->sectionPanel(sectionId);
+    // A summary's grid, once the page is scrolled to the summary as the user does; null until shown.
+    CvrSectionGrid *grid(const QString &sectionId) const {
+        CvrSectionPanel *panel = page->sectionPanel(sectionId);
         for (QWidget *up = panel ? panel->parentWidget() : nullptr; up; up = up->parentWidget()) {
             if (auto *area = qobject_cast<QScrollArea *>(up)) {
                 area->ensureWidgetVisible(panel, 0, 0);
                 break;
             }
         }
-        return shown<QLineEdit>(name);
+        return panel && panel->isVisible() ? panel->grid() : nullptr;
+    }
+    // The budget the summary's grid shows for a line, as its editor would open on it.
+    QString budgetOf(const QString &sectionId, const QString &lineId) const {
+        CvrSectionGrid *shown = grid(sectionId);
+        const QModelIndex cell = shown ? shown->lines()->indexOf(lineId, CvrGridModel::baselineBudget) : QModelIndex();
+        return cell.isValid() ? cell.data(Qt::EditRole).toString() : QString();
     }
     QString saveLabel() const {
         auto *save = shown<QAbstractButton>(QStringLiteral("cvrSave"));
@@ -128,18 +135,22 @@ private Q_SLOTS:
         LiveCvrWindow second(w.commercialEmail, projectId);
         QVERIFY(second.loaded());
         QVERIFY(second.page->pageState()->isSaved());
-        QLineEdit *theirs = nullptr;
-        QTRY_VERIFY((theirs = second.rowField(QStringLiteral("preliminaries"), QStringLiteral("budget-") + lineId)));
+        const QString prelims = QStringLiteral("preliminaries");
+        QTRY_VERIFY(!second.budgetOf(prelims, lineId).isEmpty());
 
         // The first types a budget: stored after the pause, then shown as saved.
-        QLineEdit *mine = nullptr;
-        QTRY_VERIFY((mine = first.rowField(QStringLiteral("preliminaries"), QStringLiteral("budget-") + lineId)));
+        CvrSectionGrid *mine = nullptr;
+        QTRY_VERIFY((mine = first.grid(prelims)) && mine->lines()->rowOf(lineId) >= 0);
         first.window->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(first.window.get()));
         mine->setFocus();
         QTRY_VERIFY(mine->hasFocus());
-        mine->selectAll();
-        QTest::keyClicks(mine, QStringLiteral("12500"));
+        mine->setCurrentIndex(mine->lines()->indexOf(lineId, CvrGridModel::baselineBudget));
+        QTest::keyClick(mine, Qt::Key_F2);
+        auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+        QVERIFY(editor);
+        editor->selectAll();
+        QTest::keyClicks(editor, QStringLiteral("12500"));
         QCOMPARE(first.saveLabel(), QStringLiteral("Save"));
         QTRY_COMPARE_WITH_TIMEOUT(first.saveLabel(), QStringLiteral("Saved"), 15000);
         const QJsonArray stored = w.storedRecords(projectId);
@@ -149,8 +160,7 @@ private Q_SLOTS:
 
         // The second takes the change up live.
         QTRY_VERIFY_WITH_TIMEOUT(second.messages.contains(QStringLiteral("CVR updated live.")), 20000);
-        QTRY_VERIFY((theirs = second.rowField(QStringLiteral("preliminaries"), QStringLiteral("budget-") + lineId)));
-        QCOMPARE(theirs->text(), QStringLiteral("12,500.00"));
+        QTRY_COMPARE(second.budgetOf(prelims, lineId), QStringLiteral("12,500.00"));
         QCOMPARE(second.page->pageState()->record()->lineById(lineId)->originalBudgetPence(), 1250000);
         QVERIFY(second.page->pageState()->isSaved());
     }

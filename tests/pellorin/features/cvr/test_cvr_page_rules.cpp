@@ -1,6 +1,7 @@
 // The CVR page's own rules: money text, amounts, period keys and endings, labour weeks, source
 // trades, automatic accruals, derived figures, removal questions and the money cells.
 
+#include "features/cvr/domain/cvr_postings.h"
 #include "features/cvr/presentation/cvr_page/cvr_cell_states.h"
 #include "features/cvr/presentation/cvr_page/cvr_derived_figures.h"
 #include "features/cvr/presentation/cvr_page/cvr_line_sources.h"
@@ -330,6 +331,56 @@ private Q_SLOTS:
         QVERIFY(!figures.approvedVariationsByLine.contains("l2")); // only subcontractor lines collect
         QCOMPARE(figures.clientIncomeTotal, 150.0);
         QCOMPARE(figures.approvedVariationTotalsByLine().value("l1"), 150.0);
+    }
+
+    // The page reworks a summary's rows in place only while every line reads the context it read
+    // before; any change to what a context is read from must show.
+    void linesKeepTheirContextsUntilWhatTheyReadChanges_data() {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("same");
+        QTest::newRow("a budget typed") << "budget" << true;
+        QTest::newRow("notes typed") << "notes" << true;
+        QTest::newRow("a line in a transfer renamed") << "rename posted" << false;
+        QTest::newRow("another transfer posted") << "post" << false;
+        QTest::newRow("a subcontractor renamed to a varied trade") << "rename trade" << false;
+        QTest::newRow("the programme's progress moved") << "progress" << false;
+        QTest::newRow("a variation's cost entered") << "cost variation" << false;
+    }
+    void linesKeepTheirContextsUntilWhatTheyReadChanges() {
+        QFETCH(QString, change);
+        QFETCH(bool, same);
+        const QJsonObject json{{"variations", QJsonArray{approvedVariation("v1", "Roofing", 900)}}};
+        const StoredCommercialDocument document = StoredCommercialDocument::ofJson(json);
+        CvrRecord record = CvrRecord::blank("main");
+        record.lines.append(costLine("l1", CvrSection::subcontractors, "Roofing"));
+        record.lines.append(costLine("l2", CvrSection::subcontractors, "Drainage"));
+        record.lines.append(costLine("l3", CvrSection::preliminaries, "Welfare"));
+        postCvrBudgetTransfer(record, "l2", "l3", 100, "move");
+        QMap<QString, double> progress{{normaliseCvrTrade("Drainage"), 40}};
+        const CvrDerivedFigures before = deriveCvrFigures(record, document, progress, Project());
+        QVERIFY(sameCvrLineContexts(before, deriveCvrFigures(record, document, progress, Project())));
+
+        if (change == "budget") {
+            record.lines[1].originalBudget = 2500;
+        } else if (change == "notes") {
+            record.lines[2].notes = "Cabins";
+        } else if (change == "rename posted") {
+            record.lines[2].description = "Welfare cabins";
+        } else if (change == "post") {
+            postCvrBudgetTransfer(record, "l3", "l1", 25, "more");
+        } else if (change == "rename trade") {
+            record.lines[1].description = "Roofing";
+        } else if (change == "progress") {
+            progress.insert(normaliseCvrTrade("Drainage"), 55);
+        } else if (change == "cost variation") {
+            const QString key = before.approvedVariationsByLine.value("l1").value(0).sourceKey;
+            QVERIFY(!key.isEmpty());
+            CvrApprovedChangeEntry entry;
+            entry.amount = 400;
+            entry.sourceKey = key;
+            record.lines[0].addApprovedChangeEntry(entry);
+        }
+        QCOMPARE(sameCvrLineContexts(before, deriveCvrFigures(record, document, progress, Project())), same);
     }
 
     void closedFiguresComeFromTheSnapshot() {

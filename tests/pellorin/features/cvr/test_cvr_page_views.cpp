@@ -5,15 +5,17 @@
 
 #include "features/cvr/domain/cvr_postings.h"
 #include "features/cvr/presentation/cvr_page/cvr_frame_views.h"
-#include "features/cvr/presentation/cvr_page/cvr_grid_cells.h"
 #include "features/cvr/presentation/cvr_page/cvr_grid_rules.h"
-#include "features/cvr/presentation/cvr_page/cvr_line_row.h"
+#include "features/cvr/presentation/cvr_page/cvr_page_library.h"
 #include "features/cvr/presentation/cvr_page/cvr_page_state.h"
+#include "features/cvr/presentation/cvr_page/cvr_section_grid.h"
 #include "features/cvr/presentation/cvr_page/cvr_section_panel.h"
 
 #include "core/errors/app_error.h"
 #include "core/theme/contrast.h"
 #include "core/theme/pellorin_theme.h"
+#include "shared/register/register_header.h"
+#include "shared/register/register_roles.h"
 #include "test_registry.h"
 
 #include <QApplication>
@@ -115,23 +117,37 @@ CvrSectionPanelModel panelModel(CvrPageState &state, const QString &sectionId) {
     return {};
 }
 
+// The text a panel's grid shows in `column` of the line `lineId`, in `role`.
+QString viewsCell(const CvrSectionPanel &panel, const QString &lineId, int column, int role = Qt::DisplayRole) {
+    return panel.grid()->lines()->indexOf(lineId, column).data(role).toString();
+}
+
+// Makes the cell of `lineId` in `column` current and opens its editor with F2, as a user does by
+// keys; the editor, or null.
+QLineEdit *viewsEdit(CvrSectionPanel &panel, const QString &lineId, int column) {
+    CvrSectionGrid *grid = panel.grid();
+    grid->setFocus();
+    grid->setCurrentIndex(grid->lines()->indexOf(lineId, column));
+    QTest::keyClick(grid, Qt::Key_F2);
+    return qobject_cast<QLineEdit *>(QApplication::focusWidget());
+}
+
 } // namespace
 
 class TestCvrPageViews : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    // After a change made elsewhere, unfocused fields show it from its start; a focused field keeps
-    // what is typed.
-    void fieldsTakeUpChangesMadeElsewhere_data() {
-        QTest::addColumn<QString>("focused"); // the field with focus, empty for none
-        QTest::newRow("none focused") << QString();
-        QTest::newRow("description focused") << QStringLiteral("description-l1");
-        QTest::newRow("notes focused") << QStringLiteral("notes-l1");
-        QTest::newRow("client income focused") << QStringLiteral("client-income-l1");
+    // After a change made elsewhere, the cells show it; an editor open on a cell keeps what is typed.
+    void cellsTakeUpChangesMadeElsewhere_data() {
+        QTest::addColumn<int>("editing"); // the column with an open editor, -1 for none
+        QTest::newRow("none editing") << -1;
+        QTest::newRow("description editing") << int(CvrGridModel::description);
+        QTest::newRow("notes editing") << int(CvrGridModel::notes);
+        QTest::newRow("client income editing") << int(CvrGridModel::clientIncome);
     }
-    void fieldsTakeUpChangesMadeElsewhere() {
-        QFETCH(QString, focused);
+    void cellsTakeUpChangesMadeElsewhere() {
+        QFETCH(int, editing);
         ViewsPage page;
         CvrCostLine line = viewsLine("l1", CvrSection::preliminaries, "Welfare");
         line.notes = "Weekly";
@@ -146,27 +162,23 @@ private Q_SLOTS:
         window.resize(1400, 600);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        QLineEdit *typing = focused.isEmpty() ? nullptr : window.findChild<QLineEdit *>(focused);
+        QApplication::setActiveWindow(&window);
+        QLineEdit *typing = editing < 0 ? nullptr : viewsEdit(*panel, "l1", editing);
         if (typing) {
-            QApplication::setActiveWindow(&window);
-            typing->setFocus();
-            QTRY_VERIFY(typing->hasFocus());
             typing->setText(QStringLiteral("typed"));
         }
         page.line("l1").description = "Welfare cabins";
         page.line("l1").notes = "Daily";
         page.line("l1").clientValue = 250;
         panel->refresh(panelModel(*page.state, "preliminaries"), 180);
-        const QList<std::pair<QString, QString>> expected{
-            {"description-l1", "Welfare cabins"}, {"notes-l1", "Daily"}, {"client-income-l1", "250.00"}};
-        for (const auto &[name, text] : expected) {
-            QLineEdit *field = window.findChild<QLineEdit *>(name);
-            QVERIFY2(field, qPrintable(name));
-            QCOMPARE(field->text(), name == focused ? QStringLiteral("typed") : text);
-            if (name != focused) {
-                // A text longer than its field reads from its start, not scrolled to its end.
-                QCOMPARE(field->cursorPosition(), 0);
-            }
+        const QList<std::pair<int, QString>> expected{{CvrGridModel::description, "Welfare cabins"},
+                                                      {CvrGridModel::notes, "Daily"},
+                                                      {CvrGridModel::clientIncome, "250.00"}};
+        for (const auto &[cell, text] : expected) {
+            QCOMPARE(viewsCell(*panel, "l1", cell, Qt::EditRole), text);
+        }
+        if (typing) {
+            QCOMPARE(typing->text(), QStringLiteral("typed"));
         }
     }
 
@@ -183,77 +195,81 @@ private Q_SLOTS:
         window.resize(1400, 600);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        CvrLineRow *rowA = panel->rowOf("a");
-        QLineEdit *placeholder = window.findChild<QLineEdit *>("description-b");
-        QCOMPARE(placeholder->text(), QString());
-        QCOMPARE(placeholder->placeholderText(), QStringLiteral("New materials item"));
-
-        // Typing a budget keeps the typed text while the page refreshes after each key.
-        QLineEdit *budget = window.findChild<QLineEdit *>("budget-a");
         QApplication::setActiveWindow(&window);
-        budget->setFocus();
-        QTRY_VERIFY(budget->hasFocus());
-        budget->selectAll();
-        QTest::keyClicks(budget, "1250");
+        QCOMPARE(viewsCell(*panel, "b", CvrGridModel::description, Qt::EditRole), QString());
+        QCOMPARE(viewsCell(*panel, "b", CvrGridModel::description), QStringLiteral("New materials item"));
+
+        // Typing a budget writes through on each key and keeps the typed text while the page refreshes.
+        CvrSectionGrid *grid = panel->grid();
+        grid->setFocus();
+        grid->setCurrentIndex(grid->lines()->indexOf("a", CvrGridModel::baselineBudget));
+        QTest::keyClick(grid, Qt::Key_1); // typing on the cell opens its editor with the key
+        auto *budget = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+        QVERIFY(budget);
+        QCOMPARE(page.line("a").originalBudget, 1.0);
+        QTest::keyClicks(budget, "250");
         QCOMPARE(page.line("a").originalBudget, 1250.0);
         panel->refresh(panelModel(*page.state, "materials"), 180);
         QCOMPARE(budget->text(), QStringLiteral("1250"));
-        placeholder->setFocus();
-        QTRY_VERIFY(!budget->hasFocus());
-        panel->refresh(panelModel(*page.state, "materials"), 180);
-        QCOMPARE(budget->text(), QStringLiteral("1250"));
+        QCOMPARE(viewsCell(*panel, "a", CvrGridModel::revisedBudget).section(u'\n', 0, 0), cvrMoney(1250));
+        QTest::keyClick(budget, Qt::Key_Return);
+        QTRY_VERIFY(!grid->indexWidget(grid->lines()->indexOf("a", CvrGridModel::baselineBudget)));
+        QCOMPARE(page.line("a").originalBudget, 1250.0);
         page.line("a").originalBudget = 1234.5;
         panel->refresh(panelModel(*page.state, "materials"), 180);
-        QCOMPARE(budget->text(), QStringLiteral("1,234.50"));
+        QCOMPARE(viewsCell(*panel, "a", CvrGridModel::baselineBudget), QStringLiteral("£ 1,234.50"));
 
-        // Reordering moves rows; the same row widget stays with its line.
+        // Reordering moves rows; an open editor stays with its line.
+        QLineEdit *notes = viewsEdit(*panel, "a", CvrGridModel::notes);
+        QVERIFY(notes);
+        QTest::keyClicks(notes, "Pallets");
         std::swap(page.state->record()->lines[0], page.state->record()->lines[1]);
         panel->refresh(panelModel(*page.state, "materials"), 180);
-        QCOMPARE(panel->rowOf("a"), rowA);
-        QCOMPARE(window.findChild<QLineEdit *>("budget-a"), budget);
+        QCOMPARE(grid->lines()->rowOf("a"), 1);
+        QCOMPARE(grid->indexWidget(grid->lines()->indexOf("a", CvrGridModel::notes)), notes);
+        QCOMPARE(page.line("a").notes, QStringLiteral("Pallets"));
     }
 
     void accrualCellShowsAutomaticValuesAsSizesAndTypingMakesAnOverride_data() {
         QTest::addColumn<bool>("manual");
-        QTest::addColumn<QString>("prefix");
+        QTest::addColumn<QString>("shown");
         QTest::addColumn<QString>("text");
-        QTest::newRow("automatic") << false << QStringLiteral("\u2212£ ") << QStringLiteral("250.00");
-        QTest::newRow("manual") << true << QStringLiteral("£ ") << QStringLiteral("-250.00");
+        QTest::newRow("automatic") << false << QStringLiteral("\u2212£ 250.00") << QStringLiteral("250.00");
+        QTest::newRow("manual") << true << QStringLiteral("£ -250.00") << QStringLiteral("-250.00");
     }
     void accrualCellShowsAutomaticValuesAsSizesAndTypingMakesAnOverride() {
         QFETCH(bool, manual);
-        ViewsPage page;
-        CvrCostLine line = viewsLine("s", CvrSection::subcontractors, "Groundworks");
-        line.actualCost = 250; // nothing earned yet: the automatic accrual is -250
-        line.accruedCost = -250;
-        line.accrualManualOverride = manual;
-        page.record.lines = {line};
-        page.open();
-        CvrLineRowActions actions;
-        actions.line = [&page]() { return &page.line("s"); };
+        CvrCostLine working = viewsLine("s", CvrSection::subcontractors, "Groundworks");
+        working.actualCost = 250; // nothing earned yet: the automatic accrual is -250
+        working.accruedCost = -250;
+        working.accrualManualOverride = manual;
         int changes = 0;
-        actions.changed = [&changes] { ++changes; };
-        CvrLineRow row(page.line("s"), 80, actions);
-        row.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&row));
-        CvrLineRowInputs inputs;
-        inputs.line = &page.line("s");
-        inputs.context.progress = manual ? std::optional<double>() : std::optional<double>(0);
-        row.refresh(inputs);
-        auto *field = row.findChild<QLineEdit *>("accrual-s");
-        QTEST(field->text(), "text");
-        QLabel *prefix = nullptr;
-        for (QLabel *label : field->findChildren<QLabel *>()) {
-            prefix = label;
-        }
-        QVERIFY(prefix);
-        QTEST(prefix->text(), "prefix");
-        QCOMPARE(row.findChild<QToolButton *>("accrual-restore-s")->isVisibleTo(&row), !manual);
+        CvrGridEdits edits;
+        edits.line = [&working](const QString &) { return &working; };
+        edits.changed = [&changes] { ++changes; };
+        CvrSectionGrid grid(edits, {}, 80);
+        CvrLineContext context;
+        context.progress = manual ? std::optional<double>() : std::optional<double>(0);
+        grid.lines()->setRecords({cvrGridRow(working, context, QString())});
+        grid.resize(1400, grid.contentHeight());
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        QApplication::setActiveWindow(&grid);
+        const QModelIndex accrual = grid.lines()->index(0, CvrGridModel::accrual);
+        QTEST(accrual.data().toString(), "shown");
+        // The restore button shows only while the accrual follows programme progress.
+        QCOMPARE(accrual.data(registerrole::actions).toList().isEmpty(), manual);
 
-        field->setText(QString());
+        grid.setFocus();
+        grid.setCurrentIndex(accrual);
+        QTest::keyClick(&grid, Qt::Key_F2);
+        auto *field = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+        QVERIFY(field);
+        QTEST(field->text(), "text");
+        field->selectAll();
         QTest::keyClicks(field, "100");
-        QCOMPARE(page.line("s").accruedCost, 100.0);
-        QVERIFY(page.line("s").accrualManualOverride);
+        QCOMPARE(working.accruedCost, 100.0);
+        QVERIFY(working.accrualManualOverride);
         QVERIFY(changes > 0);
     }
 
@@ -301,11 +317,11 @@ private Q_SLOTS:
         outer.show();
         QVERIFY(QTest::qWaitForWindowExposed(&outer));
         QScrollBar *page_ = outer.verticalScrollBar();
-        QScrollBar *sideways = panel->figuresArea()->horizontalScrollBar();
+        QScrollBar *sideways = panel->grid()->horizontalScrollBar();
         QTRY_VERIFY(page_->maximum() > 0 && sideways->maximum() > 0);
         sideways->setValue(40);
-        QWidget *viewport = panel->figuresArea()->viewport();
-        const QPointF at(20, 20);
+        QWidget *viewport = panel->grid()->viewport();
+        const QPointF at(400, 200);
         QWheelEvent wheel(at, viewport->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
                           Qt::NoScrollPhase, false);
         QApplication::sendEvent(viewport, &wheel);
@@ -313,9 +329,9 @@ private Q_SLOTS:
         QCOMPARE(sideways->value(), 40);
     }
 
-    // A long summary builds only the rows near the view; placeholders hold the others' places, so
-    // the page is as tall as it will be, and scrolling builds the rows that come into view.
-    void rowsAreBuiltAsTheyComeIntoView() {
+    // A long summary's grid is as tall as all its rows, so the page scrolls and the grid never
+    // does; a line changed elsewhere shows in its row on the next refresh.
+    void aLongSummaryIsAsTallAsItsRows() {
         constexpr int lineCount = 60;
         ViewsPage page;
         for (int i = 0; i < lineCount; ++i) {
@@ -333,21 +349,13 @@ private Q_SLOTS:
         panel->refresh(panelModel(*page.state, "materials"), 180);
         outer.show();
         QVERIFY(QTest::qWaitForWindowExposed(&outer));
-        QCOMPARE(panel->figuresArea()->widget()->height(), cvrTableHeaderHeight + lineCount * 80);
-        QTRY_VERIFY(outer.findChild<QLineEdit *>("budget-v0"));
-        QVERIFY(panel->builtRowCount() < lineCount / 2);
-        QVERIFY(!outer.findChild<QLineEdit *>(QStringLiteral("budget-v%1").arg(lineCount - 1)));
-
-        outer.verticalScrollBar()->setValue(outer.verticalScrollBar()->maximum());
-        QTRY_VERIFY(outer.findChild<QLineEdit *>(QStringLiteral("budget-v%1").arg(lineCount - 1)));
-        QVERIFY(panel->builtRowCount() < lineCount);
-        QCOMPARE(panel->figuresArea()->widget()->height(), cvrTableHeaderHeight + lineCount * 80);
-        // A row asked for by its line is built at once, with its line's figures.
+        QCOMPARE(panel->grid()->lines()->rowCount(), lineCount);
+        QVERIFY(panel->grid()->height() >= cvrTableHeaderHeight + lineCount * 80);
+        QCOMPARE(panel->grid()->height(), panel->grid()->contentHeight());
         page.line("v30").originalBudget = 75;
         page.state->changed();
         panel->refresh(panelModel(*page.state, "materials"), 180);
-        QVERIFY(panel->rowOf("v30"));
-        QCOMPARE(outer.findChild<QLineEdit *>("budget-v30")->text(), QStringLiteral("75.00"));
+        QCOMPARE(viewsCell(*panel, "v30", CvrGridModel::baselineBudget), QStringLiteral("£ 75.00"));
     }
 
     // A row whose own line is unchanged still follows what it shows of other lines.
@@ -374,9 +382,10 @@ private Q_SLOTS:
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         const auto transferDetail = [panel](const QString &lineId) {
-            for (const CvrFigureCell *cell : panel->rowOf(lineId)->findChildren<CvrFigureCell *>()) {
-                if (cell->subtitle().contains(QStringLiteral("\u2190"))) {
-                    return cell->subtitle();
+            for (int cell = 0; cell < CvrGridModel::columnCount; ++cell) {
+                const QStringList lines = viewsCell(*panel, lineId, cell).split(u'\n');
+                if (lines.size() > 1 && lines.at(1).contains(QStringLiteral("\u2190"))) {
+                    return lines.at(1);
                 }
             }
             return QString();
@@ -504,27 +513,34 @@ private Q_SLOTS:
             QVERIFY(icon);
             QVERIFY2(!icon->pixmap().isNull(), qPrintable(tile->valueText()));
         }
+        // The grid's header titles and marks read on its band; the description carries its mark, the
+        // figures their groups' bands and, where the guide explains them, their help marks.
         CvrSectionPanel panel(page.state.get(), {}, 80);
         panel.refresh(panelModel(*page.state, "preliminaries"), 180);
-        QList<QLabel *> marks = panel.findChildren<QLabel *>(QStringLiteral("cvrHeaderHelp"));
-        QVERIFY(!marks.isEmpty());
-        marks << panel.findChild<QLabel *>(QStringLiteral("cvrDescriptionMark"));
-        QVERIFY(marks.last());
-        for (const QLabel *mark : marks) {
-            // The mark's ink: its most opaque pixel.
-            const QImage image = mark->pixmap().toImage().convertToFormat(QImage::Format_ARGB32);
-            QRgb ink = 0;
-            for (int y = 0; y < image.height(); ++y) {
-                for (int x = 0; x < image.width(); ++x) {
-                    if (qAlpha(image.pixel(x, y)) > qAlpha(ink)) {
-                        ink = image.pixel(x, y);
-                    }
-                }
-            }
-            QVERIFY(qAlpha(ink) > 0);
-            const QColor seen = QColor::fromRgb(ink);
-            QVERIFY2(contrast::ratio(seen, PellorinTheme::dark().pageBackground) >= 3.0, qPrintable(seen.name()));
+        const auto *header = qobject_cast<const RegisterHeader *>(panel.grid()->horizontalHeader());
+        QVERIFY(header);
+        for (const QColor &ink : {header->look().ink, header->look().mutedInk}) {
+            QVERIFY2(contrast::ratio(ink, header->look().band) >= 3.0, qPrintable(ink.name()));
         }
+        const CvrGridModel *lines = panel.grid()->lines();
+        QCOMPARE(lines->headerData(CvrGridModel::description, Qt::Horizontal, registerheaderrole::symbol).toString(),
+                 QStringLiteral("view_column"));
+        QStringList groups;
+        QStringList helped;
+        for (int column = CvrGridModel::clientIncome; column <= CvrGridModel::notes; ++column) {
+            const QString group = lines->headerData(column, Qt::Horizontal, registerheaderrole::group).toString();
+            if (groups.isEmpty() || groups.last() != group) {
+                groups.append(group);
+            }
+            if (!lines->headerData(column, Qt::Horizontal, registerheaderrole::help).toString().isEmpty()) {
+                helped.append(lines->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString());
+            }
+        }
+        QCOMPARE(groups, (QStringList{"Income", "Outgoings", "Profitability", "Record"}));
+        QCOMPARE(helped.size(), 12);
+        QVERIFY(!helped.contains(QStringLiteral("Margin")) && !helped.contains(QStringLiteral("Notes")));
+        QCOMPARE(lines->headerData(CvrGridModel::costToDate, Qt::Horizontal, registerheaderrole::help).toString(),
+                 *cvrColumnHelp(QStringLiteral("Costs to date")));
     }
 };
 

@@ -110,7 +110,9 @@ private Q_SLOTS:
         QCOMPARE(shown.asked, (QStringList{"variations a", "costs b", "remove b"}));
     }
 
-    void anEditCommitsThroughTheLineAndEscapeLeavesIt() {
+    // Each key typed writes through the line at once, and the refresh it brings leaves the typed
+    // text alone; Enter, or Escape, closes the editor with what was typed kept.
+    void anEditWritesThroughTheLineAsTyped() {
         ShownGrid shown;
         const QModelIndex budget = shown.grid.lines()->index(0, SgColumn::baselineBudget);
         shown.grid.setCurrentIndex(budget);
@@ -118,12 +120,17 @@ private Q_SLOTS:
         auto *editor = qobject_cast<QLineEdit *>(shown.grid.indexWidget(budget));
         QVERIFY(editor);
         QCOMPARE(editor->text(), QStringLiteral("1,000.00"));
+        QCOMPARE(shown.changes, 0); // opening the editor is no change
         editor->selectAll();
-        QTest::keyClicks(editor, QStringLiteral("250"));
+        QTest::keyClicks(editor, QStringLiteral("25"));
+        QCOMPARE(shown.working.first().originalBudget, 25.0);
+        QCOMPARE(shown.changes, 2);
+        QCOMPARE(editor->text(), QStringLiteral("25"));
+        QTest::keyClicks(editor, QStringLiteral("0"));
+        QCOMPARE(shown.working.first().originalBudget, 250.0);
         QTest::keyClick(editor, Qt::Key_Return);
         QTRY_VERIFY(!shown.grid.indexWidget(budget));
         QCOMPARE(shown.working.first().originalBudget, 250.0);
-        QCOMPARE(shown.changes, 1);
         QCOMPARE(budget.data().toString(), QStringLiteral("£ 250.00"));
         QCOMPARE(shown.grid.currentIndex().row(), 1); // Enter moves down, as in a spreadsheet
 
@@ -135,8 +142,7 @@ private Q_SLOTS:
         QTest::keyClicks(editor, QStringLiteral("9"));
         QTest::keyClick(editor, Qt::Key_Escape);
         QTRY_VERIFY(!shown.grid.indexWidget(budget));
-        QCOMPARE(shown.working.first().originalBudget, 250.0);
-        QCOMPARE(shown.changes, 1);
+        QCOMPARE(shown.working.first().originalBudget, 9.0);
     }
 };
 

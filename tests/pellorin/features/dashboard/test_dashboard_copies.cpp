@@ -147,6 +147,19 @@ private Q_SLOTS:
                                          << "north depot";
         QTest::newRow("accents are not letters") << "Café Row"
                                                  << "caf row";
+        QTest::newRow("a run of punctuation and space is one space") << "Quay — Build, Ltd"
+                                                                     << "quay build ltd";
+        QTest::newRow("leading punctuation keeps its space") << "--Pier 4--"
+                                                             << " pier 4 ";
+        QTest::newRow("tabs and line breaks inside") << "Dock\t\n Side"
+                                                     << "dock side";
+        QTest::newRow("a character outside the basic plane")
+            << QString::fromUtf8("\xF0\x9F\x8F\x97 Yard 7") << " yard 7";
+        QTest::newRow("capitals outside ASCII lower to non-letters") << QString::fromUtf8("\xC3\x89LAN") << " lan";
+        QTest::newRow("empty") << ""
+                               << "";
+        QTest::newRow("white space only") << " \t "
+                                          << "";
     }
     void nameKeys() {
         QFETCH(QString, name);

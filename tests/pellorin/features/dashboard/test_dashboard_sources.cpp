@@ -1,7 +1,9 @@
 // The dashboard's sources over controllable live sources and a real settings store: what passes
 // through, when a copy stands in, what is written, and what a sign-out removes.
 
+#include "condition_wait.h"
 #include "dashboard_fixtures.h"
+#include "event_turns.h"
 #include "fake_accounts_backend.h"
 
 #include "async/timeout.h"
@@ -18,7 +20,10 @@
 #include "test_registry.h"
 
 #include <QJsonDocument>
+#include <QScopeGuard>
+#include <QSemaphore>
 #include <QTemporaryDir>
+#include <QThreadPool>
 
 #include <chrono>
 
@@ -121,8 +126,12 @@ struct SourcesFixture {
     }
 
     void store(const QString &key, const QString &text) { waitForTask(writeAppSetting(key, text)); }
-    // Lets the copies started without waiting reach the store.
-    void flushWrites() { waitForTask(writeAppSetting(QStringLiteral("pellorin.test.flush"), QStringLiteral("1"))); }
+    // Lets the copies started without waiting reach the store, those made on a worker included.
+    void flushWrites() {
+        QThreadPool::globalInstance()->waitForDone();
+        testing::runQueuedWork();
+        waitForTask(writeAppSetting(QStringLiteral("pellorin.test.flush"), QStringLiteral("1")));
+    }
 };
 
 QStringList sourceIds(const QList<Project> &projects) {
@@ -406,6 +415,41 @@ private Q_SLOTS:
         for (const QString &name : all) {
             QVERIFY2(reads.value(name) == 1, qPrintable(name));
         }
+    }
+
+    // A copy made on a worker is stored only when nothing later was asked of its key: an older list
+    // that takes longer does not replace a newer one, and a copy removed by a sign-out while it was
+    // being made is not written back.
+    void copiesMadeOnAWorkerKeepTheLastWord() {
+        SourcesFixture fixture(folder());
+        const QString key = dashboard::projectsKey("u-1");
+        QSemaphore older;
+        QSemaphore removed;
+        // Whatever the test's outcome, no worker is left waiting on a semaphore that is gone.
+        const auto unblock = qScopeGuard([&older, &removed] {
+            older.release();
+            removed.release();
+            QThreadPool::globalInstance()->waitForDone();
+        });
+        dashboard::detail::keepDashboardCopyMadeAside(key, [&older] {
+            older.acquire();
+            return QStringLiteral("[\"older\"]");
+        });
+        dashboard::detail::keepDashboardCopyMadeAside(key, [] { return QStringLiteral("[\"newer\"]"); });
+        QVERIFY(testing::waitFor([&key] { return readAppSetting(key) == QStringLiteral("[\"newer\"]"); },
+                                 "the newer copy"));
+        older.release();
+        fixture.flushWrites();
+        QCOMPARE(readAppSetting(key), QStringLiteral("[\"newer\"]"));
+
+        dashboard::detail::keepDashboardCopyMadeAside(key, [&removed] {
+            removed.acquire();
+            return QStringLiteral("[\"after sign-out\"]");
+        });
+        dashboard::detail::removeUserCopies("u-1");
+        removed.release();
+        fixture.flushWrites();
+        QCOMPARE(readAppSetting(key), std::nullopt);
     }
 
     void signOutRemovesTheUsersCopies() {

@@ -154,9 +154,9 @@ private Q_SLOTS:
         QTest::newRow("one meeting report replaces the visits") << reported << "siteVisits" << 1;
 
         DashboardFeatureProjectRow delays = rowWith({});
-        delays.delays = {DelayLog::fromJson({{"id", "d1"}, {"status", "resolved"}}),
-                         DelayLog::fromJson({{"id", "d2"}, {"status", "Resolved"}}),
-                         DelayLog::fromJson({{"id", "d3"}, {"status", "Open"}})};
+        delays.delays = {reports::DelayLog::fromJson({{"id", "d1"}, {"status", "resolved"}}),
+                         reports::DelayLog::fromJson({{"id", "d2"}, {"status", "Resolved"}}),
+                         reports::DelayLog::fromJson({{"id", "d3"}, {"status", "Open"}})};
         QTest::newRow("only Resolved closes a delay") << delays << "openDelays" << 2;
         DashboardFeatureProjectRow progress = rowWith({});
         progress.progressUpdates = {ProgressUpdate(), ProgressUpdate()};

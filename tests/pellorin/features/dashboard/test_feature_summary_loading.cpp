@@ -76,11 +76,11 @@ public:
         }
         co_return records;
     }
-    QCoro::Task<QHash<QString, QList<DelayLog>>> delayLogs(QStringList ids) override {
+    QCoro::Task<QHash<QString, QList<reports::DelayLog>>> delayLogs(QStringList ids) override {
         co_await asked("delays", ids);
-        QHash<QString, QList<DelayLog>> delays;
+        QHash<QString, QList<reports::DelayLog>> delays;
         for (const QString &id : ids) {
-            delays.insert(id, {DelayLog::fromJson({{"id", id}, {"status", "Open"}})});
+            delays.insert(id, {reports::DelayLog::fromJson({{"id", id}, {"status", "Open"}})});
         }
         co_return delays;
     }

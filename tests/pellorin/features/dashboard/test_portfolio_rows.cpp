@@ -444,10 +444,10 @@ private Q_SLOTS:
 
         LeadActionJournalEntry entry;
         entry.recordedAt = QDateTime(QDate(2026, 7, 2), QTime(8, 30), Qt::UTC);
-        QCOMPARE(pipelinefollowup::journalLineDetail(entry), QStringLiteral("2 Jul 2026 · 09:30"));
+        QCOMPARE(preconstruction::pipeline_follow_up::journalLineDetail(entry), QStringLiteral("2 Jul 2026 · 09:30"));
         entry.contactName = QStringLiteral(" Sam ");
         entry.nextFollowUpAt = londonTime(2026, 7, 9, 0, 0);
-        QCOMPARE(pipelinefollowup::journalLineDetail(entry),
+        QCOMPARE(preconstruction::pipeline_follow_up::journalLineDetail(entry),
                  QStringLiteral("2 Jul 2026 · 09:30 · Contact Sam · Follow up 9 Jul 2026"));
     }
 
@@ -474,7 +474,7 @@ private Q_SLOTS:
     void followUpInputs() {
         QFETCH(QString, parsedTime);
         QFETCH(QString, time);
-        const std::optional<QTime> parsed = pipelinefollowup::parseReturnTime(time);
+        const std::optional<QTime> parsed = preconstruction::pipeline_follow_up::parseReturnTime(time);
         QCOMPARE(parsed ? parsed->toString("HH:mm") : QString(), parsedTime);
     }
 
@@ -494,23 +494,23 @@ private Q_SLOTS:
         QFETCH(bool, inRange);
         QFETCH(int, parsed);
         QFETCH(QString, text);
-        const std::optional<int> read = pipelinefollowup::parseLikelihood(text);
+        const std::optional<int> read = preconstruction::pipeline_follow_up::parseLikelihood(text);
         QCOMPARE(read.value_or(-999), parsed);
-        QCOMPARE(!read || pipelinefollowup::likelihoodInRange(*read), inRange);
+        QCOMPARE(!read || preconstruction::pipeline_follow_up::likelihoodInRange(*read), inRange);
     }
 
     void followUpFieldsInUtc() {
-        const QJsonObject fields =
-            pipelinefollowup::followUpFields(QStringLiteral(" Chased "), londonTime(2026, 7, 1, 9, 5),
-                                             londonTime(2026, 1, 2, 10), std::nullopt, std::nullopt);
+        const QJsonObject fields = preconstruction::pipeline_follow_up::followUpFields(
+            QStringLiteral(" Chased "), londonTime(2026, 7, 1, 9, 5), londonTime(2026, 1, 2, 10), std::nullopt,
+            std::nullopt);
         QCOMPARE(fields.value("follow_up_status").toString(), QStringLiteral("Chased"));
         QCOMPARE(fields.value("tender_return_at").toString(), QStringLiteral("2026-07-01T08:05:00.000Z"));
         QCOMPARE(fields.value("last_follow_up_at").toString(), QStringLiteral("2026-01-02T10:00:00.000Z"));
         QVERIFY(fields.value("next_follow_up_at").isNull());
         QVERIFY(fields.value("master_programme_probability").isNull());
         QCOMPARE(fields.size(), 5);
-        const QJsonObject set = pipelinefollowup::followUpFields(QStringLiteral("x"), londonTime(2026, 7, 1),
-                                                                 londonTime(2026, 7, 1), londonTime(2026, 7, 8), 40);
+        const QJsonObject set = preconstruction::pipeline_follow_up::followUpFields(
+            QStringLiteral("x"), londonTime(2026, 7, 1), londonTime(2026, 7, 1), londonTime(2026, 7, 8), 40);
         QCOMPARE(set.value("master_programme_probability").toInt(), 40);
         QCOMPARE(set.value("next_follow_up_at").toString(), QStringLiteral("2026-07-08T11:00:00.000Z"));
     }
@@ -519,15 +519,15 @@ private Q_SLOTS:
         const auto event = [](const char *type, int day) {
             return PreconstructionTenderEvent{QString::fromLatin1(type), QStringLiteral("s"), londonTime(2026, 5, day)};
         };
-        const QList<PreconstructionTenderEvent> shown = pipelinefollowup::journalEvents(
+        const QList<PreconstructionTenderEvent> shown = preconstruction::pipeline_follow_up::journalEvents(
             {event("tender_submitted", 1), event("update", 9), event("tender_won", 3),
              event("submitted_tender_follow_up", 2), event("bid_decision_recorded", 8)});
         QStringList labels;
         for (const auto &each : shown) {
-            labels << pipelinefollowup::journalEventLabel(each.eventType);
+            labels << preconstruction::pipeline_follow_up::journalEventLabel(each.eventType);
         }
         QCOMPARE(labels, (QStringList{"Secured outcome", "Client follow-up", "Tender submitted"}));
-        QVERIFY(pipelinefollowup::journalEvents({event("update", 1)}).isEmpty());
+        QVERIFY(preconstruction::pipeline_follow_up::journalEvents({event("update", 1)}).isEmpty());
     }
 
     void leadActionResult_data() {
@@ -547,7 +547,8 @@ private Q_SLOTS:
         QFETCH(QString, contact);
         QFETCH(QString, action);
         QFETCH(bool, contacted);
-        const auto update = pipelinefollowup::leadActionUpdate(action, QDate(2026, 8, 1), contacted, contact);
+        const auto update =
+            preconstruction::pipeline_follow_up::leadActionUpdate(action, QDate(2026, 8, 1), contacted, contact);
         QCOMPARE(update.has_value(), given);
         if (update) {
             QCOMPARE(update->summary, QStringLiteral("Called"));

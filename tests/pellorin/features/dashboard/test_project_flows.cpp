@@ -148,7 +148,7 @@ struct FlowServices {
     LeadJournalMap journal;
     std::optional<QList<LeadActionJournalEntry>> fetched;
     QList<LeadActionJournalEntry> dialogSaw;
-    std::optional<pipelinefollowup::LeadActionUpdate> update;
+    std::optional<preconstruction::pipeline_follow_up::LeadActionUpdate> update;
     std::optional<LeadJournalMap> storedJournal;
     QDateTime now = QDateTime(QDate(2026, 5, 4), QTime(10, 0, 0, 123), Qt::UTC);
 
@@ -202,11 +202,11 @@ struct FlowServices {
             co_return *fetched;
         };
         s.askLeadAction = [this](QWidget *, PotentialLeadSummary, QList<LeadActionJournalEntry> entries)
-            -> QCoro::Task<std::optional<pipelinefollowup::LeadActionUpdate>> {
+            -> QCoro::Task<std::optional<preconstruction::pipeline_follow_up::LeadActionUpdate>> {
             dialogSaw = entries;
             co_return std::as_const(update);
         };
-        s.addJournalEntry = [this](pipelinefollowup::LeadActionUpdate u, QString lead,
+        s.addJournalEntry = [this](preconstruction::pipeline_follow_up::LeadActionUpdate u, QString lead,
                                    QString workspace) -> QCoro::Task<LeadActionJournalEntry> {
             step(QStringLiteral("add ") + lead + QLatin1Char(' ') + workspace + QLatin1Char(' ') + u.summary);
             LeadActionJournalEntry entry;
@@ -435,7 +435,8 @@ private Q_SLOTS:
         if (fetchWorks) {
             fakes.fetched = QList<LeadActionJournalEntry>{flowEntry("remote")};
         }
-        fakes.update = pipelinefollowup::LeadActionUpdate{QStringLiteral("Called"), std::nullopt, true, std::nullopt};
+        fakes.update = preconstruction::pipeline_follow_up::LeadActionUpdate{QStringLiteral("Called"), std::nullopt,
+                                                                             true, std::nullopt};
         fixture.ports.updateLeadAction = [&fakes](QWidget *page, PotentialLeadSummary lead) {
             return dashboard::updatePotentialLeadAction(qobject_cast<DashboardPage *>(page), lead, fakes.services());
         };
@@ -466,8 +467,8 @@ private Q_SLOTS:
     void previewLeadStaysLocal() {
         FlowFixture fixture(flowSnapshot(QStringLiteral("manager"), false));
         FlowServices fakes;
-        fakes.update = pipelinefollowup::LeadActionUpdate{QStringLiteral("Met on site"), QDate(2026, 6, 1), true,
-                                                          QStringLiteral("Sam")};
+        fakes.update = preconstruction::pipeline_follow_up::LeadActionUpdate{
+            QStringLiteral("Met on site"), QDate(2026, 6, 1), true, QStringLiteral("Sam")};
         PotentialLeadSummary lead;
         lead.id = QStringLiteral("preview-7");
         lead.name = QStringLiteral("Preview lead");

@@ -44,6 +44,7 @@
 #include "test_registry.h"
 
 using namespace pellorin;
+using namespace pellorin::master_programme;
 using pellorin::testing::BackendCall;
 using pellorin::testing::day;
 using pellorin::testing::FakeAccountsBackend;

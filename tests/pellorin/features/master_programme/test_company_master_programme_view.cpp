@@ -9,9 +9,10 @@
 #include "test_registry.h"
 
 using namespace pellorin;
+using namespace pellorin::master_programme;
 using pellorin::testing::day;
 
-Q_DECLARE_METATYPE(pellorin::MasterProgrammeFilter)
+Q_DECLARE_METATYPE(pellorin::master_programme::MasterProgrammeFilter)
 Q_DECLARE_METATYPE(std::optional<pellorin::ResourcePersonFilter>)
 Q_DECLARE_METATYPE(std::optional<pellorin::WorkspaceMember>)
 

@@ -15,8 +15,9 @@
 #include "test_registry.h"
 
 using namespace pellorin;
+using namespace pellorin::master_programme;
 
-Q_DECLARE_METATYPE(pellorin::MasterProgrammeLine)
+Q_DECLARE_METATYPE(pellorin::master_programme::MasterProgrammeLine)
 
 namespace {
 

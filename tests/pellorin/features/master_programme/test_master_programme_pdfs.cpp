@@ -22,6 +22,7 @@
 #include <memory>
 
 using namespace pellorin;
+using namespace pellorin::master_programme;
 using pellorin::testing::day;
 using pellorin::testing::pdfPageTexts;
 using pellorin::testing::qpdfAccepts;
@@ -289,8 +290,8 @@ private Q_SLOTS:
         QFETCH(bool, hasBar);
         QFETCH(qreal, left);
         QFETCH(qreal, width);
-        const std::optional<mpdf::GanttBar> bar =
-            mpdf::ganttBar(programmeRow(QStringLiteral("A"), from, to), printWindowStart, 258);
+        const std::optional<GanttBar> bar =
+            ganttBar(programmeRow(QStringLiteral("A"), from, to), printWindowStart, 258);
         QCOMPARE(bar.has_value(), hasBar);
         if (bar) {
             QVERIFY(qAbs(bar->left - left) < 0.001);
@@ -304,10 +305,10 @@ private Q_SLOTS:
         row.coverPeriods = {{QStringLiteral("Early"), day(2026, 1, 1), day(2026, 3, 15)},
                             {QStringLiteral("Gone"), day(2026, 4, 1), day(2026, 4, 30)},
                             {QStringLiteral("Blip"), day(2026, 3, 20), day(2026, 3, 20)}};
-        const mpdf::GanttBar bar = *mpdf::ganttBar(row, printWindowStart, 84);
+        const GanttBar bar = *ganttBar(row, printWindowStart, 84);
         QCOMPARE(bar.segments.size(), 2);
-        QCOMPARE(bar.segments.at(0), (mpdf::GanttSegment{0, 7, QStringLiteral("Early")}));
-        QCOMPARE(bar.segments.at(1), (mpdf::GanttSegment{11, 2, QStringLiteral("Blip")}));
+        QCOMPARE(bar.segments.at(0), (GanttSegment{0, 7, QStringLiteral("Early")}));
+        QCOMPARE(bar.segments.at(1), (GanttSegment{11, 2, QStringLiteral("Blip")}));
         QCOMPARE(bar.labelBox(), QRectF(10, 5, 8, 17));
     }
 

@@ -39,6 +39,7 @@
 #include "test_registry.h"
 
 using namespace pellorin;
+using namespace pellorin::master_programme;
 using pellorin::testing::BackendCall;
 using pellorin::testing::FakeAccountsBackend;
 

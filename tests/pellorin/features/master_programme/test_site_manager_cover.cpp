@@ -19,6 +19,7 @@
 #include "test_registry.h"
 
 using namespace pellorin;
+using namespace pellorin::master_programme;
 using pellorin::testing::day;
 
 namespace {

@@ -31,7 +31,8 @@
 #include "test_registry.h"
 
 using namespace pellorin;
-using namespace pellorin::teamaccess::detail;
+using namespace pellorin::permissions;
+using namespace pellorin::permissions::detail;
 using pellorin::async::waitForTask;
 using namespace pellorin::testing;
 

@@ -27,7 +27,8 @@
 #include "test_registry.h"
 
 using namespace pellorin;
-using namespace pellorin::teamaccess::detail;
+using namespace pellorin::permissions;
+using namespace pellorin::permissions::detail;
 using pellorin::testing::BackendCall;
 using pellorin::testing::FakeAccountsBackend;
 using pellorin::testing::runQueuedWork;

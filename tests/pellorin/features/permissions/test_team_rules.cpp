@@ -6,7 +6,8 @@
 #include "test_registry.h"
 
 using namespace pellorin;
-using namespace pellorin::teamaccess::detail;
+using namespace pellorin::permissions;
+using namespace pellorin::permissions::detail;
 
 namespace {
 

@@ -297,7 +297,7 @@ QString readWith(const QString &reader, const std::optional<QString> &text) {
         return describeTasks(dashboard::tasksFromState(project, text));
     }
     if (reader == QLatin1String("reports")) {
-        return describeTasks(reportprogramme::tasksFromSavedState(project, text));
+        return describeTasks(reports::report_programme_rows::tasksFromSavedState(project, text));
     }
     if (reader == QLatin1String("site rows")) {
         return describeMobileTasks(site::mobileProgrammeTasksFromState(text, asOf));
@@ -328,7 +328,7 @@ QString readWith(const QString &reader, const std::optional<QString> &text) {
         return capturedRows(text);
     }
     if (reader == QLatin1String("shift")) {
-        return failureOf([&] { return shiftProgrammeStateJson(text.value_or(QString()), 7); });
+        return failureOf([&] { return master_programme::shiftProgrammeStateJson(text.value_or(QString()), 7); });
     }
     if (reader == QLatin1String("actuals")) {
         return actualsOf(text);
@@ -624,7 +624,8 @@ private Q_SLOTS:
             qWarning().noquote().nospace() << "\n=== site snapshot\n" << site << "\n===";
         }
         const QString reports = failureOf([&] {
-            return describeTasks(sitevisits::programmeTasksFromSnapshot(project, snapshotRecord(snapshotRows)));
+            return describeTasks(
+                reports::site_visit_selection::programmeTasksFromSnapshot(project, snapshotRecord(snapshotRows)));
         });
         const QString reportsExpected = expectedFor(QStringLiteral("reports snapshot"));
         if (reports != reportsExpected) {
@@ -632,8 +633,8 @@ private Q_SLOTS:
         }
         QString withoutBadRow = snapshotRows;
         withoutBadRow.replace(QStringLiteral(R"("segments": 5)"), QStringLiteral(R"("segments": [])"));
-        const QString reportsReadable =
-            describeTasks(sitevisits::programmeTasksFromSnapshot(project, snapshotRecord(withoutBadRow)));
+        const QString reportsReadable = describeTasks(
+            reports::site_visit_selection::programmeTasksFromSnapshot(project, snapshotRecord(withoutBadRow)));
         const QString reportsReadableExpected = expectedFor(QStringLiteral("reports snapshot, readable"));
         if (reportsReadable != reportsReadableExpected) {
             qWarning().noquote().nospace() << "\n=== reports snapshot, readable\n" << reportsReadable << "\n===";

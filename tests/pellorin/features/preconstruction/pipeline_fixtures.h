@@ -20,17 +20,17 @@
 
 namespace pellorin::intelligence_testing {
 
-using namespace pellorin::intelligence;
+using namespace pellorin::preconstruction;
 
 inline const QString tenderA = QStringLiteral("4b8f0000-0000-4000-8000-00000000000a");
 inline const QString tenderB = QStringLiteral("4b8f0000-0000-4000-8000-00000000000b");
 inline const QString tenderLost = QStringLiteral("4b8f0000-0000-4000-8000-00000000000c");
 
 // The stored records as the page reads them, with what a test makes fail or wait.
-class FakeRecords : public PipelineRecords {
+class FakeRecords : public preconstruction::PipelineRecords {
 public:
     std::optional<QString> workspace = QStringLiteral("ws-1");
-    PipelineRegisters registers;
+    preconstruction::PipelineRegisters registers;
     std::optional<QString> failReadsWithCode;
     bool holdReads = false;
     // A held read answers the registers as they stood when it began (one that raced a write).
@@ -49,14 +49,14 @@ public:
         const std::optional<QString> copy = workspace;
         co_return copy;
     }
-    QCoro::Task<PipelineRegisters> readRegisters(QString, bool) override {
+    QCoro::Task<preconstruction::PipelineRegisters> readRegisters(QString, bool) override {
         ++reads;
-        const PipelineRegisters begun = registers;
+        const preconstruction::PipelineRegisters begun = registers;
         while (holdReads)
             co_await async::delay(std::chrono::milliseconds(5));
         if (failReadsWithCode)
             throw backend::PostgrestError(*failReadsWithCode, QStringLiteral("refused"), {}, {}, 400);
-        const PipelineRegisters copy = answerAsBegun ? begun : registers;
+        const preconstruction::PipelineRegisters copy = answerAsBegun ? begun : registers;
         co_return copy;
     }
     QCoro::Task<QList<LeadActionJournalEntry>> leadJournal(QString leadId) override {
@@ -80,14 +80,14 @@ public:
         patches << workflow;
         co_return;
     }
-    intelligence::SignedInUser signedInUser() const override { return {}; }
+    preconstruction::SignedInUser signedInUser() const override { return {}; }
 
     // The planning project's read-backs: what each answers, what was asked ("isv <project>",
     // "labour <project>", "programme <project>", "dates <project>") and a failure of them all.
     bool siteVisitFound = false;
     bool labourModelFound = false;
     bool programmeFound = false;
-    PlanningDates projectDates;
+    preconstruction::PlanningDates projectDates;
     bool failChecks = false;
     QStringList checks;
 
@@ -100,9 +100,9 @@ public:
     QCoro::Task<bool> hasProgramme(QString projectId) override {
         co_return check(QStringLiteral("programme ") + projectId, programmeFound);
     }
-    QCoro::Task<PlanningDates> planningProjectDates(QString projectId) override {
+    QCoro::Task<preconstruction::PlanningDates> planningProjectDates(QString projectId) override {
         check(QStringLiteral("dates ") + projectId, true);
-        const PlanningDates copy = projectDates;
+        const preconstruction::PlanningDates copy = projectDates;
         co_return copy;
     }
 
@@ -298,7 +298,7 @@ public:
     bool failAssignments = false;
     bool failTeamSave = false;
     QStringList teamSaves;
-    QList<TenderTeamWrite> teamWrites;
+    QList<preconstruction::TenderTeamWrite> teamWrites;
     QStringList assignmentReads;
     QCoro::Task<QList<ProjectAssignment>> projectAssignments(QString projectId) override {
         assignmentReads << projectId;
@@ -308,7 +308,7 @@ public:
         co_return copy;
     }
     int recordsWhenTeamSaved = -1; // how many records had been written when the team was saved
-    QCoro::Task<> saveTenderTeam(QString tenderId, TenderTeamWrite write, QString summary) override {
+    QCoro::Task<> saveTenderTeam(QString tenderId, preconstruction::TenderTeamWrite write, QString summary) override {
         recordsWhenTeamSaved = int(createdRecords.size());
         teamSaves << tenderId + QLatin1Char('|') + summary;
         teamWrites << write;
@@ -371,9 +371,9 @@ struct LivePage {
     testing::ComposedHost host;
     std::shared_ptr<FakeRecords> records = std::make_shared<FakeRecords>();
     std::optional<WorkspaceMember> viewer = member(QStringLiteral("m-1"), QStringLiteral("Mia Manager"));
-    IntelligencePage *page = nullptr;
+    preconstruction::IntelligencePage *page = nullptr;
 
-    explicit LivePage(PipelineQuery query = {}, bool holdFirstLoad = false) {
+    explicit LivePage(preconstruction::PipelineQuery query = {}, bool holdFirstLoad = false) {
         records->registers.tenders = {registerTender(tenderA, "Quay offices", "estimating", "lead-linked"),
                                       registerTender(tenderB, "Dock hotel", "submitted"),
                                       registerTender(tenderLost, "Old mill", "lost", "lead-lost")};
@@ -382,9 +382,10 @@ struct LivePage {
         records->registers.members = {*viewer};
         records->holdReads = holdFirstLoad;
         state::ProviderContainer &c = host.container();
-        const std::shared_ptr<PipelineRecords> shared = records;
-        c.overrideProvider(pipelineRecordsProvider, state::Provider<std::shared_ptr<PipelineRecords>>(
-                                                        [shared](state::Ref &) { return shared; }));
+        const std::shared_ptr<preconstruction::PipelineRecords> shared = records;
+        c.overrideProvider(preconstruction::pipelineRecordsProvider,
+                           state::Provider<std::shared_ptr<preconstruction::PipelineRecords>>(
+                               [shared](state::Ref &) { return shared; }));
         c.overrideProvider(currentWorkspaceMemberProvider,
                            state::FutureProvider<std::optional<WorkspaceMember>>(
                                [this](state::Ref &) -> QCoro::Task<std::optional<WorkspaceMember>> {
@@ -392,11 +393,11 @@ struct LivePage {
                                    co_return copy;
                                }));
         host.window()->resize(1280, 900);
-        page = new IntelligencePage(true, true, std::move(query), host.window());
+        page = new preconstruction::IntelligencePage(true, true, std::move(query), host.window());
         page->resize(1280, 900);
         host.window()->show();
     }
-    const IntelligencePageState &state() const { return page->controller()->state(); }
+    const preconstruction::IntelligencePageState &state() const { return page->controller()->state(); }
     void settle() { QTRY_VERIFY_WITH_TIMEOUT(!state().loading, 5000); }
     void pulse() {
         state::updateState(host.container(), backgroundSyncPulseProvider, [](int value) { return value + 1; });

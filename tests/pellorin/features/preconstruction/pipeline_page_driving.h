@@ -22,7 +22,7 @@
 
 namespace pellorin::intelligence_testing {
 
-using namespace pellorin::intelligence;
+using namespace pellorin::preconstruction;
 
 template<typename T = DialogFrame>
 T *shownDialog(const QString &name) {
@@ -61,12 +61,12 @@ inline QString shownMessage(QWidget *page) {
 
 // The lead's row once it is laid out: a click on a row not yet given its size lands outside it.
 // Found again on each look, as a register redrawn meanwhile replaces its rows.
-inline LeadRow *rowOf(IntelligencePage *page, const QString &leadId) {
-    LeadRow *row = nullptr;
+inline preconstruction::LeadRow *rowOf(preconstruction::IntelligencePage *page, const QString &leadId) {
+    preconstruction::LeadRow *row = nullptr;
     if (!testing::waitFor(
             [&] {
                 page->leadRegister()->rows()->buildAll();
-                row = page->leadRegister()->findChild<LeadRow *>(QStringLiteral("leadRow:") + leadId);
+                row = page->leadRegister()->findChild<preconstruction::LeadRow *>(QStringLiteral("leadRow:") + leadId);
                 return row && row->isVisible() && row->width() > 10 && row->height() > 10;
             },
             QStringLiteral("the row of lead %1 to be laid out").arg(leadId), 3000)) {
@@ -75,7 +75,7 @@ inline LeadRow *rowOf(IntelligencePage *page, const QString &leadId) {
     return row;
 }
 
-inline void chooseFromMenu(LeadRow *row, const QString &text) {
+inline void chooseFromMenu(preconstruction::LeadRow *row, const QString &text) {
     QVERIFY(row);
     for (QAction *action : row->menu()->actions()) {
         if (action->text() == text) {
@@ -90,7 +90,7 @@ inline void chooseFromMenu(LeadRow *row, const QString &text) {
 struct FakePicker {
     QList<QList<QDate>> calls; // initial, first, last
     std::optional<QDate> answer;
-    LeadDatePicker picker() {
+    preconstruction::LeadDatePicker picker() {
         return [this](QWidget *, QDate initial, QDate first, QDate last) -> QCoro::Task<std::optional<QDate>> {
             calls << QList<QDate>{initial, first, last};
             co_return std::as_const(answer);

@@ -13,5 +13,5 @@
 Q_DECLARE_METATYPE(std::optional<double>)
 Q_DECLARE_METATYPE(std::optional<QDate>)
 Q_DECLARE_METATYPE(std::optional<QTime>)
-Q_DECLARE_METATYPE(pellorin::intelligence::TenderWorkStatus)
-Q_DECLARE_METATYPE(pellorin::intelligence::BidGateDecision)
+Q_DECLARE_METATYPE(pellorin::preconstruction::TenderWorkStatus)
+Q_DECLARE_METATYPE(pellorin::preconstruction::BidGateDecision)

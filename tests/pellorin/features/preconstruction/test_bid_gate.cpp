@@ -25,7 +25,7 @@
 #include <ctime>
 
 using namespace pellorin;
-using namespace pellorin::intelligence;
+using namespace pellorin::preconstruction;
 using namespace pellorin::intelligence_testing;
 
 namespace {
@@ -131,8 +131,8 @@ private Q_SLOTS:
         qputenv("TZ", "Europe/London");
         tzset();
     }
-    void init() { detail::resetAppPlatform(m_dir.filePath(QString::number(++m_case))); }
-    void cleanupTestCase() { detail::resetAppPlatform({}); }
+    void init() { pellorin::detail::resetAppPlatform(m_dir.filePath(QString::number(++m_case))); }
+    void cleanupTestCase() { pellorin::detail::resetAppPlatform({}); }
 
     // An edit unticks its question; a blank save keeps the editor open; "Remove" drops the row; a
     // question already listed is not added twice; the template bar is given the questions as they change.

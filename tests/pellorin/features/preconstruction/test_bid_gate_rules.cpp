@@ -13,11 +13,11 @@
 
 #include <ctime>
 
-Q_DECLARE_METATYPE(pellorin::intelligence::BidApprovalRoute)
-Q_DECLARE_METATYPE(pellorin::intelligence::BidPackRecommendation)
+Q_DECLARE_METATYPE(pellorin::preconstruction::BidApprovalRoute)
+Q_DECLARE_METATYPE(pellorin::preconstruction::BidPackRecommendation)
 
 using namespace pellorin;
-using namespace pellorin::intelligence;
+using namespace pellorin::preconstruction;
 
 namespace {
 namespace bidgaterules {

@@ -19,6 +19,7 @@
 #include <utility>
 
 using namespace pellorin;
+using namespace pellorin::preconstruction;
 using namespace pellorin::testing;
 using async::waitForTask;
 

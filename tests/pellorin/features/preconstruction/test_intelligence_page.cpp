@@ -33,7 +33,7 @@
 #include <ctime>
 
 using namespace pellorin;
-using namespace pellorin::intelligence;
+using namespace pellorin::preconstruction;
 using namespace pellorin::intelligence_testing;
 
 namespace {
@@ -64,8 +64,8 @@ private Q_SLOTS:
         tzset();
     }
     // Each case starts from empty local copies of the lead journal and owners.
-    void init() { detail::resetAppPlatform(m_dir.filePath(QString::number(++m_case))); }
-    void cleanupTestCase() { detail::resetAppPlatform({}); }
+    void init() { pellorin::detail::resetAppPlatform(m_dir.filePath(QString::number(++m_case))); }
+    void cleanupTestCase() { pellorin::detail::resetAppPlatform({}); }
 
     void previewShowsTheDemonstrationRegisters() {
         testing::ComposedHost host;

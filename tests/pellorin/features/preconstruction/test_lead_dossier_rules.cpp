@@ -12,7 +12,7 @@
 #include <ctime>
 
 using namespace pellorin;
-using namespace pellorin::intelligence;
+using namespace pellorin::preconstruction;
 
 Q_DECLARE_METATYPE(QList<pellorin::LeadActionJournalEntry>)
 
@@ -87,7 +87,7 @@ private Q_SLOTS:
         QFETCH(QList<LeadActionJournalEntry>, entries);
         QFETCH(std::optional<QString>, owner);
         QFETCH(QStringList, shown);
-        const ActionPosition position = intelligence::actionPosition(owner, dossierJournal(entries, std::nullopt));
+        const ActionPosition position = preconstruction::actionPosition(owner, dossierJournal(entries, std::nullopt));
         QCOMPARE((QStringList{position.currentPosition, position.actionOwner, position.lastContact,
                               position.nextFollowUp, position.ownerButton}),
                  shown);

@@ -29,7 +29,7 @@
 #include <ctime>
 
 using namespace pellorin;
-using namespace pellorin::intelligence;
+using namespace pellorin::preconstruction;
 using namespace pellorin::intelligence_testing;
 
 namespace {
@@ -94,8 +94,8 @@ private Q_SLOTS:
         qputenv("TZ", "Europe/London");
         tzset();
     }
-    void init() { detail::resetAppPlatform(m_dir.filePath(QString::number(++m_case))); }
-    void cleanupTestCase() { detail::resetAppPlatform({}); }
+    void init() { pellorin::detail::resetAppPlatform(m_dir.filePath(QString::number(++m_case))); }
+    void cleanupTestCase() { pellorin::detail::resetAppPlatform({}); }
 
     // The dialog the address opens checks each press and keeps its message until the next one; a
     // valid entry stores the lead as the backend answers it, with its first status and its owner.

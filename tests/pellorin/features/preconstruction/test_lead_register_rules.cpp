@@ -12,7 +12,7 @@
 #include <ctime>
 
 using namespace pellorin;
-using namespace pellorin::intelligence;
+using namespace pellorin::preconstruction;
 
 namespace {
 
@@ -312,7 +312,7 @@ private Q_SLOTS:
             member.storedDisplayName = storedName;
         if (!invited.isEmpty())
             member.invitedEmail = invited;
-        intelligence::SignedInUser user;
+        preconstruction::SignedInUser user;
         if (signedInSelf)
             user = {member.userId, QStringLiteral(" me@example.test ")};
         QCOMPARE(leadOwnerOptionLabel(member, user), option);

@@ -11,6 +11,7 @@
 #include <stdexcept>
 
 using namespace pellorin;
+using namespace pellorin::preconstruction;
 
 namespace {
 
@@ -40,12 +41,12 @@ private Q_SLOTS:
         QFETCH(QString, message);
         QFETCH(QString, expected);
         const backend::PostgrestError error(code, message, {}, {}, 400);
-        QCOMPARE(intelligence::loadFailureMessage(error), expected);
+        QCOMPARE(preconstruction::loadFailureMessage(error), expected);
     }
 
     void otherErrorTypes() {
-        QCOMPARE(intelligence::loadFailureMessage(AppError(QStringLiteral("42P01 schema cache"))), connectionFailed);
-        QCOMPARE(intelligence::loadFailureMessage(std::runtime_error("PGRST205")), connectionFailed);
+        QCOMPARE(preconstruction::loadFailureMessage(AppError(QStringLiteral("42P01 schema cache"))), connectionFailed);
+        QCOMPARE(preconstruction::loadFailureMessage(std::runtime_error("PGRST205")), connectionFailed);
     }
 };
 

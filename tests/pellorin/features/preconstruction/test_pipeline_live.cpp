@@ -18,7 +18,7 @@
 #include <QTemporaryDir>
 
 using namespace pellorin;
-using namespace pellorin::intelligence;
+using namespace pellorin::preconstruction;
 using namespace pellorin::testing;
 using async::waitForTask;
 
@@ -76,7 +76,7 @@ class TestPipelineLive : public QObject {
 private Q_SLOTS:
     void initTestCase() {
         PELLORIN_NEED_TEST_BACKEND();
-        detail::resetAppPlatform(m_dir.filePath("pipeline"));
+        pellorin::detail::resetAppPlatform(m_dir.filePath("pipeline"));
         const QString adminEmail = uniqueEmail("pipe.admin");
         const QString estimatorEmail = uniqueEmail("pipe.estimator");
         std::tie(admin, adminId) = b.signUp(adminEmail, {{"full_name", "Ada Admin"}, {"business_name", "Pipe Build"}});
@@ -104,7 +104,7 @@ private Q_SLOTS:
         waitForTask(PreconstructionRepository(*adminClient)
                         .updateTender(tenderId, {{"tender_margin", 11.5}}, QString("update"), QString("Margin")));
     }
-    void cleanupTestCase() { detail::resetAppPlatform({}); }
+    void cleanupTestCase() { pellorin::detail::resetAppPlatform({}); }
 
     // Through the page's live records: a received tender comes back as the register reads it, with its
     // planning project and its lead moved on to tendering; once handed over it reloads won with its

@@ -169,7 +169,7 @@ private Q_SLOTS:
         // A reader like any other: it counts its reads.
         auto reads = std::make_shared<int>(0);
         const state::FutureProvider<int> counted([reads](state::Ref &ref) -> QCoro::Task<int> {
-            detail::requirePreconstruction(ref);
+            pellorin::detail::requirePreconstruction(ref);
             co_return ++*reads;
         });
         const auto register_ = preconstructionRegisterLeadsProvider(firstWorkspace);

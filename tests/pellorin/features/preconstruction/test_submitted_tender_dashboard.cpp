@@ -22,7 +22,7 @@
 using pellorin::testing::waitFor;
 
 using namespace pellorin;
-using namespace pellorin::intelligence;
+using namespace pellorin::preconstruction;
 using namespace pellorin::intelligence_testing;
 
 namespace {

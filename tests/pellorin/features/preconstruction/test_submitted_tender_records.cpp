@@ -11,7 +11,7 @@
 Q_DECLARE_METATYPE(std::optional<QDateTime>)
 
 using namespace pellorin;
-using namespace pellorin::intelligence;
+using namespace pellorin::preconstruction;
 
 namespace {
 namespace submittedrecordsrules {

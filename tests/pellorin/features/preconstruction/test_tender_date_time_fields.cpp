@@ -17,7 +17,7 @@
 #include <utility>
 
 using namespace pellorin;
-using namespace pellorin::intelligence;
+using namespace pellorin::preconstruction;
 
 namespace {
 namespace tenderdatetimetest {

@@ -14,7 +14,7 @@
 #include <ctime>
 
 using namespace pellorin;
-using namespace pellorin::intelligence;
+using namespace pellorin::preconstruction;
 
 namespace {
 namespace tendereditingrules {
@@ -154,9 +154,9 @@ private Q_SLOTS:
     }
 
     void programmeChoices() {
-        QCOMPARE(intelligence::programmeChoices(false),
+        QCOMPARE(preconstruction::programmeChoices(false),
                  (QStringList{"Start blank", "Duplicate previous project", "Import programme"}));
-        QCOMPARE(intelligence::programmeChoices(true).first(), QStringLiteral("Use tender programme"));
+        QCOMPARE(preconstruction::programmeChoices(true).first(), QStringLiteral("Use tender programme"));
         QCOMPARE(initialProgrammeChoice(false), QStringLiteral("Start blank"));
         QCOMPARE(initialProgrammeChoice(true), QStringLiteral("Use tender programme"));
         QCOMPARE(programmeChoiceDatabaseValue("Use tender programme"), QStringLiteral("use_tender"));

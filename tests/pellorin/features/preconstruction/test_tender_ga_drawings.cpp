@@ -17,7 +17,7 @@
 #include <QTest>
 
 using namespace pellorin;
-using namespace pellorin::intelligence;
+using namespace pellorin::preconstruction;
 
 namespace {
 namespace gadrawingstest {

@@ -24,7 +24,7 @@
 #include <ctime>
 
 using namespace pellorin;
-using namespace pellorin::intelligence;
+using namespace pellorin::preconstruction;
 using namespace pellorin::intelligence_testing;
 
 namespace {
@@ -84,8 +84,8 @@ private Q_SLOTS:
         qputenv("TZ", "Europe/London");
         tzset();
     }
-    void init() { detail::resetAppPlatform(m_dir.filePath(QString::number(++m_case))); }
-    void cleanupTestCase() { detail::resetAppPlatform({}); }
+    void init() { pellorin::detail::resetAppPlatform(m_dir.filePath(QString::number(++m_case))); }
+    void cleanupTestCase() { pellorin::detail::resetAppPlatform({}); }
 
     // An archived tender is stored with its outcome and note (the outcome's own note when empty)
     // and leaves the page; a refused archive keeps it with its message.

@@ -31,7 +31,7 @@
 #include <ctime>
 
 using namespace pellorin;
-using namespace pellorin::intelligence;
+using namespace pellorin::preconstruction;
 using namespace pellorin::intelligence_testing;
 
 namespace {
@@ -111,8 +111,8 @@ private Q_SLOTS:
         qputenv("TZ", "Europe/London");
         tzset();
     }
-    void init() { detail::resetAppPlatform(m_dir.filePath(QString::number(++m_case))); }
-    void cleanupTestCase() { detail::resetAppPlatform({}); }
+    void init() { pellorin::detail::resetAppPlatform(m_dir.filePath(QString::number(++m_case))); }
+    void cleanupTestCase() { pellorin::detail::resetAppPlatform({}); }
 
     // The row's quick action opens the dialog with the lead's data; the saved tender is the stored
     // row, opened at its address, and the lead leaves the page's leads.

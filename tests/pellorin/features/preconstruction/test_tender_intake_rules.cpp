@@ -10,7 +10,7 @@
 #include <ctime>
 
 using namespace pellorin;
-using namespace pellorin::intelligence;
+using namespace pellorin::preconstruction;
 
 namespace {
 
@@ -91,8 +91,8 @@ private Q_SLOTS:
         QFETCH(QDate, fixed);
         QFETCH(QDate, today);
         QFETCH(QDate, expected);
-        QCOMPARE(intelligence::lastSelectableDay(fixed, today), expected);
-        QVERIFY(intelligence::lastSelectableDay(fixed, today) > today);
+        QCOMPARE(preconstruction::lastSelectableDay(fixed, today), expected);
+        QVERIFY(preconstruction::lastSelectableDay(fixed, today) > today);
     }
 
     void intakeValue_data() {

@@ -13,10 +13,10 @@
 
 #include <ctime>
 
-Q_DECLARE_METATYPE(pellorin::intelligence::AdvanceRoute)
+Q_DECLARE_METATYPE(pellorin::preconstruction::AdvanceRoute)
 
 using namespace pellorin;
-using namespace pellorin::intelligence;
+using namespace pellorin::preconstruction;
 
 namespace {
 namespace tenderladderrules {
@@ -144,7 +144,7 @@ private Q_SLOTS:
     void submissionDefaults() {
         TenderRecord tender = ladderTender(TenderWorkStatus::internalReview, BidGateDecision::bid);
         tender.tenderMargin = 12;
-        const SubmissionEntry fresh = intelligence::submissionDefaults(tender, now);
+        const SubmissionEntry fresh = preconstruction::submissionDefaults(tender, now);
         QCOMPARE(fresh.value, QStringLiteral("1500000"));
         QCOMPARE(fresh.margin, QStringLiteral("12.0"));
         QCOMPARE(fresh.region, QString());
@@ -152,7 +152,7 @@ private Q_SLOTS:
         QCOMPARE(fresh.submittedAt, now);
         tender.submittedAt = now.addDays(-2);
         tender.tenderMargin.reset();
-        const SubmissionEntry again = intelligence::submissionDefaults(tender, now);
+        const SubmissionEntry again = preconstruction::submissionDefaults(tender, now);
         QCOMPARE(again.submittedAt, now.addDays(-2));
         QCOMPARE(again.margin, QString());
     }
@@ -206,7 +206,7 @@ private Q_SLOTS:
         QFETCH(double, storedValue);
         QFETCH(std::optional<double>, storedMargin);
         const TenderRecord tender = ladderTender(TenderWorkStatus::internalReview, BidGateDecision::bid);
-        SubmissionEntry entry = intelligence::submissionDefaults(tender, now);
+        SubmissionEntry entry = preconstruction::submissionDefaults(tender, now);
         entry.value = value;
         entry.margin = margin;
         entry.note = note;
@@ -246,7 +246,7 @@ private Q_SLOTS:
     void aHiddenMarginIsLeftAlone() {
         TenderRecord tender = ladderTender(TenderWorkStatus::internalReview, BidGateDecision::bid);
         tender.marginVisible = false;
-        SubmissionEntry entry = intelligence::submissionDefaults(tender, now);
+        SubmissionEntry entry = preconstruction::submissionDefaults(tender, now);
         entry.margin = QStringLiteral("20");
         const TenderUpdate update = std::get<TenderUpdate>(submissionUpdate(tender, entry, now));
         QVERIFY(!update.columns.contains("tender_margin"));
@@ -268,14 +268,14 @@ private Q_SLOTS:
         QFETCH(QDateTime, expected);
         TenderRecord tender = ladderTender(TenderWorkStatus::submitted, BidGateDecision::bid);
         tender.returnDate = storedReturn;
-        QCOMPARE(intelligence::revisionDefaults(tender, now.date()).resubmission, expected);
+        QCOMPARE(preconstruction::revisionDefaults(tender, now.date()).resubmission, expected);
     }
 
     void revision() {
         TenderRecord tender = ladderTender(TenderWorkStatus::submitted, BidGateDecision::bid);
         tender.returnDate = QDateTime(QDate(2026, 10, 1), QTime(12, 0));
         tender.submittedAt = QDateTime(QDate(2026, 9, 30), QTime(16, 0));
-        RevisionEntry entry = intelligence::revisionDefaults(tender, now.date());
+        RevisionEntry entry = preconstruction::revisionDefaults(tender, now.date());
         entry.reason = QStringLiteral("  ");
         QCOMPARE(std::get<QString>(revisionUpdate(tender, entry, now)),
                  QStringLiteral("Record why the client requested a revised tender."));

@@ -11,7 +11,7 @@
 #include <ctime>
 
 using namespace pellorin;
-using namespace pellorin::intelligence;
+using namespace pellorin::preconstruction;
 
 namespace {
 
@@ -83,7 +83,7 @@ private Q_SLOTS:
         tender.isvCompleted = flags;
         if (address)
             tender.siteAddress = QStringLiteral("  ");
-        QCOMPARE(intelligence::recordsReady(tender, workflow), ready);
+        QCOMPARE(preconstruction::recordsReady(tender, workflow), ready);
     }
 
     void submittedTexts_data() {

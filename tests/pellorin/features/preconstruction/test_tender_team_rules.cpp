@@ -9,7 +9,7 @@
 #include <QTest>
 
 using namespace pellorin;
-using namespace pellorin::intelligence;
+using namespace pellorin::preconstruction;
 
 namespace {
 namespace tenderteamrules {

@@ -21,7 +21,7 @@
 #include <ctime>
 
 using namespace pellorin;
-using namespace pellorin::intelligence;
+using namespace pellorin::preconstruction;
 using namespace pellorin::intelligence_testing;
 
 namespace {
@@ -89,8 +89,8 @@ private Q_SLOTS:
         qputenv("TZ", "Europe/London");
         tzset();
     }
-    void init() { detail::resetAppPlatform(m_dir.filePath(QString::number(++m_case))); }
-    void cleanupTestCase() { detail::resetAppPlatform({}); }
+    void init() { pellorin::detail::resetAppPlatform(m_dir.filePath(QString::number(++m_case))); }
+    void cleanupTestCase() { pellorin::detail::resetAppPlatform({}); }
 
     // The stage button saves the next status and says so; a standing objection or a refused save
     // leaves the held tender as it was, each with its own message.

@@ -14,7 +14,7 @@
 
 namespace pellorin::testing {
 
-using pellorin::detail::ProcurementPendingText;
+using pellorin::procurement::detail::ProcurementPendingText;
 
 // A clock the test moves by hand; the session's debounce timer runs on it.
 struct SessionClock {
@@ -60,8 +60,8 @@ struct SessionStore {
     };
     QList<Save> saves;
 
-    ProcurementScheduleStore port() {
-        ProcurementScheduleStore store;
+    procurement::ProcurementScheduleStore port() {
+        procurement::ProcurementScheduleStore store;
         store.readCachedDocument = [this](const QString &) { return cachedDocument; };
         store.readCachedProgramme = [this](const QString &) { return cachedProgramme; };
         store.loadDocument = [this](QString) -> QCoro::Task<std::optional<QString>> {

@@ -23,6 +23,7 @@
 #include "test_registry.h"
 
 using namespace pellorin;
+using namespace pellorin::procurement;
 using namespace pellorin::testing;
 
 namespace {

@@ -16,6 +16,7 @@
 #include "test_registry.h"
 
 using namespace pellorin;
+using namespace pellorin::procurement;
 using namespace pellorin::testing;
 
 namespace {
@@ -210,7 +211,8 @@ private Q_SLOTS:
         m_clock.advance(800);
         m_store.saves[0].answer->fail(commercial_messages::changedSinceOpened);
         pellorin::testing::runQueuedWork();
-        QCOMPARE(m_failures, QStringList{procurement_messages::saveFailed + commercial_messages::changedSinceOpened});
+        QCOMPARE(m_failures,
+                 QStringList{procurement_schedule_session::saveFailed + commercial_messages::changedSinceOpened});
         QCOMPARE(session->saveLabel(), QStringLiteral("Save"));
         QCOMPARE(session->rows().first().companyName, QStringLiteral("Mine"));
         QCOMPARE(session->document().json().value("__pellorin_read_revision").toString(), QStringLiteral("rev-1"));
@@ -342,7 +344,7 @@ private Q_SLOTS:
         m_store.saves[0].answer->fail(commercial_messages::changedSinceOpened);
         pellorin::testing::runQueuedWork();
         QCOMPARE(m_finalFailures,
-                 QStringList{procurement_messages::finalSaveFailed + commercial_messages::changedSinceOpened});
+                 QStringList{procurement_schedule_session::finalSaveFailed + commercial_messages::changedSinceOpened});
         QVERIFY(m_failures.isEmpty());
     }
 

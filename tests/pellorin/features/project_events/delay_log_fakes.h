@@ -227,7 +227,8 @@ inline project_events::DelayLogServices fakeServices(const std::shared_ptr<FakeD
         backend->registers << input;
         return fdbBuild(backend, QStringLiteral("register"));
     };
-    services.buildFormalSubmissionRecord = [backend](ProgrammeTitleDefaults, Project, ProjectFormalSubmissionRecord) {
+    services.buildFormalSubmissionRecord = [backend](ProgrammeTitleDefaults, Project,
+                                                     reports::ProjectFormalSubmissionRecord) {
         return fdbBuild(backend, QStringLiteral("submission record"));
     };
     services.buildPotentialEventRecord = [backend](ProgrammeTitleDefaults, ProjectActionItem, Project) {

@@ -255,7 +255,7 @@ private Q_SLOTS:
         state.events = {event};
 
         const QJsonObject stored = storedObject(state.toJsonText()).value("events").toArray().first().toObject();
-        const ProjectFormalSubmissionRecord record = ProjectFormalSubmissionRecord::fromJson(stored);
+        const reports::ProjectFormalSubmissionRecord record = reports::ProjectFormalSubmissionRecord::fromJson(stored);
         QCOMPARE(record.reference, event.reference);
         QCOMPARE(record.title, event.title);
         QCOMPARE(record.status, event.status);

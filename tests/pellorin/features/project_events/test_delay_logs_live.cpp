@@ -20,7 +20,7 @@ using async::waitForTask;
 
 namespace {
 
-QList<DelayLog> delaysAs(backend::BackendClient &client, const QString &projectId) {
+QList<reports::DelayLog> delaysAs(backend::BackendClient &client, const QString &projectId) {
     state::ProviderContainer container;
     auto remote = std::make_shared<ClientProjectDataRemote>(client);
     container.overrideProvider(projectDataRemoteProvider,
@@ -73,12 +73,12 @@ private Q_SLOTS:
         seed(mine, "Newer", "resolved", "2026-05-03T09:00:00Z");
 
         const auto lee = liveClient(adminEmail);
-        const QList<DelayLog> logs = delaysAs(*lee, mine);
+        const QList<reports::DelayLog> logs = delaysAs(*lee, mine);
         QCOMPARE(logs.size(), 2);
         QCOMPARE(logs.at(0).issue, std::optional<QString>("Newer"));
-        QCOMPARE(logs.at(0).status, DelayStatus::open);
+        QCOMPARE(logs.at(0).status, reports::DelayStatus::open);
         QCOMPARE(logs.at(1).issue, std::optional<QString>("Older"));
-        QCOMPARE(logs.at(1).status, DelayStatus::resolved);
+        QCOMPARE(logs.at(1).status, reports::DelayStatus::resolved);
         QCOMPARE(logs.at(1).dueDate, std::optional<QDate>(QDate(2026, 7, 1)));
         QCOMPARE(logs.at(1).projectId, mine);
 

@@ -31,7 +31,7 @@ struct LegacyDelaysFixture {
                                    state::Provider<std::shared_ptr<ProjectDataRemote>>(
                                        [r = remote](state::Ref &) { return std::shared_ptr<ProjectDataRemote>(r); }));
     }
-    QList<DelayLog> read(const QString &projectId) {
+    QList<reports::DelayLog> read(const QString &projectId) {
         return waitForTask(container.future(delayLogsProvider(projectId)));
     }
 };
@@ -73,7 +73,7 @@ private Q_SLOTS:
                 R"({"id":"b","project_id":"p1","status":"Resolved","due_date":"","created_at":"2026-06-01T10:00:00Z"},)"
                 R"({"id":"c","project_id":"p1","due_date":"soon","impact":null}])");
         };
-        const QList<DelayLog> logs = f.read("p1");
+        const QList<reports::DelayLog> logs = f.read("p1");
         QCOMPARE(f.remote->reads.size(), 1);
         const ProjectRowsRead asked = f.remote->reads.first();
         QCOMPARE(asked.table, QString("delay_logs"));
@@ -82,12 +82,12 @@ private Q_SLOTS:
         QCOMPARE(asked.filters.first().value, QJsonValue("p1"));
         QCOMPARE(logs.size(), 3);
         QCOMPARE(logs.at(0).id, QString("a"));
-        QCOMPARE(logs.at(0).status, DelayStatus::open);
+        QCOMPARE(logs.at(0).status, reports::DelayStatus::open);
         QCOMPARE(logs.at(0).dueDate, std::optional<QDate>(QDate(2026, 6, 5)));
         QCOMPARE(logs.at(0).issue, std::optional<QString>("Late steel"));
-        QCOMPARE(logs.at(1).status, DelayStatus::resolved);
+        QCOMPARE(logs.at(1).status, reports::DelayStatus::resolved);
         QCOMPARE(logs.at(1).dueDate, std::optional<QDate>());
-        QCOMPARE(logs.at(2).status, DelayStatus::open);
+        QCOMPARE(logs.at(2).status, reports::DelayStatus::open);
         QCOMPARE(logs.at(2).dueDate, std::optional<QDate>());
         QCOMPARE(logs.at(2).impact, std::optional<QString>());
     }

@@ -81,7 +81,7 @@ private Q_SLOTS:
         DelaySignalReaders readers;
         readers.siteVisits = std::make_shared<SiteVisitsRepository>(projectData);
         readers.progress = std::make_shared<ProgressRepository>(projectData);
-        readers.weather = std::make_shared<ProjectWeatherRepository>(accounts);
+        readers.weather = std::make_shared<reports::ProjectWeatherRepository>(accounts);
         const QList<PotentialDelaySignal> signals =
             async::waitForTask(loadPotentialDelaySignals(readers, "p1", QDate(2025, 3, 31)));
         QStringList read;

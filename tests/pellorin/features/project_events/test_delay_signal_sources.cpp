@@ -28,8 +28,8 @@ namespace {
 
 QDateTime utcTime(const QString &text) { return QDateTime::fromString(text, Qt::ISODate).toUTC(); }
 
-ProjectWeatherDay weatherDay(const QDate &date) {
-    ProjectWeatherDay day;
+reports::ProjectWeatherDay weatherDay(const QDate &date) {
+    reports::ProjectWeatherDay day;
     day.id = "w1";
     day.projectId = "p1";
     day.weatherDate = QDateTime(date, QTime(0, 0));
@@ -120,7 +120,7 @@ private Q_SLOTS:
         QFETCH(std::optional<double>, minimum);
         QFETCH(QString, cause);
 
-        ProjectWeatherDay day = weatherDay(QDate(2025, 3, 2)); // a Sunday: no working calendar applies
+        reports::ProjectWeatherDay day = weatherDay(QDate(2025, 3, 2)); // a Sunday: no working calendar applies
         day.rainfallMm = rain;
         day.windSpeedMph = wind;
         day.windGustMph = gust;
@@ -134,7 +134,7 @@ private Q_SLOTS:
     }
 
     void weatherSignalFields() {
-        ProjectWeatherDay day = weatherDay(QDate(2025, 3, 2));
+        reports::ProjectWeatherDay day = weatherDay(QDate(2025, 3, 2));
         day.rainfallMm = 8.0;
         day.sourceName = " ";
         day.stationName = " Heathrow ";
@@ -509,9 +509,9 @@ private Q_SLOTS:
         ProjectActionItem overdue = recordOf("RFI", "Door schedule");
         overdue.dueAt = Instant::parse("2025-03-01T00:00:00Z");
         rows.records = {overdue};
-        ProjectWeatherDay wet = weatherDay(QDate(2025, 3, 1));
+        reports::ProjectWeatherDay wet = weatherDay(QDate(2025, 3, 1));
         wet.rainfallMm = 5.0;
-        ProjectWeatherDay windy = weatherDay(QDate(2025, 2, 27));
+        reports::ProjectWeatherDay windy = weatherDay(QDate(2025, 2, 27));
         windy.windGustMph = 40.0;
         rows.weatherDays = {wet, windy};
         SiteVisit undated = visitOn(std::nullopt, QDateTime());

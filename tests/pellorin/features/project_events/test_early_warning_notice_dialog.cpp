@@ -181,7 +181,7 @@ private Q_SLOTS:
         QVERIFY(dialog->width() <= EarlyWarningNoticeDialog::maxWidth);
         QVERIFY(dialog->height() <= EarlyWarningNoticeDialog::maxHeight);
         QVERIFY(dialog->recordId().startsWith(QStringLiteral("new-")));
-        PotentialEventForm form = dialog->form();
+        reports::PotentialEventForm form = dialog->form();
         QCOMPARE(form.reference, QStringLiteral("PE-001"));
         QCOMPARE(form.status, QStringLiteral("Logged only"));
         QCOMPARE(form.framework, QStringLiteral("Not set"));
@@ -204,7 +204,7 @@ private Q_SLOTS:
     void reopeningRestoresTheSavedEvent() {
         const ProjectActionItem record = savedRecord(true);
         EarlyWarningNoticeDialog *dialog = openDialog(record);
-        const PotentialEventForm form = dialog->form();
+        const reports::PotentialEventForm form = dialog->form();
         QCOMPARE(dialog->recordId(), QStringLiteral("rec-1"));
         QCOMPARE(form.reference, QStringLiteral("PE-001"));
         QCOMPARE(form.brief, QStringLiteral("Late steel"));
@@ -223,7 +223,7 @@ private Q_SLOTS:
         QCOMPARE(form.noticeDate, ewtNow);
 
         // No flag saved: the four default flags come back.
-        const PotentialEventForm none = openDialog(savedRecord(false))->form();
+        const reports::PotentialEventForm none = openDialog(savedRecord(false))->form();
         QCOMPARE((QList<bool>{none.affectsPrices, none.affectsCompletionDate, none.affectsKeyDates, none.affectsQuality,
                               none.affectsSequencing}),
                  (QList<bool>{true, true, true, false, true}));
@@ -283,7 +283,7 @@ private Q_SLOTS:
         Project project = ewtProject();
         project.quantitySurveyorName = surveyor;
         project.quantitySurveyorEmail = surveyor.trimmed().isEmpty() ? QString() : surveyor;
-        const PotentialEventForm form = openDialog(record, {other, record}, project)->form();
+        const reports::PotentialEventForm form = openDialog(record, {other, record}, project)->form();
         QTEST(form.status, "expectedStatus");
         QTEST(form.reference, "expectedReference");
         QTEST(form.recordedBy, "expectedRecorder");

@@ -16,7 +16,7 @@
 
 namespace pellorin::testing {
 
-class FakeClientReportPackRemote : public ClientReportPackRemote {
+class FakeClientReportPackRemote : public reports::ClientReportPackRemote {
 public:
     QStringList calls;       // "insertPack", "upload <path>", "file <key>", "remove <paths>", "delete <id>", …
     QString failOn;          // the call (as recorded) that fails, none when empty

@@ -13,7 +13,7 @@
 
 #include <optional>
 
-Q_DECLARE_METATYPE(pellorin::ReportPeriod)
+Q_DECLARE_METATYPE(pellorin::reports::ReportPeriod)
 
 namespace pellorin::portfoliotesting {
 

@@ -15,6 +15,7 @@
 #include <ctime>
 
 using namespace pellorin;
+using namespace pellorin::reports;
 
 namespace {
 
@@ -33,9 +34,9 @@ ReportExportLogEntry registerEntry(const QString &id, const QString &type, const
     return entry;
 }
 
-QStringList registerDetailLabels(const QList<issueregister::RegisterDetail> &details) {
+QStringList registerDetailLabels(const QList<client_issue_register::RegisterDetail> &details) {
     QStringList labels;
-    for (const issueregister::RegisterDetail &detail : details) {
+    for (const client_issue_register::RegisterDetail &detail : details) {
         labels << detail.label + QLatin1Char('=') + detail.value;
     }
     return labels;
@@ -70,7 +71,7 @@ private Q_SLOTS:
                                               registerEntry("b", "client issue register", "2026-03-02T10:00:00Z"),
                                               registerEntry("c", "Programme", "2026-03-01T10:00:00Z")};
         QStringList ids;
-        for (const ReportExportLogEntry &entry : issueregister::registerEntries(log)) {
+        for (const ReportExportLogEntry &entry : client_issue_register::registerEntries(log)) {
             ids << entry.id;
         }
         QCOMPARE(ids, QStringList({"b", "c"}));
@@ -117,18 +118,18 @@ private Q_SLOTS:
         } else {
             entry.issuedTo = QStringLiteral("   ");
         }
-        QCOMPARE(registerDetailLabels(issueregister::entryDetails(entry, !full, superseded)), details);
+        QCOMPARE(registerDetailLabels(client_issue_register::entryDetails(entry, !full, superseded)), details);
     }
 
     void theCopyState() {
         ReportExportLogEntry entry = registerEntry("a", "Programme", "2026-03-08T10:00:00Z");
-        QCOMPARE(issueregister::copyState(entry), QStringLiteral("Metadata only"));
+        QCOMPARE(client_issue_register::copyState(entry), QStringLiteral("Metadata only"));
         entry.remoteStoragePath = QStringLiteral("w/p/a.pdf");
-        QCOMPARE(issueregister::copyState(entry), QStringLiteral("Secure cloud copy"));
+        QCOMPARE(client_issue_register::copyState(entry), QStringLiteral("Secure cloud copy"));
         entry.pdfBytes = QByteArray();
-        QCOMPARE(issueregister::copyState(entry), QStringLiteral("Secure cloud copy"));
+        QCOMPARE(client_issue_register::copyState(entry), QStringLiteral("Secure cloud copy"));
         entry.pdfBytes = QByteArray("%PDF-held");
-        QCOMPARE(issueregister::copyState(entry), QStringLiteral("Saved on this device"));
+        QCOMPARE(client_issue_register::copyState(entry), QStringLiteral("Saved on this device"));
     }
 
     // The header's logo box only with a logo that decodes.
@@ -149,7 +150,7 @@ private Q_SLOTS:
         Project project;
         project.id = QStringLiteral("p-1");
         project.projectName = QStringLiteral("Harbour View Flats");
-        const QByteArray pdf = async::waitForTask(issueregister::buildClientIssueRegisterPdf(
+        const QByteArray pdf = async::waitForTask(client_issue_register_pdf::buildClientIssueRegisterPdf(
             defaults, {registerEntry("a", "Programme", "2026-03-08T10:00:00Z")}, project));
         QVERIFY(testing::qpdfAccepts(pdf));
         QCOMPARE(pdf.contains("/Subtype /Image") || pdf.contains("/Subtype/Image"), image);
@@ -170,13 +171,14 @@ private Q_SLOTS:
         const QList<ReportExportLogEntry> entries{registerEntry("b", "Programme", "2026-03-05T10:00:00Z"),
                                                   registerEntry("a", "Programme", "2026-03-01T23:30:00Z")};
         const QDateTime now(QDate(2026, 3, 9), QTime(16, 5));
-        const PdfReportExport pdf = issueregister::registerExport(project, defaults, entries, "%PDF-r", now);
+        const PdfReportExport pdf =
+            client_issue_register_pdf::registerExport(project, defaults, entries, "%PDF-r", now);
         QCOMPARE(pdf.reference, QStringLiteral("Client Issue Register - 09/03/2026 16:05"));
         QCOMPARE(pdf.periodStart, std::optional<QDate>(QDate(2026, 3, 2)));
         QCOMPARE(pdf.periodEnd, std::optional<QDate>(QDate(2026, 3, 9)));
         QCOMPARE(pdf.fileName, QStringLiteral("harbour-view-flats-client-issue-register.pdf"));
         QCOMPARE(pdf.revisionReference, std::optional<QString>());
-        const PdfReportExport empty = issueregister::registerExport(project, defaults, {}, "%PDF-r", now);
+        const PdfReportExport empty = client_issue_register_pdf::registerExport(project, defaults, {}, "%PDF-r", now);
         QCOMPARE(empty.periodStart, std::optional<QDate>());
     }
 

@@ -15,6 +15,7 @@
 #include "test_registry.h"
 
 using namespace pellorin;
+using namespace pellorin::reports;
 
 namespace {
 
@@ -243,7 +244,7 @@ private Q_SLOTS:
     void calendarDays() {
         QFETCH(QDate, from);
         QFETCH(QDate, to);
-        QTEST(lessons::calendarDays(from, to), "expected");
+        QTEST(lessons_analysis::calendarDays(from, to), "expected");
     }
 
     void closeOutAverageIgnoresTimeOfDay() {
@@ -397,7 +398,7 @@ private Q_SLOTS:
     void handoverVariance() {
         QFETCH(QDate, proposed);
         QFETCH(QDate, forecast);
-        QTEST(lessons::handoverVariance(proposed, forecast), "expected");
+        QTEST(lessons_analysis::handoverVariance(proposed, forecast), "expected");
     }
 
     void snagPhotos_data() {
@@ -420,8 +421,9 @@ private Q_SLOTS:
              const QJsonValue &entry : entries) {
             snag.clientJournal << QCborMap::fromJsonObject(entry.toObject());
         }
-        QTEST(lessons::snagCompletionPhotoCount(snag), "expected");
-        QCOMPARE(analysisOf({snag}).snagsWithCompletionEvidence(), lessons::snagCompletionPhotoCount(snag) ? 1 : 0);
+        QTEST(lessons_analysis::snagCompletionPhotoCount(snag), "expected");
+        QCOMPARE(analysisOf({snag}).snagsWithCompletionEvidence(),
+                 lessons_analysis::snagCompletionPhotoCount(snag) ? 1 : 0);
     }
 
     void diaryCoverage_data() {
@@ -467,7 +469,7 @@ private Q_SLOTS:
             diaries << closeOutRecord("d", "Daily site diary", day);
         }
         QFETCH(QColor, colour);
-        const DiaryCoverage coverage = lessons::diaryCoverage(project, analysisOf(diaries));
+        const DiaryCoverage coverage = lessons_analysis::diaryCoverage(project, analysisOf(diaries));
         QTEST(coverage.text, "text");
         QCOMPARE(QColor::fromRgba(docpalette::closeOut::toneRgb(coverage.tone)), colour);
     }
@@ -501,7 +503,7 @@ private Q_SLOTS:
 
     void turnaroundColour() {
         QFETCH(double, average);
-        const StatusTone tone = lessons::turnaroundTone(average < 0 ? std::nullopt : std::optional(average));
+        const StatusTone tone = lessons_analysis::turnaroundTone(average < 0 ? std::nullopt : std::optional(average));
         QTEST(QColor::fromRgba(docpalette::closeOut::toneRgb(tone)), "expected");
     }
 };

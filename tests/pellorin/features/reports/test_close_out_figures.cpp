@@ -11,6 +11,7 @@
 #include <QJsonDocument>
 
 using namespace pellorin;
+using namespace pellorin::reports;
 
 namespace {
 
@@ -95,7 +96,7 @@ class TestCloseOutFigures : public QObject {
 
 private Q_SLOTS:
     void blankModelGivesNoRows() {
-        QVERIFY(closeoutfigures::labourComparison(ProjectLabourModel::blank(QStringLiteral("p-1"))).isEmpty());
+        QVERIFY(close_out_figures::labourComparison(ProjectLabourModel::blank(QStringLiteral("p-1"))).isEmpty());
     }
 
     void labourComparison() {
@@ -120,7 +121,7 @@ private Q_SLOTS:
             actual(QStringLiteral("Plant"), 6, 40, QStringLiteral("r-4")),
             actual(QStringLiteral("Joiner"), 16, 25, QStringLiteral("r-3"), QStringLiteral("fs-2")),
         };
-        const QList<LessonsLabourComparison> rows = closeoutfigures::labourComparison(model);
+        const QList<LessonsLabourComparison> rows = close_out_figures::labourComparison(model);
         // Code-unit order: upper case before lower case; "Idle" planned and recorded nothing.
         QCOMPARE(labels(rows),
                  (QStringList{QStringLiteral("Other labour"), QStringLiteral("Plant operator"),
@@ -163,7 +164,7 @@ private Q_SLOTS:
         ProjectLabourModel model;
         model.actualEntries = {actual(QStringLiteral("Labourer"), 1, 0.005),
                                actual(QStringLiteral("Labourer"), 1, 0.005)};
-        const QList<LessonsLabourComparison> rows = closeoutfigures::labourComparison(model);
+        const QList<LessonsLabourComparison> rows = close_out_figures::labourComparison(model);
         QCOMPARE(rows.size(), 1);
         QCOMPARE(rows.first().costToDate, 0.02);
     }
@@ -181,7 +182,7 @@ private Q_SLOTS:
     }
     void noPosition() {
         QFETCH(std::optional<QString>, document);
-        QCOMPARE(closeoutfigures::financialPosition(closeOutProject(100000), document).has_value(), false);
+        QCOMPARE(close_out_figures::financialPosition(closeOutProject(100000), document).has_value(), false);
     }
 
     void positionOverTwoRecords() {
@@ -198,7 +199,7 @@ private Q_SLOTS:
             forecast += CvrRecord::fromJson(record).forecastFinalCost();
         }
         const std::optional<LessonsFinancialPosition> position =
-            closeoutfigures::financialPosition(closeOutProject(100000), text(document));
+            close_out_figures::financialPosition(closeOutProject(100000), text(document));
         QVERIFY(position);
         QCOMPARE(position->originalContractValue, 100000.0);
         QCOMPARE(position->currentContractValue, 105000.0);
@@ -218,7 +219,7 @@ private Q_SLOTS:
     void zeroContractValueGivesZeroMargin() {
         const QJsonObject document{{"cvr_records", QJsonArray{cvrRecordJson(QStringLiteral("fs-1"), 100, 50, 0, 80)}}};
         const std::optional<LessonsFinancialPosition> position =
-            closeoutfigures::financialPosition(closeOutProject(0), text(document));
+            close_out_figures::financialPosition(closeOutProject(0), text(document));
         QVERIFY(position);
         QCOMPARE(position->currentContractValue, 0.0);
         QVERIFY(position->forecastProfit < 0);

@@ -18,6 +18,7 @@
 #include "test_registry.h"
 
 using namespace pellorin;
+using namespace pellorin::reports;
 
 namespace {
 
@@ -94,29 +95,31 @@ private Q_SLOTS:
     void printedTexts_data() {
         QTest::addColumn<QString>("actual");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("money") << lessons::money(1234.5) << "GBP 1,234.50";
-        QTest::newRow("negative money") << lessons::money(-1234.5) << "-GBP 1,234.50";
-        QTest::newRow("signed zero") << lessons::signedMoney(0) << "GBP 0.00";
-        QTest::newRow("signed gain") << lessons::signedMoney(250) << "+GBP 250.00";
-        QTest::newRow("signed loss") << lessons::signedMoney(-1000) << "-GBP 1,000.00";
-        QTest::newRow("a rounding-to-zero amount is zero") << lessons::signedMoney(0.001) << "GBP 0.00";
-        QTest::newRow("whole quantity") << lessons::quantity(12.0) << "12";
-        QTest::newRow("part quantity") << lessons::quantity(12.5) << "12.5";
-        QTest::newRow("no days") << lessons::days(std::nullopt) << "Not measured";
-        QTest::newRow("one day") << lessons::days(1.4) << "1 day";
-        QTest::newRow("half rounds away") << lessons::days(2.5) << "3 days";
-        QTest::newRow("photos") << lessons::photoCount(1) + "," + lessons::photoCount(0) << "1 photo,0 photos";
-        QTest::newRow("signed percent") << lessons::signedPercent(5) + lessons::signedPercent(0) +
-                                               lessons::signedPercent(-12)
+        QTest::newRow("money") << lessons_report_content::money(1234.5) << "GBP 1,234.50";
+        QTest::newRow("negative money") << lessons_report_content::money(-1234.5) << "-GBP 1,234.50";
+        QTest::newRow("signed zero") << lessons_report_content::signedMoney(0) << "GBP 0.00";
+        QTest::newRow("signed gain") << lessons_report_content::signedMoney(250) << "+GBP 250.00";
+        QTest::newRow("signed loss") << lessons_report_content::signedMoney(-1000) << "-GBP 1,000.00";
+        QTest::newRow("a rounding-to-zero amount is zero") << lessons_report_content::signedMoney(0.001) << "GBP 0.00";
+        QTest::newRow("whole quantity") << lessons_report_content::quantity(12.0) << "12";
+        QTest::newRow("part quantity") << lessons_report_content::quantity(12.5) << "12.5";
+        QTest::newRow("no days") << lessons_report_content::days(std::nullopt) << "Not measured";
+        QTest::newRow("one day") << lessons_report_content::days(1.4) << "1 day";
+        QTest::newRow("half rounds away") << lessons_report_content::days(2.5) << "3 days";
+        QTest::newRow("photos") << lessons_report_content::photoCount(1) + "," + lessons_report_content::photoCount(0)
+                                << "1 photo,0 photos";
+        QTest::newRow("signed percent") << lessons_report_content::signedPercent(5) +
+                                               lessons_report_content::signedPercent(0) +
+                                               lessons_report_content::signedPercent(-12)
                                         << "+5%0%-12%";
-        QTest::newRow("signed points") << lessons::signedPoints(3) << "+3 pts";
-        QTest::newRow("join skips blanks") << lessons::joinParts({" A ", "", "  ", "B"}) << "A - B";
-        QTest::newRow("join of nothing") << lessons::joinParts({"", " "}) << "-";
-        QTest::newRow("date") << lessons::date(QDate(2026, 6, 5)) << "05 Jun 2026";
-        QTest::newRow("no date") << lessons::dateOrDash(std::nullopt) << "-";
-        QTest::newRow("plain typography")
-            << lessons::safe(QString::fromUtf8("\u2018a\u2019 \u201Cb\u201D c\u2013d\u2014e\u2026\u00A0f"))
-            << "'a' \"b\" c-d-e... f";
+        QTest::newRow("signed points") << lessons_report_content::signedPoints(3) << "+3 pts";
+        QTest::newRow("join skips blanks") << lessons_report_content::joinParts({" A ", "", "  ", "B"}) << "A - B";
+        QTest::newRow("join of nothing") << lessons_report_content::joinParts({"", " "}) << "-";
+        QTest::newRow("date") << lessons_report_content::date(QDate(2026, 6, 5)) << "05 Jun 2026";
+        QTest::newRow("no date") << lessons_report_content::dateOrDash(std::nullopt) << "-";
+        QTest::newRow("plain typography") << lessons_report_content::safe(QString::fromUtf8(
+                                                 "\u2018a\u2019 \u201Cb\u201D c\u2013d\u2014e\u2026\u00A0f"))
+                                          << "'a' \"b\" c-d-e... f";
     }
     void printedTexts() {
         QFETCH(QString, actual);

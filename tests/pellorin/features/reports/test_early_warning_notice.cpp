@@ -10,6 +10,7 @@
 #include "test_registry.h"
 
 using namespace pellorin;
+using namespace pellorin::reports;
 
 namespace {
 
@@ -78,8 +79,8 @@ class TestEarlyWarningNotice : public QObject {
 private Q_SLOTS:
     void writtenDetailsReadBack() {
         const EarlyWarningNotice notice = ewnFullNotice();
-        const QString text = earlywarning::registerDetails(notice, QStringLiteral("JCT"), QStringLiteral("Other"),
-                                                           QStringLiteral("Sent to client"));
+        const QString text = early_warning_notice::registerDetails(
+            notice, QStringLiteral("JCT"), QStringLiteral("Other"), QStringLiteral("Sent to client"));
         const PotentialEventDetails read = PotentialEventDetails::parse(text);
         QVERIFY(read.structured);
         QCOMPARE(read.contractFramework, std::optional<QString>(QStringLiteral("JCT")));
@@ -111,8 +112,8 @@ private Q_SLOTS:
         EarlyWarningNotice notice = ewnFullNotice();
         notice.affectsPrices = notice.affectsCompletionDate = notice.affectsKeyDates = false;
         notice.affectsQuality = notice.affectsSequencing = false;
-        const QString text = earlywarning::registerDetails(notice, QStringLiteral("Not set"), QStringLiteral("Other"),
-                                                           QStringLiteral("Logged only"));
+        const QString text = early_warning_notice::registerDetails(
+            notice, QStringLiteral("Not set"), QStringLiteral("Other"), QStringLiteral("Logged only"));
         QVERIFY(text.contains(QStringLiteral("This matter may affect:\n\n\nPotential impact:\n")));
         const PotentialEventDetails read = PotentialEventDetails::parse(text);
         QVERIFY(read.affectedItems.isEmpty());
@@ -169,12 +170,12 @@ private Q_SLOTS:
     }
 
     void nestedNoticeReadsInnerHead() {
-        const QString inner = earlywarning::registerDetails(ewnFullNotice(), QStringLiteral("JCT"),
-                                                            QStringLiteral("Other"), QStringLiteral("Logged only"));
+        const QString inner = early_warning_notice::registerDetails(
+            ewnFullNotice(), QStringLiteral("JCT"), QStringLiteral("Other"), QStringLiteral("Logged only"));
         EarlyWarningNotice outer = ewnFullNotice();
         outer.description = inner;
         outer.subject = QStringLiteral("Outer subject");
-        const QString text = earlywarning::registerDetails(
+        const QString text = early_warning_notice::registerDetails(
             outer, QStringLiteral("NEC"), QStringLiteral("NEC Early Warning"), QStringLiteral("Closed"));
         const PotentialEventDetails read = PotentialEventDetails::parse(text);
         QVERIFY(read.structured);
@@ -208,18 +209,19 @@ private Q_SLOTS:
         for (const QString &reference : references) {
             records << ewnReferenced(reference);
         }
-        QCOMPARE(earlywarning::nextReference(records), next);
+        QCOMPARE(early_warning_notice::nextReference(records), next);
     }
 
     void tags() {
-        QCOMPARE(earlywarning::tagValue(QStringLiteral("JCT delay / potential Relevant Event notification")),
+        QCOMPARE(early_warning_notice::tagValue(QStringLiteral("JCT delay / potential Relevant Event notification")),
                  QStringLiteral("jct-delay-potential-relevant-event-notification"));
-        QCOMPARE(earlywarning::tagValue(QStringLiteral(" --Other!! ")), QStringLiteral("other"));
-        const QStringList first = earlywarning::mergeTags(std::nullopt, QStringLiteral("JCT"), QStringLiteral("Other"));
+        QCOMPARE(early_warning_notice::tagValue(QStringLiteral(" --Other!! ")), QStringLiteral("other"));
+        const QStringList first =
+            early_warning_notice::mergeTags(std::nullopt, QStringLiteral("JCT"), QStringLiteral("Other"));
         QCOMPARE(first,
                  (QStringList{"potential-contract-event", "contract-framework:jct", "communication-purpose:other"}));
-        const QStringList second =
-            earlywarning::mergeTags(QStringList{"site"} + first, QStringLiteral("NEC"), QStringLiteral("Other"));
+        const QStringList second = early_warning_notice::mergeTags(QStringList{"site"} + first, QStringLiteral("NEC"),
+                                                                   QStringLiteral("Other"));
         QCOMPARE(second, (QStringList{"site", "potential-contract-event", "contract-framework:jct",
                                       "communication-purpose:other", "contract-framework:nec"}));
     }
@@ -253,7 +255,7 @@ private Q_SLOTS:
         EarlyWarningNotice notice = ewnFullNotice();
         notice.affectsCompletionDate = notice.affectsKeyDates = false;
         notice.position.reset();
-        const ProjectActionItem item = earlywarning::registerItem(notice, save);
+        const ProjectActionItem item = early_warning_notice::registerItem(notice, save);
         QCOMPARE(item.id, save.recordId);
         QCOMPARE(item.projectId, QStringLiteral("p1"));
         QCOMPARE(item.workspaceId, std::optional<QString>(QStringLiteral("w1")));
@@ -283,7 +285,7 @@ private Q_SLOTS:
         QCOMPARE(meta.value(QStringLiteral("recorded_at")).toString(), save.now.toIsoUtc());
 
         notice.affectsKeyDates = true;
-        QCOMPARE(earlywarning::registerItem(notice, save).linkedProgrammeActivity,
+        QCOMPARE(early_warning_notice::registerItem(notice, save).linkedProgrammeActivity,
                  std::optional<QString>(QStringLiteral("Potential programme impact")));
     }
 
@@ -319,7 +321,7 @@ private Q_SLOTS:
         save.edited = stored;
         save.attachments = {{QStringLiteral("B.pdf"), QStringLiteral("b"), save.now},
                             {QStringLiteral("A.pdf"), QStringLiteral("a"), save.now}};
-        const ProjectActionItem item = earlywarning::registerItem(ewnFullNotice(), save);
+        const ProjectActionItem item = early_warning_notice::registerItem(ewnFullNotice(), save);
 
         QCOMPARE(item.id, QStringLiteral("rec-1"));
         QCOMPARE(item.clientStatus, stored.clientStatus);

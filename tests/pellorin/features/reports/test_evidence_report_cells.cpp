@@ -13,7 +13,8 @@
 #include <QCborMap>
 
 using namespace pellorin;
-namespace ec = evidencecells;
+using namespace pellorin::reports;
+namespace ec = evidence_report_cells;
 
 Q_DECLARE_METATYPE(ProjectWeatherDay)
 
@@ -90,8 +91,10 @@ private Q_SLOTS:
         QCOMPARE(ec::date(std::optional<QDate>(QDate(2026, 3, 9))), QStringLiteral("09.03.2026"));
         QCOMPARE(ec::date(std::optional<QDateTime>(QDateTime(QDate(2026, 3, 9), QTime(23, 15)))),
                  QStringLiteral("09.03.2026"));
-        QCOMPARE(adjudication::dateTime(QDateTime(QDate(2026, 3, 9), QTime(0, 0))), QStringLiteral("09.03.2026"));
-        QCOMPARE(adjudication::dateTime(QDateTime(QDate(2026, 3, 9), QTime(0, 1))), QStringLiteral("09.03.2026 00:01"));
+        QCOMPARE(evidence_report_data::dateTime(QDateTime(QDate(2026, 3, 9), QTime(0, 0))),
+                 QStringLiteral("09.03.2026"));
+        QCOMPARE(evidence_report_data::dateTime(QDateTime(QDate(2026, 3, 9), QTime(0, 1))),
+                 QStringLiteral("09.03.2026 00:01"));
 
         QCOMPARE(ec::money(1234.5), QStringLiteral("GBP 1,234.50"));
         QCOMPARE(ec::money(-1234.5), QStringLiteral("-GBP 1,234.50"));
@@ -186,7 +189,8 @@ private Q_SLOTS:
         ProjectActionItem record = bareRecord();
         QCOMPARE(ec::journalSummary(record), QStringLiteral("-"));
         // A record with nothing gives two lines of "-" in the RFI's journal column.
-        QCOMPARE(adjudication::join({ec::actionNotes(record), ec::journalSummary(record)}), QStringLiteral("-\n-"));
+        QCOMPARE(evidence_report_data::join({ec::actionNotes(record), ec::journalSummary(record)}),
+                 QStringLiteral("-\n-"));
 
         record.clientComment = QStringLiteral("Approved as drawn");
         record.clientStatus = QStringLiteral("Accepted");

@@ -14,6 +14,7 @@
 Q_DECLARE_METATYPE(std::optional<QCborMap>)
 
 using namespace pellorin;
+using namespace pellorin::reports;
 
 namespace {
 
@@ -70,21 +71,23 @@ class TestEvidenceReportData : public QObject {
 private Q_SLOTS:
     void textRules() {
         // A date alone is local midnight and prints without a time; a time prints with it.
-        QCOMPARE(adjudication::dateTime(adjudication::commercialDate(QJsonValue("2026-03-04"))),
+        QCOMPARE(evidence_report_data::dateTime(evidence_report_data::commercialDate(QJsonValue("2026-03-04"))),
                  QStringLiteral("04.03.2026"));
         const QDateTime afternoon(QDate(2026, 3, 4), QTime(14, 5));
-        QCOMPARE(adjudication::dateTime(afternoon), QStringLiteral("04.03.2026 14:05"));
-        QCOMPARE(adjudication::dateTime(std::nullopt), QStringLiteral("-"));
-        QCOMPARE(adjudication::commercialDate(QJsonValue("next week")), std::nullopt);
-        QCOMPARE(adjudication::commercialDate(QJsonValue()), std::nullopt);
-        QCOMPARE(adjudication::join({QStringLiteral(" a "), std::nullopt, QStringLiteral(" "), QStringLiteral("b")}),
-                 QStringLiteral("a\nb"));
-        QCOMPARE(adjudication::join({std::nullopt, QStringLiteral("  ")}), QStringLiteral("-"));
-        QCOMPARE(adjudication::joinText({QStringLiteral("Acme"), std::nullopt, QStringLiteral(" Client ")}),
+        QCOMPARE(evidence_report_data::dateTime(afternoon), QStringLiteral("04.03.2026 14:05"));
+        QCOMPARE(evidence_report_data::dateTime(std::nullopt), QStringLiteral("-"));
+        QCOMPARE(evidence_report_data::commercialDate(QJsonValue("next week")), std::nullopt);
+        QCOMPARE(evidence_report_data::commercialDate(QJsonValue()), std::nullopt);
+        QCOMPARE(
+            evidence_report_data::join({QStringLiteral(" a "), std::nullopt, QStringLiteral(" "), QStringLiteral("b")}),
+            QStringLiteral("a\nb"));
+        QCOMPARE(evidence_report_data::join({std::nullopt, QStringLiteral("  ")}), QStringLiteral("-"));
+        QCOMPARE(evidence_report_data::joinText({QStringLiteral("Acme"), std::nullopt, QStringLiteral(" Client ")}),
                  QStringLiteral("Acme / Client"));
-        QCOMPARE(adjudication::joinText({std::nullopt}), QString());
-        QCOMPARE(adjudication::evidenceList({QStringLiteral(" b "), QStringLiteral("a"), QStringLiteral("b"), {}}),
-                 QStringLiteral("b\na"));
+        QCOMPARE(evidence_report_data::joinText({std::nullopt}), QString());
+        QCOMPARE(
+            evidence_report_data::evidenceList({QStringLiteral(" b "), QStringLiteral("a"), QStringLiteral("b"), {}}),
+            QStringLiteral("b\na"));
     }
 
     void attachmentLabels() {
@@ -96,10 +99,10 @@ private Q_SLOTS:
             QJsonValue("not a file"),
         };
         QCOMPARE(
-            adjudication::attachmentLabels(files),
+            evidence_report_data::attachmentLabels(files),
             (QStringList{QStringLiteral("Breakdown.pdf (01.02.2026 09:30)"), QStringLiteral("Quote.xlsx (02.02.2026)"),
                          QStringLiteral("Uploaded evidence (03.02.2026 10:00)"), QStringLiteral("Uploaded evidence")}));
-        QVERIFY(adjudication::attachmentLabels(QJsonObject{{"file_name", "x"}}).isEmpty());
+        QVERIFY(evidence_report_data::attachmentLabels(QJsonObject{{"file_name", "x"}}).isEmpty());
     }
 
     void variationEvidence() {
@@ -123,7 +126,7 @@ private Q_SLOTS:
             QJsonValue(5),
         };
         const QList<AdjudicationVariationEvidence> evidence =
-            adjudication::variationEvidenceFromJson(variationsText(variations));
+            evidence_report_data::variationEvidenceFromJson(variationsText(variations));
         QCOMPARE(evidence.size(), 2);
         QCOMPARE(evidence[0].reference, QStringLiteral("VO-1"));
         QCOMPARE(evidence[0].description, QStringLiteral("Extra lintel"));
@@ -150,8 +153,8 @@ private Q_SLOTS:
     }
     void unreadableDocumentsGiveNothing() {
         QFETCH(std::optional<QString>, text);
-        QVERIFY(adjudication::variationEvidenceFromJson(text).isEmpty());
-        QVERIFY(adjudication::commercialIssueLogFromJson(text).isEmpty());
+        QVERIFY(evidence_report_data::variationEvidenceFromJson(text).isEmpty());
+        QVERIFY(evidence_report_data::commercialIssueLogFromJson(text).isEmpty());
     }
 
     void commercialIssueLog() {
@@ -190,7 +193,7 @@ private Q_SLOTS:
                         QJsonObject{{"link_label", " "}, {"issued_at", "2026-03-01"}}}},
         };
         const QList<AdjudicationCommercialIssueEntry> log =
-            adjudication::commercialIssueLogFromJson(documentText(document));
+            evidence_report_data::commercialIssueLogFromJson(documentText(document));
         QCOMPARE(log.size(), 3);
         // The undated link first, then by issue time.
         QCOMPARE(log[0].issuedAt, std::nullopt);
@@ -268,7 +271,7 @@ private Q_SLOTS:
     void contractorSummary() {
         QFETCH(QJsonObject, line);
         QFETCH(QString, expected);
-        QCOMPARE(adjudication::commercialContractorSummary(line), expected);
+        QCOMPARE(evidence_report_data::commercialContractorSummary(line), expected);
     }
 
     void movementResponsibility_data() {
@@ -301,7 +304,7 @@ private Q_SLOTS:
         QFETCH(QString, reason);
         QFETCH(QString, trade);
         QFETCH(QString, party);
-        QCOMPARE(adjudication::movementResponsibility(movement(0, 1, reason, trade)), party);
+        QCOMPARE(evidence_report_data::movementResponsibility(movement(0, 1, reason, trade)), party);
     }
 
     void delayLogImpactDays_data() {
@@ -319,7 +322,7 @@ private Q_SLOTS:
     void delayLogImpactDays() {
         QFETCH(QString, impact);
         QFETCH(std::optional<qint64>, days);
-        QCOMPARE(adjudication::delayLogImpactDays(impact), days);
+        QCOMPARE(evidence_report_data::delayLogImpactDays(impact), days);
     }
 
     void delayDaysByParty() {
@@ -342,14 +345,15 @@ private Q_SLOTS:
                                    delayLog(QStringLiteral("10 drawings"), QStringLiteral("Architect")),
                                    delayLog(QStringLiteral("2 weeks"), QStringLiteral("Architect")),
                                    delayLog(QStringLiteral("3d"), QStringLiteral("client"))};
-        const QList<PartyDelayDays> totals = adjudication::delayDaysByParty({claimed, unclaimed}, logs, movements);
+        const QList<PartyDelayDays> totals =
+            evidence_report_data::delayDaysByParty({claimed, unclaimed}, logs, movements);
         // Largest first; "Client" and "client" are two parties; equal totals keep the order first met.
         QCOMPARE(totals, (QList<PartyDelayDays>{{QStringLiteral("Unallocated"), 10},
                                                 {QStringLiteral("Supplier / delivery"), 5},
                                                 {QStringLiteral("Client"), 5},
                                                 {QStringLiteral("TBC / under review / Client"), 4},
                                                 {QStringLiteral("client"), 3}}));
-        QVERIFY(adjudication::delayDaysByParty({}, {}, {}).isEmpty());
+        QVERIFY(evidence_report_data::delayDaysByParty({}, {}, {}).isEmpty());
     }
 
     void weatherWindow_data() {
@@ -403,18 +407,18 @@ private Q_SLOTS:
         QFETCH(QString, listType);
         QFETCH(bool, inReport);
         const ProjectActionItem record = snagRecord(source, meta);
-        QCOMPARE(adjudication::snagListType(record), listType);
-        QCOMPARE(adjudication::isSnagItem(record), inReport);
+        QCOMPARE(evidence_report_data::snagListType(record), listType);
+        QCOMPARE(evidence_report_data::isSnagItem(record), inReport);
     }
 
     void snagsAreTaggedOrCategorised() {
         ProjectActionItem byCategory;
         byCategory.category = QStringLiteral("SNAG");
         byCategory.source = QStringLiteral("Handover walk");
-        QVERIFY(adjudication::isSnagItem(byCategory));
+        QVERIFY(evidence_report_data::isSnagItem(byCategory));
         ProjectActionItem action;
         action.source = QStringLiteral("Handover walk");
-        QVERIFY(!adjudication::isSnagItem(action));
+        QVERIFY(!evidence_report_data::isSnagItem(action));
     }
 };
 

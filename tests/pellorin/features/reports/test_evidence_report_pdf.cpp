@@ -17,6 +17,7 @@
 #include <QPainter>
 
 using namespace pellorin;
+using namespace pellorin::reports;
 
 namespace {
 
@@ -36,7 +37,7 @@ Project evidenceProject() {
     return project;
 }
 
-EvidenceReportInputs emptyInputs(QStringList sections = evidencesection::allKeys()) {
+EvidenceReportInputs emptyInputs(QStringList sections = evidence_report_data::allKeys()) {
     EvidenceReportInputs inputs;
     inputs.project = evidenceProject();
     inputs.titleDefaults.companyName = QStringLiteral("Quay Build Ltd");
@@ -191,7 +192,7 @@ private Q_SLOTS:
 
     // The exceptions in their order, and the other records counted as "Potential records".
     void theReviewPositionListsTheExceptionsInOrder() {
-        EvidenceReportInputs inputs = emptyInputs({QString::fromLatin1(evidencesection::issuedPdfs)});
+        EvidenceReportInputs inputs = emptyInputs({QString::fromLatin1(evidence_report_data::issuedPdfs)});
         ProjectActionItem overdue = evidenceRecord(QStringLiteral("a-1"), QStringLiteral("Action"), QDate(2026, 2, 1));
         overdue.dueAt = evidenceAt(QDate(2026, 3, 1));
         ProjectActionItem closedAction =
@@ -228,7 +229,7 @@ private Q_SLOTS:
     // Only the issue history chosen: the front matter, the snag register when there are snags, and
     // the two issue tables; movements that exist print nothing when their section is off.
     void onlyTheIssueHistoryChosen() {
-        EvidenceReportInputs inputs = emptyInputs({QString::fromLatin1(evidencesection::issuedPdfs)});
+        EvidenceReportInputs inputs = emptyInputs({QString::fromLatin1(evidence_report_data::issuedPdfs)});
         ProjectActionItem snag = evidenceRecord(QStringLiteral("s-1"), QStringLiteral("Snag"), QDate(2026, 2, 1));
         snag.title = QStringLiteral("Scuffed door");
         inputs.records = {snag, evidenceRecord(QStringLiteral("r-1"), QStringLiteral("RFI"), QDate(2026, 2, 2))};
@@ -250,10 +251,10 @@ private Q_SLOTS:
 
     // Rows of the record, commercial and document sections as a user reads them.
     void recordCommercialAndDocumentRows() {
-        EvidenceReportInputs inputs = emptyInputs({QString::fromLatin1(evidencesection::projectParticulars),
-                                                   QString::fromLatin1(evidencesection::siteEvidence),
-                                                   QString::fromLatin1(evidencesection::variations),
-                                                   QString::fromLatin1(evidencesection::issuedPdfs)});
+        EvidenceReportInputs inputs = emptyInputs({QString::fromLatin1(evidence_report_data::projectParticulars),
+                                                   QString::fromLatin1(evidence_report_data::siteEvidence),
+                                                   QString::fromLatin1(evidence_report_data::variations),
+                                                   QString::fromLatin1(evidence_report_data::issuedPdfs)});
         inputs.project.projectManagerName = QStringLiteral("TBC");
         inputs.project.quantitySurveyorName = QStringLiteral("Ann Lee");
         SiteVisit withPhotos;
@@ -329,7 +330,7 @@ private Q_SLOTS:
         QFETCH(bool, logo);
         QFETCH(QString, company);
         QFETCH(QString, preparedBy);
-        EvidenceReportInputs inputs = emptyInputs({QString::fromLatin1(evidencesection::issuedPdfs)});
+        EvidenceReportInputs inputs = emptyInputs({QString::fromLatin1(evidence_report_data::issuedPdfs)});
         inputs.titleDefaults.companyName = company;
         if (logo) {
             inputs.titleDefaults.companyLogoBase64 = QString::fromLatin1(pngLogo().toBase64());

@@ -15,6 +15,7 @@
 #include <QScreen>
 
 using namespace pellorin;
+using namespace pellorin::reports;
 
 namespace {
 
@@ -87,7 +88,7 @@ struct SheetHost {
 
 QMap<QString, QString> shownCounts(const AdjudicationReportReviewSheet &sheet) {
     QMap<QString, QString> counts;
-    for (const QString &key : evidencesection::allKeys()) {
+    for (const QString &key : evidence_report_data::allKeys()) {
         counts.insert(key, sheet.sectionCount(key)->text());
     }
     return counts;
@@ -137,7 +138,7 @@ private Q_SLOTS:
         QVERIFY(!host.sheet->findChild<QLabel *>(QStringLiteral("evidenceDelayHeading")));
         QCOMPARE(host.sheet->sectionCount(QStringLiteral("projectParticulars"))->text(), QStringLiteral("1"));
         // Every section starts on, also one that would hold nothing.
-        QCOMPARE(host.sheet->includedSections(), evidencesection::allKeys());
+        QCOMPARE(host.sheet->includedSections(), evidence_report_data::allKeys());
         QVERIFY(host.sheet->sectionSwitch(QStringLiteral("rfiSchedule"))->isChecked());
     }
 
@@ -170,7 +171,7 @@ private Q_SLOTS:
         QCOMPARE(host.sheet->includedSections().last(), QStringLiteral("rfiSchedule"));
         QCOMPARE(host.sheet->includedSections().size(), 13);
 
-        for (const QString &key : evidencesection::allKeys()) {
+        for (const QString &key : evidence_report_data::allKeys()) {
             host.sheet->sectionSwitch(key)->click();
         }
         QVERIFY(host.sheet->includedSections().isEmpty());

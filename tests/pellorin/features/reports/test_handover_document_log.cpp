@@ -25,6 +25,7 @@
 #include <QLineEdit>
 
 using namespace pellorin;
+using namespace pellorin::reports;
 
 namespace {
 
@@ -186,18 +187,18 @@ class TestHandoverDocumentLog : public QObject {
 
 private Q_SLOTS:
     void countsAndRows() {
-        QCOMPARE(handoverlog::documentCount(0), QStringLiteral("0 documents"));
-        QCOMPARE(handoverlog::documentCount(1), QStringLiteral("1 document"));
-        QCOMPARE(handoverlog::documentCount(2), QStringLiteral("2 documents"));
+        QCOMPARE(handover_documents::documentCount(0), QStringLiteral("0 documents"));
+        QCOMPARE(handover_documents::documentCount(1), QStringLiteral("1 document"));
+        QCOMPARE(handover_documents::documentCount(2), QStringLiteral("2 documents"));
         ProjectCompletionEvidence document =
             handoverDocument(CompletionEvidenceType::letterOfIntent, "2026-03-01T09:00:00Z");
         document.fileName = QStringLiteral("loi.pdf");
         document.reference = QStringLiteral("LOI-4");
-        QCOMPARE(handoverlog::rowText(document), QStringLiteral("LOI-4  •  loi.pdf"));
+        QCOMPARE(handover_documents::rowText(document), QStringLiteral("LOI-4  •  loi.pdf"));
         document.certificateDate = QDate(2026, 2, 3);
-        QCOMPARE(handoverlog::rowText(document), QStringLiteral("LOI-4  •  03/02/2026  •  loi.pdf"));
+        QCOMPARE(handover_documents::rowText(document), QStringLiteral("LOI-4  •  03/02/2026  •  loi.pdf"));
         document.reference.reset();
-        QCOMPARE(handoverlog::rowText(document), QStringLiteral("03/02/2026  •  loi.pdf"));
+        QCOMPARE(handover_documents::rowText(document), QStringLiteral("03/02/2026  •  loi.pdf"));
     }
 
     // A contract award comes before a letter of intent whatever the dates; one type goes by document

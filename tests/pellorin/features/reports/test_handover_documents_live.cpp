@@ -18,6 +18,7 @@
 #include "test_registry.h"
 
 using namespace pellorin;
+using namespace pellorin::reports;
 using namespace pellorin::testing;
 
 namespace {
@@ -64,7 +65,7 @@ class TestHandoverDocumentsLive : public QObject {
 private Q_SLOTS:
     void initTestCase() {
         PELLORIN_NEED_TEST_BACKEND();
-        detail::resetAppPlatform(dir.path());
+        pellorin::detail::resetAppPlatform(dir.path());
         async::waitForTask(initialiseAppPlatform());
         const QString email = uniqueEmail("handover.admin");
         projectId = projectOf(email, QStringLiteral("Dock Road"));
@@ -87,7 +88,7 @@ private Q_SLOTS:
         window.reset();
         container.reset();
         composed.reset();
-        detail::resetAppPlatform({});
+        pellorin::detail::resetAppPlatform({});
     }
 
     void anUploadLandsInTheBucketAndTheWorkflow() {

@@ -17,6 +17,7 @@
 #include <ctime>
 
 using namespace pellorin;
+using namespace pellorin::reports;
 
 namespace {
 
@@ -101,7 +102,7 @@ private Q_SLOTS:
         if (held > 0) {
             entry.pdfBytes = QByteArray(held, 'x');
         }
-        QCOMPARE(pdfissuelog::fileSize(entry), text);
+        QCOMPARE(pdf_issue_log::fileSize(entry), text);
     }
 
     // Bounds are read in local time.
@@ -135,7 +136,7 @@ private Q_SLOTS:
         if (!end.isEmpty()) {
             entry.periodEnd = Instant::parse(end);
         }
-        QCOMPARE(pdfissuelog::reportPeriod(entry), text);
+        QCOMPARE(pdf_issue_log::reportPeriod(entry), text);
     }
 
     // A period recorded from its days reads as those days where it was issued, fresh and read back
@@ -152,24 +153,24 @@ private Q_SLOTS:
         ReportExportLogEntry entry = logEntry("a", "Weather and Rainfall Report", "W", "2026-07-01T10:00:00Z");
         entry.periodStart = reportPeriodInstant(QDate(2026, 6, 1));
         entry.periodEnd = reportPeriodInstant(QDate(2026, 6, 30));
-        QCOMPARE(pdfissuelog::reportPeriod(entry), std::optional<QString>("01 Jun 2026 - 30 Jun 2026"));
+        QCOMPARE(pdf_issue_log::reportPeriod(entry), std::optional<QString>("01 Jun 2026 - 30 Jun 2026"));
         QCOMPARE(reportRevisionSeriesKey(entry.periodEnd, entry.periodStart, entry.reference, entry.reportType),
                  QStringLiteral("weather and rainfall report|2026-06-01|2026-06-30"));
         const ReportExportLogEntry back = ReportExportLogEntry::fromJson(entry.toLocalJson());
-        QCOMPARE(pdfissuelog::reportPeriod(back), std::optional<QString>("01 Jun 2026 - 30 Jun 2026"));
+        QCOMPARE(pdf_issue_log::reportPeriod(back), std::optional<QString>("01 Jun 2026 - 30 Jun 2026"));
     }
 
     void countsAndDayLabels() {
-        QCOMPARE(pdfissuelog::pdfCount(1), QStringLiteral("1 PDF"));
-        QCOMPARE(pdfissuelog::pdfCount(3), QStringLiteral("3 PDFs"));
-        QCOMPARE(pdfissuelog::pdfCount(0), QStringLiteral("0 PDFs"));
-        QCOMPARE(issueregister::issueCount(1), QStringLiteral("1 issue"));
-        QCOMPARE(issueregister::issueCount(2), QStringLiteral("2 issues"));
+        QCOMPARE(pdf_issue_log::pdfCount(1), QStringLiteral("1 PDF"));
+        QCOMPARE(pdf_issue_log::pdfCount(3), QStringLiteral("3 PDFs"));
+        QCOMPARE(pdf_issue_log::pdfCount(0), QStringLiteral("0 PDFs"));
+        QCOMPARE(client_issue_register::issueCount(1), QStringLiteral("1 issue"));
+        QCOMPARE(client_issue_register::issueCount(2), QStringLiteral("2 issues"));
         const QDate today(2026, 3, 10);
-        QCOMPARE(pdfissuelog::dayLabel(today, today), QStringLiteral("Today"));
-        QCOMPARE(pdfissuelog::dayLabel(QDate(2026, 3, 9), today), QStringLiteral("Yesterday"));
-        QCOMPARE(pdfissuelog::dayLabel(QDate(2026, 3, 1), today), QStringLiteral("Sunday 1 Mar 2026"));
-        QCOMPARE(pdfissuelog::dayLabel(QDate(2026, 3, 11), today), QStringLiteral("Wednesday 11 Mar 2026"));
+        QCOMPARE(pdf_issue_log::dayLabel(today, today), QStringLiteral("Today"));
+        QCOMPARE(pdf_issue_log::dayLabel(QDate(2026, 3, 9), today), QStringLiteral("Yesterday"));
+        QCOMPARE(pdf_issue_log::dayLabel(QDate(2026, 3, 1), today), QStringLiteral("Sunday 1 Mar 2026"));
+        QCOMPARE(pdf_issue_log::dayLabel(QDate(2026, 3, 11), today), QStringLiteral("Wednesday 11 Mar 2026"));
     }
 
     // 23:30 UTC on the 1st is 00:30 on the 2nd here: it joins the 2nd and shows 00:30.
@@ -179,16 +180,16 @@ private Q_SLOTS:
             logEntry("late", "Programme", "P", "2026-03-01T23:30:00Z"),
             logEntry("evening", "Programme", "P", "2026-03-01T22:59:00Z"),
         };
-        const QList<PdfIssueLogDateGroup> groups = pdfissuelog::dateGroups(log);
+        const QList<PdfIssueLogDateGroup> groups = pdf_issue_log::dateGroups(log);
         QCOMPARE(groups.size(), 2);
         QCOMPARE(groups.at(0).date, QDate(2026, 3, 2));
         QCOMPARE(logIds(groups.at(0).entries), QStringList({"second", "late"}));
         QCOMPARE(groups.at(1).date, QDate(2026, 3, 1));
         QCOMPARE(logIds(groups.at(1).entries), QStringList{"evening"});
-        QCOMPARE(pdfissuelog::localText(log.at(1).generatedAt, u"HH:mm"), QStringLiteral("00:30"));
-        QVERIFY(pdfissuelog::issueLine(log.at(1)).startsWith(QStringLiteral("Issued 02 Mar 2026 00:30 to ")));
+        QCOMPARE(pdf_issue_log::localText(log.at(1).generatedAt, u"HH:mm"), QStringLiteral("00:30"));
+        QVERIFY(pdf_issue_log::issueLine(log.at(1)).startsWith(QStringLiteral("Issued 02 Mar 2026 00:30 to ")));
         // The register has the same days, newest first, but lists a day's issues oldest first.
-        const QList<PdfIssueLogDateGroup> days = issueregister::registerDateGroups(log);
+        const QList<PdfIssueLogDateGroup> days = client_issue_register::registerDateGroups(log);
         QCOMPARE(days.size(), 2);
         QCOMPARE(days.at(0).date, QDate(2026, 3, 2));
         QCOMPARE(logIds(days.at(0).entries), QStringList({"late", "second"}));
@@ -202,7 +203,7 @@ private Q_SLOTS:
             logEntry("4", "  ", "X", "2026-03-01T10:00:00Z"),
             logEntry("5", "Programme", "Q", "2026-03-01T10:00:00Z"),
         };
-        QCOMPARE(pdfissuelog::reportTypes(log), QStringList({"Programme", "Weather", "weather"}));
+        QCOMPARE(pdf_issue_log::reportTypes(log), QStringList({"Programme", "Weather", "weather"}));
     }
 
     // A predecessor named and present wins; else the newest earlier issue of the series; the first
@@ -217,7 +218,7 @@ private Q_SLOTS:
         named.supersedesEntryId = QStringLiteral("a");
         const ReportExportLogEntry other = logEntry("e", "Progress Report", "PR-2", "2026-03-02T12:00:00Z", 1);
         const QList<ReportExportLogEntry> log{named, third, other, second, first};
-        const pdfissuelog::SupersededLabels labels = pdfissuelog::SupersededLabels::over(log);
+        const pdf_issue_log::SupersededLabels labels = pdf_issue_log::SupersededLabels::over(log);
         QCOMPARE(labels.of(third), std::optional<QString>("PR-1 (Rev B)"));
         QCOMPARE(labels.of(second), std::optional<QString>("PR-1 (Issue 1)"));
         QCOMPARE(labels.of(named), std::optional<QString>("PR-1 (Issue 1)"));
@@ -259,25 +260,25 @@ private Q_SLOTS:
             entry.fileSha256 = sha;
         }
         QStringList texts;
-        for (const pdfissuelog::LogPill &pill : pdfissuelog::rowPills(entry, current)) {
+        for (const pdf_issue_log::LogPill &pill : pdf_issue_log::rowPills(entry, current)) {
             texts << pill.text;
         }
         QCOMPARE(texts, pills);
-        QCOMPARE(pdfissuelog::reprintLabel(entry, false),
+        QCOMPARE(pdf_issue_log::reprintLabel(entry, false),
                  remote || held ? QStringLiteral("Reprint PDF") : QStringLiteral("Create PDF"));
-        QCOMPARE(pdfissuelog::reprintLabel(entry, true), QStringLiteral("Opening..."));
+        QCOMPARE(pdf_issue_log::reprintLabel(entry, true), QStringLiteral("Opening..."));
     }
 
     void issueLines() {
         ReportExportLogEntry entry = logEntry("a", "Programme", "P", "2026-03-02T09:15:00Z");
         entry.issuedTo = QStringLiteral("  ");
-        QCOMPARE(pdfissuelog::issueLine(entry), QStringLiteral("Issued 02 Mar 2026 10:15 to Not recorded"));
+        QCOMPARE(pdf_issue_log::issueLine(entry), QStringLiteral("Issued 02 Mar 2026 10:15 to Not recorded"));
         entry.issuedTo = QStringLiteral(" Harbour Trust ");
         entry.issuedBy = QStringLiteral(" Northgate Build ");
-        QCOMPARE(pdfissuelog::issueLine(entry),
+        QCOMPARE(pdf_issue_log::issueLine(entry),
                  QStringLiteral("Issued 02 Mar 2026 10:15 to Harbour Trust by Northgate Build"));
         entry.fileSizeBytes = 2048;
-        QCOMPARE(pdfissuelog::fileLine(entry), QStringLiteral("a.pdf • 2.0 KB"));
+        QCOMPARE(pdf_issue_log::fileLine(entry), QStringLiteral("a.pdf • 2.0 KB"));
     }
 
     // The filter bar shows only with two types or a superseded issue; its chips follow the choice.

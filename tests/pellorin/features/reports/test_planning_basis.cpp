@@ -15,6 +15,7 @@
 #include "test_registry.h"
 
 using namespace pellorin;
+using namespace pellorin::reports;
 
 namespace {
 
@@ -37,13 +38,13 @@ class TestPlanningBasis : public QObject {
 
 private Q_SLOTS:
     void initialTexts() {
-        const planningbasis::Entry entry = planningbasis::Entry::of(PlanningTargets());
+        const planning_basis_entry::Entry entry = planning_basis_entry::Entry::of(PlanningTargets());
         QCOMPARE(entry.turnover, QStringLiteral("26000000"));
         QCOMPARE(entry.margin, QStringLiteral("19.0"));
         QCOMPARE(entry.months, defaultWeights);
         PlanningTargets finer;
         finer.grossMarginPercent = 17.25;
-        QCOMPARE(planningbasis::Entry::of(finer).margin, QStringLiteral("17.25"));
+        QCOMPARE(planning_basis_entry::Entry::of(finer).margin, QStringLiteral("17.25"));
     }
 
     void check_data() {
@@ -51,9 +52,9 @@ private Q_SLOTS:
         QTest::addColumn<QString>("margin");
         QTest::addColumn<QStringList>("months");
         QTest::addColumn<QString>("refusal"); // empty: accepted
-        const QString turnover = planningbasis::turnoverMessage;
-        const QString margin = planningbasis::marginMessage;
-        const QString phasing = planningbasis::phasingMessage;
+        const QString turnover = planning_basis_entry::turnoverMessage;
+        const QString margin = planning_basis_entry::marginMessage;
+        const QString phasing = planning_basis_entry::phasingMessage;
         QStringList decimal = defaultWeights;
         decimal[8] = "10.5";
         decimal[9] = "9.5";
@@ -105,7 +106,7 @@ private Q_SLOTS:
         QFETCH(QString, margin);
         QFETCH(QStringList, months);
         QFETCH(QString, refusal);
-        const auto checked = planningbasis::check({turnover, margin, months});
+        const auto checked = planning_basis_entry::check({turnover, margin, months});
         if (!refusal.isEmpty()) {
             QCOMPARE(std::get<QString>(checked), refusal);
             return;
@@ -133,13 +134,13 @@ private Q_SLOTS:
         april->setText("x");
         QTest::mouseClick(dialog->applyButton(), Qt::LeftButton);
         QVERIFY(dialog->isVisible());
-        QCOMPARE(dialog->errorText(), planningbasis::phasingMessage);
+        QCOMPARE(dialog->errorText(), planning_basis_entry::phasingMessage);
         QVERIFY(!dialog->applied());
         // A later "Apply settings" replaces the message with its own.
         april->setText("9");
         dialog->marginField()->setText("101");
         QTest::mouseClick(dialog->applyButton(), Qt::LeftButton);
-        QCOMPARE(dialog->errorText(), planningbasis::marginMessage);
+        QCOMPARE(dialog->errorText(), planning_basis_entry::marginMessage);
     }
 
     void monthColumns_data() {

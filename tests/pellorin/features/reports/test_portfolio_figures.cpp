@@ -16,6 +16,7 @@
 #include "test_registry.h"
 
 using namespace pellorin;
+using namespace pellorin::reports;
 using namespace pellorin::portfoliotesting;
 
 namespace {
@@ -159,7 +160,7 @@ private Q_SLOTS:
         const PortfolioFigures f = figuresOf({tenderOf(700, QStringLiteral("open"), localAt(QDate(2026, 3, 9)))});
         QCOMPARE(f.countWinRate, 0.0);
         QCOMPARE(f.valueWinRate, 0.0);
-        QCOMPARE(portfoliotext::percent(f.countWinRate), QStringLiteral("0.0%"));
+        QCOMPARE(portfolio_texts::percent(f.countWinRate), QStringLiteral("0.0%"));
         QVERIFY(!f.onTimeRate);
         QVERIFY(f.needsOutcomes());
         QCOMPARE(f.periodTenderTarget, 0);
@@ -408,21 +409,21 @@ private Q_SLOTS:
         QFETCH(double, pounds);
         QFETCH(QString, money);
         QFETCH(QString, signedMoney);
-        QCOMPARE(portfoliotext::money(pounds), money);
-        QCOMPARE(portfoliotext::signedMoney(pounds), signedMoney);
-        QCOMPARE(portfoliotext::moneyOfPence(qint64(std::llround(pounds * 100))), money);
+        QCOMPARE(portfolio_texts::money(pounds), money);
+        QCOMPARE(portfolio_texts::signedMoney(pounds), signedMoney);
+        QCOMPARE(portfolio_texts::moneyOfPence(qint64(std::llround(pounds * 100))), money);
     }
 
     void texts() {
-        QCOMPARE(portfoliotext::percent(std::nullopt), QString(QChar(0x2013)));
-        QCOMPARE(portfoliotext::percent(0.5), QStringLiteral("50.0%"));
-        QCOMPARE(portfoliotext::percent(0.12345), QStringLiteral("12.3%"));
-        QCOMPARE(portfoliotext::reportStatusLabel("approved_to_contact"), QStringLiteral("Approved To Contact"));
-        QCOMPARE(portfoliotext::reportStatusLabel("_bid__noBid_"), QStringLiteral("Bid NoBid"));
-        QCOMPARE(portfoliotext::reportStatusLabel(""), QString());
-        QCOMPARE(portfoliotext::monthSpan(QDate(2026, 3, 1), QDate(2026, 3, 31)), 1);
-        QCOMPARE(portfoliotext::monthSpan(QDate(2025, 11, 20), QDate(2026, 2, 5)), 4);
-        QCOMPARE(portfoliotext::monthSpan(QDate(2026, 5, 1), QDate(2026, 3, 1)), -1);
+        QCOMPARE(portfolio_texts::percent(std::nullopt), QString(QChar(0x2013)));
+        QCOMPARE(portfolio_texts::percent(0.5), QStringLiteral("50.0%"));
+        QCOMPARE(portfolio_texts::percent(0.12345), QStringLiteral("12.3%"));
+        QCOMPARE(portfolio_texts::reportStatusLabel("approved_to_contact"), QStringLiteral("Approved To Contact"));
+        QCOMPARE(portfolio_texts::reportStatusLabel("_bid__noBid_"), QStringLiteral("Bid NoBid"));
+        QCOMPARE(portfolio_texts::reportStatusLabel(""), QString());
+        QCOMPARE(portfolio_texts::monthSpan(QDate(2026, 3, 1), QDate(2026, 3, 31)), 1);
+        QCOMPARE(portfolio_texts::monthSpan(QDate(2025, 11, 20), QDate(2026, 2, 5)), 4);
+        QCOMPARE(portfolio_texts::monthSpan(QDate(2026, 5, 1), QDate(2026, 3, 1)), -1);
     }
 };
 

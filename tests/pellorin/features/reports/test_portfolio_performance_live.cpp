@@ -15,6 +15,7 @@
 #include "test_registry.h"
 
 using namespace pellorin;
+using namespace pellorin::reports;
 using namespace pellorin::testing;
 using async::waitForTask;
 
@@ -29,9 +30,9 @@ class TestPortfolioPerformanceLive : public QObject {
 private Q_SLOTS:
     void initTestCase() {
         PELLORIN_NEED_TEST_BACKEND();
-        detail::resetAppPlatform(m_dir.filePath("portfolio"));
+        pellorin::detail::resetAppPlatform(m_dir.filePath("portfolio"));
     }
-    void cleanupTestCase() { detail::resetAppPlatform({}); }
+    void cleanupTestCase() { pellorin::detail::resetAppPlatform({}); }
 
     void anAdministratorsLoadHasMarginsAndCommercialDocuments() {
         const QString email = uniqueEmail("portfolio.admin");

@@ -31,6 +31,7 @@ Q_DECLARE_METATYPE(std::optional<pellorin::WorkspaceMember>)
 Q_DECLARE_METATYPE(QList<std::optional<QDate>>)
 
 using namespace pellorin;
+using namespace pellorin::reports;
 using namespace pellorin::testing;
 using namespace pellorin::portfoliotesting;
 using namespace std::chrono_literals;

@@ -14,7 +14,8 @@
 #include "test_registry.h"
 
 using namespace pellorin;
-using namespace pellorin::portfolioreview;
+using namespace pellorin::reports;
+using namespace pellorin::reports::portfolio_review_pieces;
 using namespace pellorin::portfoliotesting;
 
 namespace {

@@ -10,6 +10,7 @@
 #include "test_registry.h"
 
 using namespace pellorin;
+using namespace pellorin::reports;
 
 Q_DECLARE_METATYPE(pellorin::ProjectActionItem)
 

@@ -19,6 +19,7 @@
 #include "test_registry.h"
 
 using namespace pellorin;
+using namespace pellorin::reports;
 using namespace pellorin::testing;
 
 namespace {
@@ -57,9 +58,9 @@ private Q_SLOTS:
     void initTestCase() {
         qputenv("TZ", "Europe/London");
         tzset();
-        detail::resetAppPlatform(dir.path());
+        pellorin::detail::resetAppPlatform(dir.path());
     }
-    void cleanupTestCase() { detail::resetAppPlatform({}); }
+    void cleanupTestCase() { pellorin::detail::resetAppPlatform({}); }
 
     void saveCarriesTheLastReportedKeysOver() {
         clearProject("p1");

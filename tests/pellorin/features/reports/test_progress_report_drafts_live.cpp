@@ -17,6 +17,7 @@
 #include "test_registry.h"
 
 using namespace pellorin;
+using namespace pellorin::reports;
 using namespace pellorin::testing;
 
 namespace {
@@ -60,7 +61,7 @@ private Q_SLOTS:
         PELLORIN_NEED_TEST_BACKEND();
         qputenv("TZ", "Europe/London");
         tzset();
-        detail::resetAppPlatform(dir.path());
+        pellorin::detail::resetAppPlatform(dir.path());
         adminEmail = uniqueEmail("draft.admin");
         memberEmail = uniqueEmail("draft.member");
         outsiderEmail = uniqueEmail("draft.outsider");
@@ -76,7 +77,7 @@ private Q_SLOTS:
         memberProject = newProject("Member Yard");
         QVERIFY(!reportedProject.isEmpty() && !blankProject.isEmpty() && !memberProject.isEmpty());
     }
-    void cleanupTestCase() { detail::resetAppPlatform({}); }
+    void cleanupTestCase() { pellorin::detail::resetAppPlatform({}); }
 
     void snapshotTravelsThroughTheBackend() {
         forgetLocalCopies();

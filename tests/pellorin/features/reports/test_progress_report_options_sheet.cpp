@@ -26,6 +26,7 @@
 #include "test_registry.h"
 
 using namespace pellorin;
+using namespace pellorin::reports;
 
 namespace {
 

@@ -11,9 +11,10 @@
 #include "test_registry.h"
 
 using namespace pellorin;
+using namespace pellorin::reports;
 
 Q_DECLARE_METATYPE(pellorin::ProgrammeTask)
-Q_DECLARE_METATYPE(pellorin::ProgressReportWeatherDay)
+Q_DECLARE_METATYPE(pellorin::reports::ProgressReportWeatherDay)
 
 namespace {
 

@@ -23,6 +23,7 @@
 #include "test_registry.h"
 
 using namespace pellorin;
+using namespace pellorin::reports;
 
 namespace {
 
@@ -498,7 +499,7 @@ private Q_SLOTS:
     void textChunks() {
         QFETCH(QString, text);
         QFETCH(QList<int>, sizes);
-        const QStringList chunks = detail::progressReportTextChunks(text);
+        const QStringList chunks = reports::detail::progressReportTextChunks(text);
         QList<int> found;
         for (const QString &chunk : chunks) {
             found << int(chunk.size());
@@ -599,7 +600,7 @@ private Q_SLOTS:
         ProgressReportPack pack = emptyPack();
         pack.companyName = company;
         pack.preparedBy = author;
-        QCOMPARE(detail::progressReportIssuerName(pack), issuer);
+        QCOMPARE(reports::detail::progressReportIssuerName(pack), issuer);
     }
 
     void issuerPrintsInTheBandFooterAndHeader() {
@@ -641,8 +642,8 @@ private Q_SLOTS:
         Project p;
         p.projectName = name;
         p.siteAddress = address;
-        QCOMPARE(detail::progressReportHeadingSiteAddress(p).value_or(QString()), heading);
-        QCOMPARE(detail::progressReportHeadingSiteAddress(p).has_value(), !heading.isNull());
+        QCOMPARE(reports::detail::progressReportHeadingSiteAddress(p).value_or(QString()), heading);
+        QCOMPARE(reports::detail::progressReportHeadingSiteAddress(p).has_value(), !heading.isNull());
     }
 
     void weatherStatusesAndFills() {
@@ -830,13 +831,13 @@ private Q_SLOTS:
         QFETCH(QSize, size);
         QFETCH(QSize, framed);
         const auto bytes =
-            detail::progressReportFramedPhoto(solidImage(size, {Qt::red, Qt::green, Qt::green, Qt::blue}));
+            reports::detail::progressReportFramedPhoto(solidImage(size, {Qt::red, Qt::green, Qt::green, Qt::blue}));
         QVERIFY(bytes);
         const QImage image = QImage::fromData(*bytes);
         QVERIFY(std::abs(image.width() - framed.width()) <= 1);
         QVERIFY(std::abs(image.height() - framed.height()) <= 1);
         QVERIFY(nearColour(image.pixelColor(image.width() / 2, image.height() / 2), QColor(Qt::green)));
-        QVERIFY(!detail::progressReportFramedPhoto("not an image"));
+        QVERIFY(!reports::detail::progressReportFramedPhoto("not an image"));
     }
 
     void shareFileNames_data() {

@@ -11,7 +11,8 @@
 #include "test_registry.h"
 
 using namespace pellorin;
-using namespace pellorin::progresssheet;
+using namespace pellorin::reports;
+using namespace pellorin::reports::progress_report_sheet_rules;
 
 namespace {
 

@@ -40,6 +40,7 @@
 #include <QTimeZone>
 
 using namespace pellorin;
+using namespace pellorin::reports;
 
 namespace {
 
@@ -687,7 +688,7 @@ private Q_SLOTS:
     // its log again.
     void theWeatherCardOpensTheSheetThatIssuesTheReport() {
         QTemporaryDir dir;
-        detail::resetAppPlatform(dir.filePath(QStringLiteral("settings")));
+        pellorin::detail::resetAppPlatform(dir.filePath(QStringLiteral("settings")));
         auto backend = std::make_shared<FakeAccountsBackend>();
         const QJsonArray rows = QJsonDocument::fromJson(R"([{"id":"w1","project_id":"p-1",
             "weather_date":"2026-03-02","rainfall_mm":4.5,"conditions":"Rain"}])")

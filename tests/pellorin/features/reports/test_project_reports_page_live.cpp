@@ -20,6 +20,7 @@
 #include "test_registry.h"
 
 using namespace pellorin;
+using namespace pellorin::reports;
 using namespace pellorin::testing;
 
 namespace {
@@ -45,7 +46,7 @@ class TestProjectReportsPageLive : public QObject {
 private Q_SLOTS:
     void initTestCase() {
         PELLORIN_NEED_TEST_BACKEND();
-        detail::resetAppPlatform(dir.path());
+        pellorin::detail::resetAppPlatform(dir.path());
         async::waitForTask(initialiseAppPlatform());
         email = uniqueEmail("reports.admin");
         QByteArray token;
@@ -75,7 +76,7 @@ private Q_SLOTS:
     void cleanupTestCase() {
         window.reset();
         container.reset();
-        detail::resetAppPlatform({});
+        pellorin::detail::resetAppPlatform({});
     }
 
     void aPotentialEventRecordIsLoggedAsTheFirstIssue() {

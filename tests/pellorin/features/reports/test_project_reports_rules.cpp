@@ -11,6 +11,7 @@
 #include <QJsonDocument>
 
 using namespace pellorin;
+using namespace pellorin::reports;
 
 namespace {
 
@@ -69,7 +70,7 @@ private Q_SLOTS:
     void tabFromSection() {
         QFETCH(std::optional<QString>, section);
         QFETCH(int, tab);
-        const std::optional<ReportsTab> chosen = projectreports::tabFromSection(section);
+        const std::optional<ReportsTab> chosen = project_reports_rules::tabFromSection(section);
         QCOMPARE(chosen ? int(*chosen) : -1, tab);
     }
 
@@ -122,7 +123,7 @@ private Q_SLOTS:
         } else {
             item.details = value;
         }
-        QCOMPARE(projectreports::isEarlyWarningActionItem(item), listed);
+        QCOMPARE(project_reports_rules::isEarlyWarningActionItem(item), listed);
     }
 
     void registerListsEarlyWarningsNewestFirst() {
@@ -136,7 +137,8 @@ private Q_SLOTS:
         ProjectActionItem other = registerRecord(QStringLiteral("Snag in hall"));
         other.createdAt = *Instant::parse(QStringLiteral("2026-03-10T09:00:00Z"));
         QStringList titles;
-        for (const ProjectActionItem &item : projectreports::earlyWarningRegister({older, other, newest, middle})) {
+        for (const ProjectActionItem &item :
+             project_reports_rules::earlyWarningRegister({older, other, newest, middle})) {
             titles << item.title;
         }
         QCOMPARE(titles, QStringList({"Potential event: steel", "Untitled", "Early warning: scaffold"}));
@@ -159,7 +161,7 @@ private Q_SLOTS:
         ProjectActionItem item = registerRecord(QStringLiteral("Early warning"));
         item.ownerName = name;
         item.ownerCompany = company;
-        QCOMPARE(projectreports::earlyWarningClientText(item), text);
+        QCOMPARE(project_reports_rules::earlyWarningClientText(item), text);
     }
 
     void formalSubmissions_data() {
@@ -185,7 +187,8 @@ private Q_SLOTS:
         QFETCH(std::optional<QString>, document);
         QFETCH(QStringList, references);
         QStringList read;
-        for (const ProjectFormalSubmissionRecord &record : projectreports::formalSubmissionsFromDelayState(document)) {
+        for (const ProjectFormalSubmissionRecord &record :
+             project_reports_rules::formalSubmissionsFromDelayState(document)) {
             read << record.reference;
         }
         QCOMPARE(read, references);
@@ -214,7 +217,7 @@ private Q_SLOTS:
         for (const QString &line : documentLines) {
             lines << variation(line);
         }
-        const projectreports::ReportVariations chosen = projectreports::chooseReportVariations(
+        const project_reports_rules::ReportVariations chosen = project_reports_rules::chooseReportVariations(
             {variation("V-R1"), variation("V-R2")}, registerSummary, documentRead, lines,
             documentRead ? std::optional<VariationFinancialSummary>(documentSummary) : std::nullopt);
         QCOMPARE(variationReferences(chosen.logs), logs);
@@ -227,8 +230,8 @@ private Q_SLOTS:
         item.reference = QStringLiteral("EW 07/A");
         item.ownerName = QStringLiteral("  ");
         item.raisedAt = *Instant::parse(QStringLiteral("2026-04-14T10:30:00"));
-        const PdfReportExport pdf =
-            projectreports::potentialEventRecordExport(rulesProject(), item, rulesDefaults(), QByteArray("%PDF-1"));
+        const PdfReportExport pdf = report_record_exports::potentialEventRecordExport(
+            rulesProject(), item, rulesDefaults(), QByteArray("%PDF-1"));
         QCOMPARE(pdf.fileName, QStringLiteral("harbour-view-flats-ew-07-a-potential-event-record.pdf"));
         QCOMPARE(pdf.issuedTo, std::optional<QString>(QString()));
         QCOMPARE(pdf.reference, QStringLiteral("EW 07/A"));
@@ -264,8 +267,8 @@ private Q_SLOTS:
         ProjectFormalSubmissionRecord submission;
         submission.eventDate = eventDate;
         submission.noticeDate = noticeDate;
-        const PdfReportExport pdf =
-            projectreports::formalSubmissionRecordExport(rulesProject(), submission, rulesDefaults(), QByteArray());
+        const PdfReportExport pdf = report_record_exports::formalSubmissionRecordExport(rulesProject(), submission,
+                                                                                        rulesDefaults(), QByteArray());
         QCOMPARE(pdf.periodStart, start);
         QCOMPARE(pdf.periodEnd, end);
     }
@@ -275,8 +278,8 @@ private Q_SLOTS:
         const ProjectFormalSubmissionRecord submission = ProjectFormalSubmissionRecord::fromJson(
             QJsonDocument::fromJson(R"({"title": "Extension of time claim", "letterRecipient": "Client PM"})")
                 .object());
-        const PdfReportExport pdf =
-            projectreports::formalSubmissionRecordExport(rulesProject(), submission, rulesDefaults(), QByteArray());
+        const PdfReportExport pdf = report_record_exports::formalSubmissionRecordExport(rulesProject(), submission,
+                                                                                        rulesDefaults(), QByteArray());
         QCOMPARE(pdf.reference, QStringLiteral("Submission"));
         QCOMPARE(pdf.fileName, QStringLiteral("harbour-view-flats-submission-formal-submission-record.pdf"));
         QCOMPARE(pdf.title, QStringLiteral("Submission - Extension of time claim"));

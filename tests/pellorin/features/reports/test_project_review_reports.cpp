@@ -26,6 +26,7 @@
 #include <QJsonDocument>
 
 using namespace pellorin;
+using namespace pellorin::reports;
 
 namespace {
 
@@ -620,7 +621,7 @@ private Q_SLOTS:
         weather->click();
         sheet->findChild<PellorinButton *>(QStringLiteral("evidenceSheetCreate"))->click();
         QTRY_COMPARE(reviews.calls->recorded.size(), 1);
-        QStringList expected = evidencesection::allKeys();
+        QStringList expected = evidence_report_data::allKeys();
         expected.removeAll(QStringLiteral("weatherRecord"));
         QCOMPARE(reviews.calls->evidenceBuilds.first().options.sections, expected);
         QTRY_VERIFY(!sheet);

@@ -143,8 +143,8 @@ private:
 
     // The settings as a fresh start of the app finds them: a folder of the test's own, opened.
     void reopenStore() {
-        detail::resetAppPlatform(m_dir.filePath(QString::fromLatin1(QTest::currentTestFunction()) + "-" +
-                                                QString::fromLatin1(QTest::currentDataTag())));
+        pellorin::detail::resetAppPlatform(m_dir.filePath(QString::fromLatin1(QTest::currentTestFunction()) + "-" +
+                                                          QString::fromLatin1(QTest::currentDataTag())));
         async::waitForTask(initialiseAppPlatform());
     }
 
@@ -155,7 +155,7 @@ private Q_SLOTS:
         m_remote = std::make_shared<FakeReportExportRemote>();
         m_remote->offline = true;
     }
-    void cleanupTestCase() { detail::resetAppPlatform({}); }
+    void cleanupTestCase() { pellorin::detail::resetAppPlatform({}); }
 
     void recordedPdfsComeBackNewestFirstWithTheirBytes() {
         const ReportExportLogEntry first =

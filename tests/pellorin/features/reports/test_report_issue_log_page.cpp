@@ -30,6 +30,7 @@
 #include <ctime>
 
 using namespace pellorin;
+using namespace pellorin::reports;
 
 namespace {
 
@@ -250,12 +251,12 @@ private Q_SLOTS:
         tzset();
     }
     void init() {
-        detail::resetAppPlatform(m_dir.filePath(QString::fromLatin1(QTest::currentTestFunction()) + "-" +
-                                                QString::fromLatin1(QTest::currentDataTag())));
+        pellorin::detail::resetAppPlatform(m_dir.filePath(QString::fromLatin1(QTest::currentTestFunction()) + "-" +
+                                                          QString::fromLatin1(QTest::currentDataTag())));
         async::waitForTask(initialiseAppPlatform());
     }
     void cleanupTestCase() {
-        detail::resetAppPlatform({});
+        pellorin::detail::resetAppPlatform({});
         qputenv("TZ", m_zone);
         tzset();
     }

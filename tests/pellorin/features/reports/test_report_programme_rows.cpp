@@ -8,6 +8,7 @@
 #include <QJsonDocument>
 
 using namespace pellorin;
+using namespace pellorin::reports;
 
 namespace {
 
@@ -20,7 +21,7 @@ Project rowsProject() {
 }
 
 QList<ProgrammeTask> rowsOf(const QString &tasks) {
-    return reportprogramme::tasksFromSavedState(rowsProject(), QStringLiteral(R"({"tasks": %1})").arg(tasks));
+    return report_programme_rows::tasksFromSavedState(rowsProject(), QStringLiteral(R"({"tasks": %1})").arg(tasks));
 }
 
 // The row with id 7 of a plan that also holds section 1 "Groundworks" and summary 2 "Frame".
@@ -218,13 +219,13 @@ private Q_SLOTS:
     }
     void documentsWithoutRows() {
         QFETCH(std::optional<QString>, document);
-        QVERIFY(reportprogramme::tasksFromSavedState(rowsProject(), document).isEmpty());
+        QVERIFY(report_programme_rows::tasksFromSavedState(rowsProject(), document).isEmpty());
     }
 
     // The rows count working days by the document's own calendar.
     void rowsCarryTheDocumentsCalendar() {
-        const QList<ProgrammeTask> tasks =
-            reportprogramme::tasksFromSavedState(rowsProject(), QStringLiteral(R"({"workingWeekDays": 7, "critical": 1,
+        const QList<ProgrammeTask> tasks = report_programme_rows::tasksFromSavedState(
+            rowsProject(), QStringLiteral(R"({"workingWeekDays": 7, "critical": 1,
                  "tasks": [{"id": 1, "startDate": "2026-03-02", "endDate": "2026-03-08", "critical": true}]})"));
         QCOMPARE(tasks.size(), 1);
         QVERIFY(tasks.first().isCritical);

@@ -25,6 +25,7 @@
 #include <QTimer>
 
 using namespace pellorin;
+using namespace pellorin::reports;
 
 namespace {
 
@@ -286,9 +287,9 @@ private Q_SLOTS:
         VisitReportPackBuilder *builder = nullptr;
         QTRY_VERIFY((builder = page->findChild<VisitReportPackBuilder *>()) && builder->isVisible());
         QCOMPARE(builder->available(),
-                 (QList<sitevisits::VisitReportType>{sitevisits::VisitReportType::siteNotes,
-                                                     sitevisits::VisitReportType::photoLog,
-                                                     sitevisits::VisitReportType::progressSummary}));
+                 (QList<site_visit_exports::VisitReportType>{site_visit_exports::VisitReportType::siteNotes,
+                                                             site_visit_exports::VisitReportType::photoLog,
+                                                             site_visit_exports::VisitReportType::progressSummary}));
         QVERIFY(builder->findChild<QLabel *>(QStringLiteral("visitPackLinkWarning")));
         visitButtonOf(builder, QStringLiteral("visitPackCancel"))->click();
         QTRY_VERIFY(!page->findChild<VisitReportPackBuilder *>());

@@ -11,6 +11,7 @@
 #include "test_registry.h"
 
 using namespace pellorin;
+using namespace pellorin::reports;
 using pellorin::testing::pdfPageTexts;
 
 namespace {
@@ -66,9 +67,9 @@ private Q_SLOTS:
         QTest::addColumn<bool>("pastDue");
         QTest::addColumn<QString>("label");
         QTest::addColumn<int>("tone");
-        const int done = int(visitnotes::StatusTone::done);
-        const int overdue = int(visitnotes::StatusTone::overdue);
-        const int open = int(visitnotes::StatusTone::open);
+        const int done = int(site_visit_notes::StatusTone::done);
+        const int overdue = int(site_visit_notes::StatusTone::overdue);
+        const int open = int(site_visit_notes::StatusTone::open);
         QTest::newRow("blank and past due") << ""
                                             << "Pending" << true << "Open" << overdue;
         QTest::newRow("approved and past due") << " Approved "
@@ -95,8 +96,8 @@ private Q_SLOTS:
         record.clientStatus = clientStatus;
         record.dueAt = notesAt(pastDue ? QStringLiteral("2025-05-01") : QStringLiteral("2025-06-01"));
         const QDate today(2025, 5, 12);
-        QCOMPARE(visitnotes::statusLabel(record, today), label);
-        QCOMPARE(int(visitnotes::statusTone(record, today)), tone);
+        QCOMPARE(site_visit_notes::statusLabel(record, today), label);
+        QCOMPARE(int(site_visit_notes::statusTone(record, today)), tone);
     }
 
     void ownerList_data() {
@@ -127,7 +128,7 @@ private Q_SLOTS:
         if (due) {
             record.dueAt = notesAt(QStringLiteral("2025-05-20"));
         }
-        QCOMPARE(visitnotes::isOwnerActionItem(record), listed);
+        QCOMPARE(site_visit_notes::isOwnerActionItem(record), listed);
     }
 
     void ownerGroupsInNameOrderUnassignedLast() {
@@ -138,9 +139,9 @@ private Q_SLOTS:
         ProjectActionItem nobody = note(QStringLiteral("n"));
         nobody.dueAt = notesAt(QStringLiteral("2025-05-01"));
         // Carried and own at once: listed once.
-        const QList<visitnotes::OwnerGroup> groups = visitnotes::ownerGroups({zed}, {nobody, zed, alpha});
+        const QList<site_visit_notes::OwnerGroup> groups = site_visit_notes::ownerGroups({zed}, {nobody, zed, alpha});
         QStringList owners;
-        for (const visitnotes::OwnerGroup &group : groups) {
+        for (const site_visit_notes::OwnerGroup &group : groups) {
             owners << group.owner + QStringLiteral(":") + QString::number(group.records.size());
         }
         QCOMPARE(owners,
@@ -150,23 +151,24 @@ private Q_SLOTS:
     void shortNotesAndTitles() {
         ProjectActionItem record = note(QStringLiteral("a"));
         record.details = QStringLiteral("line one\n\n  line two");
-        QCOMPARE(visitnotes::shortActionNote(record), QStringLiteral("line one line two"));
+        QCOMPARE(site_visit_notes::shortActionNote(record), QStringLiteral("line one line two"));
         record.details = QString(130, QLatin1Char('x'));
-        QCOMPARE(visitnotes::shortActionNote(record), QString(117, QLatin1Char('x')) + QStringLiteral("..."));
-        QCOMPARE(visitnotes::displayTitle(visitOf(QStringLiteral(" Week 3 - Progress meeting - 12/05/2025 "))),
+        QCOMPARE(site_visit_notes::shortActionNote(record), QString(117, QLatin1Char('x')) + QStringLiteral("..."));
+        QCOMPARE(site_visit_notes::displayTitle(visitOf(QStringLiteral(" Week 3 - Progress meeting - 12/05/2025 "))),
                  QStringLiteral("Week 3 - Progress meeting 12/05/2025"));
-        QCOMPARE(visitnotes::headerTitle(visitOf(QStringLiteral("Week 3 - Progress meeting"))),
+        QCOMPARE(site_visit_notes::headerTitle(visitOf(QStringLiteral("Week 3 - Progress meeting"))),
                  QStringLiteral("Week 3 - 12/05/2025"));
-        QCOMPARE(visitnotes::headerTitle(visitOf(QStringLiteral("Progress meeting"))), QStringLiteral("12/05/2025"));
+        QCOMPARE(site_visit_notes::headerTitle(visitOf(QStringLiteral("Progress meeting"))),
+                 QStringLiteral("12/05/2025"));
         ProjectActionItem weather = note(QStringLiteral("w"), QStringLiteral("Weather"));
-        QCOMPARE(visitnotes::actionDueLine(weather), QStringLiteral("No weather date"));
-        QCOMPARE(visitnotes::actionDueLine(record), QStringLiteral("No due date"));
+        QCOMPARE(site_visit_notes::actionDueLine(weather), QStringLiteral("No weather date"));
+        QCOMPARE(site_visit_notes::actionDueLine(record), QStringLiteral("No due date"));
         weather.dueAt = notesAt(QStringLiteral("2025-05-10"));
         record.dueAt = weather.dueAt;
-        QCOMPARE(visitnotes::actionDueLine(weather), QStringLiteral("Weather date\n10.05.2025"));
-        QCOMPARE(visitnotes::actionDueLine(record), QStringLiteral("Due 10.05.2025"));
-        QCOMPARE(visitnotes::recordDueText(weather), QStringLiteral("Weather date 10.05.2025"));
-        QCOMPARE(visitnotes::recordDueText(record), QStringLiteral("Due 10.05.2025"));
+        QCOMPARE(site_visit_notes::actionDueLine(weather), QStringLiteral("Weather date\n10.05.2025"));
+        QCOMPARE(site_visit_notes::actionDueLine(record), QStringLiteral("Due 10.05.2025"));
+        QCOMPARE(site_visit_notes::recordDueText(weather), QStringLiteral("Weather date 10.05.2025"));
+        QCOMPARE(site_visit_notes::recordDueText(record), QStringLiteral("Due 10.05.2025"));
     }
 
     void carriedActionsWithoutOwnNotes() {

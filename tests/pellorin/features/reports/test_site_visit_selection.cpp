@@ -9,6 +9,7 @@
 #include <QCborArray>
 
 using namespace pellorin;
+using namespace pellorin::reports;
 
 namespace {
 
@@ -124,7 +125,7 @@ private Q_SLOTS:
         visit.title = title;
         visit.reference = reference;
         visit.details = details;
-        QCOMPARE(sitevisits::weekNumber(visit).value_or(-1), week);
+        QCOMPARE(site_visit_selection::weekNumber(visit).value_or(-1), week);
     }
 
     void siteReports_data() {
@@ -154,7 +155,7 @@ private Q_SLOTS:
         item.tags = tags;
         item.category = category;
         item.source = source;
-        QCOMPARE(sitevisits::isSiteReport(item), siteReport);
+        QCOMPARE(site_visit_selection::isSiteReport(item), siteReport);
     }
 
     void photosOfAVisit() {
@@ -166,8 +167,8 @@ private Q_SLOTS:
             photoRecord(QStringLiteral("same-day"), "2025-03-04T10:00:00"),
             photoRecord(QStringLiteral("after-visit"), "2025-03-04T13:00:00"),
         };
-        const QList<DesktopPhotoLogEntry> entries = desktopphotolog::entries(records);
-        QCOMPARE(entryIds(sitevisits::photoEntriesForVisit(visit, entries, records)),
+        const QList<DesktopPhotoLogEntry> entries = desktop_photo_log::entries(records);
+        QCOMPARE(entryIds(site_visit_selection::photoEntriesForVisit(visit, entries, records)),
                  (QStringList{QStringLiteral("same-day"), QStringLiteral("tagged-next-day")}));
 
         // A photo snapshot decides by id; an empty one leaves the tagged photos only.
@@ -176,11 +177,11 @@ private Q_SLOTS:
         photos.insert(QStringLiteral("type"), QStringLiteral("site-report-photo-snapshot"));
         photos.insert(QStringLiteral("photo_record_ids"), QCborArray{QStringLiteral(" after-visit "), QString()});
         withSnapshot.clientJournal = {photos};
-        QCOMPARE(entryIds(sitevisits::photoEntriesForVisit(withSnapshot, entries, records)),
+        QCOMPARE(entryIds(site_visit_selection::photoEntriesForVisit(withSnapshot, entries, records)),
                  (QStringList{QStringLiteral("after-visit"), QStringLiteral("tagged-next-day")}));
         photos.insert(QStringLiteral("photo_record_ids"), QCborArray());
         withSnapshot.clientJournal = {photos};
-        QCOMPARE(entryIds(sitevisits::photoEntriesForVisit(withSnapshot, entries, records)),
+        QCOMPARE(entryIds(site_visit_selection::photoEntriesForVisit(withSnapshot, entries, records)),
                  QStringList{QStringLiteral("tagged-next-day")});
     }
 
@@ -194,10 +195,10 @@ private Q_SLOTS:
                                                photoRecord(QStringLiteral("before"), "2025-03-04T09:00:00"),
                                                photoRecord(QStringLiteral("between"), "2025-03-04T12:00:00"),
                                                photoRecord(QStringLiteral("after"), "2025-03-04T15:00:00")};
-        const QList<DesktopPhotoLogEntry> entries = desktopphotolog::entries(records);
-        QCOMPARE(entryIds(sitevisits::photoEntriesForVisit(first, entries, records)),
+        const QList<DesktopPhotoLogEntry> entries = desktop_photo_log::entries(records);
+        QCOMPARE(entryIds(site_visit_selection::photoEntriesForVisit(first, entries, records)),
                  QStringList{QStringLiteral("before")});
-        QCOMPARE(entryIds(sitevisits::photoEntriesForVisit(second, entries, records)),
+        QCOMPARE(entryIds(site_visit_selection::photoEntriesForVisit(second, entries, records)),
                  QStringList{QStringLiteral("between")});
     }
 
@@ -205,8 +206,9 @@ private Q_SLOTS:
         const ProjectActionItem visit = visitRecord(QStringLiteral("v"));
         ProjectActionItem three = photoRecord(QStringLiteral("three"), "2025-03-04T10:00:00");
         three.photoUrls = {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")};
-        const QList<DesktopPhotoLogEntry> entries = desktopphotolog::entries({three});
-        const sitevisits::VisitPhotoLogRecords photoLog = sitevisits::photoLogRecordsForVisit(visit, entries);
+        const QList<DesktopPhotoLogEntry> entries = desktop_photo_log::entries({three});
+        const site_visit_selection::VisitPhotoLogRecords photoLog =
+            site_visit_selection::photoLogRecordsForVisit(visit, entries);
         QCOMPARE(ids(photoLog.all), (QStringList{QStringLiteral("v"), QStringLiteral("three"), QStringLiteral("three"),
                                                  QStringLiteral("three")}));
         QCOMPARE(ids(photoLog.printed), QStringList{QStringLiteral("three")});
@@ -222,7 +224,7 @@ private Q_SLOTS:
         history.tags = {QStringLiteral("site-report:v"), QStringLiteral("programme-update")};
         history.category = QStringLiteral("Programme update");
         history.source = QStringLiteral("Mobile programme update");
-        const QList<ProjectActionItem> own = sitevisits::visitItems({visit, late, early, history}, visit);
+        const QList<ProjectActionItem> own = site_visit_selection::visitItems({visit, late, early, history}, visit);
         QCOMPARE(ids(own), (QStringList{QStringLiteral("early"), QStringLiteral("late")}));
     }
 
@@ -260,7 +262,7 @@ private Q_SLOTS:
         item.category = category;
         item.raisedAt = *Instant::parse(raised);
         item.status = status;
-        QCOMPARE(sitevisits::carriedForwardItems({visit, item}, visit).size(), carried ? 1 : 0);
+        QCOMPARE(site_visit_selection::carriedForwardItems({visit, item}, visit).size(), carried ? 1 : 0);
     }
 
     void snapshotSources() {
@@ -272,15 +274,17 @@ private Q_SLOTS:
             programmeUpdate(QStringLiteral("same-week"), "2025-03-04T08:00:00", snapshot(QStringLiteral("Week 9")));
         const ProjectActionItem sameDay =
             programmeUpdate(QStringLiteral("same-day"), "2025-03-04T09:00:00", snapshot(QCborValue(4)));
-        QCOMPARE(sitevisits::programmeSnapshotSource(visit, {linked, sameWeek, sameDay})->id, QStringLiteral("linked"));
+        QCOMPARE(site_visit_selection::programmeSnapshotSource(visit, {linked, sameWeek, sameDay})->id,
+                 QStringLiteral("linked"));
         // The week text "Week 9" matches week 9; a same-day snapshot of another week never does.
-        QCOMPARE(sitevisits::programmeSnapshotSource(visit, {sameWeek, sameDay})->id, QStringLiteral("same-week"));
-        QVERIFY(!sitevisits::programmeSnapshotSource(visit, {sameDay}).has_value());
+        QCOMPARE(site_visit_selection::programmeSnapshotSource(visit, {sameWeek, sameDay})->id,
+                 QStringLiteral("same-week"));
+        QVERIFY(!site_visit_selection::programmeSnapshotSource(visit, {sameDay}).has_value());
         // Without a week the day decides; the visit's own snapshot wins over all.
         ProjectActionItem noWeek = visitRecord(QStringLiteral("n"));
-        QCOMPARE(sitevisits::programmeSnapshotSource(noWeek, {sameDay})->id, QStringLiteral("same-day"));
+        QCOMPARE(site_visit_selection::programmeSnapshotSource(noWeek, {sameDay})->id, QStringLiteral("same-day"));
         noWeek.clientJournal = {snapshot()};
-        QCOMPARE(sitevisits::programmeSnapshotSource(noWeek, {sameDay})->id, QStringLiteral("n"));
+        QCOMPARE(site_visit_selection::programmeSnapshotSource(noWeek, {sameDay})->id, QStringLiteral("n"));
     }
 
     void snapshotRows() {
@@ -301,14 +305,14 @@ private Q_SLOTS:
         const ProjectActionItem source = programmeUpdate(
             QStringLiteral("u"), "2025-03-04T08:00:00",
             snapshot(QCborValue(), QString(), QCborArray{noId, undated, later, unnamed, QStringLiteral("text")}));
-        const QList<ProgrammeTask> rows = sitevisits::programmeTasksFromSnapshot(project, source);
+        const QList<ProgrammeTask> rows = site_visit_selection::programmeTasksFromSnapshot(project, source);
         QStringList names;
         for (const ProgrammeTask &row : rows) {
             names << row.id + QStringLiteral("/") + row.taskName + QStringLiteral("/") + row.projectId;
         }
         QCOMPARE(names, (QStringList{QStringLiteral("t-unnamed/Unnamed programme row/p-1"),
                                      QStringLiteral("t-later/Walls/p-1"), QStringLiteral("t-undated/Roof/p-1")}));
-        QVERIFY(sitevisits::programmeTasksFromSnapshot(project, std::nullopt).isEmpty());
+        QVERIFY(site_visit_selection::programmeTasksFromSnapshot(project, std::nullopt).isEmpty());
     }
 
     void historyListing() {
@@ -322,10 +326,10 @@ private Q_SLOTS:
         ProjectActionItem note = record(QStringLiteral("note"));
         note.tags = {QStringLiteral("site-report:tagged")};
         const QList<ProjectActionItem> records{snapshotVisit, taggedVisit, bareVisit, note};
-        QVERIFY(sitevisits::isHistoryEntry(snapshotVisit, records));
-        QVERIFY(sitevisits::isHistoryEntry(taggedVisit, records));
-        QVERIFY(!sitevisits::isHistoryEntry(bareVisit, records));
-        QVERIFY(!sitevisits::isHistoryEntry(note, records));
+        QVERIFY(site_visit_selection::isHistoryEntry(snapshotVisit, records));
+        QVERIFY(site_visit_selection::isHistoryEntry(taggedVisit, records));
+        QVERIFY(!site_visit_selection::isHistoryEntry(bareVisit, records));
+        QVERIFY(!site_visit_selection::isHistoryEntry(note, records));
     }
 
     // The history counts each visit's content over all the records at once; the counts must be what
@@ -345,7 +349,7 @@ private Q_SLOTS:
             }
             records << visit;
             ProjectActionItem note = record(QStringLiteral("n%1").arg(v), days[v]);
-            note.tags = {sitevisits::linkTag(visit)};
+            note.tags = {site_visit_selection::linkTag(visit)};
             records << note;
         }
         // Photos: linked to a visit, linked to two, free on a visit's day (two visits share it), free
@@ -376,29 +380,31 @@ private Q_SLOTS:
         elsewhere.category = QStringLiteral("Action");
         records << elsewhere;
 
-        const QList<sitevisits::HistoryRow> rows = sitevisits::historyRows(QStringLiteral("p-1"), records);
+        const QList<site_visit_selection::HistoryRow> rows =
+            site_visit_selection::historyRows(QStringLiteral("p-1"), records);
         QCOMPARE(rows.size(), 4);
         QList<ProjectActionItem> projectRecords = records;
         projectRecords.removeLast();
         QList<ProjectActionItem> siteReports;
         for (const ProjectActionItem &each : std::as_const(projectRecords)) {
-            if (sitevisits::isSiteReport(each)) {
+            if (site_visit_selection::isSiteReport(each)) {
                 siteReports << each;
             }
         }
-        const QList<DesktopPhotoLogEntry> entries = desktopphotolog::entries(projectRecords);
-        for (const sitevisits::HistoryRow &row : rows) {
-            QCOMPARE(row.notes, sitevisits::visitItems(projectRecords, row.visit).size());
-            QCOMPARE(row.photos, sitevisits::photoEntriesForVisit(row.visit, entries, siteReports).size());
-            QCOMPARE(row.carried, sitevisits::carriedForwardItems(projectRecords, row.visit).size());
-            QCOMPARE(row.hasSnapshotSource, sitevisits::programmeSnapshotSource(row.visit, projectRecords).has_value());
+        const QList<DesktopPhotoLogEntry> entries = desktop_photo_log::entries(projectRecords);
+        for (const site_visit_selection::HistoryRow &row : rows) {
+            QCOMPARE(row.notes, site_visit_selection::visitItems(projectRecords, row.visit).size());
+            QCOMPARE(row.photos, site_visit_selection::photoEntriesForVisit(row.visit, entries, siteReports).size());
+            QCOMPARE(row.carried, site_visit_selection::carriedForwardItems(projectRecords, row.visit).size());
+            QCOMPARE(row.hasSnapshotSource,
+                     site_visit_selection::programmeSnapshotSource(row.visit, projectRecords).has_value());
         }
         // The figures themselves, worked by hand. Notes: each visit's note and the photo or RFI tagged
         // with it. Photos: v0 the twice-linked one and the free one taken before it; v1 its linked one
         // and the free one taken after v0 was started; v2 the one its snapshot names; v3 the twice-linked
         // one. Carried: the open items raised by the visit's day, less v2's own RFI.
         QStringList counts;
-        for (const sitevisits::HistoryRow &row : rows) {
+        for (const site_visit_selection::HistoryRow &row : rows) {
             counts << QStringLiteral("%1:%2/%3/%4").arg(row.visit.id).arg(row.notes).arg(row.photos).arg(row.carried);
         }
         QCOMPARE(counts, (QStringList{QStringLiteral("v2:2/1/2"), QStringLiteral("v1:2/2/2"),
@@ -438,8 +444,8 @@ private Q_SLOTS:
         ProjectActionItem second = visitRecord(QStringLiteral("b"), "2025-03-04T11:00:00");
         second.title = secondTitle;
         second.raisedAt = *Instant::parse(secondRaised);
-        QVERIFY(sitevisits::listedBefore(first, second));
-        QVERIFY(!sitevisits::listedBefore(second, first));
+        QVERIFY(site_visit_selection::listedBefore(first, second));
+        QVERIFY(!site_visit_selection::listedBefore(second, first));
     }
 
     void historyTitles_data() {
@@ -466,7 +472,7 @@ private Q_SLOTS:
         ProjectActionItem visit = visitRecord(QStringLiteral("v"));
         visit.title = title;
         visit.reference = reference;
-        QCOMPARE(sitevisits::historyTitle(visit), shown);
+        QCOMPARE(site_visit_selection::historyTitle(visit), shown);
     }
 };
 

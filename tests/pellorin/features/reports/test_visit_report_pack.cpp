@@ -19,7 +19,8 @@
 #include <QTimer>
 
 using namespace pellorin;
-using sitevisits::VisitReportType;
+using namespace pellorin::reports;
+using site_visit_exports::VisitReportType;
 
 namespace {
 
@@ -118,7 +119,7 @@ VisitPackServices packServices(std::shared_ptr<PackCalls> calls, bool withStore 
     };
     if (withStore) {
         services.store.isAvailable = [] { return packValue<bool>(true); };
-        services.store.createPack = [calls](QList<sitevisits::VisitPackFile>, QString, QString, QString,
+        services.store.createPack = [calls](QList<site_visit_pack_files::VisitPackFile>, QString, QString, QString,
                                             QString weekLabel, QString) { return packCreated(calls, weekLabel); };
     }
     services.record = [calls](PdfReportExport pdf) { return packRecorded(calls, std::move(pdf)); };
@@ -150,16 +151,16 @@ class TestVisitReportPack : public QObject {
 private Q_SLOTS:
     void fileNames() {
         ProjectActionItem visit = packVisit(QStringLiteral("Progress meeting"));
-        QCOMPARE(sitevisits::packFileName(packProject(), visit, VisitReportType::progressSummary),
+        QCOMPARE(site_visit_pack_files::packFileName(packProject(), visit, VisitReportType::progressSummary),
                  QStringLiteral("Mill Lane Flats - Progress report - Site Visit - 04-03-2025.pdf"));
-        QCOMPARE(sitevisits::packZipName(packProject(), visit),
+        QCOMPARE(site_visit_pack_files::packZipName(packProject(), visit),
                  QStringLiteral("Mill Lane Flats - Site Visit - Progress Report.zip"));
-        QCOMPARE(sitevisits::packLogReference(visit), QStringLiteral("04/03/2025"));
-        QCOMPARE(sitevisits::packWeekLabel(visit), QStringLiteral("Progress meeting"));
+        QCOMPARE(site_visit_pack_files::packLogReference(visit), QStringLiteral("04/03/2025"));
+        QCOMPARE(site_visit_pack_files::packWeekLabel(visit), QStringLiteral("Progress meeting"));
         visit = packVisit();
-        QCOMPARE(sitevisits::packZipName(packProject(), visit),
+        QCOMPARE(site_visit_pack_files::packZipName(packProject(), visit),
                  QStringLiteral("Mill Lane Flats - Week 12 - Progress Report.zip"));
-        QCOMPARE(sitevisits::packLogReference(visit), QStringLiteral("Week 12 - 04/03/2025"));
+        QCOMPARE(site_visit_pack_files::packLogReference(visit), QStringLiteral("Week 12 - 04/03/2025"));
     }
 
     void safeNames_data() {
@@ -179,7 +180,7 @@ private Q_SLOTS:
     void safeNames() {
         QFETCH(QString, part);
         QFETCH(QString, safe);
-        QCOMPARE(sitevisits::fileNameSafe(part), safe);
+        QCOMPARE(site_visit_pack_files::fileNameSafe(part), safe);
     }
 
     void programmePageSetup_data() {
@@ -198,8 +199,8 @@ private Q_SLOTS:
         QFETCH(int, pageSize);
         QFETCH(QString, orientation);
         QFETCH(int, pageOrientation);
-        QCOMPARE(int(sitevisits::programmePageSize(size)), pageSize);
-        QCOMPARE(int(sitevisits::programmeOrientation(orientation)), pageOrientation);
+        QCOMPARE(int(site_visit_exports::programmePageSize(size)), pageSize);
+        QCOMPARE(int(site_visit_exports::programmeOrientation(orientation)), pageOrientation);
     }
 
     void progressSummaryItemsAndPeriod() {
@@ -218,11 +219,11 @@ private Q_SLOTS:
             packRecord(QStringLiteral("ph"), QStringLiteral("Photo evidence"), "2025-03-04T10:00:00");
         photo.photoUrls = {QStringLiteral("data:image/png;base64,QUJD"), QStringLiteral("not base64!"),
                            QStringLiteral("QUJD")};
-        const QList<DesktopPhotoLogEntry> photos = desktopphotolog::entries({photo});
+        const QList<DesktopPhotoLogEntry> photos = desktop_photo_log::entries({photo});
         // Wednesday 29 October 2025, in the week the clocks go back.
         ProjectActionItem visit = packVisit();
         visit.raisedAt = packAt("2025-10-29T12:00:00");
-        const ProgressReportPack pack = sitevisits::visitProgressPack(
+        const ProgressReportPack pack = site_visit_pack_files::visitProgressPack(
             {rfi, blank, variation, closed}, ProgrammeTitleDefaults(), {rfi}, photos, {}, packProject(), visit);
         QCOMPARE(pack.reportStartDate, QDate(2025, 10, 23));
         QCOMPARE(pack.reportEndDate, QDate(2025, 10, 29));
@@ -244,9 +245,10 @@ private Q_SLOTS:
         ProjectActionItem three =
             packRecord(QStringLiteral("ph"), QStringLiteral("Photo evidence"), "2025-03-04T10:00:00");
         three.photoUrls = {QStringLiteral("QUJD"), QStringLiteral("QUJD"), QStringLiteral("QUJD")};
-        const QList<sitevisits::VisitPackFile> files = async::waitForTask(
-            sitevisits::buildVisitPackFiles(packServices(calls).builders, {visit, three}, packProject(), visit,
-                                            {VisitReportType::progressSummary, VisitReportType::siteNotes}));
+        const QList<site_visit_pack_files::VisitPackFile> files =
+            async::waitForTask(site_visit_pack_files::buildVisitPackFiles(
+                packServices(calls).builders, {visit, three}, packProject(), visit,
+                {VisitReportType::progressSummary, VisitReportType::siteNotes}));
         QCOMPARE(files.size(), 2);
         QCOMPARE(files.at(0).fileName,
                  QStringLiteral("Mill Lane Flats Phase 2 - Site meeting notes - Week 12 - 04-03-2025.pdf"));
@@ -255,10 +257,10 @@ private Q_SLOTS:
         // No snapshot rows: a selected programme fails the build.
         bool failed = false;
         try {
-            async::waitForTask(sitevisits::buildVisitPackFiles(packServices(calls).builders, {visit}, packProject(),
-                                                               visit, {VisitReportType::programme}));
+            async::waitForTask(site_visit_pack_files::buildVisitPackFiles(
+                packServices(calls).builders, {visit}, packProject(), visit, {VisitReportType::programme}));
         } catch (const AppError &error) {
-            failed = error.message() == QString::fromUtf8(sitevisits::noProgrammeSnapshotMessage);
+            failed = error.message() == QString::fromUtf8(site_visit_pack_files::noProgrammeSnapshotMessage);
         }
         QVERIFY(failed);
     }

@@ -19,6 +19,7 @@
 #include "test_registry.h"
 
 using namespace pellorin;
+using namespace pellorin::reports;
 
 namespace {
 
@@ -125,8 +126,8 @@ private Q_SLOTS:
         if (!conditions.isEmpty()) {
             day.conditions = conditions;
         }
-        QCOMPARE(weatherthreshold::isColdWeatherThresholdReached(day, 3), cold);
-        QCOMPARE(weatherthreshold::isWeatherThresholdReached(day, 3, 3, 23), any);
+        QCOMPARE(project_weather_day::isColdWeatherThresholdReached(day, 3), cold);
+        QCOMPARE(project_weather_day::isWeatherThresholdReached(day, 3, 3, 23), any);
     }
 
     void selectsOneRowPerDate() {

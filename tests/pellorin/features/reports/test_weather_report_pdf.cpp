@@ -18,6 +18,7 @@
 #include "test_registry.h"
 
 using namespace pellorin;
+using namespace pellorin::reports;
 
 namespace {
 
@@ -101,8 +102,8 @@ private Q_SLOTS:
         day.temperatureMaxC = maximum;
         day.windSpeedMph = wind;
         day.windGustMph = gust;
-        QCOMPARE(weathertext::temperature(day), temperature);
-        QCOMPARE(weathertext::wind(day), windText);
+        QCOMPARE(weather_report_table::temperature(day), temperature);
+        QCOMPARE(weather_report_table::wind(day), windText);
     }
 
     void fillsAndRedCells() {

@@ -22,6 +22,7 @@
 #include "test_registry.h"
 
 using namespace pellorin;
+using namespace pellorin::reports;
 
 namespace {
 
@@ -52,7 +53,7 @@ struct SheetCalls {
     int listCalls = 0;
     WeatherImportResult imported;
     std::optional<QString> importFailure;
-    QList<weathersheet::Period> importCalls;
+    QList<weather_sheet_rules::Period> importCalls;
     QStringList changed; // the projects whose days an import told their readers of, as the store does
     SheetGate importGate;
     std::optional<QString> buildFailure;
@@ -96,7 +97,7 @@ QCoro::Task<QList<ProjectWeatherDay>> sheetListStep(SheetCalls *calls) {
 }
 
 QCoro::Task<WeatherImportResult> sheetImportStep(SheetCalls *calls, QDate from, QDate to, QString projectId) {
-    calls->importCalls << weathersheet::Period{from, to};
+    calls->importCalls << weather_sheet_rules::Period{from, to};
     co_await throughSheetGate(&calls->importGate);
     if (calls->importFailure) {
         throw AppError(*calls->importFailure);
@@ -225,7 +226,7 @@ private Q_SLOTS:
         m_calls->days[1].updatedAt = QDateTime(march(3), QTime(6, 0));
         m_calls->days << older << sheetDay(march(8), 5.0); // the 8th lies outside the period
         const auto sheet = openSheet();
-        QCOMPARE(sheet->period(), (weathersheet::Period{march(1), march(7)}));
+        QCOMPARE(sheet->period(), (weather_sheet_rules::Period{march(1), march(7)}));
         QCOMPARE(sheet->cardValue("Selected dates")->text(), QStringLiteral("01 Mar 2026 \u2013 07 Mar 2026"));
         QCOMPARE(sheet->cardValue("Weather record coverage")->text(), coverage);
         QCOMPARE(sheet->coverageComplete(), complete);
@@ -250,8 +251,8 @@ private Q_SLOTS:
         QCOMPARE(sheet->cardValue("Project rainfall threshold")->text(), QStringLiteral("3.0 mm"));
         QCOMPARE(sheet->cardValue("Wind review threshold")->text(), QStringLiteral("23 mph"));
         QCOMPARE(sheet->cardValue("Cold-weather threshold")->text(), QStringLiteral("3\u00B0C or below"));
-        const weathersheet::TableRow sunday = sheet->tableModel()->rows().at(1);
-        QCOMPARE(sunday.shade, weathersheet::RowShade::nonWorking);
+        const weather_sheet_rules::TableRow sunday = sheet->tableModel()->rows().at(1);
+        QCOMPARE(sunday.shade, weather_sheet_rules::RowShade::nonWorking);
         QVERIFY(!sunday.rainfallRed);
         QVERIFY(sheet->summaryLabel()->text().startsWith(QStringLiteral("0 rainfall days, 0 wind days")));
         QVERIFY(sheet->summaryLabel()->text().contains(QStringLiteral("Weather data sources: Met Office.")));
@@ -270,7 +271,7 @@ private Q_SLOTS:
         const auto sheet = openSheet();
         m_calls->picked = DateRange{march(3), march(5)};
         sheet->changeDatesButton()->click();
-        QTRY_COMPARE(sheet->period(), (weathersheet::Period{march(3), march(5)}));
+        QTRY_COMPARE(sheet->period(), (weather_sheet_rules::Period{march(3), march(5)}));
         QCOMPARE(m_calls->pickerDates.first(), (QList<QDate>{march(1), march(7), march(1), march(7)}));
         QCOMPARE(m_calls->pickerOptions.first().helpText, std::optional<QString>("Select weather report dates"));
         QCOMPARE(m_calls->pickerOptions.first().confirmText, std::optional<QString>("Use dates"));
@@ -280,7 +281,7 @@ private Q_SLOTS:
         m_calls->picked.reset();
         sheet->selectDatesButton()->click();
         QTRY_COMPARE(m_calls->pickerOptions.size(), 2);
-        QCOMPARE(sheet->period(), (weathersheet::Period{march(3), march(5)}));
+        QCOMPARE(sheet->period(), (weather_sheet_rules::Period{march(3), march(5)}));
     }
 
     void aFailedLoadIsSaid() {
@@ -340,7 +341,7 @@ private Q_SLOTS:
         QCOMPARE(m_calls->changed, refreshed ? QStringList{"p1"} : QStringList());
         QCOMPARE(sheet->tableModel()->rowCount(), refreshed ? 2 : 1);
         if (importCalls) {
-            QCOMPARE(m_calls->importCalls.first(), (weathersheet::Period{march(1), march(7)}));
+            QCOMPARE(m_calls->importCalls.first(), (weather_sheet_rules::Period{march(1), march(7)}));
         }
         QCOMPARE(sheet->refreshButton()->text(), QStringLiteral("Refresh weather"));
         QVERIFY(sheet->refreshButton()->isEnabled());
@@ -459,7 +460,7 @@ private Q_SLOTS:
         QVERIFY(m_calls->opened.isEmpty());
         QCOMPARE(sheetMessage(sheet), message);
         QVERIFY(sheet->isVisible());
-        QCOMPARE(sheet->period(), (weathersheet::Period{march(1), march(7)}));
+        QCOMPARE(sheet->period(), (weather_sheet_rules::Period{march(1), march(7)}));
         QVERIFY(sheet->issueButton()->isEnabled());
         QCOMPARE(sheet->issueButton()->text(), QStringLiteral("Open branded PDF"));
         m_calls->logGate.release(); // a late answer changes nothing

@@ -16,6 +16,7 @@
 #include "test_registry.h"
 
 using namespace pellorin;
+using namespace pellorin::reports;
 
 namespace {
 
@@ -76,18 +77,18 @@ private Q_SLOTS:
         project.projectStartDate = start;
         project.proposedHandoverDate = handover;
         const QDate today(2026, 4, 10);
-        QCOMPARE(weathersheet::initialPeriod(project, today), (weathersheet::Period{from, to}));
-        QCOMPARE(weathersheet::lastSelectableDate(project, today), to);
-        QCOMPARE(weathersheet::firstSelectableDate(project, today), firstSelectable);
+        QCOMPARE(weather_sheet_rules::initialPeriod(project, today), (weather_sheet_rules::Period{from, to}));
+        QCOMPARE(weather_sheet_rules::lastSelectableDate(project, today), to);
+        QCOMPARE(weather_sheet_rules::firstSelectableDate(project, today), firstSelectable);
     }
 
     void periodTexts() {
-        const weathersheet::Period march{QDate(2026, 3, 1), QDate(2026, 3, 31)};
-        QCOMPARE(weathersheet::periodDayCount(march), 31);
-        QCOMPARE(weathersheet::periodDayCount({QDate(2026, 3, 29), QDate(2026, 3, 29)}), 1);
-        QCOMPARE(weathersheet::periodText(march), QStringLiteral("01 Mar 2026 \u2013 31 Mar 2026"));
-        QCOMPARE(weathersheet::reportReference(march), QStringLiteral("01/03/2026 - 31/03/2026"));
-        QCOMPARE(weathersheet::coverageText(3, 7), QStringLiteral("3 of 7 days"));
+        const weather_sheet_rules::Period march{QDate(2026, 3, 1), QDate(2026, 3, 31)};
+        QCOMPARE(weather_sheet_rules::periodDayCount(march), 31);
+        QCOMPARE(weather_sheet_rules::periodDayCount({QDate(2026, 3, 29), QDate(2026, 3, 29)}), 1);
+        QCOMPARE(weather_sheet_rules::periodText(march), QStringLiteral("01 Mar 2026 \u2013 31 Mar 2026"));
+        QCOMPARE(weather_sheet_rules::reportReference(march), QStringLiteral("01/03/2026 - 31/03/2026"));
+        QCOMPARE(weather_sheet_rules::coverageText(3, 7), QStringLiteral("3 of 7 days"));
     }
 
     void reportFileName_data() {
@@ -103,7 +104,7 @@ private Q_SLOTS:
     void reportFileName() {
         QFETCH(QString, name);
         QFETCH(QString, file);
-        QCOMPARE(weathersheet::reportFileName(name, {QDate(2026, 3, 1), QDate(2026, 3, 31)}), file);
+        QCOMPARE(weather_sheet_rules::reportFileName(name, {QDate(2026, 3, 1), QDate(2026, 3, 31)}), file);
     }
 
     void summaryLine_data() {
@@ -131,16 +132,17 @@ private Q_SLOTS:
         QFETCH(int, cold);
         QFETCH(QStringList, sources);
         QFETCH(QString, line);
-        QCOMPARE(weathersheet::summaryLine(countedFigures(rainfall, wind, cold, sources)), line);
+        QCOMPARE(weather_sheet_rules::summaryLine(countedFigures(rainfall, wind, cold, sources)), line);
     }
 
     void refreshedMessage() {
         WeatherImportResult one;
         one.imported = 1;
         one.sourceName = QStringLiteral("Met Office");
-        QCOMPARE(weathersheet::refreshedMessage(one), QStringLiteral("1 weather day refreshed from Met Office."));
+        QCOMPARE(weather_sheet_rules::refreshedMessage(one),
+                 QStringLiteral("1 weather day refreshed from Met Office."));
         WeatherImportResult none;
-        QCOMPARE(weathersheet::refreshedMessage(none),
+        QCOMPARE(weather_sheet_rules::refreshedMessage(none),
                  QStringLiteral("0 weather days refreshed from Visual Crossing Weather."));
     }
 
@@ -199,9 +201,9 @@ private Q_SLOTS:
         day.temperatureMaxC = maximum;
         day.windSpeedMph = wind;
         day.windGustMph = gust;
-        QCOMPARE(weathersheet::conditionIcon(conditions), icon);
-        QCOMPARE(weathersheet::temperatureText(day), temperature);
-        QCOMPARE(weathersheet::windText(day), windText);
+        QCOMPARE(weather_sheet_rules::conditionIcon(conditions), icon);
+        QCOMPARE(weather_sheet_rules::temperatureText(day), temperature);
+        QCOMPARE(weather_sheet_rules::windText(day), windText);
     }
 
     // A reached working day is red in the cells that reached; a non-working day is grey, says so and
@@ -223,26 +225,26 @@ private Q_SLOTS:
         thresholds.coldC = 3;
         thresholds.rainfallMm = 3;
         thresholds.windMph = 23;
-        const QList<weathersheet::TableRow> rows =
-            weathersheet::tableRows({monday, tuesday, sunday, quiet}, thresholds, ProgrammeWorkingCalendar());
+        const QList<weather_sheet_rules::TableRow> rows =
+            weather_sheet_rules::tableRows({monday, tuesday, sunday, quiet}, thresholds, ProgrammeWorkingCalendar());
         QCOMPARE(rows.size(), 4);
         QCOMPARE(rows[0].date, QStringLiteral("02/03/2026"));
         QCOMPARE(rows[0].conditions, QStringLiteral("Rain"));
         QCOMPARE(rows[0].rainfall, QStringLiteral("4.3 mm"));
         QCOMPARE(rows[0].source, QStringLiteral("Met Office"));
-        QCOMPARE(rows[0].shade, weathersheet::RowShade::reached);
+        QCOMPARE(rows[0].shade, weather_sheet_rules::RowShade::reached);
         QCOMPARE((QList<bool>{rows[0].rainfallRed, rows[0].temperatureRed, rows[0].windRed}),
                  (QList<bool>{true, false, false}));
-        QCOMPARE(rows[1].shade, weathersheet::RowShade::reached);
+        QCOMPARE(rows[1].shade, weather_sheet_rules::RowShade::reached);
         QCOMPARE((QList<bool>{rows[1].rainfallRed, rows[1].temperatureRed, rows[1].windRed}),
                  (QList<bool>{false, true, true}));
         QCOMPARE(rows[1].conditions, QStringLiteral("Not recorded"));
         QCOMPARE(rows[1].rainfall, QStringLiteral("\u2014"));
-        QCOMPARE(rows[2].shade, weathersheet::RowShade::nonWorking);
+        QCOMPARE(rows[2].shade, weather_sheet_rules::RowShade::nonWorking);
         QCOMPARE(rows[2].conditions, QStringLiteral("Non-working day \u00B7 Heavy rain"));
         QCOMPARE(rows[2].icon, QStringLiteral("water_drop"));
         QVERIFY(!rows[2].rainfallRed);
-        QCOMPARE(rows[3].shade, weathersheet::RowShade::plain);
+        QCOMPARE(rows[3].shade, weather_sheet_rules::RowShade::plain);
     }
 };
 

@@ -27,7 +27,7 @@ struct ReportPackFakeState {
     bool failPreview = false;
     QString failingBuilder; // "programme", "progress", "photo-log" …
     QStringList calls;      // in order: "build:<what>", "createPack", "log:<file>", "snapshot:<a>/<p>", "save:<name>"
-    QList<QList<ClientReportPackFile>> packs;
+    QList<QList<reports::ClientReportPackFile>> packs;
     QStringList packArguments; // project | visit | title | week label | workspace
     QByteArray savedBytes;
     QString savedType;
@@ -52,7 +52,7 @@ inline QCoro::Task<std::optional<QByteArray>> fakeProgrammePdf(std::shared_ptr<R
 }
 
 inline QCoro::Task<QString> fakeCreatePack(std::shared_ptr<ReportPackFakeState> state,
-                                           QList<ClientReportPackFile> files, QStringList arguments) {
+                                           QList<reports::ClientReportPackFile> files, QStringList arguments) {
     state->calls << QStringLiteral("createPack");
     if (state->failCreatePack) {
         throw AppError(QStringLiteral("storage refused"));
@@ -86,8 +86,8 @@ inline QCoro::Task<bool> fakeSave(std::shared_ptr<ReportPackFakeState> state, QB
     co_return true;
 }
 
-inline QCoro::Task<std::optional<ProgressReportPack>> fakeQuestionnaire(std::shared_ptr<ReportPackFakeState> state,
-                                                                        ProgressReportPack pack) {
+inline QCoro::Task<std::optional<reports::ProgressReportPack>>
+fakeQuestionnaire(std::shared_ptr<ReportPackFakeState> state, reports::ProgressReportPack pack) {
     if (!state->answerQuestionnaire) {
         co_return std::nullopt;
     }
@@ -145,9 +145,11 @@ fakeReportPackServices(const std::shared_ptr<ReportPackFakeState> &state) {
     services->photoLogPdf = [state](Project, QList<site::PhotoLogEntry>, ProjectActionItem) {
         return fakePackPdf(state, QStringLiteral("photo-log"));
     };
-    services->progressPdf = [state](ProgressReportPack) { return fakePackPdf(state, QStringLiteral("progress")); };
-    services->previewProgress = [state](ProgressReportPack) { return fakePreview(state); };
-    services->questionnaire = [state](QWidget *, ProgressReportPack pack) {
+    services->progressPdf = [state](reports::ProgressReportPack) {
+        return fakePackPdf(state, QStringLiteral("progress"));
+    };
+    services->previewProgress = [state](reports::ProgressReportPack) { return fakePreview(state); };
+    services->questionnaire = [state](QWidget *, reports::ProgressReportPack pack) {
         return fakeQuestionnaire(state, std::move(pack));
     };
     services->saveProgressSnapshot = [state](int actual, int planned, QString, QDateTime) {
@@ -155,8 +157,8 @@ fakeReportPackServices(const std::shared_ptr<ReportPackFakeState> &state) {
     };
     services->exportLog = [state](QString) { return readyValue(state->exportLog); };
     services->packsAvailable = [state] { return readyValue(state->packsAvailable); };
-    services->createPack = [state](QList<ClientReportPackFile> files, QString project, QString visit, QString title,
-                                   QString week, QString workspace) {
+    services->createPack = [state](QList<reports::ClientReportPackFile> files, QString project, QString visit,
+                                   QString title, QString week, QString workspace) {
         return fakeCreatePack(state, std::move(files), QStringList{project, visit, title, week, workspace});
     };
     services->backendAddress = QUrl(QStringLiteral("http://127.0.0.1:24321"));

@@ -34,8 +34,8 @@ QuestionnaireServices questionnaireFakes() {
     return services;
 }
 
-ProgressReportPack questionnairePack() {
-    ProgressReportPack pack;
+reports::ProgressReportPack questionnairePack() {
+    reports::ProgressReportPack pack;
     pack.project.id = QStringLiteral("p1");
     pack.reportStartDate = QDate(2026, 6, 15);
     pack.reportEndDate = QDate(2026, 6, 21);
@@ -44,21 +44,21 @@ ProgressReportPack questionnairePack() {
     pack.preparedBy = QStringLiteral("Sam Reed");
     pack.clientName = QStringLiteral("Harbour Trust");
     pack.summary = QStringLiteral("Frame complete.");
-    pack.supportingReports << ProgressReportSupportingReport{
+    pack.supportingReports << reports::ProgressReportSupportingReport{
         QStringLiteral("Photo Log Report"), QStringLiteral("photo_log"), QDate(2026, 6, 14),
         QStringLiteral("Photo Log - 14/06/26"), QStringLiteral("old")};
     return pack;
 }
 
-ProgressReportPack confirmedPack(MobileProgressReportQuestionnaire &sheet) {
+reports::ProgressReportPack confirmedPack(MobileProgressReportQuestionnaire &sheet) {
     QSignalSpy spy(&sheet, &MobileProgressReportQuestionnaire::confirmed);
     sheet.confirmButton()->click();
-    return spy.isEmpty() ? ProgressReportPack() : spy.first().first().value<ProgressReportPack>();
+    return spy.isEmpty() ? reports::ProgressReportPack() : spy.first().first().value<reports::ProgressReportPack>();
 }
 
 } // namespace
 
-Q_DECLARE_METATYPE(pellorin::ProgressReportPack)
+Q_DECLARE_METATYPE(pellorin::reports::ProgressReportPack)
 
 class TestProgressReportQuestionnaire : public QObject {
     Q_OBJECT
@@ -67,7 +67,7 @@ private Q_SLOTS:
     void initTestCase() {
         qputenv("TZ", "Europe/London");
         tzset();
-        qRegisterMetaType<ProgressReportPack>();
+        qRegisterMetaType<reports::ProgressReportPack>();
     }
 
     void blankReferenceAndStatusFallBackAndEmptyTextsStay() {
@@ -76,7 +76,7 @@ private Q_SLOTS:
         sheet.field(QStringLiteral("Issue status"))->setText(QStringLiteral("  "));
         sheet.field(QStringLiteral("Prepared by"))->clear();
         sheet.field(QStringLiteral("Client / issued to"))->setText(QStringLiteral(" EA Office "));
-        const ProgressReportPack pack = confirmedPack(sheet);
+        const reports::ProgressReportPack pack = confirmedPack(sheet);
         QCOMPARE(pack.reportReference, QStringLiteral("Progress Report"));
         QCOMPARE(pack.revision, QStringLiteral("Draft"));
         QCOMPARE(pack.preparedBy, QString());
@@ -108,10 +108,10 @@ private Q_SLOTS:
         for (const QString &chip : pressed) {
             sheet.chip(chip)->click();
         }
-        const ProgressReportPack pack = confirmedPack(sheet);
+        const reports::ProgressReportPack pack = confirmedPack(sheet);
         QStringList gotKeys;
         QStringList gotReferences;
-        for (const ProgressReportSupportingReport &report : pack.supportingReports) {
+        for (const reports::ProgressReportSupportingReport &report : pack.supportingReports) {
             gotKeys << report.reportKey;
             gotReferences << report.reference;
             QCOMPARE(report.date, QDate(2026, 6, 21));
@@ -147,7 +147,7 @@ private Q_SLOTS:
     }
 
     void anEndBeforeTheStartIsRefused() {
-        ProgressReportPack reversed = questionnairePack();
+        reports::ProgressReportPack reversed = questionnairePack();
         reversed.reportEndDate = QDate(2026, 6, 12);
         MobileProgressReportQuestionnaire sheet(reversed, questionnaireFakes());
         sheet.show();

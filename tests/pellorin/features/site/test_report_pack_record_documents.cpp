@@ -81,7 +81,7 @@ private Q_SLOTS:
                  }));
         bindPort(bound, clientReportPackStorePort,
                  ClientReportPackStore{[]() -> QCoro::Task<bool> { co_return true; },
-                                       [](QList<ClientReportPackFile>, QString, QString, QString, QString,
+                                       [](QList<reports::ClientReportPackFile>, QString, QString, QString, QString,
                                           QString) -> QCoro::Task<QString> { co_return QStringLiteral("token"); }});
         const std::shared_ptr<ReportPackServices> offered = containerReportPackServices(bound, nullptr);
         QCOMPARE(groupKeys(offered->snagGroups(records)), QStringList{"snags"});

@@ -48,9 +48,9 @@ FullProgressReportInputs inputsFor(const ProjectActionItem &visit, const QList<P
     return inputs;
 }
 
-QStringList packLineTitlesOf(const QList<ProgressReportTextItem> &lines) {
+QStringList packLineTitlesOf(const QList<reports::ProgressReportTextItem> &lines) {
     QStringList titles;
-    for (const ProgressReportTextItem &line : lines) {
+    for (const reports::ProgressReportTextItem &line : lines) {
         titles << line.title;
     }
     return titles;
@@ -145,7 +145,7 @@ private Q_SLOTS:
         QFETCH(bool, rfi);
         QFETCH(bool, action);
         QFETCH(bool, earlyWarning);
-        const ProgressReportPack pack = fullProgressReportPack(inputsFor(weekVisit(), {record}));
+        const reports::ProgressReportPack pack = fullProgressReportPack(inputsFor(weekVisit(), {record}));
         QCOMPARE(packLineTitlesOf(pack.rfiItems).contains(record.title), rfi);
         QCOMPARE(packLineTitlesOf(pack.actionItems).contains(record.title), action);
         QCOMPARE(packLineTitlesOf(pack.earlyWarningItems).contains(record.title), earlyWarning);
@@ -167,7 +167,7 @@ private Q_SLOTS:
         QCOMPARE(progressRecordNotes(record).value_or(QString()),
                  QStringLiteral("Door sizes\nEvidence: Photo 3\nClient response (Answered): Use 926 wide\n"
                                 "Responded by Jo Client"));
-        const ProgressReportTextItem line = progressTextItemFromRecord(record);
+        const reports::ProgressReportTextItem line = progressTextItemFromRecord(record);
         QCOMPARE(line.reference, QStringLiteral("ACT"));
         QCOMPARE(line.programmeRisk.value_or(QString()),
                  QStringLiteral("Linked activity: Doors. 1 delay day noted. Risk: Client"));
@@ -196,7 +196,7 @@ private Q_SLOTS:
             ProjectActionItem check = linkedTo(siteRecord(QStringLiteral("hs-%1").arg(i), "H&S", "2026-10-27"), visit);
             records.append(scores[i] < 0 ? check : withScore(check, scores[i]));
         }
-        const ProgressReportPack pack = fullProgressReportPack(inputsFor(visit, records));
+        const reports::ProgressReportPack pack = fullProgressReportPack(inputsFor(visit, records));
         QCOMPARE(pack.healthSafetyScore.value_or(QString()), text);
         QCOMPARE(pack.healthSafetyEntries.size(), scores.size());
         if (scores.last() >= 0) {
@@ -211,7 +211,7 @@ private Q_SLOTS:
         inputs.photos = {{photo, QStringLiteral("data:image/jpeg;base64,/9j/4AAQ"), 1},
                          {photo, QStringLiteral("storage://project-media/p-1/a.jpg"), 2},
                          {photo, QStringLiteral("not base64 at all!"), 3}};
-        const ProgressReportPack pack = fullProgressReportPack(inputs);
+        const reports::ProgressReportPack pack = fullProgressReportPack(inputs);
         QCOMPARE(pack.progressPhotos.size(), 1);
         QCOMPARE(pack.progressPhotos.first().bytes.value_or(QByteArray()), QByteArray::fromBase64("/9j/4AAQ"));
         QVERIFY(pack.includePhotos);
@@ -348,7 +348,8 @@ private Q_SLOTS:
         closedNew.id = closedNew.title = QStringLiteral("new");
         closedNew.raisedAt = at("2026-10-23");
         ProjectActionItem open = siteRecord("open", "Variation", "2026-01-01");
-        const ProgressReportPack pack = fullProgressReportPack(inputsFor(weekVisit(), {closedOld, closedNew, open}));
+        const reports::ProgressReportPack pack =
+            fullProgressReportPack(inputsFor(weekVisit(), {closedOld, closedNew, open}));
         QStringList titles;
         for (const VariationLog &line : pack.variations) {
             titles << line.title;
@@ -363,14 +364,14 @@ private Q_SLOTS:
         visit.details = QStringLiteral("Frame complete");
         FullProgressReportInputs inputs = inputsFor(visit, {});
         inputs.selectedKeys = {"photo-log", "progress", "programme", "snag-a"};
-        const ProgressReportPack pack = fullProgressReportPack(inputs);
+        const reports::ProgressReportPack pack = fullProgressReportPack(inputs);
         QCOMPARE(pack.reportReference, QStringLiteral("PR - 28/10/2026"));
         QCOMPARE(pack.preparedBy, QStringLiteral("Pat Manager"));
         QCOMPARE(pack.clientName, QString()); // present but empty stays
         QCOMPARE(pack.siteVisitDates.value_or(QString()), QStringLiteral("28/10/2026"));
         QCOMPARE(pack.additionalProjectNotes.value_or(QString()), QStringLiteral("Frame complete"));
         QStringList references;
-        for (const ProgressReportSupportingReport &report : pack.supportingReports) {
+        for (const reports::ProgressReportSupportingReport &report : pack.supportingReports) {
             references << report.reference;
         }
         QCOMPARE(references, (QStringList{"Programme - 28/10/26", "Photo Log - 28/10/26"}));

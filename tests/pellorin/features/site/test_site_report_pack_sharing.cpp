@@ -121,7 +121,7 @@ private Q_SLOTS:
         const QList<ReportPackOption> options{namedOption(state, "a", "A.pdf"),
                                               namedOption(state, "b", "B.pdf", false, false),
                                               namedOption(state, "c", "C.pdf"), namedOption(state, "d", "D.pdf")};
-        const QList<ClientReportPackFile> files =
+        const QList<reports::ClientReportPackFile> files =
             async::waitForTask(buildClientReportPackFiles(options, {"d", "b", "a"}));
         QCOMPARE(files.size(), 2);
         QCOMPARE(files[0].reportKey + files[1].reportKey, QStringLiteral("ad"));
@@ -159,11 +159,11 @@ private Q_SLOTS:
         if (progress) {
             selection << QStringLiteral("progress");
         }
-        ProgressReportPack previewed;
+        reports::ProgressReportPack previewed;
         previewed.programmeTasks = {halfDoneRow()};
         previewed.reportEndDate = QDate(2026, 9, 1); // before the row starts: 0 % planned
-        const bool saved = async::waitForTask(shareReportPackZip(services, sharingSubject(), options, selection,
-                                                                 std::optional<ProgressReportPack>(previewed)));
+        const bool saved = async::waitForTask(shareReportPackZip(
+            services, sharingSubject(), options, selection, std::optional<reports::ProgressReportPack>(previewed)));
         QCOMPARE(saved, !cancel);
         QStringList builds;
         for (const QString &key : selection) {
@@ -245,7 +245,7 @@ private Q_SLOTS:
 
     void progressPackPeriodFollowsTheAnswer() {
         auto state = std::make_shared<ReportPackFakeState>();
-        const ProgressReportPack pack = async::waitForTask(buildFullProgressReportPack(
+        const reports::ProgressReportPack pack = async::waitForTask(buildFullProgressReportPack(
             fakeReportPackServices(state), sharingSubject(), {"progress"}, QDate(2026, 10, 1), QDate(2026, 10, 20)));
         QCOMPARE(pack.reportStartDate, QDate(2026, 10, 1));
         QCOMPARE(pack.reportEndDate, QDate(2026, 10, 20));

@@ -19,7 +19,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace pellorin {
+namespace pellorin::admin {
 
 namespace {
 
@@ -602,4 +602,4 @@ QByteArray buildAccountingWorkbook(const AdminAccountingReport &report, int tota
     return archive::writeZip(entries);
 }
 
-} // namespace pellorin
+} // namespace pellorin::admin

@@ -10,7 +10,7 @@
 #include <QCoroTask>
 #include <QString>
 
-namespace pellorin {
+namespace pellorin::admin {
 
 // The accountant workbook of one report: the twelve accountant sheets, each a formatted table under a
 // four-row title block (frozen headings, filters, widths, wrapped text, heights sized to the text,
@@ -37,4 +37,4 @@ QString accountingExportName(const AdminAccountingReport &report, const QString 
 
 inline constexpr auto accountingWorkbookType = "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet";
 
-} // namespace pellorin
+} // namespace pellorin::admin

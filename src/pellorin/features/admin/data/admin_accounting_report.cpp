@@ -5,7 +5,7 @@
 #include "async/timeout.h"
 #include "core/errors/app_error.h"
 
-namespace pellorin {
+namespace pellorin::admin {
 
 QCoro::Task<AdminAccountingReport> loadAdminAccountingReport(std::shared_ptr<AdminDashboardRemote> remote, QString from,
                                                              QString to) {
@@ -30,4 +30,4 @@ QCoro::Task<AdminAccountingReport> loadAdminAccountingReport(std::shared_ptr<Adm
     co_return AdminAccountingReport::fromJson(reply.data.toObject());
 }
 
-} // namespace pellorin
+} // namespace pellorin::admin

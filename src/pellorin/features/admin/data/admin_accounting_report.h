@@ -7,7 +7,7 @@
 #include <chrono>
 #include <memory>
 
-namespace pellorin {
+namespace pellorin::admin {
 
 class AdminDashboardRemote;
 
@@ -20,4 +20,4 @@ inline constexpr std::chrono::milliseconds accountingReportLimit{35000};
 QCoro::Task<AdminAccountingReport> loadAdminAccountingReport(std::shared_ptr<AdminDashboardRemote> remote, QString from,
                                                              QString to);
 
-} // namespace pellorin
+} // namespace pellorin::admin

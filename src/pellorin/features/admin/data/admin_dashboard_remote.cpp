@@ -4,7 +4,7 @@
 #include "backend/errors.h"
 #include "backend/functions_client.h"
 
-namespace pellorin {
+namespace pellorin::admin {
 
 QCoro::Task<QJsonArray> ClientAdminDashboardRemote::readPage(AdminTableRead read, qint64 from, qint64 to,
                                                              std::chrono::milliseconds limit) {
@@ -56,4 +56,4 @@ std::optional<QString> ClientAdminDashboardRemote::signedInUserId() const {
     return user->id;
 }
 
-} // namespace pellorin
+} // namespace pellorin::admin

@@ -9,11 +9,11 @@
 #include <chrono>
 #include <optional>
 
-namespace pellorin {
-
-namespace backend {
+namespace pellorin::backend {
 class BackendClient;
 }
+
+namespace pellorin::admin {
 
 // One whole-table read of the owner portal: the table, the column its rows come newest first by
 // (nulls last) and the key that keeps the order stable from page to page.
@@ -67,4 +67,4 @@ private:
     backend::BackendClient &m_client;
 };
 
-} // namespace pellorin
+} // namespace pellorin::admin

@@ -6,7 +6,7 @@
 #include "async/timeout.h"
 #include "core/errors/app_error.h"
 
-namespace pellorin {
+namespace pellorin::admin {
 
 namespace {
 
@@ -117,7 +117,7 @@ QCoro::Task<QList<SubscriberUsageGroup>> AdminDashboardRepository::subscriberUsa
     QString message = QStringLiteral("Subscriber usage took too long to load.");
     auto call = m_remote->call(QStringLiteral("admin_subscriber_usage"), params, usageLimit);
     const QJsonValue answer = co_await async::withTimeout(std::move(call), usageLimit, message);
-    co_return subscriberusage::groupsFromRows(answer);
+    co_return subscriber_usage::groupsFromRows(answer);
 }
 
 QCoro::Task<StorageUsage> AdminDashboardRepository::storageUsage() {
@@ -183,11 +183,11 @@ QCoro::Task<> AdminDashboardRepository::sendSubscriberAdminInvite(AdminSubscribe
         throw AppError(QStringLiteral("Add the first admin email before sending setup."));
     }
     // The reply carries the invitation's link token in some backends: it is read, never logged.
-    const QJsonObject body = subscribercompany::setupInviteBody(row, m_inviteRedirect);
+    const QJsonObject body = subscriber_company::setupInviteBody(row, m_inviteRedirect);
     QString message = QStringLiteral("The setup email took too long to send.");
     auto invoke = m_remote->invoke(QStringLiteral("send-user-invite"), body, setupEmailLimit);
     const AdminFunctionReply reply = co_await async::withTimeout(std::move(invoke), setupEmailLimit, message);
-    if (const std::optional<QString> failure = subscribercompany::setupInviteFailure(reply.status, reply.data)) {
+    if (const std::optional<QString> failure = subscriber_company::setupInviteFailure(reply.status, reply.data)) {
         throw AppError(*failure);
     }
     m_changes.notifyChanged();
@@ -195,7 +195,7 @@ QCoro::Task<> AdminDashboardRepository::sendSubscriberAdminInvite(AdminSubscribe
 
 QCoro::Task<> AdminDashboardRepository::updateAccountDeletionRequestStatus(QString id, QString status) {
     auto self = shared_from_this();
-    if (!deletionworkflow::statusOf(status)) {
+    if (!deletion_workflow::statusOf(status)) {
         throw AdminArgumentError(QStringLiteral("status"),
                                  QStringLiteral("\"%1\" is not a deletion request status.").arg(status));
     }
@@ -213,4 +213,4 @@ QCoro::Task<> AdminDashboardRepository::updateAccountDeletionRequestStatus(QStri
     m_changes.notifyChanged();
 }
 
-} // namespace pellorin
+} // namespace pellorin::admin

@@ -17,7 +17,7 @@
 #include <functional>
 #include <memory>
 
-namespace pellorin {
+namespace pellorin::admin {
 
 // The owner portal's reads (the platform-administrator test, the summary of every table, the
 // website's traffic, subscribers' usage and the file storage) and its writes: customer companies,
@@ -86,4 +86,4 @@ private:
     state::ChangeNotifier m_changes;
 };
 
-} // namespace pellorin
+} // namespace pellorin::admin

@@ -8,7 +8,7 @@
 #include <QJsonArray>
 #include <QUuid>
 
-namespace pellorin {
+namespace pellorin::admin {
 
 namespace {
 
@@ -78,7 +78,7 @@ QCoro::Task<> AdminFilingDeadlineRepository::setComplete(QString id, bool comple
     requireOneDeadlineRow(co_await update.rows());
 }
 
-namespace filingdetail {
+namespace admin_filing_deadlines::detail {
 
 std::shared_ptr<AdminFilingDeadlineRepository> repository(state::Ref &ref) {
     backend::BackendClient *client = ref.watch(backendClientProvider);
@@ -94,6 +94,6 @@ QCoro::Task<QList<FilingDeadline>> deadlines(state::Ref &ref) {
     co_return co_await repository->load();
 }
 
-} // namespace filingdetail
+} // namespace admin_filing_deadlines::detail
 
-} // namespace pellorin
+} // namespace pellorin::admin

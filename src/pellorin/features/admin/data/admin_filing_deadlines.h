@@ -11,11 +11,11 @@
 #include <chrono>
 #include <memory>
 
-namespace pellorin {
-
-namespace backend {
+namespace pellorin::backend {
 class BackendClient;
 }
+
+namespace pellorin::admin {
 
 // The platform company's filing deadlines in `platform_filing_deadlines`. Every call stops after
 // 8 s and fails with the backend's error; nothing is cached here.
@@ -46,20 +46,20 @@ private:
     backend::BackendClient *m_client;
 };
 
-namespace filingdetail {
+namespace admin_filing_deadlines::detail {
 std::shared_ptr<AdminFilingDeadlineRepository> repository(state::Ref &ref);
 QCoro::Task<QList<FilingDeadline>> deadlines(state::Ref &ref);
-} // namespace filingdetail
+} // namespace admin_filing_deadlines::detail
 
 // The deadlines' store over the current backend; null without one.
 inline const state::Provider<std::shared_ptr<AdminFilingDeadlineRepository>> adminFilingDeadlineRepositoryProvider{
-    [](state::Ref &ref) { return filingdetail::repository(ref); }, state::Lifetime::KeepAlive,
+    [](state::Ref &ref) { return admin_filing_deadlines::detail::repository(ref); }, state::Lifetime::KeepAlive,
     QStringLiteral("adminFilingDeadlineRepositoryProvider")};
 
 // The deadlines, kept while a panel shows them and loaded again on every sign-in, sign-out and token
 // refresh.
 inline const state::FutureProvider<QList<FilingDeadline>> adminFilingDeadlinesProvider{
-    [](state::Ref &ref) { return filingdetail::deadlines(ref); }, state::Lifetime::AutoDispose,
+    [](state::Ref &ref) { return admin_filing_deadlines::detail::deadlines(ref); }, state::Lifetime::AutoDispose,
     QStringLiteral("adminFilingDeadlinesProvider")};
 
-} // namespace pellorin
+} // namespace pellorin::admin

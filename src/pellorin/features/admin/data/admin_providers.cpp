@@ -4,7 +4,7 @@
 #include "core/session/backend_client_provider.h"
 #include "model/members/domain/account_settings.h"
 
-namespace pellorin::admindetail {
+namespace pellorin::admin::admin_providers::detail {
 
 namespace {
 
@@ -57,4 +57,4 @@ QCoro::Task<StorageUsage> storageUsage(state::Ref &ref) {
     co_return co_await repository->storageUsage();
 }
 
-} // namespace pellorin::admindetail
+} // namespace pellorin::admin::admin_providers::detail

@@ -4,11 +4,11 @@
 #include "core/session/auth_state.h"
 #include "core/session/backend_client_provider.h"
 
-namespace pellorin::accountingdetail {
+namespace pellorin::admin::platform_accounting_providers::detail {
 
 namespace {
 
-std::shared_ptr<PlatformAccountingRepository> requireAccountingRepository(state::Ref &ref) {
+std::shared_ptr<PlatformAccountingRepository> requireRepository(state::Ref &ref) {
     platformAccountsChanged.watch(ref);
     std::shared_ptr<PlatformAccountingRepository> repository = ref.watch(platformAccountingRepositoryProvider);
     if (!repository) {
@@ -27,14 +27,14 @@ std::shared_ptr<PlatformAccountingRepository> repository(state::Ref &ref) {
 
 QCoro::Task<QList<QJsonObject>> expenses(state::Ref &ref) {
     ref.watch(signedInUserIdProvider);
-    const std::shared_ptr<PlatformAccountingRepository> repository = requireAccountingRepository(ref);
+    const std::shared_ptr<PlatformAccountingRepository> repository = requireRepository(ref);
     co_return co_await repository->expenses();
 }
 
 QCoro::Task<QList<QJsonObject>> pots(state::Ref &ref) {
     ref.watch(signedInUserIdProvider);
-    const std::shared_ptr<PlatformAccountingRepository> repository = requireAccountingRepository(ref);
+    const std::shared_ptr<PlatformAccountingRepository> repository = requireRepository(ref);
     co_return co_await repository->pots();
 }
 
-} // namespace pellorin::accountingdetail
+} // namespace pellorin::admin::platform_accounting_providers::detail

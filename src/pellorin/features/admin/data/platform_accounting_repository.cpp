@@ -9,7 +9,7 @@
 #include <QJsonArray>
 #include <QUuid>
 
-namespace pellorin {
+namespace pellorin::admin {
 
 namespace {
 
@@ -142,4 +142,4 @@ QCoro::Task<QByteArray> PlatformAccountingRepository::receipt(QString path) {
     co_return co_await bucket.download(path);
 }
 
-} // namespace pellorin
+} // namespace pellorin::admin

@@ -12,11 +12,11 @@
 #include <memory>
 #include <optional>
 
-namespace pellorin {
-
-namespace backend {
+namespace pellorin::backend {
 class BackendClient;
 }
+
+namespace pellorin::admin {
 
 // The platform company's own records: expenses and supplier credits with their private receipts,
 // and reserve pots. Rows are the tables' columns as they stand. Backend and storage errors pass
@@ -55,4 +55,4 @@ private:
     state::ChangeNotifier m_changes;
 };
 
-} // namespace pellorin
+} // namespace pellorin::admin

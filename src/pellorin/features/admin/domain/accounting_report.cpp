@@ -9,54 +9,56 @@
 
 #include <cmath>
 
-namespace pellorin {
+namespace pellorin::admin {
 
+namespace accounting_report {
 namespace {
 
-[[noreturn]] void reportUnreadable(const QString &what) {
+[[noreturn]] void unreadable(const QString &what) {
     throw AppError(QStringLiteral("The accounting report could not be read: ") + what + QLatin1Char('.'));
 }
 
-QList<QJsonObject> reportRows(const QJsonObject &json, const QString &key, bool required) {
+QList<QJsonObject> rowsOf(const QJsonObject &json, const QString &key, bool required) {
     const QJsonValue value = json.value(key);
     if (value.isUndefined() && !required) {
         return {};
     }
     if (!value.isArray()) {
-        reportUnreadable(key + QStringLiteral(" is missing or not a list"));
+        unreadable(key + QStringLiteral(" is missing or not a list"));
     }
     QList<QJsonObject> rows;
     const QJsonArray array = value.toArray();
     rows.reserve(array.size());
     for (const QJsonValue &row : array) {
         if (!row.isObject()) {
-            reportUnreadable(key + QStringLiteral(" holds a row that is not an object"));
+            unreadable(key + QStringLiteral(" holds a row that is not an object"));
         }
         rows.append(row.toObject());
     }
     return rows;
 }
 
-QString reportDay(const QJsonObject &json, const QString &key) {
+QString dayOf(const QJsonObject &json, const QString &key) {
     const QString text = json.value(key).toString();
     if (text.size() != 10 || !QDate::fromString(text, QStringLiteral("yyyy-MM-dd")).isValid()) {
-        reportUnreadable(key + QStringLiteral(" is not a yyyy-MM-dd date"));
+        unreadable(key + QStringLiteral(" is not a yyyy-MM-dd date"));
     }
     return text;
 }
 
-std::optional<QString> reportTextOrNull(const QJsonObject &json, const QString &key) {
+std::optional<QString> textOrNull(const QJsonObject &json, const QString &key) {
     const QJsonValue value = json.value(key);
     if (value.isUndefined() || value.isNull()) {
         return std::nullopt;
     }
     if (!value.isString()) {
-        reportUnreadable(key + QStringLiteral(" is not a text"));
+        unreadable(key + QStringLiteral(" is not a text"));
     }
     return value.toString();
 }
 
 } // namespace
+} // namespace accounting_report
 
 const QStringList &AdminAccountingReport::totalsKeys() {
     static const QStringList keys{QStringLiteral("invoiceNet"),
@@ -81,55 +83,56 @@ const QStringList &AdminAccountingReport::totalsKeys() {
 AdminAccountingReport AdminAccountingReport::fromJson(const QJsonObject &json) {
     AdminAccountingReport report;
     report.qaFixture = json.value(QStringLiteral("qaFixture")) == QJsonValue(true);
-    report.from = reportDay(json, QStringLiteral("from"));
-    report.to = reportDay(json, QStringLiteral("to"));
+    report.from = accounting_report::dayOf(json, QStringLiteral("from"));
+    report.to = accounting_report::dayOf(json, QStringLiteral("to"));
     const QJsonValue generated = json.value(QStringLiteral("generatedAt"));
     report.generatedAt = QDateTime::fromString(generated.toString(), Qt::ISODateWithMs);
     if (!generated.isString() || !report.generatedAt.isValid()) {
-        reportUnreadable(QStringLiteral("generatedAt is not a date and time"));
+        accounting_report::unreadable(QStringLiteral("generatedAt is not a date and time"));
     }
     report.generatedAtHasZone = report.generatedAt.timeSpec() != Qt::LocalTime;
-    report.invoices = reportRows(json, QStringLiteral("invoices"), true);
-    report.credits = reportRows(json, QStringLiteral("credits"), true);
-    report.refunds = reportRows(json, QStringLiteral("refunds"), true);
-    report.activity = reportRows(json, QStringLiteral("activity"), true);
-    report.payouts = reportRows(json, QStringLiteral("payouts"), true);
-    report.expenses = reportRows(json, QStringLiteral("expenses"), false);
-    report.reservePots = reportRows(json, QStringLiteral("reservePots"), false);
+    report.invoices = accounting_report::rowsOf(json, QStringLiteral("invoices"), true);
+    report.credits = accounting_report::rowsOf(json, QStringLiteral("credits"), true);
+    report.refunds = accounting_report::rowsOf(json, QStringLiteral("refunds"), true);
+    report.activity = accounting_report::rowsOf(json, QStringLiteral("activity"), true);
+    report.payouts = accounting_report::rowsOf(json, QStringLiteral("payouts"), true);
+    report.expenses = accounting_report::rowsOf(json, QStringLiteral("expenses"), false);
+    report.reservePots = accounting_report::rowsOf(json, QStringLiteral("reservePots"), false);
 
     const QJsonValue totals = json.value(QStringLiteral("totals"));
     if (!totals.isObject()) {
-        reportUnreadable(QStringLiteral("totals is missing"));
+        accounting_report::unreadable(QStringLiteral("totals is missing"));
     }
     report.totals = totals.toObject();
     for (const QString &key : totalsKeys()) {
         if (!report.totals.value(key).isDouble()) {
-            reportUnreadable(QStringLiteral("the total ") + key + QStringLiteral(" is missing or not a number"));
+            accounting_report::unreadable(QStringLiteral("the total ") + key +
+                                          QStringLiteral(" is missing or not a number"));
         }
     }
     const QJsonValue business = json.value(QStringLiteral("businessTotals"));
     if (!business.isUndefined() && !business.isNull() && !business.isObject()) {
-        reportUnreadable(QStringLiteral("businessTotals is not an object"));
+        accounting_report::unreadable(QStringLiteral("businessTotals is not an object"));
     }
     report.businessTotals = business.toObject();
 
     const QJsonValue notes = json.value(QStringLiteral("notes"));
     if (!notes.isArray()) {
-        reportUnreadable(QStringLiteral("notes is missing or not a list"));
+        accounting_report::unreadable(QStringLiteral("notes is missing or not a list"));
     }
     for (const auto notesList = notes.toArray(); const QJsonValue &note : notesList) {
         if (!note.isString()) {
-            reportUnreadable(QStringLiteral("notes holds a note that is not a text"));
+            accounting_report::unreadable(QStringLiteral("notes holds a note that is not a text"));
         }
         report.notes.append(note.toString());
     }
-    report.vatRegistrationDate = reportTextOrNull(json, QStringLiteral("vatRegistrationDate"));
-    report.vatNumber = reportTextOrNull(json, QStringLiteral("vatNumber"));
+    report.vatRegistrationDate = accounting_report::textOrNull(json, QStringLiteral("vatRegistrationDate"));
+    report.vatNumber = accounting_report::textOrNull(json, QStringLiteral("vatNumber"));
     const QJsonValue count = json.value(QStringLiteral("nonGbpDocumentCount"));
     if (count.isDouble()) {
         report.nonGbpDocumentCount = static_cast<int>(std::trunc(count.toDouble()));
     } else if (!count.isUndefined() && !count.isNull()) {
-        reportUnreadable(QStringLiteral("nonGbpDocumentCount is not a number"));
+        accounting_report::unreadable(QStringLiteral("nonGbpDocumentCount is not a number"));
     }
     if (json.value(QStringLiteral("mode")).toString() != QLatin1String("live")) {
         throw AppError(QStringLiteral("Test payments cannot be used in an accounting report."));
@@ -162,4 +165,4 @@ QString AdminAccountingReport::registrationDescription() const {
            vatNumber.value_or(QStringLiteral("not recorded")) + QLatin1Char('.');
 }
 
-} // namespace pellorin
+} // namespace pellorin::admin

@@ -8,7 +8,7 @@
 
 #include <optional>
 
-namespace pellorin {
+namespace pellorin::admin {
 
 // The platform company's accounting report for a period, as the backend's report function answered
 // it: the sales side (invoices, credit notes, refunds, balance movements, payouts and their totals)
@@ -53,4 +53,4 @@ struct AdminAccountingReport {
     QString registrationDescription() const;
 };
 
-} // namespace pellorin
+} // namespace pellorin::admin

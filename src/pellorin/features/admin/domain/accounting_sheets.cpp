@@ -7,8 +7,9 @@
 #include <cmath>
 #include <functional>
 
-namespace pellorin {
+namespace pellorin::admin {
 
+namespace accounting_sheets {
 namespace {
 
 using SheetRow = QList<AccountingCell>;
@@ -152,6 +153,7 @@ AccountingSheet rowsSheet(const QString &name, const QList<QJsonObject> &rows, c
 }
 
 } // namespace
+} // namespace accounting_sheets
 
 QString AccountingCell::displayText() const {
     switch (kind) {
@@ -163,20 +165,28 @@ QString AccountingCell::displayText() const {
 
 QList<AccountingSheet> accountingSheets(const AdminAccountingReport &report, int totalWorkspaces) {
     const auto copy = [](const char *key) {
-        return [name = QString::fromLatin1(key)](const QJsonObject &row) { return copyOf(row.value(name)); };
+        return [name = QString::fromLatin1(key)](const QJsonObject &row) {
+            return accounting_sheets::copyOf(row.value(name));
+        };
     };
     const auto date = [](const char *key) {
-        return [name = QString::fromLatin1(key)](const QJsonObject &row) { return dateOf(row.value(name)); };
+        return [name = QString::fromLatin1(key)](const QJsonObject &row) {
+            return accounting_sheets::dateOf(row.value(name));
+        };
     };
     const auto flag = [](const char *key) {
-        return [name = QString::fromLatin1(key)](const QJsonObject &row) { return flagOf(row.value(name)); };
+        return [name = QString::fromLatin1(key)](const QJsonObject &row) {
+            return accounting_sheets::flagOf(row.value(name));
+        };
     };
     const auto rag = [](const char *key) {
-        return [name = QString::fromLatin1(key)](const QJsonObject &row) { return ragOf(row.value(name)); };
+        return [name = QString::fromLatin1(key)](const QJsonObject &row) {
+            return accounting_sheets::ragOf(row.value(name));
+        };
     };
     const auto money = [](const char *key, const char *sheet, std::optional<QString> fallback = std::nullopt) {
         return [name = QString::fromLatin1(key), sheet = QString::fromLatin1(sheet), fallback](const QJsonObject &row) {
-            return moneyOf(row, name, sheet, fallback);
+            return accounting_sheets::moneyOf(row, name, sheet, fallback);
         };
     };
     const auto fixed = [](const char *text) {
@@ -184,8 +194,8 @@ QList<AccountingSheet> accountingSheets(const AdminAccountingReport &report, int
     };
 
     QList<AccountingSheet> sheets;
-    sheets.append(summarySheet(report, totalWorkspaces));
-    sheets.append(rowsSheet(
+    sheets.append(accounting_sheets::summarySheet(report, totalWorkspaces));
+    sheets.append(accounting_sheets::rowsSheet(
         QStringLiteral("Payment actions"), report.invoices,
         {{"RAG", rag("rag")},
          {"Customer", copy("customer")},
@@ -196,25 +206,25 @@ QList<AccountingSheet> accountingSheets(const AdminAccountingReport &report, int
          {"Days overdue", copy("daysOverdue")},
          {"Reason", copy("ragReason")}},
         [](const QJsonObject &row) { return row.value(QStringLiteral("rag")).toString() != QLatin1String("Green"); }));
-    sheets.append(rowsSheet(QStringLiteral("Invoices"), report.invoices,
-                            {{"Customer", copy("customer")},
-                             {"Email", copy("customerEmail")},
-                             {"Invoice", copy("number")},
-                             {"Issued", date("issuedOn")},
-                             {"Paid", date("paidOn")},
-                             {"Status", copy("status")},
-                             {"Currency", copy("currency")},
-                             {"Net", money("net", "Invoices")},
-                             {"VAT / tax", money("vat", "Invoices")},
-                             {"Gross", money("gross", "Invoices")},
-                             {"Recorded paid", money("paid", "Invoices")},
-                             {"Current balance", money("outstanding", "Invoices")},
-                             {"Issued in period", flag("issuedInPeriod")},
-                             {"Paid in period", flag("paidInPeriod")},
-                             {"RAG", rag("rag")},
-                             {"Due", date("dueOn")},
-                             {"Days overdue", copy("daysOverdue")}}));
-    sheets.append(rowsSheet(
+    sheets.append(accounting_sheets::rowsSheet(QStringLiteral("Invoices"), report.invoices,
+                                               {{"Customer", copy("customer")},
+                                                {"Email", copy("customerEmail")},
+                                                {"Invoice", copy("number")},
+                                                {"Issued", date("issuedOn")},
+                                                {"Paid", date("paidOn")},
+                                                {"Status", copy("status")},
+                                                {"Currency", copy("currency")},
+                                                {"Net", money("net", "Invoices")},
+                                                {"VAT / tax", money("vat", "Invoices")},
+                                                {"Gross", money("gross", "Invoices")},
+                                                {"Recorded paid", money("paid", "Invoices")},
+                                                {"Current balance", money("outstanding", "Invoices")},
+                                                {"Issued in period", flag("issuedInPeriod")},
+                                                {"Paid in period", flag("paidInPeriod")},
+                                                {"RAG", rag("rag")},
+                                                {"Due", date("dueOn")},
+                                                {"Days overdue", copy("daysOverdue")}}));
+    sheets.append(accounting_sheets::rowsSheet(
         QStringLiteral("Payments"), report.invoices,
         {{"Customer", copy("customer")},
          {"Invoice", copy("number")},
@@ -228,47 +238,47 @@ QList<AccountingSheet> accountingSheets(const AdminAccountingReport &report, int
                                                 : QStringLiteral("Stripe invoice payment record"));
           }}},
         [](const QJsonObject &row) { return row.value(QStringLiteral("paidInPeriod")) == QJsonValue(true); }));
-    sheets.append(rowsSheet(QStringLiteral("Credits"), report.credits,
-                            {{"Customer", copy("customer")},
-                             {"Credit note", copy("number")},
-                             {"Invoice", copy("invoice")},
-                             {"Issued", date("date")},
-                             {"Currency", copy("currency")},
-                             {"Net", money("net", "Credits")},
-                             {"VAT / tax", money("vat", "Credits")},
-                             {"Gross", money("gross", "Credits")},
-                             {"Type", copy("type")}}));
-    sheets.append(rowsSheet(QStringLiteral("Refunds"), report.refunds,
-                            {{"Customer", copy("customer")},
-                             {"Refund", copy("id")},
-                             {"Date", date("date")},
-                             {"Currency", copy("currency")},
-                             {"Gross refund", money("gross", "Refunds")},
-                             {"Payment reference", copy("payment")},
-                             {"Reason", copy("reason")}}));
-    sheets.append(rowsSheet(QStringLiteral("Stripe activity"), report.activity,
-                            {{"Date", date("date")},
-                             {"Available", date("availableOn")},
-                             {"Type", copy("type")},
-                             {"Category", copy("category")},
-                             {"Currency", copy("currency")},
-                             {"Gross movement", money("gross", "Stripe activity")},
-                             {"Processing fee", money("fee", "Stripe activity")},
-                             {"Net movement", money("net", "Stripe activity")},
-                             {"Status", copy("status")},
-                             {"Reference", copy("reference")},
-                             {"Description", copy("description")}}));
-    sheets.append(rowsSheet(QStringLiteral("Payouts"), report.payouts,
-                            {{"Created", date("date")},
-                             {"Expected arrival", date("arrivalOn")},
-                             {"Payout", copy("id")},
-                             {"Currency", copy("currency")},
-                             {"Amount", money("gross", "Payouts")},
-                             {"Status", copy("status")},
-                             {"Reference", copy("reference")},
-                             {"Failure detail", copy("failure")}}));
+    sheets.append(accounting_sheets::rowsSheet(QStringLiteral("Credits"), report.credits,
+                                               {{"Customer", copy("customer")},
+                                                {"Credit note", copy("number")},
+                                                {"Invoice", copy("invoice")},
+                                                {"Issued", date("date")},
+                                                {"Currency", copy("currency")},
+                                                {"Net", money("net", "Credits")},
+                                                {"VAT / tax", money("vat", "Credits")},
+                                                {"Gross", money("gross", "Credits")},
+                                                {"Type", copy("type")}}));
+    sheets.append(accounting_sheets::rowsSheet(QStringLiteral("Refunds"), report.refunds,
+                                               {{"Customer", copy("customer")},
+                                                {"Refund", copy("id")},
+                                                {"Date", date("date")},
+                                                {"Currency", copy("currency")},
+                                                {"Gross refund", money("gross", "Refunds")},
+                                                {"Payment reference", copy("payment")},
+                                                {"Reason", copy("reason")}}));
+    sheets.append(accounting_sheets::rowsSheet(QStringLiteral("Stripe activity"), report.activity,
+                                               {{"Date", date("date")},
+                                                {"Available", date("availableOn")},
+                                                {"Type", copy("type")},
+                                                {"Category", copy("category")},
+                                                {"Currency", copy("currency")},
+                                                {"Gross movement", money("gross", "Stripe activity")},
+                                                {"Processing fee", money("fee", "Stripe activity")},
+                                                {"Net movement", money("net", "Stripe activity")},
+                                                {"Status", copy("status")},
+                                                {"Reference", copy("reference")},
+                                                {"Description", copy("description")}}));
+    sheets.append(accounting_sheets::rowsSheet(QStringLiteral("Payouts"), report.payouts,
+                                               {{"Created", date("date")},
+                                                {"Expected arrival", date("arrivalOn")},
+                                                {"Payout", copy("id")},
+                                                {"Currency", copy("currency")},
+                                                {"Amount", money("gross", "Payouts")},
+                                                {"Status", copy("status")},
+                                                {"Reference", copy("reference")},
+                                                {"Failure detail", copy("failure")}}));
 
-    AccountingSheet vat = rowsSheet(
+    AccountingSheet vat = accounting_sheets::rowsSheet(
         QStringLiteral("VAT"), report.invoices,
         {{"Document", copy("number")},
          {"Type", fixed("Invoice")},
@@ -279,63 +289,70 @@ QList<AccountingSheet> accountingSheets(const AdminAccountingReport &report, int
          {"VAT / sales tax", money("vat", "VAT")},
          {"Gross", money("gross", "VAT")}},
         [](const QJsonObject &row) { return row.value(QStringLiteral("issuedInPeriod")) == QJsonValue(true); });
-    const AccountingSheet deducted = rowsSheet(
+    const AccountingSheet deducted = accounting_sheets::rowsSheet(
         QStringLiteral("VAT"), report.credits,
         {{"Document", copy("number")},
          {"Type", fixed("Credit note (deduct)")},
          {"Date", date("date")},
          {"Customer", copy("customer")},
          {"Currency", copy("currency")},
-         {"Net", [&](const QJsonObject &row) { return negated(moneyOf(row, QStringLiteral("net"), vat.name)); }},
+         {"Net",
+          [&](const QJsonObject &row) {
+              return accounting_sheets::negated(accounting_sheets::moneyOf(row, QStringLiteral("net"), vat.name));
+          }},
          {"VAT / sales tax",
-          [&](const QJsonObject &row) { return negated(moneyOf(row, QStringLiteral("vat"), vat.name)); }},
-         {"Gross", [&](const QJsonObject &row) { return negated(moneyOf(row, QStringLiteral("gross"), vat.name)); }}});
+          [&](const QJsonObject &row) {
+              return accounting_sheets::negated(accounting_sheets::moneyOf(row, QStringLiteral("vat"), vat.name));
+          }},
+         {"Gross", [&](const QJsonObject &row) {
+              return accounting_sheets::negated(accounting_sheets::moneyOf(row, QStringLiteral("gross"), vat.name));
+          }}});
     vat.rows.append(deducted.rows);
     sheets.append(std::move(vat));
 
-    sheets.append(
-        rowsSheet(QStringLiteral("Expenses"), report.expenses,
-                  {{"RAG", rag("rag")},
-                   {"Supplier", copy("supplier")},
-                   {"Reference", copy("invoice_reference")},
-                   {"Type", copy("entry_kind")},
-                   {"Invoice date", date("invoice_date")},
-                   {"Category", copy("category")},
-                   {"Net GBP", money("net", "Expenses")},
-                   {"VAT GBP", money("vat", "Expenses")},
-                   {"Gross GBP", money("gross", "Expenses")},
-                   {"Reviewed input VAT GBP", money("reviewedInputVat", "Expenses", QStringLiteral("Unreviewed"))},
-                   {"Paid / settled", flag("is_paid")},
-                   {"Payment date", date("paid_date")},
-                   {"Due date", date("due_date")},
-                   {"Payment reference", copy("payment_reference")},
-                   {"Invoice in period", flag("invoiceInPeriod")},
-                   {"Paid in period", flag("paidInPeriod")},
-                   {"Receipt filename", copy("receipt_filename")},
-                   {"Description", copy("description")},
-                   {"Notes", copy("notes")},
-                   {"Original currency", copy("original_currency")},
-                   {"Original total", copy("original_gross_amount")}}));
-    sheets.append(rowsSheet(QStringLiteral("Expense details"), report.expenses,
-                            {{"Supplier", copy("supplier")},
-                             {"Reference", copy("invoice_reference")},
-                             {"Description", copy("description")},
-                             {"Notes", copy("notes")},
-                             {"Receipt filename", copy("receipt_filename")},
-                             {"Original currency", copy("original_currency")},
-                             {"Original total", copy("original_gross_amount")}}));
-    sheets.append(
-        rowsSheet(QStringLiteral("Reserve pots"), report.reservePots,
-                  {{"RAG", rag("rag")},
-                   {"Pot", copy("label")},
-                   {"Scope", copy("scope")},
-                   {"Target GBP", money("target_pence", "Reserve pots", QStringLiteral("Not configured"))},
-                   {"Recorded balance GBP", money("recorded_balance_pence", "Reserve pots", QStringLiteral("Unknown"))},
-                   {"Shortfall GBP", money("shortfall", "Reserve pots", QStringLiteral("Unknown"))},
-                   {"Basis / assumptions", copy("basis_note")},
-                   {"Accountant reviewed date", date("accountant_reviewed_date")},
-                   {"Last updated", copy("updated_at")}}));
+    sheets.append(accounting_sheets::rowsSheet(
+        QStringLiteral("Expenses"), report.expenses,
+        {{"RAG", rag("rag")},
+         {"Supplier", copy("supplier")},
+         {"Reference", copy("invoice_reference")},
+         {"Type", copy("entry_kind")},
+         {"Invoice date", date("invoice_date")},
+         {"Category", copy("category")},
+         {"Net GBP", money("net", "Expenses")},
+         {"VAT GBP", money("vat", "Expenses")},
+         {"Gross GBP", money("gross", "Expenses")},
+         {"Reviewed input VAT GBP", money("reviewedInputVat", "Expenses", QStringLiteral("Unreviewed"))},
+         {"Paid / settled", flag("is_paid")},
+         {"Payment date", date("paid_date")},
+         {"Due date", date("due_date")},
+         {"Payment reference", copy("payment_reference")},
+         {"Invoice in period", flag("invoiceInPeriod")},
+         {"Paid in period", flag("paidInPeriod")},
+         {"Receipt filename", copy("receipt_filename")},
+         {"Description", copy("description")},
+         {"Notes", copy("notes")},
+         {"Original currency", copy("original_currency")},
+         {"Original total", copy("original_gross_amount")}}));
+    sheets.append(accounting_sheets::rowsSheet(QStringLiteral("Expense details"), report.expenses,
+                                               {{"Supplier", copy("supplier")},
+                                                {"Reference", copy("invoice_reference")},
+                                                {"Description", copy("description")},
+                                                {"Notes", copy("notes")},
+                                                {"Receipt filename", copy("receipt_filename")},
+                                                {"Original currency", copy("original_currency")},
+                                                {"Original total", copy("original_gross_amount")}}));
+    sheets.append(accounting_sheets::rowsSheet(
+        QStringLiteral("Reserve pots"), report.reservePots,
+        {{"RAG", rag("rag")},
+         {"Pot", copy("label")},
+         {"Scope", copy("scope")},
+         {"Target GBP", money("target_pence", "Reserve pots", QStringLiteral("Not configured"))},
+         {"Recorded balance GBP", money("recorded_balance_pence", "Reserve pots", QStringLiteral("Unknown"))},
+         {"Shortfall GBP", money("shortfall", "Reserve pots", QStringLiteral("Unknown"))},
+         {"Basis / assumptions", copy("basis_note")},
+         {"Accountant reviewed date", date("accountant_reviewed_date")},
+         {"Last updated", copy("updated_at")}}));
     return sheets;
 }
 
-} // namespace pellorin
+} // namespace pellorin::admin

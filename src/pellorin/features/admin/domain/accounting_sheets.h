@@ -6,7 +6,7 @@
 #include <QString>
 #include <QStringList>
 
-namespace pellorin {
+namespace pellorin::admin {
 
 // One value of an accountant sheet. Amounts are pounds made from whole pence; dates stay the
 // report's "yyyy-MM-dd" text (the writers decide what a date column shows); flags read "Yes" or
@@ -39,4 +39,4 @@ struct AccountingSheet {
 // customer companies the portal counted. Throws AppError when a money value is not a number.
 QList<AccountingSheet> accountingSheets(const AdminAccountingReport &report, int totalWorkspaces);
 
-} // namespace pellorin
+} // namespace pellorin::admin

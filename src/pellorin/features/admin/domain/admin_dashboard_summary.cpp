@@ -5,7 +5,7 @@
 
 #include <QHash>
 
-namespace pellorin {
+namespace pellorin::admin {
 
 namespace {
 
@@ -154,4 +154,4 @@ AdminDashboardSummary AdminDashboardSummary::fromTables(const AdminSummaryTables
     return summary;
 }
 
-} // namespace pellorin
+} // namespace pellorin::admin

@@ -9,7 +9,7 @@
 
 #include <optional>
 
-namespace pellorin {
+namespace pellorin::admin {
 
 // One customer company of the platform, as the owner portal lists it.
 struct AdminSubscriberRow {
@@ -79,4 +79,4 @@ struct AdminDashboardSummary {
                                             QDateTime generatedAt);
 };
 
-} // namespace pellorin
+} // namespace pellorin::admin

@@ -1,6 +1,6 @@
 #include "features/admin/domain/deletion_workflow.h"
 
-namespace pellorin::deletionworkflow {
+namespace pellorin::admin::deletion_workflow {
 
 const QList<Status> &statuses() {
     static const QList<Status> all{
@@ -33,4 +33,4 @@ QString scopeLabel(const QString &scope) {
                                                        : QStringLiteral("Personal account");
 }
 
-} // namespace pellorin::deletionworkflow
+} // namespace pellorin::admin::deletion_workflow

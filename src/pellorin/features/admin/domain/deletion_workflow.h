@@ -5,7 +5,7 @@
 
 #include <optional>
 
-namespace pellorin::deletionworkflow {
+namespace pellorin::admin::deletion_workflow {
 
 // One status of an account deletion request: its stored value, its label and whether it ends the
 // request.
@@ -27,4 +27,4 @@ QString labelOf(const QString &value);
 // "Company workspace" for a company request, "Personal account" for any other scope.
 QString scopeLabel(const QString &scope);
 
-} // namespace pellorin::deletionworkflow
+} // namespace pellorin::admin::deletion_workflow

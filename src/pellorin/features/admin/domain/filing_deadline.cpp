@@ -5,7 +5,7 @@
 
 #include <QJsonValue>
 
-namespace pellorin {
+namespace pellorin::admin {
 
 namespace {
 
@@ -86,4 +86,4 @@ QString filingNameAfterKindChange(const QString &name, const QString &previousKi
     return name == filingKindLabel(previousKind) ? QString() : name;
 }
 
-} // namespace pellorin
+} // namespace pellorin::admin

@@ -5,7 +5,7 @@
 #include <QList>
 #include <QString>
 
-namespace pellorin {
+namespace pellorin::admin {
 
 // One of the platform company's statutory due dates, as stored.
 struct FilingDeadline {
@@ -50,4 +50,4 @@ QString filingTitleToStore(const QString &name, const QString &kind);
 // kind's label, kept otherwise.
 QString filingNameAfterKindChange(const QString &name, const QString &previousKind);
 
-} // namespace pellorin
+} // namespace pellorin::admin

@@ -11,7 +11,7 @@
 
 #include <algorithm>
 
-namespace pellorin {
+namespace pellorin::admin {
 
 std::optional<qint64> parseAccountingPence(const QString &text, bool optional) {
     QString plain = text.trimmed();
@@ -139,9 +139,9 @@ QList<QJsonObject> reservePotsToList(const QList<QJsonObject> &loaded) {
     return shown;
 }
 
-} // namespace pellorin
+} // namespace pellorin::admin
 
-namespace pellorin {
+namespace pellorin::admin {
 
 std::optional<QString> accountingDateProblem(const QString &text) {
     static const QRegularExpression pattern(QStringLiteral("^(\\d{4})-(\\d{1,2})-(\\d{1,2})$"));
@@ -161,4 +161,4 @@ std::optional<QString> accountingDateProblem(const QString &text) {
     return std::nullopt;
 }
 
-} // namespace pellorin
+} // namespace pellorin::admin

@@ -6,7 +6,7 @@
 
 #include <optional>
 
-namespace pellorin {
+namespace pellorin::admin {
 
 // The largest receipt the owner may attach: 20 MB.
 inline constexpr qint64 accountingReceiptLimit = 20LL * 1024 * 1024;
@@ -46,13 +46,13 @@ QJsonObject defaultReservePotRow(const StandardReservePot &pot);
 // in the order loaded, each once.
 QList<QJsonObject> reservePotsToList(const QList<QJsonObject> &loaded);
 
-} // namespace pellorin
+} // namespace pellorin::admin
 
-namespace pellorin {
+namespace pellorin::admin {
 
 // What is wrong with a typed date, none when it is a plain "yyyy-MM-dd" date: "Enter a valid date as
 // YYYY-MM-DD" when it does not read as year-month-day, "Use YYYY-MM-DD" when it reads but is not
 // written that way (a one-digit month, a day that rolls into the next month).
 std::optional<QString> accountingDateProblem(const QString &text);
 
-} // namespace pellorin
+} // namespace pellorin::admin

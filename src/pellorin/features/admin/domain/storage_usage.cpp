@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace pellorin {
+namespace pellorin::admin {
 
 namespace {
 
@@ -53,7 +53,7 @@ StorageUsage StorageUsage::fromJson(const QJsonObject &map) {
     return usage;
 }
 
-namespace storageusage {
+namespace storage_usage {
 
 QString formatSize(qint64 bytes) {
     constexpr double kb = 1024.0;
@@ -88,6 +88,6 @@ StorageLevel levelOf(double ratio) {
     return ratio >= 0.8 ? StorageLevel::near : StorageLevel::normal;
 }
 
-} // namespace storageusage
+} // namespace storage_usage
 
-} // namespace pellorin
+} // namespace pellorin::admin

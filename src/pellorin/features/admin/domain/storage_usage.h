@@ -8,7 +8,7 @@
 
 #include <optional>
 
-namespace pellorin {
+namespace pellorin::admin {
 
 // One month of the storage history: how many days had a reading, their average and the bytes of
 // the files still held that were uploaded that month.
@@ -34,7 +34,7 @@ struct StorageUsage {
     static StorageUsage fromJson(const QJsonObject &map);
 };
 
-namespace storageusage {
+namespace storage_usage {
 
 // "0 GB" for nothing; otherwise the largest of GB, MB and KB the size reaches, written "0.##" without
 // grouping ("1.5 KB"), and whole bytes below 1 KB ("1023 B").
@@ -47,6 +47,6 @@ double fillRatio(qint64 storedBytes, qint64 quotaBytes);
 enum class StorageLevel { normal, near, full };
 StorageLevel levelOf(double ratio);
 
-} // namespace storageusage
+} // namespace storage_usage
 
-} // namespace pellorin
+} // namespace pellorin::admin

@@ -1,6 +1,6 @@
 #include "features/admin/domain/subscriber_company.h"
 
-namespace pellorin::subscribercompany {
+namespace pellorin::admin::subscriber_company {
 
 std::optional<QString> enteredText(const std::optional<QString> &value) {
     if (!value) {
@@ -52,4 +52,4 @@ SubscriberCompanyEdit editFromRow(const AdminSubscriberRow &row) {
     return edit;
 }
 
-} // namespace pellorin::subscribercompany
+} // namespace pellorin::admin::subscriber_company

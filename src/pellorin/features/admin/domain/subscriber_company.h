@@ -9,7 +9,7 @@
 #include <optional>
 #include <stdexcept>
 
-namespace pellorin {
+namespace pellorin::admin {
 
 // What the set-up form enters for a new customer company, as typed.
 struct SubscriberCompanyDraft {
@@ -46,7 +46,7 @@ private:
     QString m_name;
 };
 
-namespace subscribercompany {
+namespace subscriber_company {
 
 inline const QString defaultAdminTitle = QStringLiteral("Company Admin");
 
@@ -64,6 +64,6 @@ std::optional<QString> setupInviteFailure(std::optional<int> status, const QJson
 // The editor's first values for a row: its fields, empty where missing, the title "Company Admin".
 SubscriberCompanyEdit editFromRow(const AdminSubscriberRow &row);
 
-} // namespace subscribercompany
+} // namespace subscriber_company
 
-} // namespace pellorin
+} // namespace pellorin::admin

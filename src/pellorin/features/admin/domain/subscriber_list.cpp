@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-namespace pellorin::subscriberlist {
+namespace pellorin::admin::subscriber_list {
 
 namespace {
 
@@ -63,4 +63,4 @@ QString billingContactSummary(const AdminSubscriberRow &row) {
     return parts.join(QStringLiteral(" · "));
 }
 
-} // namespace pellorin::subscriberlist
+} // namespace pellorin::admin::subscriber_list

@@ -6,7 +6,7 @@
 #include <QString>
 #include <QStringList>
 
-namespace pellorin::subscriberlist {
+namespace pellorin::admin::subscriber_list {
 
 inline constexpr int firstLimit = 20; // rows shown at first
 inline constexpr int limitStep = 20;  // rows "Show more" adds
@@ -34,4 +34,4 @@ QList<AdminSubscriberRow> matching(const QList<AdminSubscriberRow> &rows, const 
 // " · "; empty when none has text.
 QString billingContactSummary(const AdminSubscriberRow &row);
 
-} // namespace pellorin::subscriberlist
+} // namespace pellorin::admin::subscriber_list

@@ -8,7 +8,7 @@
 
 #include <cmath>
 
-namespace pellorin::subscriberusage {
+namespace pellorin::admin::subscriber_usage {
 
 namespace {
 
@@ -84,4 +84,4 @@ QString deviceUsageText(const std::optional<SubscriberUsageGroup> &group) {
            QStringLiteral(" · Last used ") + formatDatePattern(group->lastUsedOn, u"d MMM yyyy");
 }
 
-} // namespace pellorin::subscriberusage
+} // namespace pellorin::admin::subscriber_usage

@@ -8,7 +8,7 @@
 
 #include <optional>
 
-namespace pellorin {
+namespace pellorin::admin {
 
 // One company's recorded use of one device group over the chosen period, as the backend counted it.
 struct SubscriberUsageGroup {
@@ -21,7 +21,7 @@ struct SubscriberUsageGroup {
     bool operator==(const SubscriberUsageGroup &) const = default;
 };
 
-namespace subscriberusage {
+namespace subscriber_usage {
 
 inline const QString desktopGroup = QStringLiteral("desktop");
 inline const QString mobileTabletGroup = QStringLiteral("mobile_tablet");
@@ -40,6 +40,6 @@ QHash<QString, QHash<QString, SubscriberUsageGroup>> indexed(const QList<Subscri
 // Last used 5 Jun 2026".
 QString deviceUsageText(const std::optional<SubscriberUsageGroup> &group);
 
-} // namespace subscriberusage
+} // namespace subscriber_usage
 
-} // namespace pellorin
+} // namespace pellorin::admin

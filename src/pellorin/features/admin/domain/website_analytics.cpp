@@ -9,7 +9,7 @@
 #include <cmath>
 #include <limits>
 
-namespace pellorin {
+namespace pellorin::admin {
 
 namespace {
 
@@ -79,4 +79,4 @@ WebsiteAnalyticsSummary WebsiteAnalyticsSummary::fromJson(const QJsonObject &map
     return summary;
 }
 
-} // namespace pellorin
+} // namespace pellorin::admin

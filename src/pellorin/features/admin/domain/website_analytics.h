@@ -7,7 +7,7 @@
 
 #include <optional>
 
-namespace pellorin {
+namespace pellorin::admin {
 
 // One ranked entry of the website's traffic: a page or a referring source, with its views.
 struct WebsiteAnalyticsItem {
@@ -54,4 +54,4 @@ struct WebsiteAnalyticsSummary {
     static WebsiteAnalyticsSummary fromJson(const QJsonObject &map);
 };
 
-} // namespace pellorin
+} // namespace pellorin::admin

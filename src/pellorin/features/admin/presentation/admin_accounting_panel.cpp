@@ -28,7 +28,7 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
-namespace pellorin {
+namespace pellorin::admin {
 
 namespace {
 
@@ -336,4 +336,4 @@ QCoro::Task<> AdminAccountingPanel::exportPdf() {
     self->refresh();
 }
 
-} // namespace pellorin
+} // namespace pellorin::admin

@@ -13,9 +13,12 @@ class QLabel;
 class QVBoxLayout;
 
 namespace pellorin {
+class PellorinButton;
+} // namespace pellorin
+
+namespace pellorin::admin {
 
 class AdminBusinessRecordsPanel;
-class PellorinButton;
 
 // The platform company's bookkeeping on the owner portal: a period of whole days, the live figures of
 // that period loaded from the backend's report, the accountant PDF and workbook of the full detail,
@@ -81,4 +84,4 @@ private:
     QLabel *m_askToLoad;
 };
 
-} // namespace pellorin
+} // namespace pellorin::admin

@@ -28,15 +28,16 @@
 #include <QRegularExpression>
 #include <QVBoxLayout>
 
-namespace pellorin {
+namespace pellorin::admin {
 
+namespace admin_business_record_dialog {
 namespace {
 
-constexpr int recordDialogWidth = 620;
+constexpr int dialogWidth = 620;
 const QString dividendTaxKey = QStringLiteral("dividend_tax");
 
 // The stored value as the field shows it: pence as pounds with two decimals, other values as text.
-QString recordPenceText(const QJsonValue &value) {
+QString penceText(const QJsonValue &value) {
     if (!value.isDouble()) {
         return {};
     }
@@ -44,7 +45,7 @@ QString recordPenceText(const QJsonValue &value) {
     return QStringLiteral("%1.%2").arg(pence / 100).arg(pence % 100, 2, 10, QLatin1Char('0'));
 }
 
-QString recordPlainText(const QJsonValue &value) {
+QString plainText(const QJsonValue &value) {
     if (value.isString()) {
         return value.toString();
     }
@@ -54,16 +55,16 @@ QString recordPlainText(const QJsonValue &value) {
     return {};
 }
 
-QJsonValue recordTextOrNull(const QString &text) {
+QJsonValue textOrNull(const QString &text) {
     const QString trimmed = text.trimmed();
     return trimmed.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(trimmed);
 }
 
-QJsonValue recordPenceOrNull(const std::optional<qint64> &pence) {
+QJsonValue penceOrNull(const std::optional<qint64> &pence) {
     return pence ? QJsonValue(static_cast<double>(*pence)) : QJsonValue(QJsonValue::Null);
 }
 
-std::shared_ptr<PlatformAccountingRepository> accountingRepositoryFor(QWidget *context) {
+std::shared_ptr<PlatformAccountingRepository> repositoryFor(QWidget *context) {
     state::ProviderContainer *container = state::providerContainerOf(context);
     std::shared_ptr<PlatformAccountingRepository> repository =
         container ? container->read(platformAccountingRepositoryProvider) : nullptr;
@@ -74,13 +75,14 @@ std::shared_ptr<PlatformAccountingRepository> accountingRepositoryFor(QWidget *c
 }
 
 } // namespace
+} // namespace admin_business_record_dialog
 
 BusinessRecordDialog::BusinessRecordDialog(std::shared_ptr<PlatformAccountingRepository> repository, bool potMode,
                                            std::optional<QJsonObject> row, QWidget *parent)
     : DialogFrame(parent,
                   potMode ? QStringLiteral("Pellorin \u00B7 Reserve pot")
                           : QStringLiteral("Pellorin \u00B7 Expense or supplier credit"),
-                  recordDialogWidth),
+                  admin_business_record_dialog::dialogWidth),
       m_repository(std::move(repository)), m_potMode(potMode), m_row(row.value_or(QJsonObject())) {
     setObjectName(QStringLiteral("businessRecordDialog"));
     PellorinTheme::applyTo(this, PellorinTheme::light());
@@ -108,7 +110,7 @@ BusinessRecordDialog::BusinessRecordDialog(std::shared_ptr<PlatformAccountingRep
         m_scope->addItem(QStringLiteral("Personal"), QStringLiteral("personal"));
         const QString scope = m_row.value(QStringLiteral("scope")).toString(QStringLiteral("company"));
         m_scope->setCurrentIndex(std::max(0, m_scope->findData(scope)));
-        m_scope->setEnabled(m_potKey != dividendTaxKey);
+        m_scope->setEnabled(m_potKey != admin_business_record_dialog::dividendTaxKey);
         content()->addWidget(m_scope);
         addField(QStringLiteral("target_pence"), QStringLiteral("Target (\u00A3) \u2014 blank means not configured"),
                  250);
@@ -218,7 +220,8 @@ TextField *BusinessRecordDialog::addField(const QString &column, const QString &
     auto *input = new TextField(label, lines, lines);
     input->setObjectName(column);
     const bool money = column.endsWith(QLatin1String("_pence"));
-    input->setText(money ? recordPenceText(m_row.value(column)) : recordPlainText(m_row.value(column)));
+    input->setText(money ? admin_business_record_dialog::penceText(m_row.value(column))
+                         : admin_business_record_dialog::plainText(m_row.value(column)));
     if (auto *line = qobject_cast<QLineEdit *>(input->editor())) {
         line->setMaxLength(maxLength);
     } else if (auto *box = qobject_cast<QPlainTextEdit *>(input->editor())) {
@@ -350,13 +353,14 @@ QCoro::Task<> BusinessRecordDialog::save() {
         row.insert(QStringLiteral("pot_key"), m_potKey);
         row.insert(QStringLiteral("label"), text(QStringLiteral("label")));
         row.insert(QStringLiteral("scope"), m_scope->currentData().toString());
-        row.insert(QStringLiteral("target_pence"),
-                   recordPenceOrNull(parseAccountingPence(text(QStringLiteral("target_pence")), true)));
+        row.insert(QStringLiteral("target_pence"), admin_business_record_dialog::penceOrNull(parseAccountingPence(
+                                                       text(QStringLiteral("target_pence")), true)));
         row.insert(QStringLiteral("recorded_balance_pence"),
-                   recordPenceOrNull(parseAccountingPence(text(QStringLiteral("recorded_balance_pence")), true)));
+                   admin_business_record_dialog::penceOrNull(
+                       parseAccountingPence(text(QStringLiteral("recorded_balance_pence")), true)));
         row.insert(QStringLiteral("basis_note"), text(QStringLiteral("basis_note")));
         row.insert(QStringLiteral("accountant_reviewed_date"),
-                   recordTextOrNull(text(QStringLiteral("accountant_reviewed_date"))));
+                   admin_business_record_dialog::textOrNull(text(QStringLiteral("accountant_reviewed_date"))));
     } else {
         const std::optional<qint64> vat = parseAccountingPence(text(QStringLiteral("vat_pence")));
         const std::optional<qint64> reviewed =
@@ -380,14 +384,16 @@ QCoro::Task<> BusinessRecordDialog::save() {
               QStringLiteral("notes")}) {
             row.insert(column, text(column));
         }
-        row.insert(QStringLiteral("due_date"), recordTextOrNull(text(QStringLiteral("due_date"))));
+        row.insert(QStringLiteral("due_date"),
+                   admin_business_record_dialog::textOrNull(text(QStringLiteral("due_date"))));
         row.insert(QStringLiteral("is_paid"), paid);
         row.insert(QStringLiteral("paid_date"),
-                   paid ? recordTextOrNull(text(QStringLiteral("paid_date"))) : QJsonValue(QJsonValue::Null));
+                   paid ? admin_business_record_dialog::textOrNull(text(QStringLiteral("paid_date")))
+                        : QJsonValue(QJsonValue::Null));
         row.insert(QStringLiteral("net_pence"),
-                   recordPenceOrNull(parseAccountingPence(text(QStringLiteral("net_pence")))));
-        row.insert(QStringLiteral("vat_pence"), recordPenceOrNull(vat));
-        row.insert(QStringLiteral("recoverable_vat_pence"), recordPenceOrNull(reviewed));
+                   admin_business_record_dialog::penceOrNull(parseAccountingPence(text(QStringLiteral("net_pence")))));
+        row.insert(QStringLiteral("vat_pence"), admin_business_record_dialog::penceOrNull(vat));
+        row.insert(QStringLiteral("recoverable_vat_pence"), admin_business_record_dialog::penceOrNull(reviewed));
         row.insert(QStringLiteral("original_currency"), currency);
         const std::optional<qint64> originalGross =
             parseAccountingPence(text(QStringLiteral("original_gross_amount")), true);
@@ -474,7 +480,7 @@ QCoro::Task<> BusinessRecordDialog::downloadReceipt() {
 
 QCoro::Task<std::optional<bool>> showBusinessRecordDialog(QWidget *parent, bool potMode,
                                                           std::optional<QJsonObject> row) {
-    std::shared_ptr<PlatformAccountingRepository> repository = accountingRepositoryFor(parent);
+    std::shared_ptr<PlatformAccountingRepository> repository = admin_business_record_dialog::repositoryFor(parent);
     // Over the window, so that a rebuild of the page behind it does not take the dialog away.
     auto *dialog =
         new BusinessRecordDialog(std::move(repository), potMode, std::move(row), parent ? parent->window() : nullptr);
@@ -488,4 +494,4 @@ QCoro::Task<std::optional<bool>> showBusinessRecordDialog(QWidget *parent, bool 
     co_return std::optional<bool>(true);
 }
 
-} // namespace pellorin
+} // namespace pellorin::admin

@@ -15,9 +15,12 @@ class QComboBox;
 class QLabel;
 
 namespace pellorin {
+class TextField;
+} // namespace pellorin
+
+namespace pellorin::admin {
 
 class PlatformAccountingRepository;
-class TextField;
 
 // Adds or edits one of the platform's own records: in pot mode a reserve pot, else an expense or
 // supplier credit with its private receipt (attach, download) and its archive action. Light, on the
@@ -96,4 +99,4 @@ private:
 QCoro::Task<std::optional<bool>> showBusinessRecordDialog(QWidget *parent, bool potMode,
                                                           std::optional<QJsonObject> row);
 
-} // namespace pellorin
+} // namespace pellorin::admin

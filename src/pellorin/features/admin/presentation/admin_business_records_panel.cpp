@@ -24,11 +24,12 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace pellorin {
+namespace pellorin::admin {
 
+namespace admin_business_records_panel {
 namespace {
 
-void clearRecordsLayout(QLayout *layout) {
+void clearLayout(QLayout *layout) {
     while (QLayoutItem *item = layout->takeAt(0)) {
         if (QWidget *widget = item->widget()) {
             widget->hide();
@@ -38,7 +39,7 @@ void clearRecordsLayout(QLayout *layout) {
     }
 }
 
-QProgressBar *recordsProgressBar() {
+QProgressBar *progressBar() {
     auto *bar = new QProgressBar;
     bar->setRange(0, 0);
     bar->setTextVisible(false);
@@ -46,11 +47,12 @@ QProgressBar *recordsProgressBar() {
     return bar;
 }
 
-QString recordsLoadFailure(const state::AsyncValue<QList<QJsonObject>> &rows) {
+QString loadFailure(const state::AsyncValue<QList<QJsonObject>> &rows) {
     return rows.error() ? failureMessage(rows.error()) : QString();
 }
 
 } // namespace
+} // namespace admin_business_records_panel
 
 ReserveStatusMark::ReserveStatusMark(QString status, QColor colour, QWidget *parent)
     : QWidget(parent), m_status(std::move(status)), m_colour(std::move(colour)) {
@@ -191,13 +193,14 @@ QWidget *AdminBusinessRecordsPanel::recordLine(const QString &title, const QStri
 }
 
 void AdminBusinessRecordsPanel::renderExpenses(const state::AsyncValue<QList<QJsonObject>> &rows) {
-    clearRecordsLayout(m_expenseList);
+    admin_business_records_panel::clearLayout(m_expenseList);
     if (rows.isLoading()) {
-        m_expenseList->addWidget(recordsProgressBar());
+        m_expenseList->addWidget(admin_business_records_panel::progressBar());
         return;
     }
     if (rows.hasError() || !rows.hasValue()) {
-        m_expenseList->addWidget(roleLabel(QStringLiteral("Expenses could not be loaded. ") + recordsLoadFailure(rows),
+        m_expenseList->addWidget(roleLabel(QStringLiteral("Expenses could not be loaded. ") +
+                                               admin_business_records_panel::loadFailure(rows),
                                            QStringLiteral("error")));
         return;
     }
@@ -229,13 +232,14 @@ void AdminBusinessRecordsPanel::renderExpenses(const state::AsyncValue<QList<QJs
 }
 
 void AdminBusinessRecordsPanel::renderPots(const state::AsyncValue<QList<QJsonObject>> &rows) {
-    clearRecordsLayout(m_potList);
+    admin_business_records_panel::clearLayout(m_potList);
     if (rows.isLoading()) {
-        m_potList->addWidget(recordsProgressBar());
+        m_potList->addWidget(admin_business_records_panel::progressBar());
         return;
     }
     if (rows.hasError() || !rows.hasValue()) {
-        m_potList->addWidget(roleLabel(QStringLiteral("Reserve pots could not be loaded. ") + recordsLoadFailure(rows),
+        m_potList->addWidget(roleLabel(QStringLiteral("Reserve pots could not be loaded. ") +
+                                           admin_business_records_panel::loadFailure(rows),
                                        QStringLiteral("error")));
         return;
     }
@@ -263,4 +267,4 @@ void AdminBusinessRecordsPanel::renderPots(const state::AsyncValue<QList<QJsonOb
     }
 }
 
-} // namespace pellorin
+} // namespace pellorin::admin

@@ -16,12 +16,14 @@ class QToolButton;
 class QVBoxLayout;
 
 namespace pellorin {
+class PellorinButton;
+} // namespace pellorin
 
-namespace state {
+namespace pellorin::state {
 class ProviderContainer;
 }
 
-class PellorinButton;
+namespace pellorin::admin {
 
 // The small round mark of a reserve pot's funding status.
 class ReserveStatusMark : public QWidget {
@@ -93,4 +95,4 @@ private:
     QVBoxLayout *m_potList;
 };
 
-} // namespace pellorin
+} // namespace pellorin::admin

@@ -21,7 +21,7 @@
 
 #include <algorithm>
 
-namespace pellorin {
+namespace pellorin::admin {
 
 namespace {
 
@@ -202,7 +202,7 @@ AdminEditSubscriberDialog::AdminEditSubscriberDialog(AdminSubscriberRow row,
     : DialogFrame(parent, QStringLiteral("Manage subscriber company"), dialogWidth(parent, editorMostWidth)),
       m_row(std::move(row)), m_repository(std::move(repository)) {
     setObjectName(QStringLiteral("editSubscriberDialog"));
-    const SubscriberCompanyEdit first = subscribercompany::editFromRow(m_row);
+    const SubscriberCompanyEdit first = subscriber_company::editFromRow(m_row);
     auto field = [this](const QString &label, const QString &symbol, const QString &text,
                         std::optional<Qt::InputMethodHints> keyboard = std::nullopt, int lines = 1) {
         auto *input = new AdminTextField(label, symbol, keyboard, lines);
@@ -318,4 +318,4 @@ QCoro::Task<std::optional<bool>> showEditSubscriberDialog(QWidget *parent, Admin
     co_return std::optional<bool>(true);
 }
 
-} // namespace pellorin
+} // namespace pellorin::admin

@@ -14,10 +14,13 @@
 #include <optional>
 
 namespace pellorin {
+class PellorinButton;
+} // namespace pellorin
+
+namespace pellorin::admin {
 
 class AdminDashboardRepository;
 class AdminTextField;
-class PellorinButton;
 
 // The control column's "Manual company setup" panel: its button opens the set-up form in a dialog
 // and, once a company was made, says so.
@@ -101,4 +104,4 @@ QCoro::Task<std::optional<bool>> showManualCompanySetupDialog(QWidget *parent);
 // Opens the company editor for the row: true once saved, none otherwise.
 QCoro::Task<std::optional<bool>> showEditSubscriberDialog(QWidget *parent, AdminSubscriberRow row);
 
-} // namespace pellorin
+} // namespace pellorin::admin

@@ -39,7 +39,7 @@
 #include <QResizeEvent>
 #include <QVBoxLayout>
 
-namespace pellorin {
+namespace pellorin::admin {
 
 namespace {
 
@@ -473,4 +473,4 @@ QCoro::Task<> AdminDashboardPage::logOut() {
     }
 }
 
-} // namespace pellorin
+} // namespace pellorin::admin

@@ -15,17 +15,20 @@
 class QVBoxLayout;
 
 namespace pellorin {
-
 class AppNavigation;
-class AdminSubscriberPanel;
 class DesktopPortalShell;
+} // namespace pellorin
+
+namespace pellorin::state {
+class ProviderContainer;
+}
+
+namespace pellorin::admin {
+
+class AdminSubscriberPanel;
 struct AdminSubscriberListState;
 class MetricCard;
 class WidthColumns;
-
-namespace state {
-class ProviderContainer;
-}
 
 // The owner portal's ties to what other features build: the notifications button of its top bar.
 struct AdminDashboardPagePorts {
@@ -152,4 +155,4 @@ private:
     std::shared_ptr<AdminSubscriberListState> m_subscriberList;
 };
 
-} // namespace pellorin
+} // namespace pellorin::admin

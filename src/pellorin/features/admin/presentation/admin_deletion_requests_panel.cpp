@@ -24,7 +24,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace pellorin {
+namespace pellorin::admin {
 
 namespace {
 
@@ -52,7 +52,7 @@ QString requestedText(const std::optional<QDateTime> &at) {
 
 AdminDeletionRequestRow::AdminDeletionRequestRow(AdminDeletionRequest request, QWidget *parent)
     : QWidget(parent), m_request(std::move(request)) {
-    m_detail = deletionworkflow::scopeLabel(m_request.requestScope) + QStringLiteral(" · ") +
+    m_detail = deletion_workflow::scopeLabel(m_request.requestScope) + QStringLiteral(" · ") +
                requestedText(m_request.requestedAt);
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(insets::flush);
@@ -68,7 +68,7 @@ AdminDeletionRequestRow::AdminDeletionRequestRow(AdminDeletionRequest request, Q
     line->addLayout(texts, 1);
 
     m_chip = new QToolButton;
-    m_chip->setText(deletionworkflow::labelOf(m_request.status));
+    m_chip->setText(deletion_workflow::labelOf(m_request.status));
     m_chip->setToolTip(QStringLiteral("Update deletion workflow"));
     m_chip->setPopupMode(QToolButton::InstantPopup);
     m_chip->setCursor(Qt::PointingHandCursor);
@@ -81,7 +81,7 @@ AdminDeletionRequestRow::AdminDeletionRequestRow(AdminDeletionRequest request, Q
                               .arg(red.green())
                               .arg(red.blue()));
     auto *menu = new QMenu(m_chip);
-    for (const deletionworkflow::Status &status : deletionworkflow::statuses()) {
+    for (const deletion_workflow::Status &status : deletion_workflow::statuses()) {
         QAction *action = menu->addAction(status.label);
         action->setData(status.value);
         connect(action, &QAction::triggered, this,
@@ -132,7 +132,7 @@ QCoro::Task<> AdminDeletionRequestsPanel::changeStatus(AdminDeletionRequest requ
     const bool completing = status == QLatin1String("completed");
     const QString title = completing ? QStringLiteral("Confirm deletion completed") : QStringLiteral("Update request");
     const QString text = completing ? completedWarning
-                                    : QStringLiteral("Change this request to ") + deletionworkflow::labelOf(status) +
+                                    : QStringLiteral("Change this request to ") + deletion_workflow::labelOf(status) +
                                           QStringLiteral("?");
     QWidget *over = window();
     const bool confirmed = co_await confirmAction(over, title, text, QStringLiteral("Confirm"));
@@ -160,4 +160,4 @@ QCoro::Task<> AdminDeletionRequestsPanel::changeStatus(AdminDeletionRequest requ
     }
 }
 
-} // namespace pellorin
+} // namespace pellorin::admin

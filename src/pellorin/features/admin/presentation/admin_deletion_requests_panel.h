@@ -7,7 +7,7 @@
 
 class QToolButton;
 
-namespace pellorin {
+namespace pellorin::admin {
 
 // One open deletion request: who asked, for what and when, and its status chip, whose menu moves
 // the request through the workflow.
@@ -21,7 +21,7 @@ public:
     QToolButton *statusChip() const { return m_chip; }
 
 Q_SIGNALS:
-    void statusChosen(const pellorin::AdminDeletionRequest &request, const QString &status);
+    void statusChosen(const pellorin::admin::AdminDeletionRequest &request, const QString &status);
 
 private:
     AdminDeletionRequest m_request;
@@ -46,4 +46,4 @@ private:
     QList<AdminDeletionRequestRow *> m_rows;
 };
 
-} // namespace pellorin
+} // namespace pellorin::admin

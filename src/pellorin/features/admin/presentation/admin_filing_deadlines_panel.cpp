@@ -32,8 +32,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace pellorin {
+namespace pellorin::admin {
 
+namespace admin_filing_deadlines_panel {
 namespace {
 
 constexpr int editorWidth = 430;
@@ -41,9 +42,9 @@ constexpr int nameLimit = 120;
 constexpr int panelPadding = 20;
 constexpr int menuEntryHeight = 48;
 
-const QString filingLoadFailure = QStringLiteral("Deadlines could not load. Retry");
+const QString loadFailure = QStringLiteral("Deadlines could not load. Retry");
 
-std::shared_ptr<AdminFilingDeadlineRepository> deadlineRepositoryFor(QWidget *context) {
+std::shared_ptr<AdminFilingDeadlineRepository> repositoryFor(QWidget *context) {
     state::ProviderContainer *container = state::providerContainerOf(context);
     std::shared_ptr<AdminFilingDeadlineRepository> repository =
         container ? container->read(adminFilingDeadlineRepositoryProvider) : nullptr;
@@ -71,11 +72,12 @@ void clearDeadlineList(QLayout *layout) {
 }
 
 } // namespace
+} // namespace admin_filing_deadlines_panel
 
 FilingDeadlineEditor::FilingDeadlineEditor(std::shared_ptr<AdminFilingDeadlineRepository> repository,
                                            std::optional<FilingDeadline> deadline, QWidget *parent)
     : DialogFrame(parent, deadline ? QStringLiteral("Edit filing deadline") : QStringLiteral("Add filing deadline"),
-                  editorWidth),
+                  admin_filing_deadlines_panel::editorWidth),
       m_repository(std::move(repository)), m_isNew(!deadline) {
     setObjectName(QStringLiteral("filingDeadlineEditor"));
     PellorinTheme::applyTo(this, PellorinTheme::light());
@@ -99,14 +101,15 @@ FilingDeadlineEditor::FilingDeadlineEditor(std::shared_ptr<AdminFilingDeadlineRe
     m_name = new TextField(QString(), 1, 1);
     m_name->setObjectName(QStringLiteral("deadlineName"));
     auto *line = qobject_cast<QLineEdit *>(m_name->editor());
-    line->setMaxLength(nameLimit);
+    line->setMaxLength(admin_filing_deadlines_panel::nameLimit);
     m_name->setText(deadline ? deadline->title : QString());
     content()->addWidget(m_name);
     m_counter = roleLabel(QString(), QStringLiteral("muted"));
     m_counter->setAlignment(Qt::AlignRight);
     content()->addWidget(m_counter);
     const auto count = [this, line] {
-        m_counter->setText(QStringLiteral("%1/%2").arg(line->text().size()).arg(nameLimit));
+        m_counter->setText(
+            QStringLiteral("%1/%2").arg(line->text().size()).arg(admin_filing_deadlines_panel::nameLimit));
     };
     connect(line, &QLineEdit::textChanged, this, count);
     count();
@@ -256,7 +259,7 @@ QCoro::Task<> FilingDeadlineEditor::save() {
 }
 
 QCoro::Task<bool> showFilingDeadlineEditor(QWidget *parent, std::optional<FilingDeadline> deadline) {
-    std::shared_ptr<AdminFilingDeadlineRepository> repository = deadlineRepositoryFor(parent);
+    std::shared_ptr<AdminFilingDeadlineRepository> repository = admin_filing_deadlines_panel::repositoryFor(parent);
     // Over the window, so that the list reloading behind it does not take the dialog away.
     auto *editor =
         new FilingDeadlineEditor(std::move(repository), std::move(deadline), parent ? parent->window() : nullptr);
@@ -274,9 +277,11 @@ FilingDeadlineRow::FilingDeadlineRow(FilingDeadline deadline, QDate today, QWidg
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(insets::flush);
     row->setSpacing(space::items);
-    row->addWidget(m_deadline.isComplete ? filingIcon(QStringLiteral("check_circle"), QColor(adminpalette::green))
-                                         : filingIcon(QStringLiteral("event"), QColor(adminpalette::cyan)),
-                   0, Qt::AlignTop);
+    row->addWidget(
+        m_deadline.isComplete
+            ? admin_filing_deadlines_panel::filingIcon(QStringLiteral("check_circle"), QColor(adminpalette::green))
+            : admin_filing_deadlines_panel::filingIcon(QStringLiteral("event"), QColor(adminpalette::cyan)),
+        0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(space::tight);
     texts->addWidget(sizedLabel(m_deadline.title, 11, QFont::Bold, QStringLiteral("primary")));
@@ -286,7 +291,8 @@ FilingDeadlineRow::FilingDeadlineRow(FilingDeadline deadline, QDate today, QWidg
     m_actions = symbolButton(QStringLiteral("more_vert"), QStringLiteral("Deadline actions"));
     m_actions->setPopupMode(QToolButton::InstantPopup);
     m_menu = new QMenu(m_actions);
-    m_menu->setStyleSheet(QStringLiteral("QMenu::item { min-height: %1px; }").arg(menuEntryHeight - 16));
+    m_menu->setStyleSheet(
+        QStringLiteral("QMenu::item { min-height: %1px; }").arg(admin_filing_deadlines_panel::menuEntryHeight - 16));
     QAction *edit = m_menu->addAction(QStringLiteral("Edit deadline"));
     connect(edit, &QAction::triggered, this,
             [this] { async::detach(showFilingDeadlineEditor(this, m_deadline), this, lcAdmin); });
@@ -309,7 +315,8 @@ QCoro::Task<> FilingDeadlineRow::toggleComplete() {
     const QString id = m_deadline.id;
     const bool complete = !m_deadline.isComplete;
     try {
-        const std::shared_ptr<AdminFilingDeadlineRepository> repository = deadlineRepositoryFor(this);
+        const std::shared_ptr<AdminFilingDeadlineRepository> repository =
+            admin_filing_deadlines_panel::repositoryFor(this);
         co_await repository->setComplete(id, complete);
         if (self && container) {
             container->invalidate(adminFilingDeadlinesProvider);
@@ -362,7 +369,9 @@ AdminFilingDeadlinesPanel::AdminFilingDeadlinesPanel(QWidget *parent) : QWidget(
 
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(insets::flush);
-    outer->addWidget(new PortalPanel(content, QMargins(panelPadding, panelPadding, panelPadding, panelPadding)));
+    outer->addWidget(new PortalPanel(
+        content, QMargins(admin_filing_deadlines_panel::panelPadding, admin_filing_deadlines_panel::panelPadding,
+                          admin_filing_deadlines_panel::panelPadding, admin_filing_deadlines_panel::panelPadding)));
     attachToProviderScope(this, [this](state::ProviderContainer &container) {
         m_container = &container;
         container.listen(
@@ -406,7 +415,7 @@ void AdminFilingDeadlinesPanel::render(const state::AsyncValue<QList<FilingDeadl
     if (deadlines.isLoading() && deadlines.hasValue()) {
         return; // loading again: the rows shown stay until the new list comes
     }
-    clearDeadlineList(m_list);
+    admin_filing_deadlines_panel::clearDeadlineList(m_list);
     if (deadlines.isLoading()) {
         auto *bar = new QProgressBar;
         bar->setRange(0, 0);
@@ -416,7 +425,7 @@ void AdminFilingDeadlinesPanel::render(const state::AsyncValue<QList<FilingDeadl
         return;
     }
     if (deadlines.hasError() || !deadlines.hasValue()) {
-        PellorinButton *retry = outlinedButton(filingLoadFailure, QStringLiteral("refresh"));
+        PellorinButton *retry = outlinedButton(admin_filing_deadlines_panel::loadFailure, QStringLiteral("refresh"));
         connect(retry, &QPushButton::clicked, this, [this] {
             if (m_container) {
                 m_container->invalidate(adminFilingDeadlinesProvider);
@@ -435,4 +444,4 @@ void AdminFilingDeadlinesPanel::render(const state::AsyncValue<QList<FilingDeadl
     }
 }
 
-} // namespace pellorin
+} // namespace pellorin::admin

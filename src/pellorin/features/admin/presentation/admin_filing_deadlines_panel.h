@@ -19,13 +19,16 @@ class QToolButton;
 class QVBoxLayout;
 
 namespace pellorin {
-
-class AdminFilingDeadlineRepository;
 class TextField;
+} // namespace pellorin
 
-namespace state {
+namespace pellorin::state {
 class ProviderContainer;
 }
+
+namespace pellorin::admin {
+
+class AdminFilingDeadlineRepository;
 
 // Adds or edits one filing deadline: its kind, an optional name (required for "other") and the due
 // date from the date picker. A new deadline's id is made at the first save and kept for every retry,
@@ -134,4 +137,4 @@ private:
     QVBoxLayout *m_list;
 };
 
-} // namespace pellorin
+} // namespace pellorin::admin

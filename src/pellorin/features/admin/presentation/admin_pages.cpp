@@ -4,11 +4,11 @@
 
 #include "core/navigation/page_registry.h"
 
-namespace pellorin {
+namespace pellorin::admin {
 
 void registerAdminPages() {
     registerAppPage(QStringLiteral("AdminDashboardPage"),
                     [](const AppPageRequest &) -> QWidget * { return new AdminDashboardPage; });
 }
 
-} // namespace pellorin
+} // namespace pellorin::admin

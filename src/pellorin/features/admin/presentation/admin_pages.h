@@ -1,8 +1,8 @@
 #pragma once
 
-namespace pellorin {
+namespace pellorin::admin {
 
 // Registers the owner portal with the route table ("AdminDashboardPage" for "/admin").
 void registerAdminPages();
 
-} // namespace pellorin
+} // namespace pellorin::admin

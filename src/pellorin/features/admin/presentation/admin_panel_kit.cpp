@@ -15,8 +15,9 @@
 #include <QPainterPath>
 #include <QVBoxLayout>
 
-namespace pellorin {
+namespace pellorin::admin {
 
+namespace admin_panel_kit {
 namespace {
 
 constexpr int iconSquareSide = 42;
@@ -43,6 +44,7 @@ void paintTintedBox(QWidget *widget, const QColor &fill, const QColor &border, i
 }
 
 } // namespace
+} // namespace admin_panel_kit
 
 AdminIconSquare::AdminIconSquare(const QString &symbol, const QColor &accent, int side, QWidget *parent)
     : QWidget(parent), m_symbol(symbol), m_accent(accent) {
@@ -53,8 +55,8 @@ void AdminIconSquare::paintEvent(QPaintEvent *) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    painter.setPen(QPen(withAlpha(m_accent, 0.45), 1));
-    painter.setBrush(withAlpha(m_accent, 0.14));
+    painter.setPen(QPen(admin_panel_kit::withAlpha(m_accent, 0.45), 1));
+    painter.setBrush(admin_panel_kit::withAlpha(m_accent, 0.14));
     painter.drawRoundedRect(box, radius::card, radius::card);
     const int glyph = width() / 2;
     const QPixmap pixmap = materialPixmap(m_symbol, m_accent, glyph, devicePixelRatioF());
@@ -70,7 +72,7 @@ AdminPanel::AdminPanel(const QString &symbol, const QString &title, const QStrin
     column->setSpacing(space::groups);
     auto *header = new QHBoxLayout;
     header->setSpacing(space::items);
-    header->addWidget(new AdminIconSquare(symbol, accent, iconSquareSide), 0, Qt::AlignTop);
+    header->addWidget(new AdminIconSquare(symbol, accent, admin_panel_kit::iconSquareSide), 0, Qt::AlignTop);
     auto *titles = new QVBoxLayout;
     titles->setSpacing(space::hairline);
     titles->addWidget(sizedLabel(title, 18, QFont::Black, QStringLiteral("primary")));
@@ -116,7 +118,8 @@ RoleLine::RoleLine(const QString &role, const QString &description, QWidget *par
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(space::none, space::tight, space::none, space::tight);
     row->setSpacing(space::related);
-    row->addWidget(symbolLabel(QStringLiteral("check_circle"), QColor(adminpalette::green), 18), 0, Qt::AlignTop);
+    row->addWidget(admin_panel_kit::symbolLabel(QStringLiteral("check_circle"), QColor(adminpalette::green), 18), 0,
+                   Qt::AlignTop);
     m_text = new QLabel;
     m_text->setWordWrap(true);
     m_text->setTextFormat(Qt::RichText);
@@ -147,7 +150,8 @@ QString NoticeBox::text() const { return m_text->text(); }
 
 void NoticeBox::paintEvent(QPaintEvent *) {
     const QColor cyan(adminpalette::cyan);
-    paintTintedBox(this, withAlpha(cyan, 0.10), withAlpha(cyan, 0.40), radius::card);
+    admin_panel_kit::paintTintedBox(this, admin_panel_kit::withAlpha(cyan, 0.10),
+                                    admin_panel_kit::withAlpha(cyan, 0.40), radius::card);
 }
 
 NoticeBox *emptyLine(const QString &text) { return new NoticeBox(text); }
@@ -162,7 +166,7 @@ AdminStatePanel::AdminStatePanel(const QString &symbol, const QString &title, co
     auto *column = new QVBoxLayout(inner);
     column->setContentsMargins(insets::flush);
     column->setSpacing(space::items);
-    column->addWidget(symbolLabel(symbol, QColor(adminpalette::violet), 46), 0, Qt::AlignHCenter);
+    column->addWidget(admin_panel_kit::symbolLabel(symbol, QColor(adminpalette::violet), 46), 0, Qt::AlignHCenter);
     QLabel *heading = sizedLabel(title, 22, QFont::Black, QStringLiteral("primary"));
     heading->setAlignment(Qt::AlignCenter);
     column->addWidget(heading);
@@ -207,7 +211,7 @@ MetricCard::MetricCard(const QString &symbol, const QString &label, const QStrin
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(insets::panel);
     column->setSpacing(space::tight);
-    column->addWidget(new AdminIconSquare(symbol, accent, iconSquareSide));
+    column->addWidget(new AdminIconSquare(symbol, accent, admin_panel_kit::iconSquareSide));
     column->addSpacing(space::related);
     column->addWidget(roleLabel(label, QStringLiteral("muted")));
     m_value = sizedLabel(value, 25, QFont::Black, QStringLiteral("primary"), false);
@@ -227,9 +231,9 @@ void MetricCard::paintEvent(QPaintEvent *) {
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF box = QRectF(rect()).adjusted(1.5, 0.5, -1.5, -3.5);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(withAlpha(m_accent, 0.10)); // the faint accent shadow
+    painter.setBrush(admin_panel_kit::withAlpha(m_accent, 0.10)); // the faint accent shadow
     painter.drawRoundedRect(box.translated(0, 3), radius::card, radius::card);
-    painter.setPen(QPen(withAlpha(m_accent, 0.55), 1));
+    painter.setPen(QPen(admin_panel_kit::withAlpha(m_accent, 0.55), 1));
     painter.setBrush(PortalTheme::softSurface(this));
     painter.drawRoundedRect(box, radius::card, radius::card);
 }
@@ -240,7 +244,7 @@ AdminTextField::AdminTextField(const QString &hint, const QString &symbol, std::
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(insets::flush);
     row->setSpacing(space::related);
-    row->addWidget(symbolLabel(symbol, PortalTheme::bodyText(this), 20), 0,
+    row->addWidget(admin_panel_kit::symbolLabel(symbol, PortalTheme::bodyText(this), 20), 0,
                    lines > 1 ? Qt::AlignTop : Qt::AlignVCenter);
     const int shown = std::max(lines, 1);
     m_field = new TextField(hint, shown, shown, keyboard);
@@ -254,4 +258,4 @@ QString AdminTextField::text() const { return m_field->text(); }
 
 void AdminTextField::setText(const QString &text) { m_field->setText(text); }
 
-} // namespace pellorin
+} // namespace pellorin::admin

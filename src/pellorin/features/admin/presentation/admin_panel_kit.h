@@ -10,8 +10,10 @@
 class QVBoxLayout;
 
 namespace pellorin {
-
 class TextField;
+} // namespace pellorin
+
+namespace pellorin::admin {
 
 // The owner portal's display pieces. They hold no state, read no data and call nothing: each lays
 // out its inputs on the portal's surfaces, in the colours of PortalTheme and the accent it is given.
@@ -173,4 +175,4 @@ private:
     TextField *m_field;
 };
 
-} // namespace pellorin
+} // namespace pellorin::admin

@@ -20,11 +20,12 @@
 
 #include <cmath>
 
-namespace pellorin {
+namespace pellorin::admin {
 
+namespace admin_storage_usage_panel {
 namespace {
 
-void clearStorageLayout(QLayout *layout) {
+void clearLayout(QLayout *layout) {
     while (QLayoutItem *item = layout->takeAt(0)) {
         if (QWidget *widget = item->widget()) {
             widget->hide();
@@ -35,7 +36,7 @@ void clearStorageLayout(QLayout *layout) {
 }
 
 QWidget *monthLine(const StorageUsageMonth &month) {
-    using storageusage::formatSize;
+    using storage_usage::formatSize;
     auto *line = new QWidget;
     auto *row = new QHBoxLayout(line);
     row->setContentsMargins(insets::flush);
@@ -57,6 +58,7 @@ QWidget *monthLine(const StorageUsageMonth &month) {
 }
 
 } // namespace
+} // namespace admin_storage_usage_panel
 
 StorageUsageBar::StorageUsageBar(double ratio, QColor colour, QWidget *parent)
     : QWidget(parent), m_ratio(ratio), m_colour(std::move(colour)) {
@@ -80,10 +82,10 @@ void StorageUsageBar::paintEvent(QPaintEvent *) {
 }
 
 QColor AdminStorageUsagePanel::barColour(double ratio, const QWidget *context) {
-    switch (storageusage::levelOf(ratio)) {
-    case storageusage::StorageLevel::full: return QColor(PellorinTheme::danger);
-    case storageusage::StorageLevel::near: return QColor(adminpalette::warningAmber);
-    case storageusage::StorageLevel::normal: break;
+    switch (storage_usage::levelOf(ratio)) {
+    case storage_usage::StorageLevel::full: return QColor(PellorinTheme::danger);
+    case storage_usage::StorageLevel::near: return QColor(adminpalette::warningAmber);
+    case storage_usage::StorageLevel::normal: break;
     }
     return PellorinTheme::of(context).primary;
 }
@@ -112,8 +114,8 @@ AdminStorageUsagePanel::AdminStorageUsagePanel(QWidget *parent) : QWidget(parent
 }
 
 void AdminStorageUsagePanel::render(const state::AsyncValue<StorageUsage> &usage) {
-    using storageusage::formatSize;
-    clearStorageLayout(m_state);
+    using storage_usage::formatSize;
+    admin_storage_usage_panel::clearLayout(m_state);
     if (usage.isLoading()) {
         auto *bar = new QProgressBar;
         bar->setRange(0, 0);
@@ -137,7 +139,7 @@ void AdminStorageUsagePanel::render(const state::AsyncValue<StorageUsage> &usage
     m_state->addWidget(sizedLabel(formatSize(figures.storedBytes) + QStringLiteral(" of ") +
                                       formatSize(figures.quotaBytes) + QStringLiteral(" stored"),
                                   14, QFont::Black, QStringLiteral("primary")));
-    const double ratio = storageusage::fillRatio(figures.storedBytes, figures.quotaBytes);
+    const double ratio = storage_usage::fillRatio(figures.storedBytes, figures.quotaBytes);
     m_state->addWidget(new StorageUsageBar(ratio, barColour(ratio, this)));
     const QString checked =
         figures.asOf ? formatDateTimePattern(figures.asOf->toLocalTime(), u"d MMM, HH:mm") : QStringLiteral("unknown");
@@ -155,8 +157,8 @@ void AdminStorageUsagePanel::render(const state::AsyncValue<StorageUsage> &usage
                                                 "bills using its own billing-period average."),
                                  QStringLiteral("muted")));
     for (const StorageUsageMonth &month : figures.months) {
-        m_state->addWidget(monthLine(month));
+        m_state->addWidget(admin_storage_usage_panel::monthLine(month));
     }
 }
 
-} // namespace pellorin
+} // namespace pellorin::admin

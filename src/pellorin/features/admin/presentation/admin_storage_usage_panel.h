@@ -9,11 +9,11 @@
 
 class QVBoxLayout;
 
-namespace pellorin {
-
-namespace state {
+namespace pellorin::state {
 class ProviderContainer;
 }
+
+namespace pellorin::admin {
 
 // The bar of the stored bytes against the quota, in its warning colour.
 class StorageUsageBar : public QWidget {
@@ -49,4 +49,4 @@ private:
     QVBoxLayout *m_state = nullptr;
 };
 
-} // namespace pellorin
+} // namespace pellorin::admin

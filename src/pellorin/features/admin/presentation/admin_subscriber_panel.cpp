@@ -30,7 +30,7 @@
 
 #include <vector>
 
-namespace pellorin {
+namespace pellorin::admin {
 
 namespace {
 
@@ -224,7 +224,7 @@ void AdminSubscriberRowTile::setRow(const AdminSubscriberRow &row) {
     m_name->setFullText(row.companyName);
     m_counts->setFullText(QString::number(row.memberCount) + QStringLiteral(" users · ") +
                           QString::number(row.projectCount) + QStringLiteral(" projects"));
-    const QString contact = subscriberlist::billingContactSummary(row);
+    const QString contact = subscriber_list::billingContactSummary(row);
     m_contact->setFullText(contact);
     m_contact->setVisible(!contact.isEmpty());
     m_actions->setRow(row);
@@ -262,7 +262,7 @@ AdminSubscriberPanel::AdminSubscriberPanel(QList<AdminSubscriberRow> subscribers
     footer->addWidget(m_showAll);
     column->addWidget(m_footer);
     connect(m_showMore, &QPushButton::clicked, this, [this] {
-        m_state->limit += subscriberlist::limitStep;
+        m_state->limit += subscriber_list::limitStep;
         rebuild();
     });
     connect(m_showAll, &QPushButton::clicked, this, [this] {
@@ -318,4 +318,4 @@ void AdminSubscriberPanel::rebuild() {
     m_hidden->setText(QString::number(m_matches - m_shown) + QStringLiteral(" more hidden"));
 }
 
-} // namespace pellorin
+} // namespace pellorin::admin

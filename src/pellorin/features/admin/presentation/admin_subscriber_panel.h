@@ -13,12 +13,15 @@ class QToolButton;
 class QVBoxLayout;
 
 namespace pellorin {
+class AppNavigation;
+class PellorinButton;
+} // namespace pellorin
+
+namespace pellorin::admin {
 
 class AdminTextField;
-class AppNavigation;
 class ElidedLine;
 class NoticeBox;
-class PellorinButton;
 
 // What the subscriber list keeps across reloads of the summary: the search and how many rows show.
 struct AdminSubscriberListState {
@@ -98,7 +101,7 @@ public:
 private:
     void rebuild();
 
-    subscriberlist::SubscriberIndex m_subscribers;
+    subscriber_list::SubscriberIndex m_subscribers;
     std::shared_ptr<AdminSubscriberListState> m_state;
     AppNavigation *m_navigation;
     QLabel *m_subtitle = nullptr;
@@ -114,4 +117,4 @@ private:
     PellorinButton *m_showAll;
 };
 
-} // namespace pellorin
+} // namespace pellorin::admin

@@ -18,8 +18,9 @@
 #include <QProgressBar>
 #include <QVBoxLayout>
 
-namespace pellorin {
+namespace pellorin::admin {
 
+namespace admin_subscriber_usage_panel {
 namespace {
 
 QString periodLabel(const QVariant &days) { return QStringLiteral("Last %1 days").arg(days.toInt()); }
@@ -35,7 +36,7 @@ QWidget *deviceLine(const QString &symbol, const QString &name, const std::optio
     QLabel *label = sizedLabel(name, 10, QFont::Bold, QStringLiteral("primary"), false);
     label->setMinimumWidth(120);
     row->addWidget(label, 0, Qt::AlignTop);
-    row->addWidget(roleLabel(subscriberusage::deviceUsageText(group), QStringLiteral("muted")), 1);
+    row->addWidget(roleLabel(subscriber_usage::deviceUsageText(group), QStringLiteral("muted")), 1);
     return line;
 }
 
@@ -60,6 +61,7 @@ void clearLayout(QLayout *layout) {
 }
 
 } // namespace
+} // namespace admin_subscriber_usage_panel
 
 AdminSubscriberUsagePanel::AdminSubscriberUsagePanel(QList<AdminSubscriberRow> subscribers, QWidget *parent)
     : QWidget(parent), m_subscribers(std::move(subscribers)) {
@@ -70,11 +72,12 @@ AdminSubscriberUsagePanel::AdminSubscriberUsagePanel(QList<AdminSubscriberRow> s
     auto *heading = new QHBoxLayout;
     heading->addWidget(sizedLabel(QStringLiteral("Subscriber usage"), 18, QFont::Black, QStringLiteral("primary")), 1);
     QList<QVariant> periods;
-    for (int days : subscriberusage::periods) {
+    for (int days : subscriber_usage::periods) {
         periods.append(days);
     }
     m_periodChoice = new Dropdown(
-        QVariant(m_days), periods, [this](const QVariant &days) { setDays(days.toInt()); }, periodLabel);
+        QVariant(m_days), periods, [this](const QVariant &days) { setDays(days.toInt()); },
+        admin_subscriber_usage_panel::periodLabel);
     heading->addWidget(m_periodChoice);
     column->addLayout(heading);
     column->addWidget(roleLabel(
@@ -103,7 +106,7 @@ void AdminSubscriberUsagePanel::setDays(int days) {
         return;
     }
     m_days = days;
-    const int index = int(subscriberusage::periods.indexOf(days));
+    const int index = int(subscriber_usage::periods.indexOf(days));
     if (index >= 0 && periodBox()->currentIndex() != index) {
         periodBox()->setCurrentIndex(index);
     }
@@ -122,7 +125,7 @@ void AdminSubscriberUsagePanel::follow() {
 }
 
 void AdminSubscriberUsagePanel::render(const state::AsyncValue<QList<SubscriberUsageGroup>> &usage) {
-    clearLayout(m_state);
+    admin_subscriber_usage_panel::clearLayout(m_state);
     if (usage.isLoading()) {
         auto *bar = new QProgressBar;
         bar->setRange(0, 0);
@@ -146,19 +149,21 @@ void AdminSubscriberUsagePanel::render(const state::AsyncValue<QList<SubscriberU
         m_state->addWidget(emptyLine(QStringLiteral("No subscribers to show.")));
         return;
     }
-    const auto index = subscriberusage::indexed(usage.value());
+    const auto index = subscriber_usage::indexed(usage.value());
     for (const AdminSubscriberRow &subscriber : std::as_const(m_subscribers)) {
         auto *card = new QWidget;
         auto *column = new QVBoxLayout(card);
         column->setContentsMargins(space::none, space::tight, space::none, space::tight);
         column->setSpacing(space::tight);
         column->addWidget(sizedLabel(subscriber.companyName, 12, QFont::Black, QStringLiteral("primary")));
-        column->addWidget(deviceLine(QStringLiteral("desktop_windows"), QStringLiteral("Desktop"),
-                                     groupOf(index, subscriber.workspaceId, subscriberusage::desktopGroup)));
-        column->addWidget(deviceLine(QStringLiteral("devices"), QStringLiteral("Mobile & tablet"),
-                                     groupOf(index, subscriber.workspaceId, subscriberusage::mobileTabletGroup)));
+        column->addWidget(admin_subscriber_usage_panel::deviceLine(
+            QStringLiteral("desktop_windows"), QStringLiteral("Desktop"),
+            admin_subscriber_usage_panel::groupOf(index, subscriber.workspaceId, subscriber_usage::desktopGroup)));
+        column->addWidget(admin_subscriber_usage_panel::deviceLine(
+            QStringLiteral("devices"), QStringLiteral("Mobile & tablet"),
+            admin_subscriber_usage_panel::groupOf(index, subscriber.workspaceId, subscriber_usage::mobileTabletGroup)));
         m_state->addWidget(card);
     }
 }
 
-} // namespace pellorin
+} // namespace pellorin::admin

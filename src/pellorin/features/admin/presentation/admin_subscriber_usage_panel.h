@@ -11,11 +11,11 @@
 class QComboBox;
 class QVBoxLayout;
 
-namespace pellorin {
-
-namespace state {
+namespace pellorin::state {
 class ProviderContainer;
 }
+
+namespace pellorin::admin {
 
 // How much each customer company used the app on the desktop and on phones and tablets over the
 // chosen period (30 days at first), one card per company in the order of the portal's list.
@@ -41,4 +41,4 @@ private:
     QVBoxLayout *m_state = nullptr;
 };
 
-} // namespace pellorin
+} // namespace pellorin::admin

@@ -23,7 +23,7 @@
 
 #include <algorithm>
 
-namespace pellorin {
+namespace pellorin::admin {
 
 namespace {
 
@@ -140,7 +140,7 @@ QWidget *recentActivity(const QList<WebsiteRecentView> &views) {
 
 } // namespace
 
-namespace websitechart {
+namespace website_analytics_panel {
 
 double barHeight(qint64 views, qint64 largest) {
     const double most = double(std::max<qint64>(largest, 1));
@@ -153,7 +153,7 @@ QString hoverText(const WebsiteDailyViews &day) {
            (day.views == 1 ? QStringLiteral(" view") : QStringLiteral(" views"));
 }
 
-} // namespace websitechart
+} // namespace website_analytics_panel
 
 WebsiteTrendChart::WebsiteTrendChart(QList<WebsiteDailyViews> days, QWidget *parent)
     : QWidget(parent), m_animation(new QVariantAnimation(this)) {
@@ -181,7 +181,7 @@ void WebsiteTrendChart::setDays(QList<WebsiteDailyViews> days) {
     m_from = m_shown;
     m_target.clear();
     for (const WebsiteDailyViews &day : std::as_const(m_days)) {
-        m_target.append(websitechart::barHeight(day.views, largest));
+        m_target.append(website_analytics_panel::barHeight(day.views, largest));
     }
     m_shown.resize(m_target.size());
     for (int bar = int(m_from.size()); bar < m_shown.size(); ++bar) {
@@ -214,7 +214,7 @@ int WebsiteTrendChart::barAt(const QPoint &point) const {
 }
 
 QString WebsiteTrendChart::hoverTextAt(int bar) const {
-    return bar >= 0 && bar < m_days.size() ? websitechart::hoverText(m_days[bar]) : QString();
+    return bar >= 0 && bar < m_days.size() ? website_analytics_panel::hoverText(m_days[bar]) : QString();
 }
 
 bool WebsiteTrendChart::event(QEvent *event) {
@@ -316,4 +316,4 @@ WebsiteAnalyticsPanel::WebsiteAnalyticsPanel(const WebsiteAnalyticsSummary &anal
                                     body, cyan));
 }
 
-} // namespace pellorin
+} // namespace pellorin::admin

@@ -8,17 +8,17 @@
 
 class QVariantAnimation;
 
-namespace pellorin {
+namespace pellorin::admin {
 
 class WidthColumns;
 
-namespace websitechart {
+namespace website_analytics_panel {
 // A bar's height for `views` when the largest day has `largest` (taken as at least 1): an 18 stub
 // for nothing, 104 for the largest.
 double barHeight(qint64 views, qint64 largest);
 // What hovering a bar says: "05 Dec · 3 views", "Day · 1 view" without a day.
 QString hoverText(const WebsiteDailyViews &day);
-} // namespace websitechart
+} // namespace website_analytics_panel
 
 // The 14-day trend: one bar per day, in the order received, each with its count above and its day of
 // the month below; heights move to new values over 250 ms.
@@ -66,4 +66,4 @@ private:
     WebsiteTrendChart *m_chart = nullptr;
 };
 
-} // namespace pellorin
+} // namespace pellorin::admin

@@ -5,7 +5,7 @@
 #include <QGridLayout>
 #include <QResizeEvent>
 
-namespace pellorin {
+namespace pellorin::admin {
 
 WidthColumns::WidthColumns(QList<QWidget *> items, QList<Breakpoint> breakpoints, int columnGap, int rowGap,
                            QList<int> stretches, QWidget *parent)
@@ -56,4 +56,4 @@ void WidthColumns::arrange(int columns) {
     m_columns = columns;
 }
 
-} // namespace pellorin
+} // namespace pellorin::admin

@@ -5,7 +5,7 @@
 
 class QGridLayout;
 
-namespace pellorin {
+namespace pellorin::admin {
 
 // Lays its items out in as many columns as its own width allows: the first breakpoint whose width it
 // reaches gives the count (one column below all of them). Items fill the rows in order with the given
@@ -38,4 +38,4 @@ private:
     int m_columns = 0;
 };
 
-} // namespace pellorin
+} // namespace pellorin::admin

@@ -5,7 +5,7 @@
 
 #include <QSet>
 
-namespace pellorin {
+namespace pellorin::auth {
 
 namespace {
 
@@ -94,4 +94,4 @@ QString friendlyResetError(const std::exception &error) {
     }
 }
 
-} // namespace pellorin
+} // namespace pellorin::auth

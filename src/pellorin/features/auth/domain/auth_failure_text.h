@@ -4,7 +4,7 @@
 
 #include <exception>
 
-namespace pellorin {
+namespace pellorin::auth {
 
 // What went wrong with an account request, read from the auth service's error code (and, for a
 // refused publishable key, from the gateway's bare 401), never from the wording of its message.
@@ -26,4 +26,4 @@ QString friendlySignInError(const std::exception &error);
 QString friendlySignUpError(const std::exception &error);
 QString friendlyResetError(const std::exception &error);
 
-} // namespace pellorin
+} // namespace pellorin::auth

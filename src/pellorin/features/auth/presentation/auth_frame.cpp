@@ -22,7 +22,7 @@
 
 #include <algorithm>
 
-namespace pellorin {
+namespace pellorin::auth {
 
 namespace {
 
@@ -414,4 +414,4 @@ void AuthFrame::applyLayout(int width) {
     }
 }
 
-} // namespace pellorin
+} // namespace pellorin::auth

@@ -14,7 +14,7 @@ class QStackedLayout;
 class QVBoxLayout;
 class QHBoxLayout;
 
-namespace pellorin {
+namespace pellorin::auth {
 
 // The error or success notice the sign-in pages place inside their forms.
 class AuthInlineMessage : public QLabel {
@@ -106,4 +106,4 @@ private:
     QLabel *m_subtitle = nullptr;
 };
 
-} // namespace pellorin
+} // namespace pellorin::auth

@@ -14,7 +14,7 @@
 #include <QPushButton>
 #include "core/theme/metrics.h"
 
-namespace pellorin::authpages {
+namespace pellorin::auth::auth_page_services {
 
 QWidget *footerLine(const QString &question, const QString &linkText, std::function<void()> onClick) {
     auto *footer = new QWidget;
@@ -69,4 +69,4 @@ QAction *addVisibilityToggle(QLineEdit *field) {
     return eye;
 }
 
-} // namespace pellorin::authpages
+} // namespace pellorin::auth::auth_page_services

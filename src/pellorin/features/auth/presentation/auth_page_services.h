@@ -21,7 +21,7 @@ class QLineEdit;
 class QPushButton;
 class QWidget;
 
-namespace pellorin {
+namespace pellorin::auth {
 
 // The maker's web site, which the site-mode sign-in opens for people who have not set up the
 // desktop application yet (a build setting; tests override it).
@@ -29,7 +29,7 @@ inline const state::StateProvider<QString> makerSiteAddressProvider{
     [](state::Ref &) { return AccountSettings::built().websiteAddress; }, state::Lifetime::KeepAlive,
     QStringLiteral("makerSiteAddressProvider")};
 
-namespace authpages {
+namespace auth_page_services {
 
 // The centred footer line of the account pages: a question and the link that answers it (object
 // name "footerLink").
@@ -45,6 +45,6 @@ QCoro::Task<> signOutQuietly(QWidget *context);
 // Hides `field`'s characters and adds the eye that shows or hides them (its tooltip says which).
 QAction *addVisibilityToggle(QLineEdit *field);
 
-} // namespace authpages
+} // namespace auth_page_services
 
-} // namespace pellorin
+} // namespace pellorin::auth

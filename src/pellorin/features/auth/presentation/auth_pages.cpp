@@ -5,7 +5,7 @@
 #include "features/auth/presentation/password_reset_page.h"
 #include "features/auth/presentation/sign_up_page.h"
 
-namespace pellorin {
+namespace pellorin::auth {
 
 namespace {
 
@@ -25,4 +25,4 @@ void registerAuthPages() {
                     [](const AppPageRequest &) -> QWidget * { return new ResetPasswordPage; });
 }
 
-} // namespace pellorin
+} // namespace pellorin::auth

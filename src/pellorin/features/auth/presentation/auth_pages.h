@@ -1,8 +1,8 @@
 #pragma once
 
-namespace pellorin {
+namespace pellorin::auth {
 
 // Puts the sign-in, sign-up and password pages on their routes.
 void registerAuthPages();
 
-} // namespace pellorin
+} // namespace pellorin::auth

@@ -26,7 +26,7 @@
 #include <QVBoxLayout>
 #include "core/theme/metrics.h"
 
-namespace pellorin {
+namespace pellorin::auth {
 
 namespace detail {
 
@@ -105,19 +105,19 @@ QWidget *LoginPage::buildForm() {
     m_email = new QLineEdit;
     m_email->setPlaceholderText(QStringLiteral("Email address"));
     m_email->setInputMethodHints(Qt::ImhEmailCharactersOnly | Qt::ImhNoAutoUppercase);
-    authpages::fieldSymbol(m_email, QStringLiteral("alternate_email"), true);
-    m_clearEmail = authpages::fieldSymbol(m_email, QStringLiteral("close"), false);
+    auth_page_services::fieldSymbol(m_email, QStringLiteral("alternate_email"), true);
+    m_clearEmail = auth_page_services::fieldSymbol(m_email, QStringLiteral("close"), false);
     m_clearEmail->setToolTip(QStringLiteral("Clear email address"));
     m_clearEmail->setVisible(false);
     layout->addWidget(m_email);
 
     m_password = new QLineEdit;
     m_password->setPlaceholderText(QStringLiteral("Password"));
-    authpages::fieldSymbol(m_password, QStringLiteral("lock"), true);
-    m_clearPassword = authpages::fieldSymbol(m_password, QStringLiteral("close"), false);
+    auth_page_services::fieldSymbol(m_password, QStringLiteral("lock"), true);
+    m_clearPassword = auth_page_services::fieldSymbol(m_password, QStringLiteral("close"), false);
     m_clearPassword->setToolTip(QStringLiteral("Clear password"));
     m_clearPassword->setVisible(false);
-    m_visibility = authpages::addVisibilityToggle(m_password);
+    m_visibility = auth_page_services::addVisibilityToggle(m_password);
     layout->addWidget(m_password);
 
     // The e-mail field's action moves on to the password.
@@ -159,14 +159,15 @@ QWidget *LoginPage::buildForm() {
 
 QWidget *LoginPage::buildFooter() {
     if (m_siteMode) {
-        return authpages::footerLine(QStringLiteral("Need to set up Pellorin first?"), QStringLiteral("Visit Pellorin"),
-                                     [this] { openMakerSite(); });
+        return auth_page_services::footerLine(QStringLiteral("Need to set up Pellorin first?"),
+                                              QStringLiteral("Visit Pellorin"), [this] { openMakerSite(); });
     }
-    return authpages::footerLine(QStringLiteral("Don't have an account?"), QStringLiteral("Create Account"), [] {
-        if (auto *navigation = AppNavigation::current()) {
-            navigation->go(QStringLiteral("/sign-up"));
-        }
-    });
+    return auth_page_services::footerLine(QStringLiteral("Don't have an account?"), QStringLiteral("Create Account"),
+                                          [] {
+                                              if (auto *navigation = AppNavigation::current()) {
+                                                  navigation->go(QStringLiteral("/sign-up"));
+                                              }
+                                          });
 }
 
 std::optional<QString> LoginPage::errorText() const { return m_message->shownMessage(); }
@@ -230,4 +231,4 @@ QCoro::Task<> LoginPage::login() {
     setBusy(false);
 }
 
-} // namespace pellorin
+} // namespace pellorin::auth

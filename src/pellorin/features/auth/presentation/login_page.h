@@ -12,14 +12,17 @@ class QLineEdit;
 class QPushButton;
 
 namespace pellorin {
-
-class AuthFrame;
-class AuthInlineMessage;
 class WorkspaceRepository;
-namespace state {
+} // namespace pellorin
+
+namespace pellorin::state {
 class ProviderContainer;
 }
 
+namespace pellorin::auth {
+
+class AuthFrame;
+class AuthInlineMessage;
 namespace detail {
 // The route after a successful sign-in: "/admin" for a platform administrator, else `from` when
 // it is an address of the app other than the sign-in pages, else "/dashboard".
@@ -70,4 +73,4 @@ private:
     AuthInlineMessage *m_message = nullptr;
 };
 
-} // namespace pellorin
+} // namespace pellorin::auth

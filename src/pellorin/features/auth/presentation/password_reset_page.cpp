@@ -22,7 +22,7 @@
 #include <QVBoxLayout>
 #include "core/theme/metrics.h"
 
-namespace pellorin {
+namespace pellorin::auth {
 
 namespace detail {
 
@@ -45,8 +45,8 @@ namespace {
 QLineEdit *passwordField(const QString &hint, const QString &symbol, QAction **visibility) {
     auto *edit = new QLineEdit;
     edit->setPlaceholderText(hint);
-    authpages::fieldSymbol(edit, symbol, true);
-    *visibility = authpages::addVisibilityToggle(edit);
+    auth_page_services::fieldSymbol(edit, symbol, true);
+    *visibility = auth_page_services::addVisibilityToggle(edit);
     return edit;
 }
 
@@ -87,7 +87,7 @@ QWidget *ResetPasswordPage::buildRequestForm() {
     m_email = new QLineEdit;
     m_email->setPlaceholderText(QStringLiteral("Email address"));
     m_email->setInputMethodHints(Qt::ImhEmailCharactersOnly | Qt::ImhNoAutoUppercase);
-    authpages::fieldSymbol(m_email, QStringLiteral("mail"), true);
+    auth_page_services::fieldSymbol(m_email, QStringLiteral("mail"), true);
     connect(m_email, &QLineEdit::returnPressed, this, [this] {
         if (!m_busy) {
             async::detach(sendResetEmail(), this, lcAuth);
@@ -318,7 +318,7 @@ QCoro::Task<> ResetPasswordPage::saveNewPassword() {
 
 QCoro::Task<> ResetPasswordPage::backToSignIn() {
     QPointer<ResetPasswordPage> guard(this);
-    co_await authpages::signOutQuietly(this);
+    co_await auth_page_services::signOutQuietly(this);
     if (!guard) {
         co_return;
     }
@@ -331,4 +331,4 @@ QCoro::Task<> ResetPasswordPage::backToSignIn() {
     }
 }
 
-} // namespace pellorin
+} // namespace pellorin::auth

@@ -14,13 +14,16 @@ class QLineEdit;
 class QPushButton;
 
 namespace pellorin {
+class AuthRepository;
+} // namespace pellorin
 
-namespace state {
+namespace pellorin::state {
 class ProviderContainer;
 }
 
+namespace pellorin::auth {
+
 class AuthFrame;
-class AuthRepository;
 class AuthInlineMessage;
 
 namespace detail {
@@ -98,4 +101,4 @@ private:
     AuthInlineMessage *m_updateMessage = nullptr;
 };
 
-} // namespace pellorin
+} // namespace pellorin::auth

@@ -25,7 +25,7 @@
 #include <QVBoxLayout>
 #include "core/theme/metrics.h"
 
-namespace pellorin {
+namespace pellorin::auth {
 
 namespace detail {
 
@@ -170,7 +170,7 @@ QWidget *SignUpPage::buildForm() {
 }
 
 QWidget *SignUpPage::buildFooter() {
-    return authpages::footerLine(QStringLiteral("Already have an account?"), QStringLiteral("Login"), [] {
+    return auth_page_services::footerLine(QStringLiteral("Already have an account?"), QStringLiteral("Login"), [] {
         if (auto *navigation = AppNavigation::current()) {
             navigation->go(QStringLiteral("/login"));
         }
@@ -240,4 +240,4 @@ QCoro::Task<> SignUpPage::create() {
     }
 }
 
-} // namespace pellorin
+} // namespace pellorin::auth

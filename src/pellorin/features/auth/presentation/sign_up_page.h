@@ -11,7 +11,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
-namespace pellorin {
+namespace pellorin::auth {
 
 class AuthFrame;
 class AuthInlineMessage;
@@ -75,4 +75,4 @@ private:
     AuthInlineMessage *m_message = nullptr;
 };
 
-} // namespace pellorin
+} // namespace pellorin::auth

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/commercial/presentation/commercial_page_state.h"
+#include "features/commercial/presentation/commercial_statement_view.h"
 #include "core/session/access_records.h"
 #include "model/projects/domain/project.h"
 #include "model/projects/domain/variations.h"
@@ -22,7 +23,6 @@ namespace state {
 class ProviderContainer;
 }
 class PellorinButton;
-class CommercialStatementView;
 
 // The financial statement screen of one project ("/projects/:id/commercial"): the page frame with
 // its header actions, and as body the project's loading or failure, the statement's loading or read

@@ -7,7 +7,7 @@
 #include "model/commercial/domain/statement_selection.h"
 #include "features/commercial/presentation/commercial_pending_variations.h"
 #include "features/commercial/presentation/commercial_statement_figures.h"
-#include "features/commercial/presentation/commercial_statement_grid.h"
+#include "features/commercial/presentation/commercial_section_panel.h"
 #include "features/commercial/presentation/commercial_work_packages.h"
 #include "features/commercial/presentation/commercial_view_parts.h"
 #include "shared/kit/material_symbols.h"

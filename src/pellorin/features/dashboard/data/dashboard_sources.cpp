@@ -12,7 +12,11 @@
 #include "features/dashboard/domain/dashboard_copies.h"
 #include "features/site/domain/site_projects.h"
 
+#include <QCoroFuture>
+#include <QFuture>
+#include <QHash>
 #include <QJsonDocument>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <memory>
 
@@ -29,7 +33,26 @@ QCoro::Task<> writeDashboardCopy(QString key, QString text) {
     }
 }
 
+// How many times each copy was asked to be kept or removed: a copy made on a worker is stored only
+// when nothing later was asked of its key meanwhile, so an older list never replaces a newer one and
+// a signed-out user's copy is not written back after its removal. Read and written on the UI thread.
+QHash<QString, quint64> &copyTurns() {
+    static QHash<QString, quint64> turns;
+    return turns;
+}
+
+quint64 nextCopyTurn(const QString &key) { return ++copyTurns()[key]; }
+
+QCoro::Task<> keepCopyMadeAside(QString key, quint64 turn, std::function<QString()> make) {
+    QFuture<QString> making = QtConcurrent::run(std::move(make));
+    const QString text = co_await making;
+    if (copyTurns().value(key) == turn && readAppSetting(key) != text) {
+        co_await writeDashboardCopy(std::move(key), text);
+    }
+}
+
 QCoro::Task<> forgetDashboardCopy(QString key) {
+    nextCopyTurn(key);
     try {
         co_await removeAppSetting(std::move(key));
     } catch (const std::exception &error) {
@@ -71,9 +94,15 @@ std::optional<QJsonObject> freshDashboardCache(const QString &key, const QDateTi
 }
 
 void keepDashboardCopy(const QString &key, const QString &text) {
+    nextCopyTurn(key);
     if (readAppSetting(key) != text) {
         async::detach(writeDashboardCopy(key, text), QCoreApplication::instance(), lcDashboard);
     }
+}
+
+void keepDashboardCopyMadeAside(const QString &key, std::function<QString()> make) {
+    async::detach(keepCopyMadeAside(key, nextCopyTurn(key), std::move(make)), QCoreApplication::instance(),
+                  lcDashboard);
 }
 
 void removeUserCopies(const QString &userId) {
@@ -109,7 +138,9 @@ state::AsyncValue<QList<Project>> projectsSource(state::Ref &ref) {
     }
     const QString key = projectsKey(*userId);
     if (const QList<Project> *projects = live.valuePtr()) {
-        keepDashboardCopy(key, site::encodeSiteProjectCopy(*projects));
+        // Written out on a worker: the list of a large portfolio takes tens of milliseconds to
+        // encode, and it arrives while the dashboard is still settling.
+        keepDashboardCopyMadeAside(key, [copy = *projects] { return site::encodeSiteProjectCopy(copy); });
         return state::AsyncValue<QList<Project>>::data(*projects);
     }
     if (const std::optional<QString> stored = readAppSetting(key)) {

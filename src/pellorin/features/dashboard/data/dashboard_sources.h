@@ -33,6 +33,9 @@ namespace detail {
 std::optional<QJsonObject> freshDashboardCache(const QString &key, const QDateTime &now);
 // Starts writing `text` under `key` unless the store holds it already.
 void keepDashboardCopy(const QString &key, const QString &text);
+// The same for a copy whose text takes a while to make: `make` runs on a worker (it must only read
+// what it holds) and its text is kept unless the key was kept again or removed meanwhile.
+void keepDashboardCopyMadeAside(const QString &key, std::function<QString()> make);
 // Removes the user's project, workspace and member copies.
 void removeUserCopies(const QString &userId);
 

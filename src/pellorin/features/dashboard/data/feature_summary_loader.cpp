@@ -181,10 +181,11 @@ public:
         co_return co_await m_records->listSummariesForProjects(std::move(projectIds));
     }
     // The legacy delay register (`delay_logs`); none where the table is missing.
-    QCoro::Task<QHash<QString, QList<DelayLog>>> delayLogs(QStringList projectIds) override {
+    QCoro::Task<QHash<QString, QList<reports::DelayLog>>> delayLogs(QStringList projectIds) override {
         auto rows = co_await newestFirst(QStringLiteral("delay_logs"), QStringLiteral("project_id"),
                                          std::move(projectIds), QStringLiteral("created_at"));
-        co_return listsOf<DelayLog>(rows, [](const QJsonObject &row) { return DelayLog::fromJson(row); });
+        co_return listsOf<reports::DelayLog>(rows,
+                                             [](const QJsonObject &row) { return reports::DelayLog::fromJson(row); });
     }
     QCoro::Task<QHash<QString, QList<ProgressUpdate>>> progressUpdates(QStringList projectIds) override {
         auto rows = co_await newestFirst(QStringLiteral("project_progress_updates"), QStringLiteral("project_id"),
@@ -367,7 +368,7 @@ struct ProjectLists {
     QHash<QString, QString> documents;
     QMap<QString, QString> defects;
     QHash<QString, QList<ProjectActionItem>> records;
-    QHash<QString, QList<DelayLog>> delays;
+    QHash<QString, QList<reports::DelayLog>> delays;
     QHash<QString, QList<ProgressUpdate>> progress;
     QHash<QString, QList<SiteVisit>> visits;
     QHash<QString, VariationFinancialSummary> variations;

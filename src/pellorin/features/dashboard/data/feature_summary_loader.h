@@ -32,7 +32,7 @@ public:
     // The programme rows of projects without a programme document.
     virtual QCoro::Task<QMap<QString, QList<ProgrammeTask>>> programmeTasks(QStringList projectIds) = 0;
     virtual QCoro::Task<QHash<QString, QList<ProjectActionItem>>> recordSummaries(QStringList projectIds) = 0;
-    virtual QCoro::Task<QHash<QString, QList<DelayLog>>> delayLogs(QStringList projectIds) = 0;
+    virtual QCoro::Task<QHash<QString, QList<reports::DelayLog>>> delayLogs(QStringList projectIds) = 0;
     virtual QCoro::Task<QHash<QString, QList<ProgressUpdate>>> progressUpdates(QStringList projectIds) = 0;
     virtual QCoro::Task<QHash<QString, QList<SiteVisit>>> siteVisits(QStringList projectIds) = 0;
     virtual QCoro::Task<QHash<QString, VariationFinancialSummary>> variationSummaries(QStringList projectIds) = 0;

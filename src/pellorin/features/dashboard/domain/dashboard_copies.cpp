@@ -259,11 +259,23 @@ std::optional<QMap<QString, QString>> decodeNames(const QString &text) {
 }
 
 QString opportunityNameKey(const QString &name) {
-    static const QRegularExpression others(QStringLiteral("[^a-z0-9]+"));
-    static const QRegularExpression spaces(QStringLiteral("\\s+"));
-    QString key = name.trimmed().toLower();
-    key.replace(others, QStringLiteral(" "));
-    key.replace(spaces, QStringLiteral(" "));
+    // By hand rather than by pattern: the dashboard keys every tender and lead on each change of its
+    // sources (thousands of names), and two pattern replacements per name cost tens of milliseconds.
+    // A run of anything but a-z and 0-9 (white space among it) becomes one space.
+    const QString lowered = name.trimmed().toLower();
+    QString key;
+    key.reserve(lowered.size());
+    bool inRun = false;
+    for (const QChar c : lowered) {
+        const char16_t u = c.unicode();
+        if ((u >= u'a' && u <= u'z') || (u >= u'0' && u <= u'9')) {
+            key.append(c);
+            inRun = false;
+        } else if (!inRun) {
+            key.append(QLatin1Char(' '));
+            inRun = true;
+        }
+    }
     return key;
 }
 

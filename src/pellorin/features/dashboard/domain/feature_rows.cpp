@@ -266,7 +266,8 @@ int DashboardFeatureProjectRow::rfiItems() const { return countRecords(rfiKind);
 int DashboardFeatureProjectRow::earlyWarnings() const { return countRecords(earlyWarningKind); }
 
 int DashboardFeatureProjectRow::openDelays() const {
-    return int(std::count_if(delays.cbegin(), delays.cend(), [](const DelayLog &delay) { return delay.isOpen(); }));
+    return int(
+        std::count_if(delays.cbegin(), delays.cend(), [](const reports::DelayLog &delay) { return delay.isOpen(); }));
 }
 
 int DashboardFeatureProjectRow::progressRisks() const {

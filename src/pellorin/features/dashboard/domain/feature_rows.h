@@ -75,7 +75,7 @@ struct DashboardFeatureProjectRow {
     Project project;
     QList<ProgrammeTask> tasks;
     QList<ProjectActionItem> records;
-    QList<DelayLog> delays;
+    QList<reports::DelayLog> delays;
     QList<ProgressUpdate> progressUpdates;
     QList<SiteVisit> visits;
     std::optional<VariationFinancialSummary> variationSummary;

@@ -41,10 +41,10 @@ DashboardPagePorts standardDashboardPagePorts() {
 DashboardPanelFactories standardDashboardPanels() {
     PortfolioPipelineActions pipeline;
     pipeline.updateFollowUp = [](QWidget *row, const PreconstructionTenderSummary &tender) {
-        async::detach(updateTenderFollowUp(row, tender), QCoreApplication::instance(), lcDashboard);
+        async::detach(preconstruction::updateTenderFollowUp(row, tender), QCoreApplication::instance(), lcDashboard);
     };
     pipeline.viewJournal = [](QWidget *row, const PreconstructionTenderSummary &tender) {
-        async::detach(viewTenderJournal(row, tender), QCoreApplication::instance(), lcDashboard);
+        async::detach(preconstruction::viewTenderJournal(row, tender), QCoreApplication::instance(), lcDashboard);
     };
     DashboardPanelFactories panels;
     panels.projectPortfolio = [pipeline]() -> DashboardSlotPanel * { return new ProjectPortfolioPanel(pipeline); };

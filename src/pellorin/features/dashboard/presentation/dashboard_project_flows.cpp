@@ -71,7 +71,8 @@ QCoro::Task<QList<LeadActionJournalEntry>> fetchJournalAbove(QPointer<QWidget> c
     co_return co_await repository->listLeadActionJournal(leadId);
 }
 
-QCoro::Task<LeadActionJournalEntry> addEntryAbove(QPointer<QWidget> context, pipelinefollowup::LeadActionUpdate update,
+QCoro::Task<LeadActionJournalEntry> addEntryAbove(QPointer<QWidget> context,
+                                                  preconstruction::pipeline_follow_up::LeadActionUpdate update,
                                                   QString leadId, QString workspaceId) {
     const auto repository = preconstructionAbove(context);
     std::optional<QDateTime> followUp;
@@ -296,9 +297,10 @@ DashboardProjectFlowServices DashboardProjectFlowServices::standard(QWidget *con
     };
     services.fetchJournal = [scope](QString leadId) { return project_flows::fetchJournalAbove(scope, leadId); };
     services.askLeadAction = [](QWidget *on, PotentialLeadSummary lead, QList<LeadActionJournalEntry> journal) {
-        return showLeadActionUpdateDialog(on, lead, journal);
+        return preconstruction::showLeadActionUpdateDialog(on, lead, journal);
     };
-    services.addJournalEntry = [scope](pipelinefollowup::LeadActionUpdate update, QString leadId, QString workspaceId) {
+    services.addJournalEntry = [scope](preconstruction::pipeline_follow_up::LeadActionUpdate update, QString leadId,
+                                       QString workspaceId) {
         return project_flows::addEntryAbove(scope, update, leadId, workspaceId);
     };
     services.storeJournal = [scope](LeadJournalMap journal) {
@@ -467,7 +469,7 @@ QCoro::Task<> updatePotentialLeadAction(QPointer<DashboardPage> page, PotentialL
         co_return;
     }
     auto asking = services.askLeadAction(page, lead, entries);
-    const std::optional<pipelinefollowup::LeadActionUpdate> update = co_await std::move(asking);
+    const std::optional<preconstruction::pipeline_follow_up::LeadActionUpdate> update = co_await std::move(asking);
     if (!update || !page) {
         co_return;
     }

@@ -60,11 +60,11 @@ struct DashboardProjectFlowServices {
 
     std::function<LeadJournalMap()> journal;
     std::function<QCoro::Task<QList<LeadActionJournalEntry>>(QString leadId)> fetchJournal;
-    std::function<QCoro::Task<std::optional<pipelinefollowup::LeadActionUpdate>>(
+    std::function<QCoro::Task<std::optional<preconstruction::pipeline_follow_up::LeadActionUpdate>>(
         QWidget *context, PotentialLeadSummary lead, QList<LeadActionJournalEntry> journal)>
         askLeadAction;
-    std::function<QCoro::Task<LeadActionJournalEntry>(pipelinefollowup::LeadActionUpdate update, QString leadId,
-                                                      QString workspaceId)>
+    std::function<QCoro::Task<LeadActionJournalEntry>(preconstruction::pipeline_follow_up::LeadActionUpdate update,
+                                                      QString leadId, QString workspaceId)>
         addJournalEntry;
     // Puts the map in place and stores it (an entry sent to the backend told the leads' readers).
     std::function<QCoro::Task<>(LeadJournalMap journal)> storeJournal;

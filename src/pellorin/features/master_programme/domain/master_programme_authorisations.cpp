@@ -5,7 +5,7 @@
 #include <QLocale>
 #include <QRegularExpression>
 
-namespace pellorin {
+namespace pellorin::master_programme {
 
 namespace {
 
@@ -101,4 +101,4 @@ ProjectUpdate authorisationRemovalUpdate(const Project &project, AuthorisationKi
     return update;
 }
 
-} // namespace pellorin
+} // namespace pellorin::master_programme

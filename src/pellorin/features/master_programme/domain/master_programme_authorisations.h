@@ -9,7 +9,7 @@
 
 #include <optional>
 
-namespace pellorin {
+namespace pellorin::master_programme {
 
 // A project's authorisations on the master programme: a letter of intent (LOI) and later a purchase
 // order (PO), each a value on the project, a purchase-order state and a financial statement of the
@@ -52,4 +52,4 @@ ProjectUpdate purchaseOrderStatusUpdate(const Project &project, PurchaseOrderSta
 // contract value of what remains (else the original tender sum, else the contract value).
 ProjectUpdate authorisationRemovalUpdate(const Project &project, AuthorisationKind removed);
 
-} // namespace pellorin
+} // namespace pellorin::master_programme

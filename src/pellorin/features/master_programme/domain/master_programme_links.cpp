@@ -7,7 +7,7 @@
 #include <QDateTime>
 #include <QRegularExpression>
 
-namespace pellorin {
+namespace pellorin::master_programme {
 
 namespace {
 
@@ -63,4 +63,4 @@ QString poStatusSearchLabel(const std::optional<QString> &stored) {
     return purchaseOrderStatusLabel(purchaseOrderStatusFromStored(stored));
 }
 
-} // namespace pellorin
+} // namespace pellorin::master_programme

@@ -4,7 +4,7 @@
 
 #include <optional>
 
-namespace pellorin {
+namespace pellorin::master_programme {
 
 // The pure halves of the master programme's edits that reach other documents: moving a saved
 // programme with its project's start, reading a typed authorised value and the searchable
@@ -24,4 +24,4 @@ std::optional<double> parseAuthorisedValue(const QString &text);
 // The label the master programme's search matches for a stored purchase-order reference.
 QString poStatusSearchLabel(const std::optional<QString> &stored);
 
-} // namespace pellorin
+} // namespace pellorin::master_programme

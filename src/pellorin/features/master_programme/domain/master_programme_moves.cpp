@@ -2,7 +2,7 @@
 
 #include <QLocale>
 
-namespace pellorin {
+namespace pellorin::master_programme {
 
 QString programmeMoveAmount(qint64 days) {
     const qint64 count = days < 0 ? -days : days;
@@ -19,4 +19,4 @@ QString programmeMoveConfirmation(const QString &projectName, qint64 days, const
            QStringLiteral("\n\nEvery programme activity and baseline date will move by the same amount.");
 }
 
-} // namespace pellorin
+} // namespace pellorin::master_programme

@@ -3,7 +3,7 @@
 #include <QDate>
 #include <QString>
 
-namespace pellorin {
+namespace pellorin::master_programme {
 
 // The words of moving a project's start, and with it its whole programme, by whole calendar days.
 
@@ -14,4 +14,4 @@ QString programmeMoveAmount(qint64 days);
 QString programmeMoveConfirmation(const QString &projectName, qint64 days, const QDate &newStart,
                                   const QDate &newCompletion);
 
-} // namespace pellorin
+} // namespace pellorin::master_programme

@@ -4,7 +4,7 @@
 
 #include <QLocale>
 
-namespace pellorin {
+namespace pellorin::master_programme {
 
 QString masterProgrammeFilterLabel(MasterProgrammeFilter filter) {
     switch (filter) {
@@ -108,4 +108,4 @@ QString masterProgrammeWeekCaption(const QDate &monday) {
     return QStringLiteral("w/c ") + QLocale::c().toString(monday, QStringLiteral("dd MMM"));
 }
 
-} // namespace pellorin
+} // namespace pellorin::master_programme

@@ -11,7 +11,7 @@
 #include <array>
 #include <optional>
 
-namespace pellorin {
+namespace pellorin::master_programme {
 
 // What the company master programme shows of its rows: a status, optionally one person of the
 // project team, and a free-text search. None of it is stored.
@@ -49,4 +49,4 @@ QDate masterProgrammeWindowMovedBy(const QDate &start, int weeks);
 // A week column's caption: "w/c 06 Jan".
 QString masterProgrammeWeekCaption(const QDate &monday);
 
-} // namespace pellorin
+} // namespace pellorin::master_programme

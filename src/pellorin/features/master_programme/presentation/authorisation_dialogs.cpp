@@ -18,7 +18,7 @@
 
 #include <memory>
 
-namespace pellorin {
+namespace pellorin::master_programme {
 
 namespace {
 
@@ -187,4 +187,4 @@ QCoro::Task<std::optional<AuthorisationAnswer>> requestAuthorisationValue(QWidge
     co_return co_await planner::runPlannerDialog(dialog, read);
 }
 
-} // namespace pellorin
+} // namespace pellorin::master_programme

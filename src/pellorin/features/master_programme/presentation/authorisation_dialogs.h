@@ -11,7 +11,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
-namespace pellorin {
+namespace pellorin::master_programme {
 
 // The purchase-order dialogs of the master programme. Each answers one value, or none when closed
 // without a choice; nothing is written here.
@@ -49,4 +49,4 @@ QCoro::Task<std::optional<PurchaseOrderStatusAction>> choosePurchaseOrderAction(
 QCoro::Task<std::optional<AuthorisationAnswer>> requestAuthorisationValue(QWidget *context, Project project,
                                                                           AuthorisationKind kind);
 
-} // namespace pellorin
+} // namespace pellorin::master_programme

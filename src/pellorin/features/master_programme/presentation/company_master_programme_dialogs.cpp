@@ -13,7 +13,7 @@
 
 #include <memory>
 
-namespace pellorin {
+namespace pellorin::master_programme {
 
 QCoro::Task<std::optional<ProjectStatus>> chooseMasterProgrammeStatus(QWidget *context, ProjectStatus current) {
     auto *dialog = new DialogFrame(context, QStringLiteral("Change project status"), 400);
@@ -93,4 +93,4 @@ QCoro::Task<std::optional<QString>> askResourceColumnName(QWidget *context) {
     co_return *name;
 }
 
-} // namespace pellorin
+} // namespace pellorin::master_programme

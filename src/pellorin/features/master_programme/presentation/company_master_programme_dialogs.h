@@ -9,7 +9,7 @@
 
 class QWidget;
 
-namespace pellorin {
+namespace pellorin::master_programme {
 
 // The master programme's own small dialogs. Each is modal and answers nothing (or false) when it is
 // closed without a choice.
@@ -22,4 +22,4 @@ QCoro::Task<bool> confirmMasterProgrammeEdit(QWidget *context, QString title, QS
 // "Add resource column": the trimmed name typed, none when cancelled. A blank name keeps it open.
 QCoro::Task<std::optional<QString>> askResourceColumnName(QWidget *context);
 
-} // namespace pellorin
+} // namespace pellorin::master_programme

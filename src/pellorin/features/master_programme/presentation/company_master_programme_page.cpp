@@ -50,7 +50,7 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
-namespace pellorin {
+namespace pellorin::master_programme {
 
 namespace {
 
@@ -967,4 +967,4 @@ QCoro::Task<> MasterProgrammePage::previewMasterProgrammePdf() {
     setBuildingPdf(false);
 }
 
-} // namespace pellorin
+} // namespace pellorin::master_programme

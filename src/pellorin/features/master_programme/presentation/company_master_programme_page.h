@@ -25,11 +25,11 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
-namespace pellorin {
-
-namespace state {
+namespace pellorin::state {
 class ProviderContainer;
 }
+
+namespace pellorin::master_programme {
 
 // The master programme's ties to screens another feature builds.
 struct MasterProgrammePagePorts {
@@ -160,4 +160,4 @@ private:
     MasterProgrammeTableView *m_table = nullptr;
 };
 
-} // namespace pellorin
+} // namespace pellorin::master_programme

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace pellorin {
+namespace pellorin::master_programme {
 
 QPainterPath ganttBarStrip(const QRectF &bar, double radius, double from, double to) {
     from = std::max(from, bar.left());
@@ -69,4 +69,4 @@ QPainterPath ganttBarStrip(const QRectF &bar, double radius, double from, double
     return strip;
 }
 
-} // namespace pellorin
+} // namespace pellorin::master_programme

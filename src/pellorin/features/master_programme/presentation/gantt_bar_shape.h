@@ -3,7 +3,7 @@
 #include <QPainterPath>
 #include <QRectF>
 
-namespace pellorin {
+namespace pellorin::master_programme {
 
 // The part of a Gantt bar with rounded ends (`radius` as a rounded rectangle's) between the x
 // positions `from` and `to`: what filling that strip clipped to the bar's shape would paint, as a
@@ -11,4 +11,4 @@ namespace pellorin {
 // strip misses the bar.
 QPainterPath ganttBarStrip(const QRectF &bar, double radius, double from, double to);
 
-} // namespace pellorin
+} // namespace pellorin::master_programme

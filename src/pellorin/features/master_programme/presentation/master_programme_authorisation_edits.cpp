@@ -10,7 +10,7 @@
 #include "shared/kit/transient_message.h"
 #include "state/provider_scope.h"
 
-namespace pellorin {
+namespace pellorin::master_programme {
 
 namespace {
 
@@ -130,4 +130,4 @@ QCoro::Task<> MasterProgrammePage::removeAuthorisation(Project project, Authoris
     showTransientMessage(this, name + QStringLiteral(" and its dashboard row were removed."));
 }
 
-} // namespace pellorin
+} // namespace pellorin::master_programme

@@ -22,7 +22,7 @@
 #include <cmath>
 #include <optional>
 
-namespace pellorin {
+namespace pellorin::master_programme {
 
 namespace mpp = masterprogrammepalette;
 
@@ -667,4 +667,4 @@ void paintMasterProgrammeCell(QPainter &painter, const QStyleOptionViewItem &opt
     painter.restore();
 }
 
-} // namespace pellorin
+} // namespace pellorin::master_programme

@@ -13,7 +13,7 @@
 class QPainter;
 class QStyleOptionViewItem;
 
-namespace pellorin {
+namespace pellorin::master_programme {
 
 // The master programme table's columns, left to right, and their fixed widths.
 enum class MasterProgrammeColumn { project, purchaseOrder, deliveryTeam, siteResources, health, start, finish, gantt };
@@ -79,4 +79,4 @@ void paintMasterProgrammeCell(QPainter &painter, const QStyleOptionViewItem &opt
                               const MasterProgrammeLine &line, const MasterProgrammeCellContext &context,
                               const GanttCellLayout *gantt = nullptr);
 
-} // namespace pellorin
+} // namespace pellorin::master_programme

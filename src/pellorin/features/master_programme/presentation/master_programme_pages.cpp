@@ -3,11 +3,11 @@
 #include "core/navigation/page_registry.h"
 #include "features/master_programme/presentation/company_master_programme_page.h"
 
-namespace pellorin {
+namespace pellorin::master_programme {
 
 void registerMasterProgrammePages() {
     registerAppPage(QStringLiteral("MasterProgrammePage"),
                     [](const AppPageRequest &) -> QWidget * { return new MasterProgrammePage; });
 }
 
-} // namespace pellorin
+} // namespace pellorin::master_programme

@@ -1,8 +1,8 @@
 #pragma once
 
-namespace pellorin {
+namespace pellorin::master_programme {
 
 // Registers the company master programme on its route.
 void registerMasterProgrammePages();
 
-} // namespace pellorin
+} // namespace pellorin::master_programme

@@ -8,7 +8,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-namespace pellorin {
+namespace pellorin::master_programme {
 
 namespace {
 
@@ -82,4 +82,4 @@ QCoro::Task<> showSiteResourcesDialog(QWidget *context, MasterProgrammeProjectRo
     co_await finished;
 }
 
-} // namespace pellorin
+} // namespace pellorin::master_programme

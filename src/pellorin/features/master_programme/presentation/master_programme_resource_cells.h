@@ -10,7 +10,7 @@
 
 class QWidget;
 
-namespace pellorin {
+namespace pellorin::master_programme {
 
 // The "SITE RESOURCES" column: the company's own free-text fields, a caption naming them, a
 // summary of what each project has filled in, and the dialog that shows and edits every field.
@@ -36,4 +36,4 @@ using ResourceValueSave =
 QCoro::Task<> showSiteResourcesDialog(QWidget *context, MasterProgrammeProjectRow row, MasterProgrammeResourceData data,
                                       bool canEdit, ResourceValueSave save);
 
-} // namespace pellorin
+} // namespace pellorin::master_programme

@@ -12,7 +12,7 @@
 #include <QStyledItemDelegate>
 #include <QToolTip>
 
-namespace pellorin {
+namespace pellorin::master_programme {
 
 namespace mpp = masterprogrammepalette;
 
@@ -377,4 +377,4 @@ void MasterProgrammeTableView::mouseReleaseEvent(QMouseEvent *event) {
     Q_EMIT targetPressed(line.row.project.id, target, QRect(viewport()->mapToGlobal(rect.topLeft()), rect.size()));
 }
 
-} // namespace pellorin
+} // namespace pellorin::master_programme

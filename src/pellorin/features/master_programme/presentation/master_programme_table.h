@@ -8,7 +8,7 @@
 
 #include <optional>
 
-namespace pellorin {
+namespace pellorin::master_programme {
 
 // The master programme's lines as an item model: one row per project, one column per table column.
 // Lines are replaced in place when the same projects come back, so the view keeps its scroll and hover.
@@ -57,7 +57,8 @@ public:
     QWidget *resourceHeaderWidget() const { return m_resourceHeaderWidget; }
 
 Q_SIGNALS:
-    void targetPressed(const QString &projectId, pellorin::MasterProgrammeTarget target, const QRect &globalRect);
+    void targetPressed(const QString &projectId, pellorin::master_programme::MasterProgrammeTarget target,
+                       const QRect &globalRect);
 
 protected:
     bool viewportEvent(QEvent *event) override;
@@ -79,4 +80,4 @@ private:
     QPointer<QWidget> m_resourceHeaderWidget;
 };
 
-} // namespace pellorin
+} // namespace pellorin::master_programme

@@ -20,7 +20,7 @@
 
 #include <algorithm>
 
-namespace pellorin {
+namespace pellorin::master_programme {
 
 namespace {
 
@@ -238,4 +238,4 @@ QCoro::Task<> MasterProgrammePage::editSiteManagerCover(QList<StaffCandidate> ca
                   : QStringLiteral("Site Manager allocation updated for ") + project.projectName + QStringLiteral("."));
 }
 
-} // namespace pellorin
+} // namespace pellorin::master_programme

@@ -30,7 +30,7 @@
 
 #include <algorithm>
 
-namespace pellorin {
+namespace pellorin::master_programme {
 
 namespace {
 
@@ -626,4 +626,4 @@ showSiteManagerCoverDialog(QWidget *parent, SiteManagerCoverPlanInputs inputs) {
     co_return co_await planner::runPlannerDialog(dialog, read);
 }
 
-} // namespace pellorin
+} // namespace pellorin::master_programme

@@ -20,7 +20,7 @@ class QListWidget;
 class QPushButton;
 class QVBoxLayout;
 
-namespace pellorin {
+namespace pellorin::master_programme {
 
 // The master programme's delivery-team dialogs. Each works on its own copy of what it is given,
 // writes nothing, and answers one value, or none when cancelled or its screen went away.
@@ -172,4 +172,4 @@ QCoro::Task<std::optional<WorkspaceMember>> showAllocatedManagerEditorDialog(QWi
 QCoro::Task<std::optional<QList<SiteManagerCoverPeriod>>> showSiteManagerCoverDialog(QWidget *parent,
                                                                                      SiteManagerCoverPlanInputs inputs);
 
-} // namespace pellorin
+} // namespace pellorin::master_programme

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-namespace pellorin::teamaccess::detail {
+namespace pellorin::permissions::detail {
 
 namespace {
 
@@ -363,4 +363,4 @@ QString memberUpdatedMessage(bool keptAdmin) {
                : QStringLiteral("Team member updated.");
 }
 
-} // namespace pellorin::teamaccess::detail
+} // namespace pellorin::permissions::detail

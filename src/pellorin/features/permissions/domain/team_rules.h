@@ -13,7 +13,7 @@
 // The rules of the team access page: project functions, the job titles and access roles they give,
 // what an invitation needs, who may edit or remove whom, and the words a failure is shown in.
 // Everything here is pure; the page applies it twice, in its controls and in its actions.
-namespace pellorin::teamaccess::detail {
+namespace pellorin::permissions::detail {
 
 // What a person does on projects, in the order the page lists them.
 enum class TeamSpecialism { preconstruction, seniorManager, projectManager, quantitySurveyor, estimator, siteManager };
@@ -125,4 +125,4 @@ MemberEditPlan memberEditPlan(const QString &workspaceId, const WorkspaceMember 
                               const QList<WorkspaceMember> &members);
 QString memberUpdatedMessage(bool keptAdmin);
 
-} // namespace pellorin::teamaccess::detail
+} // namespace pellorin::permissions::detail

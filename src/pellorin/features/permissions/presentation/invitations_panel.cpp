@@ -12,7 +12,7 @@
 #include <QVBoxLayout>
 #include "core/theme/metrics.h"
 
-namespace pellorin::teamaccess::detail {
+namespace pellorin::permissions::detail {
 
 InvitationsPanel::InvitationsPanel(const QList<WorkspaceInvitation> &invitations,
                                    std::function<void(const WorkspaceInvitation &)> onCancel, QWidget *parent)
@@ -83,4 +83,4 @@ QString InvitationsPanel::rowLabel(int index) const {
     return label ? label->text() : QString();
 }
 
-} // namespace pellorin::teamaccess::detail
+} // namespace pellorin::permissions::detail

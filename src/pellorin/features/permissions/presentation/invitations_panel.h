@@ -13,7 +13,9 @@ namespace pellorin {
 class PanelHeader;
 } // namespace pellorin
 
-namespace pellorin::teamaccess::detail {
+namespace pellorin::permissions { } // namespace pellorin::permissions
+
+namespace pellorin::permissions::detail {
 
 // The workspace's invitations that were not cancelled, newest first, each pending one with a
 // "Cancel" button.
@@ -37,4 +39,4 @@ private:
     QList<QWidget *> m_rows;
 };
 
-} // namespace pellorin::teamaccess::detail
+} // namespace pellorin::permissions::detail

@@ -16,7 +16,7 @@
 #include <QVBoxLayout>
 #include "core/theme/metrics.h"
 
-namespace pellorin::teamaccess::detail {
+namespace pellorin::permissions::detail {
 
 namespace {
 
@@ -204,4 +204,4 @@ void InvitePanel::placeFunctions(int columns) {
     }
 }
 
-} // namespace pellorin::teamaccess::detail
+} // namespace pellorin::permissions::detail

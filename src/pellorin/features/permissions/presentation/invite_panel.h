@@ -16,9 +16,11 @@ class QPushButton;
 
 namespace pellorin {
 class PellorinSpinner;
-}
+} // namespace pellorin
 
-namespace pellorin::teamaccess::detail {
+namespace pellorin::permissions { }
+
+namespace pellorin::permissions::detail {
 
 // The invitation form: who the person is, their company role and their project functions. The
 // form's contents stay here between redraws of the page; the page sends them.
@@ -81,4 +83,4 @@ private:
     int m_functionColumns = 0;
 };
 
-} // namespace pellorin::teamaccess::detail
+} // namespace pellorin::permissions::detail

@@ -16,7 +16,7 @@
 #include <QVBoxLayout>
 #include "core/theme/metrics.h"
 
-namespace pellorin::teamaccess::detail {
+namespace pellorin::permissions::detail {
 
 namespace {
 
@@ -155,4 +155,4 @@ QCoro::Task<std::optional<MemberEditResult>> showMemberEditor(QWidget *parent, W
     co_return dialog->editResult();
 }
 
-} // namespace pellorin::teamaccess::detail
+} // namespace pellorin::permissions::detail

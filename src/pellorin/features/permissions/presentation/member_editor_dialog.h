@@ -15,7 +15,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
-namespace pellorin::teamaccess::detail {
+namespace pellorin::permissions::detail {
 
 // "Edit team member": company role, name, login e-mail, phone, project functions, job title and
 // the user-management switch of one member. Every change of its values redraws its controls.
@@ -58,4 +58,4 @@ private:
 QCoro::Task<std::optional<MemberEditResult>> showMemberEditor(QWidget *parent, WorkspaceMember member,
                                                               std::optional<WorkspaceMember> viewer);
 
-} // namespace pellorin::teamaccess::detail
+} // namespace pellorin::permissions::detail

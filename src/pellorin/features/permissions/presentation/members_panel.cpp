@@ -10,7 +10,7 @@
 #include <QVBoxLayout>
 #include "core/theme/metrics.h"
 
-namespace pellorin::teamaccess::detail {
+namespace pellorin::permissions::detail {
 
 namespace {
 
@@ -114,4 +114,4 @@ QStringList MembersPanel::rowDetails(int index) const {
 
 QString MembersPanel::emptyText() const { return m_emptyText; }
 
-} // namespace pellorin::teamaccess::detail
+} // namespace pellorin::permissions::detail

@@ -14,7 +14,9 @@ namespace pellorin {
 class PanelHeader;
 } // namespace pellorin
 
-namespace pellorin::teamaccess::detail {
+namespace pellorin::permissions { } // namespace pellorin::permissions
+
+namespace pellorin::permissions::detail {
 
 // The company team: one row per active or invited member, with Edit and Remove where the viewer
 // may use them.
@@ -40,4 +42,4 @@ private:
     QString m_emptyText;
 };
 
-} // namespace pellorin::teamaccess::detail
+} // namespace pellorin::permissions::detail

@@ -1,8 +1,8 @@
 #pragma once
 
-namespace pellorin {
+namespace pellorin::permissions {
 
 // Puts the team access page on its route.
 void registerPermissionsPages();
 
-} // namespace pellorin
+} // namespace pellorin::permissions

@@ -9,7 +9,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace pellorin::teamaccess::detail {
+namespace pellorin::permissions::detail {
 
 RemoveMemberDialog::RemoveMemberDialog(const WorkspaceMember &member, QWidget *parent)
     : DialogFrame(parent, QStringLiteral("Remove team member?"), 440),
@@ -28,4 +28,4 @@ QCoro::Task<bool> confirmRemoveMember(QWidget *parent, WorkspaceMember member) {
     co_return outcome == QDialog::Accepted;
 }
 
-} // namespace pellorin::teamaccess::detail
+} // namespace pellorin::permissions::detail

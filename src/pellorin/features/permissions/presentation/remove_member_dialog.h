@@ -8,7 +8,7 @@
 
 class QPushButton;
 
-namespace pellorin::teamaccess::detail {
+namespace pellorin::permissions::detail {
 
 // "Remove team member?": names the member and says that their project access goes with them.
 class RemoveMemberDialog : public DialogFrame {
@@ -29,4 +29,4 @@ private:
 // True only when the user presses "Remove".
 QCoro::Task<bool> confirmRemoveMember(QWidget *parent, WorkspaceMember member);
 
-} // namespace pellorin::teamaccess::detail
+} // namespace pellorin::permissions::detail

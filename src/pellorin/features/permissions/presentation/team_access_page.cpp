@@ -26,9 +26,9 @@
 #include <QVBoxLayout>
 #include "core/theme/metrics.h"
 
-namespace pellorin {
+namespace pellorin::permissions {
 
-using namespace teamaccess::detail;
+using namespace detail;
 
 namespace {
 
@@ -485,4 +485,4 @@ QCoro::Task<> TeamAccessPage::editMember(WorkspaceMember member) {
     showMessage(memberUpdatedMessage(plan.keptAdmin));
 }
 
-} // namespace pellorin
+} // namespace pellorin::permissions

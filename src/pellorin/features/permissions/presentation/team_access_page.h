@@ -13,18 +13,21 @@
 class QLabel;
 
 namespace pellorin {
-
 class DesktopPortalShell;
-namespace state {
+} // namespace pellorin
+
+namespace pellorin::state {
 class ProviderContainer;
 }
 
-namespace teamaccess::detail {
+namespace pellorin::permissions {
+
+namespace detail {
 class InvitationsPanel;
 class InvitePanel;
 class MembersPanel;
 class MessagePanel;
-} // namespace teamaccess::detail
+} // namespace detail
 
 // Where a company administrator or an approved manager runs the company team: invitations, the
 // member list with its editor and removal, and the invitations sent.
@@ -39,12 +42,12 @@ public:
     DesktopPortalShell *shell() const { return m_shell; }
     bool showsBody() const;
     bool showsGateLoading() const;
-    teamaccess::detail::MessagePanel *gateMessage() const;
-    teamaccess::detail::InvitePanel *invitePanel() const { return m_invite; }
-    teamaccess::detail::MembersPanel *membersPanel() const;
-    teamaccess::detail::MessagePanel *membersMessage() const;
-    teamaccess::detail::InvitationsPanel *invitationsPanel() const;
-    teamaccess::detail::MessagePanel *invitationsMessage() const;
+    permissions::detail::MessagePanel *gateMessage() const;
+    permissions::detail::InvitePanel *invitePanel() const { return m_invite; }
+    permissions::detail::MembersPanel *membersPanel() const;
+    permissions::detail::MessagePanel *membersMessage() const;
+    permissions::detail::InvitationsPanel *invitationsPanel() const;
+    permissions::detail::MessagePanel *invitationsMessage() const;
     QString overviewRoleLabel() const;
     std::optional<QString> lastMessage() const { return m_lastMessage; }
     bool isSending() const { return m_sending; }
@@ -68,7 +71,7 @@ private:
     void showMessage(const QString &text);
     // Awaits a change of the team; a failure shows its message in the page's words. True only when
     // the change was made and the page is still shown.
-    QCoro::Task<bool> applyChange(teamaccess::detail::TeamChange kind, QCoro::Task<> change);
+    QCoro::Task<bool> applyChange(permissions::detail::TeamChange kind, QCoro::Task<> change);
     std::optional<QString> workspaceId() const;
     std::optional<WorkspaceMember> currentViewer() const;
     QList<WorkspaceMember> shownMembers() const;
@@ -88,9 +91,9 @@ private:
     QWidget *m_gate = nullptr;
     QWidget *m_body = nullptr;
     QLabel *m_rolePill = nullptr;
-    teamaccess::detail::InvitePanel *m_invite = nullptr;
+    permissions::detail::InvitePanel *m_invite = nullptr;
     QWidget *m_membersHolder = nullptr;
     QWidget *m_invitationsHolder = nullptr;
 };
 
-} // namespace pellorin
+} // namespace pellorin::permissions

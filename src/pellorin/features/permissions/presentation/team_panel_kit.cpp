@@ -12,7 +12,7 @@
 #include <QVBoxLayout>
 #include "core/theme/metrics.h"
 
-namespace pellorin::teamaccess::detail {
+namespace pellorin::permissions::detail {
 
 QWidget *teamPanel(QWidget *content) { return new PortalPanel(content, insets::panel); }
 
@@ -72,4 +72,4 @@ MessagePanel::MessagePanel(const QString &symbol, const QString &title, const QS
     layout->addWidget(teamPanel(new PanelHeader(symbol, title, message)));
 }
 
-} // namespace pellorin::teamaccess::detail
+} // namespace pellorin::permissions::detail

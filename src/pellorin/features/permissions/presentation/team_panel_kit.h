@@ -12,7 +12,7 @@ class QComboBox;
 class QDialog;
 
 // The small presentation pieces the team access page and its panels share.
-namespace pellorin::teamaccess::detail {
+namespace pellorin::permissions::detail {
 
 // `content` in the portal's panel, the same surface as every other desktop panel.
 QWidget *teamPanel(QWidget *content);
@@ -52,4 +52,4 @@ private:
     QString m_message;
 };
 
-} // namespace pellorin::teamaccess::detail
+} // namespace pellorin::permissions::detail

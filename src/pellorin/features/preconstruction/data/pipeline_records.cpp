@@ -14,7 +14,7 @@
 
 #include <exception>
 
-namespace pellorin::intelligence {
+namespace pellorin::preconstruction {
 
 namespace {
 
@@ -284,4 +284,4 @@ std::shared_ptr<PipelineRecords> livePipelineRecords(state::ProviderContainer &c
     return std::make_shared<LivePipelineRecords>(container);
 }
 
-} // namespace pellorin::intelligence
+} // namespace pellorin::preconstruction

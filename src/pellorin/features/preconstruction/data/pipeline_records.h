@@ -27,7 +27,7 @@ namespace pellorin::state {
 class ProviderContainer;
 }
 
-namespace pellorin::intelligence {
+namespace pellorin::preconstruction {
 
 // The three register reads of one workspace, taken together.
 struct PipelineRegisters {
@@ -115,4 +115,4 @@ inline const state::Provider<std::shared_ptr<PipelineRecords>> pipelineRecordsPr
     [](state::Ref &ref) { return livePipelineRecords(ref.container()); }, state::Lifetime::KeepAlive,
     QStringLiteral("pipelineRecordsProvider")};
 
-} // namespace pellorin::intelligence
+} // namespace pellorin::preconstruction

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <exception>
 
-namespace pellorin::detail {
+namespace pellorin::preconstruction::detail {
 
 QCoro::Task<QList<PreconstructionProgrammeRow>>
 loadPreconstructionProgramme(std::shared_ptr<PreconstructionRepository> tenders,
@@ -53,4 +53,4 @@ QCoro::Task<QList<WorkspaceMember>> loadProgrammeMembers(std::shared_ptr<Permiss
     co_return active;
 }
 
-} // namespace pellorin::detail
+} // namespace pellorin::preconstruction::detail

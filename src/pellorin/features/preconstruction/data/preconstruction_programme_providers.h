@@ -14,7 +14,7 @@
 
 // What the master programme page reads and writes. The rows load again when the page's refresh or
 // one of its actions invalidates them, not on the refresh pulse.
-namespace pellorin {
+namespace pellorin::preconstruction {
 
 namespace detail {
 // The tenders, members and assignments of a workspace, read together; the first failure is thrown
@@ -30,8 +30,8 @@ QCoro::Task<QList<WorkspaceMember>> loadProgrammeMembers(std::shared_ptr<Permiss
 inline const state::FutureProviderFamily<QList<PreconstructionProgrammeRow>, QString>
     preconstructionMasterProgrammeProvider{
         [](state::Ref &ref, QString workspaceId) -> QCoro::Task<QList<PreconstructionProgrammeRow>> {
-            auto tenders = detail::requirePreconstruction(ref);
-            auto members = detail::requirePermissions(ref);
+            auto tenders = pellorin::detail::requirePreconstruction(ref);
+            auto members = pellorin::detail::requirePermissions(ref);
             co_return co_await detail::loadPreconstructionProgramme(std::move(tenders), std::move(members),
                                                                     workspaceId);
         },
@@ -39,7 +39,7 @@ inline const state::FutureProviderFamily<QList<PreconstructionProgrammeRow>, QSt
 
 inline const state::FutureProviderFamily<QList<WorkspaceMember>, QString> preconstructionProgrammeMembersProvider{
     [](state::Ref &ref, QString workspaceId) -> QCoro::Task<QList<WorkspaceMember>> {
-        auto members = detail::requirePermissions(ref);
+        auto members = pellorin::detail::requirePermissions(ref);
         co_return co_await detail::loadProgrammeMembers(std::move(members), workspaceId);
     },
     state::Lifetime::AutoDispose, QStringLiteral("preconstructionProgrammeMembersProvider")};
@@ -54,4 +54,4 @@ inline const state::Provider<std::shared_ptr<TenderProgrammeWrites>> tenderProgr
     },
     state::Lifetime::AutoDispose, QStringLiteral("tenderProgrammeWritesProvider")};
 
-} // namespace pellorin
+} // namespace pellorin::preconstruction

@@ -2,7 +2,7 @@
 
 #include "model/preconstruction/data/preconstruction_repository.h"
 
-namespace pellorin {
+namespace pellorin::preconstruction {
 
 QCoro::Task<> RepositoryTenderProgrammeWrites::addTender(AddTenderWrite tender) {
     const auto repository = m_repository;
@@ -29,4 +29,4 @@ QCoro::Task<> RepositoryTenderProgrammeWrites::archiveTender(ArchiveTenderWrite 
     co_await repository->archiveTender(archive.status, archive.note, archive.tenderId);
 }
 
-} // namespace pellorin
+} // namespace pellorin::preconstruction

@@ -7,8 +7,10 @@
 #include <memory>
 
 namespace pellorin {
-
 class PreconstructionRepository;
+} // namespace pellorin
+
+namespace pellorin::preconstruction {
 
 // The writes behind the master programme's add, edit and archive actions. The repository answers
 // them; a test puts its own in their place.
@@ -34,4 +36,4 @@ private:
     std::shared_ptr<PreconstructionRepository> m_repository;
 };
 
-} // namespace pellorin
+} // namespace pellorin::preconstruction

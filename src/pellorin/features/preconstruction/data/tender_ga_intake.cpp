@@ -8,10 +8,10 @@
 
 #include <optional>
 
-namespace pellorin::intelligence {
+namespace pellorin::preconstruction {
 
+namespace tender_ga_intake {
 namespace {
-namespace gaintake {
 
 // One page as a plan, made on a worker: the page image and its PNG are let go before it returns.
 std::optional<PendingGaDrawing> renderedPage(const QByteArray &pdf, const QString &fileName, int pageIndex) {
@@ -21,10 +21,10 @@ std::optional<PendingGaDrawing> renderedPage(const QByteArray &pdf, const QStrin
     return pdfPageGaDrawing(fileName, pageIndex + 1, *png);
 }
 
-} // namespace gaintake
 } // namespace
+} // namespace tender_ga_intake
 
-using namespace gaintake;
+using namespace tender_ga_intake;
 
 QCoro::Task<QList<PendingGaDrawing>> gaDrawingsFromFiles(QList<PickedFile> files) {
     QList<PendingGaDrawing> drawings;
@@ -64,4 +64,4 @@ QCoro::Task<QList<PickedFile>> pickGaDrawingFiles(QWidget *) {
     co_return co_await pickFilesWithContents(QStringLiteral("Add plans"), QStringLiteral("Plans"), extensions);
 }
 
-} // namespace pellorin::intelligence
+} // namespace pellorin::preconstruction

@@ -8,7 +8,7 @@
 
 class QWidget;
 
-namespace pellorin::intelligence {
+namespace pellorin::preconstruction {
 
 // A PDF plan's pages are rendered at 144 dpi whatever the sheet, up to A0 (whose longer side is
 // 6741 pixels there); only a larger sheet is rendered finer than that cap allows.
@@ -23,4 +23,4 @@ QCoro::Task<QList<PendingGaDrawing>> gaDrawingsFromFiles(QList<PickedFile> files
 // The platform's picker for plan files (PDF, PNG, JPEG, WebP), several at once, with their bytes.
 QCoro::Task<QList<PickedFile>> pickGaDrawingFiles(QWidget *parent);
 
-} // namespace pellorin::intelligence
+} // namespace pellorin::preconstruction

@@ -11,30 +11,30 @@
 
 #include <initializer_list>
 
-namespace pellorin::intelligence {
+namespace pellorin::preconstruction {
 
+namespace bid_decision_pack {
 namespace {
-namespace biddecisionpack {
 
 const char *const sectionKeys[] = {"executive_summary",   "scope_and_procurement", "strategic_fit",
                                    "commercial_position", "tendering_capacity",    "delivery_capacity",
                                    "key_risks",           "win_strategy",          "assumptions_and_conditions"};
 
-QString packValueText(const QJsonValue &value) {
+QString valueText(const QJsonValue &value) {
     return QString::fromUtf8(QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact)).mid(1).chopped(1);
 }
 
-QString packOrderedText(const QJsonObject &object, std::initializer_list<const char *> keys) {
+QString orderedText(const QJsonObject &object, std::initializer_list<const char *> keys) {
     QStringList members;
     for (const char *key : keys) {
         const QString name = QString::fromLatin1(key);
         if (object.contains(name))
-            members << packValueText(name) + QLatin1Char(':') + packValueText(object.value(name));
+            members << valueText(name) + QLatin1Char(':') + valueText(object.value(name));
     }
     return QLatin1Char('{') + members.join(QLatin1Char(',')) + QLatin1Char('}');
 }
 
-QString packShownText(const QJsonValue &value) {
+QString shownText(const QJsonValue &value) {
     if (value.isString())
         return value.toString();
     if (value.isUndefined() || value.isNull())
@@ -43,19 +43,17 @@ QString packShownText(const QJsonValue &value) {
         return QString::number(value.toDouble());
     if (value.isBool())
         return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
-    return packValueText(value);
+    return valueText(value);
 }
 
-QJsonValue packOptionalText(const std::optional<QString> &text) { return text ? QJsonValue(*text) : QJsonValue(); }
+QJsonValue optionalText(const std::optional<QString> &text) { return text ? QJsonValue(*text) : QJsonValue(); }
 
-QString packDayText(const QDateTime &moment) { return formatDateTimePattern(moment.toLocalTime(), u"d MMM yyyy"); }
+QString dayText(const QDateTime &moment) { return formatDateTimePattern(moment.toLocalTime(), u"d MMM yyyy"); }
 
-bool packBlank(const std::optional<QString> &text) { return !text || text->trimmed().isEmpty(); }
+bool blank(const std::optional<QString> &text) { return !text || text->trimmed().isEmpty(); }
 
-} // namespace biddecisionpack
 } // namespace
-
-using namespace biddecisionpack;
+} // namespace bid_decision_pack
 
 QString bidPackRecommendationValue(BidPackRecommendation recommendation) {
     switch (recommendation) {
@@ -84,7 +82,9 @@ std::optional<BidDecisionPack> BidDecisionPack::fromTender(const TenderRecord &t
     if (error.error != QJsonParseError::NoError || !document.isObject())
         return std::nullopt;
     const QJsonObject object = document.object();
-    const auto text = [&object](const char *key) { return packShownText(object.value(QLatin1String(key))); };
+    const auto text = [&object](const char *key) {
+        return bid_decision_pack::shownText(object.value(QLatin1String(key)));
+    };
 
     BidDecisionPack pack;
     const QString recommendation = text("recommendation");
@@ -102,8 +102,8 @@ std::optional<BidDecisionPack> BidDecisionPack::fromTender(const TenderRecord &t
         if (!entry.isObject())
             continue;
         const QJsonObject recipient = entry.toObject();
-        BidPackRecipient copy{packShownText(recipient.value(QLatin1String("user_id"))),
-                              packShownText(recipient.value(QLatin1String("name")))};
+        BidPackRecipient copy{bid_decision_pack::shownText(recipient.value(QLatin1String("user_id"))),
+                              bid_decision_pack::shownText(recipient.value(QLatin1String("name")))};
         if (!copy.userId.isEmpty())
             pack.ccRecipients << copy;
     }
@@ -147,11 +147,11 @@ QJsonObject bidDecisionPackObject(const BidDecisionPack &pack, const TenderRecor
         {"client", tender.client},
         {"tender_value", tender.tenderValue},
         {"tender_return_at", formatUtcIso(tender.returnDate.toUTC())},
-        {"site_address", packOptionalText(tender.siteAddress)},
-        {"workstream", packOptionalText(tender.workstream)},
-        {"region", packOptionalText(tender.region)},
+        {"site_address", bid_decision_pack::optionalText(tender.siteAddress)},
+        {"workstream", bid_decision_pack::optionalText(tender.workstream)},
+        {"region", bid_decision_pack::optionalText(tender.region)},
         {"proposed_margin", tender.tenderMargin ? QJsonValue(*tender.tenderMargin) : QJsonValue()},
-        {"lead_estimator", packOptionalText(tender.estimator)}};
+        {"lead_estimator", bid_decision_pack::optionalText(tender.estimator)}};
     return QJsonObject{{"version", 1},
                        {"issued_at", formatUtcIso(pack.issuedAt.toUTC())},
                        {"approver", pack.approver},
@@ -174,26 +174,29 @@ QJsonObject bidDecisionPackObject(const BidDecisionPack &pack, const TenderRecor
 QString bidDecisionPackText(const QJsonObject &object) {
     QStringList copies;
     for (const auto list = object.value(QLatin1String("cc_recipients")).toArray(); const QJsonValue &copy : list)
-        copies << packOrderedText(copy.toObject(), {"user_id", "name"});
+        copies << bid_decision_pack::orderedText(copy.toObject(), {"user_id", "name"});
     const QString snapshot =
-        packOrderedText(object.value(QLatin1String("project_snapshot")).toObject(),
-                        {"tender_name", "client", "tender_value", "tender_return_at", "site_address", "workstream",
-                         "region", "proposed_margin", "lead_estimator"});
+        bid_decision_pack::orderedText(object.value(QLatin1String("project_snapshot")).toObject(),
+                                       {"tender_name", "client", "tender_value", "tender_return_at", "site_address",
+                                        "workstream", "region", "proposed_margin", "lead_estimator"});
     QStringList members;
     for (const char *key :
          {"version", "issued_at", "approver", "approver_user_id", "cc_recipients", "prepared_by", "recommendation"}) {
         const QString name = QString::fromLatin1(key);
         if (name == QLatin1String("cc_recipients"))
-            members << packValueText(name) + QStringLiteral(":[") + copies.join(QLatin1Char(',')) + QLatin1Char(']');
+            members << bid_decision_pack::valueText(name) + QStringLiteral(":[") + copies.join(QLatin1Char(',')) +
+                           QLatin1Char(']');
         else if (object.contains(name))
-            members << packValueText(name) + QLatin1Char(':') + packValueText(object.value(name));
+            members << bid_decision_pack::valueText(name) + QLatin1Char(':') +
+                           bid_decision_pack::valueText(object.value(name));
     }
-    for (const char *key : sectionKeys) {
+    for (const char *key : bid_decision_pack::sectionKeys) {
         const QString name = QString::fromLatin1(key);
         if (object.contains(name))
-            members << packValueText(name) + QLatin1Char(':') + packValueText(object.value(name));
+            members << bid_decision_pack::valueText(name) + QLatin1Char(':') +
+                           bid_decision_pack::valueText(object.value(name));
     }
-    members << packValueText(QStringLiteral("project_snapshot")) + QLatin1Char(':') + snapshot;
+    members << bid_decision_pack::valueText(QStringLiteral("project_snapshot")) + QLatin1Char(':') + snapshot;
     return QLatin1Char('{') + members.join(QLatin1Char(',')) + QLatin1Char('}');
 }
 
@@ -234,10 +237,10 @@ QString proposedMarginText(const std::optional<double> &margin) {
 
 BidPackDraft bidPackDraft(const TenderRecord &tender, const QDateTime &now) {
     BidPackDraft draft;
-    const bool hasEstimator = !packBlank(tender.estimator);
+    const bool hasEstimator = !bid_decision_pack::blank(tender.estimator);
     const bool bothDates = tender.proposedStartDate && tender.proposedHandoverDate;
-    const QString start = bothDates ? packDayText(*tender.proposedStartDate) : QString();
-    const QString handover = bothDates ? packDayText(*tender.proposedHandoverDate) : QString();
+    const QString start = bothDates ? bid_decision_pack::dayText(*tender.proposedStartDate) : QString();
+    const QString handover = bothDates ? bid_decision_pack::dayText(*tender.proposedHandoverDate) : QString();
     const QString money = pipelineMoney(tender.tenderValue);
 
     draft.preparedBy = tender.estimator.value_or(QString());
@@ -245,15 +248,16 @@ BidPackDraft bidPackDraft(const TenderRecord &tender, const QDateTime &now) {
                              QStringLiteral(". Formal authority is requested to continue pursuing and pricing this "
                                             "opportunity.");
     QStringList scope;
-    if (!packBlank(tender.workstream))
+    if (!bid_decision_pack::blank(tender.workstream))
         scope << *tender.workstream;
-    if (!packBlank(tender.siteAddress))
+    if (!bid_decision_pack::blank(tender.siteAddress))
         scope << *tender.siteAddress;
     draft.scopeAndProcurement = scope.join(QStringLiteral(" · "));
     draft.strategicFit =
         QStringLiteral("System review: ") + tender.client + QStringLiteral(" opportunity in ") +
-        (packBlank(tender.workstream) ? QStringLiteral("an unclassified workstream") : *tender.workstream) +
-        (packBlank(tender.region) ? QString() : QStringLiteral(" within ") + *tender.region) +
+        (bid_decision_pack::blank(tender.workstream) ? QStringLiteral("an unclassified workstream")
+                                                     : *tender.workstream) +
+        (bid_decision_pack::blank(tender.region) ? QString() : QStringLiteral(" within ") + *tender.region) +
         QStringLiteral(". Confirm the strength of the existing client relationship, repeat-work "
                        "potential and alignment with the company target market before approval.");
     draft.commercialPosition =
@@ -327,4 +331,4 @@ BidPackDraft bidPackDraft(const TenderRecord &tender, const QDateTime &now) {
     return draft;
 }
 
-} // namespace pellorin::intelligence
+} // namespace pellorin::preconstruction

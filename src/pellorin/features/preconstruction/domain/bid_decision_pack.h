@@ -11,7 +11,7 @@
 
 // A tender's Bid / No-bid decision pack: what the preparer asks the approver to decide, stored on
 // the tender as JSON text under "bid_decision_pack" and sent whole with every approval notification.
-namespace pellorin::intelligence {
+namespace pellorin::preconstruction {
 
 enum class BidPackRecommendation { bid, conditionalBid, noBid };
 // "bid", "conditionalBid", "noBid".
@@ -86,4 +86,4 @@ BidPackDraft bidPackDraft(const TenderRecord &tender, const QDateTime &now);
 // The header's "Proposed margin": one decimal and "%", or "Not yet confirmed".
 QString proposedMarginText(const std::optional<double> &margin);
 
-} // namespace pellorin::intelligence
+} // namespace pellorin::preconstruction

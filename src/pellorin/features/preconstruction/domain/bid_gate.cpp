@@ -8,7 +8,7 @@
 
 #include <algorithm>
 
-namespace pellorin::intelligence {
+namespace pellorin::preconstruction {
 
 BidApprovalRoute bidApprovalRoute(BidGateDecision gate) {
     switch (gate) {
@@ -111,4 +111,4 @@ QString bidResponseMessage(const TenderRecord &tender, const BidGateResponse &re
     return tender.name + QStringLiteral(": ") + bidGateLabel(response.decision) + QStringLiteral(" recorded.");
 }
 
-} // namespace pellorin::intelligence
+} // namespace pellorin::preconstruction

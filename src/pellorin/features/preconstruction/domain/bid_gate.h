@@ -11,7 +11,7 @@
 
 // The director's side of a tender's bid / no-bid gate: what the "Bid / no-bid" step opens, the
 // response checklist's rules, and what a recorded response changes on the tender.
-namespace pellorin::intelligence {
+namespace pellorin::preconstruction {
 
 // What the "Bid / no-bid" step opens for a tender at its gate.
 enum class BidApprovalRoute {
@@ -51,4 +51,4 @@ QString bidDirectorResponseText(const BidGateResponse &response, const QDateTime
 QString bidResponseSummary(const BidGateResponse &response);
 QString bidResponseMessage(const TenderRecord &tender, const BidGateResponse &response);
 
-} // namespace pellorin::intelligence
+} // namespace pellorin::preconstruction

@@ -1,6 +1,6 @@
 #include "features/preconstruction/domain/calendar_days.h"
 
-namespace pellorin::intelligence {
+namespace pellorin::preconstruction {
 
 int wholeDaysBetween(const QDateTime &from, const QDateTime &to) {
     const QDateTime start = from.toLocalTime();
@@ -20,4 +20,4 @@ QDateTime calendarDaysLater(const QDateTime &moment, int days) {
 
 QDateTime localMidnight(const QDateTime &moment) { return QDateTime(moment.toLocalTime().date(), QTime(0, 0)); }
 
-} // namespace pellorin::intelligence
+} // namespace pellorin::preconstruction

@@ -4,7 +4,7 @@
 
 // Day counts as people read them off a calendar and a clock, not as elapsed seconds: across a
 // clock change a day is 23 or 25 hours long and still one day.
-namespace pellorin::intelligence {
+namespace pellorin::preconstruction {
 
 // Whole days from `from` to `to`, both read on the local calendar and clock: the calendar days
 // between their dates, less one when the clock time of the later moment has not yet reached the
@@ -17,4 +17,4 @@ QDateTime calendarDaysLater(const QDateTime &moment, int days);
 // Local midnight of the moment's local date.
 QDateTime localMidnight(const QDateTime &moment);
 
-} // namespace pellorin::intelligence
+} // namespace pellorin::preconstruction

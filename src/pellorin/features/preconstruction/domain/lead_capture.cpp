@@ -2,7 +2,7 @@
 
 #include "model/preconstruction/domain/programme_row_actions.h"
 
-namespace pellorin::intelligence {
+namespace pellorin::preconstruction {
 
 namespace {
 
@@ -105,4 +105,4 @@ QString leadDeletionText(const QString &leadName) {
 
 bool isDemonstrationLead(const QString &leadId) { return leadId.startsWith(QLatin1String("preview-")); }
 
-} // namespace pellorin::intelligence
+} // namespace pellorin::preconstruction

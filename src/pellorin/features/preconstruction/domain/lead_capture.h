@@ -15,7 +15,7 @@
 // Adding, handing over and removing a lead: what the add dialog refuses, the row a lead added on
 // the demonstration page gets, its first journal entries, the owner a dialog starts on and the page
 // data a deleted lead leaves behind. Pure: the clock is passed in.
-namespace pellorin::intelligence {
+namespace pellorin::preconstruction {
 
 // What the "Add potential lead" dialog holds, as typed.
 struct NewLeadEntry {
@@ -61,4 +61,4 @@ QString leadDeletionText(const QString &leadName);
 // Ids the page made itself or shows for demonstration, which are never written to the backend.
 bool isDemonstrationLead(const QString &leadId);
 
-} // namespace pellorin::intelligence
+} // namespace pellorin::preconstruction

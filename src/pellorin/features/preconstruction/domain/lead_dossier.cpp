@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace pellorin::intelligence {
+namespace pellorin::preconstruction {
 
 namespace {
 
@@ -161,4 +161,4 @@ std::optional<QUrl> professionalNetworkAddress(const QString &host, const QStrin
     return address;
 }
 
-} // namespace pellorin::intelligence
+} // namespace pellorin::preconstruction

@@ -15,7 +15,7 @@
 // What a lead's dossier shows, worked out from the lead, its dossier and its journal: the action
 // position, the fit ring, the delivery window and capacity check, the learning texts and the
 // professional network searches. Pure.
-namespace pellorin::intelligence {
+namespace pellorin::preconstruction {
 
 // The dossier's sections, in the navigation's order.
 enum class DossierSection { overview, contacts, timeline, delivery, learning };
@@ -89,4 +89,4 @@ QString companySearchKeywords(const QString &organisation, const QString &label,
 // hyphens), so a setting cannot send the search anywhere but a host.
 std::optional<QUrl> professionalNetworkAddress(const QString &host, const QString &path, const QString &keywords);
 
-} // namespace pellorin::intelligence
+} // namespace pellorin::preconstruction

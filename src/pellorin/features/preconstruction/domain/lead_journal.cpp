@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace pellorin::intelligence {
+namespace pellorin::preconstruction {
 
 QList<LeadActionJournalEntry> datedLeadHistory(const IntelligenceOpportunity &lead, const LeadRegisterState &state) {
     QList<LeadActionJournalEntry> entries = state.journal.value(lead.id);
@@ -81,4 +81,4 @@ QString journalEntryCount(qsizetype count) {
     return QString::number(count) + (count == 1 ? QStringLiteral(" entry") : QStringLiteral(" entries"));
 }
 
-} // namespace pellorin::intelligence
+} // namespace pellorin::preconstruction

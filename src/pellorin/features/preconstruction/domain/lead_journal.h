@@ -13,7 +13,7 @@
 
 // A lead's journal of status updates and client contacts: its dated history, the texts of the
 // capture dialog of each kind, what a capture records and where the follow-up picker stops. Pure.
-namespace pellorin::intelligence {
+namespace pellorin::preconstruction {
 
 // The lead's journal entries, oldest first; without any, one "initial-" entry made from the page's
 // stored status (dated by its status time, else the lead's last verification), or none.
@@ -56,4 +56,4 @@ LeadJournalMap withJournalEntry(LeadJournalMap journal, const QString &leadId, c
 // "1 entry", "3 entries".
 QString journalEntryCount(qsizetype count);
 
-} // namespace pellorin::intelligence
+} // namespace pellorin::preconstruction

@@ -1,6 +1,6 @@
 #include "features/preconstruction/domain/lead_outcome.h"
 
-namespace pellorin::intelligence {
+namespace pellorin::preconstruction {
 
 QStringList leadOutcomeLabels() {
     return {leadOutcomeLabel(LeadOutcome::won), leadOutcomeLabel(LeadOutcome::lost),
@@ -29,4 +29,4 @@ OpportunityStage leadOutcomeStage(LeadOutcome outcome) {
     return outcome == LeadOutcome::won ? OpportunityStage::won : OpportunityStage::lost;
 }
 
-} // namespace pellorin::intelligence
+} // namespace pellorin::preconstruction

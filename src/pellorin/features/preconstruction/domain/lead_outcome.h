@@ -5,7 +5,7 @@
 #include <QString>
 #include <QStringList>
 
-namespace pellorin::intelligence {
+namespace pellorin::preconstruction {
 
 // The result of a lead's tender as the page records it against the lead: the outcome and its
 // primary reason, kept on the page alone (nothing is stored).
@@ -27,4 +27,4 @@ QString leadOutcomeText(const LeadOutcomeChoice &choice);
 // The held lead's stage once the outcome is recorded: won, else lost (a withdrawal too).
 OpportunityStage leadOutcomeStage(LeadOutcome outcome);
 
-} // namespace pellorin::intelligence
+} // namespace pellorin::preconstruction

@@ -8,7 +8,7 @@
 
 #include <algorithm>
 
-namespace pellorin::intelligence {
+namespace pellorin::preconstruction {
 
 namespace {
 
@@ -347,4 +347,4 @@ LeadJournalSummary leadJournalSummary(const LeadJournalView &view, const QString
     return summary;
 }
 
-} // namespace pellorin::intelligence
+} // namespace pellorin::preconstruction

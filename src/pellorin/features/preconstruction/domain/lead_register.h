@@ -20,7 +20,7 @@
 // page derives from a lead for every view that shows it (client, tender dates, status,
 // temperature, search text, order, owner labels, dossier). Pure: every reading of the clock is
 // passed in.
-namespace pellorin::intelligence {
+namespace pellorin::preconstruction {
 
 // The page's extra data of a lead.
 struct LeadMetadata {
@@ -121,4 +121,4 @@ QString leadOwnerOptionLabel(const WorkspaceMember &member, const SignedInUser &
 // The name stored as owner: the e-mail for a member whose name is the "User …" placeholder.
 QString leadOwnerDisplayName(const WorkspaceMember &member, const SignedInUser &user);
 
-} // namespace pellorin::intelligence
+} // namespace pellorin::preconstruction

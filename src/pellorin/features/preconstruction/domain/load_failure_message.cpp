@@ -4,7 +4,7 @@
 
 #include <QStringList>
 
-namespace pellorin::intelligence {
+namespace pellorin::preconstruction {
 
 QString loadFailureMessage(const std::exception &error) {
     static const QStringList schemaNotReady{QStringLiteral("PGRST205"), QStringLiteral("PGRST204"),
@@ -16,4 +16,4 @@ QString loadFailureMessage(const std::exception &error) {
     return QStringLiteral("Pre-construction records could not be loaded. Check the connection and retry.");
 }
 
-} // namespace pellorin::intelligence
+} // namespace pellorin::preconstruction

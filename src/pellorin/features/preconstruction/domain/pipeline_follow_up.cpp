@@ -7,7 +7,7 @@
 
 #include <algorithm>
 
-namespace pellorin::pipelinefollowup {
+namespace pellorin::preconstruction::pipeline_follow_up {
 
 namespace {
 
@@ -112,4 +112,4 @@ std::optional<LeadActionUpdate> leadActionUpdate(const QString &action, const st
     return update;
 }
 
-} // namespace pellorin::pipelinefollowup
+} // namespace pellorin::preconstruction::pipeline_follow_up

@@ -14,7 +14,7 @@
 
 // What the follow-up dialogs of submitted tenders and open leads check, write and show, without
 // widgets. Times are read in the local zone and written in UTC.
-namespace pellorin::pipelinefollowup {
+namespace pellorin::preconstruction::pipeline_follow_up {
 
 // The submitted tender follow-up dialog.
 inline constexpr auto timeRefusal = "Enter the tender return time as HH:mm.";
@@ -49,4 +49,4 @@ std::optional<LeadActionUpdate> leadActionUpdate(const QString &action, const st
 // The second line of a journal entry: recorded time, contact and follow-up.
 QString journalLineDetail(const LeadActionJournalEntry &entry);
 
-} // namespace pellorin::pipelinefollowup
+} // namespace pellorin::preconstruction::pipeline_follow_up

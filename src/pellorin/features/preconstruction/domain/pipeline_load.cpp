@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace pellorin::intelligence {
+namespace pellorin::preconstruction {
 
 QMap<QString, QString> activeEstimators(const QList<WorkspaceMember> &members) {
     QMap<QString, QString> estimators;
@@ -93,4 +93,4 @@ QStringList projectManagerNames(const QList<WorkspaceMember> &team) {
     return names;
 }
 
-} // namespace pellorin::intelligence
+} // namespace pellorin::preconstruction

@@ -14,7 +14,7 @@
 // What one live load of the pipeline brings in, worked out from the register reads before the page
 // takes it over in one step: the leads with their page data, the tenders with their estimators
 // checked against the workspace, and the owner names the members give the leads.
-namespace pellorin::intelligence {
+namespace pellorin::preconstruction {
 
 struct LoadedPipeline {
     QList<IntelligenceOpportunity> leads;
@@ -44,4 +44,4 @@ QList<WorkspaceMember> activeEstimatorMembers(const QList<WorkspaceMember> &team
 // "To be confirmed", then the project managers' names, once each, by their lower-cased text.
 QStringList projectManagerNames(const QList<WorkspaceMember> &team);
 
-} // namespace pellorin::intelligence
+} // namespace pellorin::preconstruction

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-namespace pellorin::intelligence {
+namespace pellorin::preconstruction {
 
 QString pipelineMoney(double amount) {
     if (amount >= 1'000'000) {
@@ -17,4 +17,4 @@ QString pipelineMoney(double amount) {
     return QStringLiteral("£") + formatGrouped(pounds);
 }
 
-} // namespace pellorin::intelligence
+} // namespace pellorin::preconstruction

@@ -1,6 +1,6 @@
 #include "features/preconstruction/domain/pipeline_preview.h"
 
-namespace pellorin::intelligence {
+namespace pellorin::preconstruction {
 
 namespace {
 
@@ -126,4 +126,4 @@ QList<TenderRecord> previewTenders() {
     };
 }
 
-} // namespace pellorin::intelligence
+} // namespace pellorin::preconstruction

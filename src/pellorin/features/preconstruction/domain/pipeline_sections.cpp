@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-namespace pellorin::intelligence {
+namespace pellorin::preconstruction {
 
 PipelineSections pipelineSections(const QList<IntelligenceOpportunity> &leads, const QList<TenderRecord> &tenders,
                                   const LeadRegisterState &state, const QString &search, const QDateTime &now,
@@ -40,4 +40,4 @@ PreconstructionSection sectionFromQuery(const QString &value) {
     return PreconstructionSection::leads;
 }
 
-} // namespace pellorin::intelligence
+} // namespace pellorin::preconstruction

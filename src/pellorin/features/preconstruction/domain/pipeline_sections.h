@@ -8,7 +8,7 @@
 #include <QString>
 
 // What the pipeline's three registers hold, worked out from the page's records each time it builds.
-namespace pellorin::intelligence {
+namespace pellorin::preconstruction {
 
 struct PipelineSections {
     // Leads without a tender: a lead any held tender names (a lost one included) shows only as
@@ -29,4 +29,4 @@ PipelineSections pipelineSections(const QList<IntelligenceOpportunity> &leads, c
 // The section a "section" query value names: "tenders" or "submitted", anything else leads.
 PreconstructionSection sectionFromQuery(const QString &value);
 
-} // namespace pellorin::intelligence
+} // namespace pellorin::preconstruction

@@ -3,7 +3,7 @@
 #include "features/preconstruction/domain/pipeline_money.h"
 #include "features/preconstruction/domain/tender_row_text.h"
 
-namespace pellorin::intelligence {
+namespace pellorin::preconstruction {
 
 QString submittedTimeText(const QDateTime &value) {
     return value.toLocalTime().toString(QStringLiteral("d MMM yyyy · HH:mm"));
@@ -99,4 +99,4 @@ QList<SubmittedRecordRow> submittedRecordRows(const TenderRecord &tender) {
     };
 }
 
-} // namespace pellorin::intelligence
+} // namespace pellorin::preconstruction

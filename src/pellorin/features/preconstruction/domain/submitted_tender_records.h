@@ -12,7 +12,7 @@
 
 // What the dashboard of a submitted tender shows: its journal of submission events, the client
 // position's date lines and the records kept from tendering, each opening what it was made with.
-namespace pellorin::intelligence {
+namespace pellorin::preconstruction {
 
 // "Tender submitted", "Client follow-up", "Revision requested", "Secured outcome", "Outcome
 // recorded", or "Tender update" for any other type.
@@ -49,4 +49,4 @@ struct SubmittedRecordRow {
 // The nine rows, each keyed by the workflow step it stands for.
 QList<SubmittedRecordRow> submittedRecordRows(const TenderRecord &tender);
 
-} // namespace pellorin::intelligence
+} // namespace pellorin::preconstruction

@@ -5,10 +5,10 @@
 
 #include <cmath>
 
-namespace pellorin::intelligence {
+namespace pellorin::preconstruction {
 
+namespace tender_editing {
 namespace {
-namespace tenderediting {
 
 QJsonValue dateOrNull(const std::optional<QDate> &day) {
     return day ? QJsonValue(day->toString(QStringLiteral("yyyy-MM-dd"))) : QJsonValue();
@@ -18,10 +18,10 @@ std::optional<QDateTime> pickedDayStart(const std::optional<QDate> &day) {
     return day ? std::optional<QDateTime>(day->startOfDay()) : std::nullopt;
 }
 
-} // namespace tenderediting
 } // namespace
+} // namespace tender_editing
 
-using namespace tenderediting;
+using namespace tender_editing;
 
 std::optional<double> readEditedTenderValue(const QString &text) {
     QString cleaned = text;
@@ -116,4 +116,4 @@ std::variant<QString, TenderUpdate> projectInformationUpdate(const TenderRecord 
     return update;
 }
 
-} // namespace pellorin::intelligence
+} // namespace pellorin::preconstruction

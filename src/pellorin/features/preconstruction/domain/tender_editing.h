@@ -15,7 +15,7 @@
 // (value, workstream, region, margin, return) and "Pre-construction project information" (site,
 // contacts, project manager, anticipated dates). Each entry becomes the held copy and the stored
 // columns that one tender save writes.
-namespace pellorin::intelligence {
+namespace pellorin::preconstruction {
 
 // One tender save: the copy held once stored, the columns written, and the journal entry.
 struct TenderUpdate {
@@ -58,4 +58,4 @@ ProjectInformationEntry projectInformationDefaults(const TenderRecord &tender, c
 std::variant<QString, TenderUpdate> projectInformationUpdate(const TenderRecord &tender,
                                                              const ProjectInformationEntry &entry);
 
-} // namespace pellorin::intelligence
+} // namespace pellorin::preconstruction

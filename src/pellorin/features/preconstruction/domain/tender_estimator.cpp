@@ -2,7 +2,7 @@
 
 #include <QJsonObject>
 
-namespace pellorin::intelligence {
+namespace pellorin::preconstruction {
 
 qsizetype preselectedEstimator(const TenderRecord &tender, const QList<WorkspaceMember> &estimators) {
     if (estimators.isEmpty())
@@ -41,4 +41,4 @@ QString estimatorAllocatedMessage(const TenderRecord &tender, const WorkspaceMem
     return estimator.displayName() + QStringLiteral(" allocated to ") + tender.name + QLatin1Char('.');
 }
 
-} // namespace pellorin::intelligence
+} // namespace pellorin::preconstruction

@@ -9,7 +9,7 @@
 
 // A tender's lead estimator: which active estimator the allocation dialog starts on, and what
 // allocating one writes on the tender.
-namespace pellorin::intelligence {
+namespace pellorin::preconstruction {
 
 // The workflow entry that names the allocated estimator's member id.
 inline constexpr char leadEstimatorMemberKey[] = "lead_estimator_member_id";
@@ -25,4 +25,4 @@ TenderUpdate estimatorAllocation(const TenderRecord &tender, const WorkspaceMemb
 // "<name> allocated to <tender>."
 QString estimatorAllocatedMessage(const TenderRecord &tender, const WorkspaceMember &estimator);
 
-} // namespace pellorin::intelligence
+} // namespace pellorin::preconstruction

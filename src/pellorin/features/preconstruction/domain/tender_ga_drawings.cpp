@@ -2,7 +2,7 @@
 
 #include <QRegularExpression>
 
-namespace pellorin::intelligence {
+namespace pellorin::preconstruction {
 
 QString tenderDrawingMime(const QString &fileName) {
     const QString lower = fileName.toLower();
@@ -88,4 +88,4 @@ ProjectActionItem gaDrawingRecord(const PendingGaDrawing &drawing, int index, in
     return record;
 }
 
-} // namespace pellorin::intelligence
+} // namespace pellorin::preconstruction

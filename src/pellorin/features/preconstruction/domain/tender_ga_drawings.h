@@ -9,7 +9,7 @@
 // A tender's general-arrangement plans: one per floor, picked as files (a PDF gives one plan per
 // page), named in the team dialog and stored as drawing records of the planning project, where the
 // mobile site visit uses them and where they stay once the tender is won.
-namespace pellorin::intelligence {
+namespace pellorin::preconstruction {
 
 // The tag that marks a planning project's general-arrangement drawings.
 inline constexpr char gaDrawingTag[] = "ga-drawing";
@@ -48,4 +48,4 @@ QString gaDrawingReference(int number);
 ProjectActionItem gaDrawingRecord(const PendingGaDrawing &drawing, int index, int existing, const QString &projectId,
                                   const QString &workspaceId, const Instant &now);
 
-} // namespace pellorin::intelligence
+} // namespace pellorin::preconstruction

@@ -2,17 +2,17 @@
 
 #include "core/values/en_gb_format.h"
 
-namespace pellorin::intelligence {
+namespace pellorin::preconstruction {
 
+namespace tender_handover {
 namespace {
-namespace tenderhandover {
 
 const char *const useTender = "Use tender programme";
 
-} // namespace tenderhandover
 } // namespace
+} // namespace tender_handover
 
-using namespace tenderhandover;
+using namespace tender_handover;
 
 QStringList programmeChoices(bool programmePrepared) {
     QStringList choices;
@@ -92,4 +92,4 @@ QString handoverSummary(const TenderRecord &tender, const HandoverEntry &entry) 
     return text;
 }
 
-} // namespace pellorin::intelligence
+} // namespace pellorin::preconstruction

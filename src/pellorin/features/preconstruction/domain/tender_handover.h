@@ -10,7 +10,7 @@
 
 // Handing a secured tender over to delivery: the programme starting points offered and stored, what
 // carries across, the award note, the tender as the page holds it once won, and the summary shown.
-namespace pellorin::intelligence {
+namespace pellorin::preconstruction {
 
 // The starting points offered, in order: "Use tender programme" only with a prepared programme.
 QStringList programmeChoices(bool programmePrepared);
@@ -47,4 +47,4 @@ TenderRecord wonTender(const TenderRecord &tender, const HandoverEntry &entry,
 // The paragraph of "Pre-start project created".
 QString handoverSummary(const TenderRecord &tender, const HandoverEntry &entry);
 
-} // namespace pellorin::intelligence
+} // namespace pellorin::preconstruction

@@ -10,10 +10,10 @@
 #include <chrono>
 #include <cmath>
 
-namespace pellorin::intelligence {
+namespace pellorin::preconstruction {
 
+namespace tender_intake {
 namespace {
-namespace tenderintake {
 
 std::optional<QString> nonBlank(const std::optional<QString> &text) {
     if (!text || text->trimmed().isEmpty())
@@ -27,10 +27,10 @@ std::optional<QDateTime> dayAt(const std::optional<QDate> &day) {
     return day ? std::optional<QDateTime>(day->startOfDay()) : std::nullopt;
 }
 
-} // namespace tenderintake
 } // namespace
+} // namespace tender_intake
 
-using namespace tenderintake;
+using namespace tender_intake;
 
 std::optional<QTime> readReturnTime(const QString &text) {
     static const QRegularExpression shape(QStringLiteral("^(\\d{1,2}):(\\d{2})$"));
@@ -216,4 +216,4 @@ TenderRecord localExternalTender(const ExternalTender &tender, const QDateTime &
     return record;
 }
 
-} // namespace pellorin::intelligence
+} // namespace pellorin::preconstruction

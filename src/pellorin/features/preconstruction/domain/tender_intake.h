@@ -15,7 +15,7 @@
 // How a tender enters the pipeline page: received against a lead the page holds, or added as an
 // external tender; the entries read back from their dialogs, checked, and the record built locally
 // in preview mode. Pure functions over the page's data; the page asks the backend.
-namespace pellorin::intelligence {
+namespace pellorin::preconstruction {
 
 // --- The return date and time ---
 
@@ -116,4 +116,4 @@ TenderRecord localExternalTender(const ExternalTender &tender, const QDateTime &
 // earlier day.
 std::optional<QString> anticipatedDatesProblem(const std::optional<QDate> &start, const std::optional<QDate> &handover);
 
-} // namespace pellorin::intelligence
+} // namespace pellorin::preconstruction

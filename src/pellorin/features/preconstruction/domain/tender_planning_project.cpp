@@ -2,7 +2,7 @@
 
 #include <array>
 
-namespace pellorin::intelligence {
+namespace pellorin::preconstruction {
 
 QString tenderWorkspaceProjectId(const QString &tenderId) {
     const QString seed = QStringLiteral("pellorin-tender-workspace:") + tenderId;
@@ -52,4 +52,4 @@ Project tenderPlanningProject(const TenderRecord &tender, const std::optional<QS
     return project;
 }
 
-} // namespace pellorin::intelligence
+} // namespace pellorin::preconstruction

@@ -7,7 +7,7 @@
 
 // The project of the delivery system a tender is planned in, as the pages opened from the tender's
 // planning dashboard are handed it.
-namespace pellorin::intelligence {
+namespace pellorin::preconstruction {
 
 // The planning project id a tender without one is known by: a fixed UUID (version and variant bits
 // of a name-based one) derived from the tender id, the same on every call.
@@ -18,4 +18,4 @@ QString tenderWorkspaceProjectId(const QString &tenderId);
 // route without contractor design.
 Project tenderPlanningProject(const TenderRecord &tender, const std::optional<QString> &pageWorkspaceId);
 
-} // namespace pellorin::intelligence
+} // namespace pellorin::preconstruction

@@ -6,10 +6,10 @@
 #include <QUrl>
 #include <QUrlQuery>
 
-namespace pellorin::intelligence {
+namespace pellorin::preconstruction {
 
+namespace tender_planning_steps {
 namespace {
-namespace planningsteps {
 
 bool atLeastReceived(TenderWorkStatus status) {
     switch (status) {
@@ -67,10 +67,10 @@ QJsonValue dateColumn(const std::optional<QDateTime> &value) {
     return value ? QJsonValue(databaseDate(*value)) : QJsonValue(QJsonValue::Null);
 }
 
-} // namespace planningsteps
 } // namespace
+} // namespace tender_planning_steps
 
-using namespace planningsteps;
+using namespace tender_planning_steps;
 
 QString PlanningStep::stepKey() const { return key ? *key : stepKeyFromTitle(title); }
 
@@ -301,4 +301,4 @@ QString tenderProcurementAddress(const QString &projectId, const TenderRecord &t
            QStringLiteral("/procurement-schedule?") + query.toString(QUrl::FullyEncoded);
 }
 
-} // namespace pellorin::intelligence
+} // namespace pellorin::preconstruction

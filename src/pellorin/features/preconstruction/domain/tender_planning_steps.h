@@ -14,7 +14,7 @@
 // A tender's planning checklist: the numbered steps its planning dashboard lists, each with its own
 // done test, its optional "not required" state and the operation its row opens; and the saves that
 // the planning operations make once the user is back from a planning project's page.
-namespace pellorin::intelligence {
+namespace pellorin::preconstruction {
 
 // What a step's row opens.
 enum class PlanningStepAction {
@@ -104,4 +104,4 @@ TenderUpdate programmeUpdate(const TenderRecord &tender, bool prepared, const Pl
 // The procurement schedule's address for the tender on its planning project.
 QString tenderProcurementAddress(const QString &projectId, const TenderRecord &tender);
 
-} // namespace pellorin::intelligence
+} // namespace pellorin::preconstruction

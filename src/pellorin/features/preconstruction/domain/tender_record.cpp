@@ -9,7 +9,7 @@
 #include <array>
 #include <cmath>
 
-namespace pellorin::intelligence {
+namespace pellorin::preconstruction {
 
 namespace {
 
@@ -287,4 +287,4 @@ TenderRecord withCheckedEstimator(const TenderRecord &tender, const QMap<QString
     return checked;
 }
 
-} // namespace pellorin::intelligence
+} // namespace pellorin::preconstruction

@@ -14,7 +14,7 @@
 // A tender as the pipeline page holds it: an immutable value read once from a stored
 // `intelligence_tenders` row (with the lead row embedded under "intelligence_opportunities", or
 // without it). A change is a copy; the page never edits a held record in place.
-namespace pellorin::intelligence {
+namespace pellorin::preconstruction {
 
 // The status ladder, in order. decisionRequired is written as "approved_to_contact" and so reads
 // back as approvedToContact.
@@ -161,4 +161,4 @@ QList<TenderRecord> replaceTender(const QList<TenderRecord> &held, const TenderR
 // stored name that is no active estimator's is dropped.
 TenderRecord withCheckedEstimator(const TenderRecord &tender, const QMap<QString, QString> &activeEstimators);
 
-} // namespace pellorin::intelligence
+} // namespace pellorin::preconstruction

@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <array>
 
-namespace pellorin::intelligence {
+namespace pellorin::preconstruction {
 
 namespace {
 
@@ -93,4 +93,4 @@ QString submittedTimingLine(const TenderRecord &tender) {
            submissionVarianceLabel(tender.returnDate, *tender.submittedAt);
 }
 
-} // namespace pellorin::intelligence
+} // namespace pellorin::preconstruction

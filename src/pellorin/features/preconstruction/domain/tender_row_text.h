@@ -10,7 +10,7 @@
 
 // What a tender register row shows, worked out without widgets: the countdown, the records ready,
 // the follow-up and submission timing texts. Dates are compared as local calendar days.
-namespace pellorin::intelligence {
+namespace pellorin::preconstruction {
 
 // The tone a text is drawn in; the view maps it to the theme's colours.
 enum class RowTone { warning, accent, danger, success };
@@ -47,4 +47,4 @@ QString submissionVarianceLabel(const QDateTime &deadline, const QDateTime &subm
 // "Actual submission date not recorded" or "Submitted 5 Sep 2026 · 09:30 · on time".
 QString submittedTimingLine(const TenderRecord &tender);
 
-} // namespace pellorin::intelligence
+} // namespace pellorin::preconstruction

@@ -1,6 +1,6 @@
 #include "features/preconstruction/domain/tender_save.h"
 
-namespace pellorin::intelligence {
+namespace pellorin::preconstruction {
 
 TenderSave tenderSave(const TenderRecord &held, const TenderRecord &changed, const QJsonObject &columns) {
     TenderSave save;
@@ -25,4 +25,4 @@ TenderSave tenderSave(const TenderRecord &held, const TenderRecord &changed, con
     return save;
 }
 
-} // namespace pellorin::intelligence
+} // namespace pellorin::preconstruction

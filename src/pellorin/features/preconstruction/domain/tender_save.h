@@ -11,7 +11,7 @@
 // except that a changed workflow map travels as the entries set and removed against the map the
 // page held (so a step status another member stored meanwhile survives), and that a margin the
 // member cannot see is never sent back.
-namespace pellorin::intelligence {
+namespace pellorin::preconstruction {
 
 struct TenderSave {
     QJsonObject fields;
@@ -20,4 +20,4 @@ struct TenderSave {
 
 TenderSave tenderSave(const TenderRecord &held, const TenderRecord &changed, const QJsonObject &columns);
 
-} // namespace pellorin::intelligence
+} // namespace pellorin::preconstruction

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-namespace pellorin::intelligence {
+namespace pellorin::preconstruction {
 
+namespace tender_team {
 namespace {
-namespace tenderteam {
 
 const QString accountManagerRole = QStringLiteral("Account Manager");
 const QString projectManagerRole = QStringLiteral("Project Manager");
@@ -17,10 +17,10 @@ QString plural(int count, const QString &one) {
     return QString::number(count) + QLatin1Char(' ') + one + (count == 1 ? QString() : QStringLiteral("s"));
 }
 
-} // namespace tenderteam
 } // namespace
+} // namespace tender_team
 
-using namespace tenderteam;
+using namespace tender_team;
 
 QStringList tenderRoleChoices(const WorkspaceMember &member) {
     QStringList choices;
@@ -171,4 +171,4 @@ QString tenderTeamSavedMessage(int drawingCount) {
     return QStringLiteral("Pre-construction team and mobile ISV access updated.");
 }
 
-} // namespace pellorin::intelligence
+} // namespace pellorin::preconstruction

@@ -15,7 +15,7 @@
 // planning project, each with a tender role kept in the assignment's notes. Managers of the project
 // (primary or shared) and client viewers are shown in the team but are never changed by it: their
 // access outlives the tender when the project goes to delivery.
-namespace pellorin::intelligence {
+namespace pellorin::preconstruction {
 
 inline constexpr char tenderRolePrefix[] = "Pre-construction role: ";
 inline constexpr char defaultTenderRole[] = "ISV attendee";
@@ -78,4 +78,4 @@ QString tenderTeamSummary(int memberCount, int drawingCount);
 // The message once saved.
 QString tenderTeamSavedMessage(int drawingCount);
 
-} // namespace pellorin::intelligence
+} // namespace pellorin::preconstruction

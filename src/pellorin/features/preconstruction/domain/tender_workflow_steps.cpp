@@ -6,10 +6,10 @@
 
 #include <cmath>
 
-namespace pellorin::intelligence {
+namespace pellorin::preconstruction {
 
+namespace tender_workflow_steps {
 namespace {
-namespace tenderworkflow {
 
 struct LadderStep {
     TenderWorkStatus status;
@@ -40,10 +40,10 @@ std::optional<double> readDecimal(const QString &text) {
     return value;
 }
 
-} // namespace tenderworkflow
 } // namespace
+} // namespace tender_workflow_steps
 
-using namespace tenderworkflow;
+using namespace tender_workflow_steps;
 
 TenderAdvance advanceTender(const TenderRecord &tender, const QDateTime &now) {
     TenderAdvance advance;
@@ -253,4 +253,4 @@ QString archivedMessage(const TenderRecord &tender) {
     return tender.name + QStringLiteral(" removed from live tenders and retained in reporting.");
 }
 
-} // namespace pellorin::intelligence
+} // namespace pellorin::preconstruction

@@ -12,7 +12,7 @@
 // Moving a tender along its life after intake: one step up the status ladder, its submission to the
 // client, its return for a revision, the client follow-ups while it waits and its archiving. Each entry becomes the held copy and the stored columns of one tender save, or the
 // message that ends the step with nothing written.
-namespace pellorin::intelligence {
+namespace pellorin::preconstruction {
 
 // --- One step up the ladder ---
 
@@ -107,4 +107,4 @@ QString archiveStatusValue(ArchiveOutcome outcome);
 QString archiveNote(const QString &note, ArchiveOutcome outcome);
 QString archivedMessage(const TenderRecord &tender);
 
-} // namespace pellorin::intelligence
+} // namespace pellorin::preconstruction

@@ -22,10 +22,10 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace pellorin::intelligence {
+namespace pellorin::preconstruction {
 
+namespace bid_gate_dialogs {
 namespace {
-namespace bidgatedialogs {
 
 // The objection's close code beside Accepted (support) and Rejected.
 constexpr int objectionCode = 2;
@@ -103,10 +103,10 @@ QCoro::Task<> applyToBidGate(QPointer<BidGateDialog> dialog, QList<QJsonObject> 
         co_await dialog->applyTemplate(std::move(entries));
 }
 
-} // namespace bidgatedialogs
 } // namespace
+} // namespace bid_gate_dialogs
 
-using namespace bidgatedialogs;
+using namespace bid_gate_dialogs;
 
 // --- Director bid / no-bid response ---
 
@@ -576,4 +576,4 @@ QCoro::Task<std::optional<BidDecisionPack>> showBidDecisionPackDialog(QWidget *p
     co_return pack;
 }
 
-} // namespace pellorin::intelligence
+} // namespace pellorin::preconstruction

@@ -21,10 +21,10 @@ class QLabel;
 class QVBoxLayout;
 
 namespace pellorin {
-
 class TextField;
+} // namespace pellorin
 
-namespace intelligence {
+namespace pellorin::preconstruction {
 
 // The company template bar of the response checklist, made by another feature: given the apply
 // action it answers the bar, and it takes the sheet's questions again as they change. Left empty,
@@ -168,5 +168,4 @@ private:
 QCoro::Task<std::optional<BidDecisionPack>> showBidDecisionPackDialog(QWidget *parent, TenderRecord tender,
                                                                       QList<WorkspaceMember> members);
 
-} // namespace intelligence
-} // namespace pellorin
+} // namespace pellorin::preconstruction

@@ -13,7 +13,7 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
-namespace pellorin::intelligence {
+namespace pellorin::preconstruction {
 
 QCoro::Task<EstimatorChoice> showAssignEstimatorDialog(QWidget *parent, QString tenderName,
                                                        QList<WorkspaceMember> estimators, qsizetype preselected) {
@@ -83,4 +83,4 @@ QCoro::Task<bool> showNoEstimatorDialog(QWidget *parent) {
     co_return result == QDialog::Accepted;
 }
 
-} // namespace pellorin::intelligence
+} // namespace pellorin::preconstruction

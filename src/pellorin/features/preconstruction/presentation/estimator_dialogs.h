@@ -10,7 +10,7 @@
 
 class QWidget;
 
-namespace pellorin::intelligence {
+namespace pellorin::preconstruction {
 
 // What "Assign lead estimator" closed with: the chosen estimator's index, or the Team Access page.
 struct EstimatorChoice {
@@ -23,4 +23,4 @@ QCoro::Task<EstimatorChoice> showAssignEstimatorDialog(QWidget *parent, QString 
 // "No estimator is available": true when the user asked for Team Access.
 QCoro::Task<bool> showNoEstimatorDialog(QWidget *parent);
 
-} // namespace pellorin::intelligence
+} // namespace pellorin::preconstruction

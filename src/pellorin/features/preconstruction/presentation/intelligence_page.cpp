@@ -33,12 +33,10 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
-namespace pellorin {
+namespace pellorin::preconstruction {
 
-using namespace intelligence;
-
+namespace intelligence_page {
 namespace {
-namespace intelligencepage {
 
 const char *const introduction =
     "Enter and track leads, then add formal tender information to move the same record automatically into "
@@ -71,10 +69,10 @@ QCoro::Task<> recordOutcomeWith(QPointer<LeadOperations> leads, IntelligenceOppo
         co_await leads->recordOutcome(std::move(lead));
 }
 
-} // namespace intelligencepage
 } // namespace
+} // namespace intelligence_page
 
-using namespace intelligencepage;
+using namespace intelligence_page;
 
 IntelligencePage::IntelligencePage(bool live, bool persistence, PipelineQuery query, QWidget *parent)
     : QWidget(parent), m_live(live) {
@@ -499,4 +497,4 @@ void IntelligencePage::renderTender(const TenderRecord &tender) {
     m_tenderLayout->addWidget(m_planningDashboard);
 }
 
-} // namespace pellorin
+} // namespace pellorin::preconstruction

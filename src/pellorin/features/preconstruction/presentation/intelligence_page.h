@@ -21,11 +21,12 @@ class QStackedWidget;
 class QVBoxLayout;
 
 namespace pellorin {
-
 class DesktopPortalShell;
 class PellorinButton;
+} // namespace pellorin
 
-namespace intelligence {
+namespace pellorin::preconstruction {
+
 class LeadOperations;
 class TenderOperations;
 class TenderWorkflowOperations;
@@ -36,8 +37,6 @@ class SubmittedTenderDashboard;
 class LeadRegisterView;
 class SectionSelector;
 class LazyRows;
-} // namespace intelligence
-
 // The pre-construction pipeline ("/pre-construction", and on demonstration data
 // "/pre-construction-preview"): the Leads, Tenders and Tender Submitted registers of one record
 // that moves from lead to submitted tender. Live, it shows only to members who may manage
@@ -48,18 +47,18 @@ class IntelligencePage : public QWidget {
 
 public:
     // `live` is the page's address; `persistence` whether the build carries a backend.
-    IntelligencePage(bool live, bool persistence, intelligence::PipelineQuery query = {}, QWidget *parent = nullptr);
+    IntelligencePage(bool live, bool persistence, preconstruction::PipelineQuery query = {}, QWidget *parent = nullptr);
 
-    intelligence::PipelineController *controller() const { return m_controller; }
-    intelligence::LeadOperations *leadOperations() const { return m_leads; }
-    intelligence::TenderOperations *tenderOperations() const { return m_tenders; }
-    intelligence::TenderWorkflowOperations *tenderWorkflow() const { return m_tenderWorkflow; }
-    intelligence::TenderPlanningOperations *planningOperations() const { return m_planning; }
-    intelligence::TenderTeamOperations *teamOperations() const { return m_team; }
+    preconstruction::PipelineController *controller() const { return m_controller; }
+    preconstruction::LeadOperations *leadOperations() const { return m_leads; }
+    preconstruction::TenderOperations *tenderOperations() const { return m_tenders; }
+    preconstruction::TenderWorkflowOperations *tenderWorkflow() const { return m_tenderWorkflow; }
+    preconstruction::TenderPlanningOperations *planningOperations() const { return m_planning; }
+    preconstruction::TenderTeamOperations *teamOperations() const { return m_team; }
 
     // What the tender dashboards' controls do; the workflow's controls are bound by whoever owns them.
-    const intelligence::TenderDashboardActions &dashboardActions() const { return m_dashboardActions; }
-    void setDashboardActions(intelligence::TenderDashboardActions actions);
+    const preconstruction::TenderDashboardActions &dashboardActions() const { return m_dashboardActions; }
+    void setDashboardActions(preconstruction::TenderDashboardActions actions);
 
     // What the page shows (tests).
     DesktopPortalShell *shell() const { return m_shell; }
@@ -68,39 +67,39 @@ public:
     PellorinButton *backButton() const { return m_back; }
     PellorinButton *teamAccessButton() const { return m_teamAccess; }
     PellorinButton *masterProgrammeButton() const { return m_masterProgramme; }
-    intelligence::SectionSelector *selector() const { return m_selector; }
-    intelligence::LeadRegisterView *leadRegister() const { return m_leadRegister; }
-    intelligence::LazyRows *tenderRows() const { return m_tenderRows; }
+    preconstruction::SectionSelector *selector() const { return m_selector; }
+    preconstruction::LeadRegisterView *leadRegister() const { return m_leadRegister; }
+    preconstruction::LazyRows *tenderRows() const { return m_tenderRows; }
     // Which body is shown: "loading", "error", "sections", "tender" or "refused".
     QString shownBody() const;
     QLabel *errorText() const { return m_errorText; }
     PellorinButton *retryButton() const { return m_retry; }
     PellorinButton *returnToDashboardButton() const { return m_returnToDashboard; }
     // The open tender's planning dashboard; null while none is shown.
-    intelligence::TenderPlanningDashboard *planningDashboard() const;
-    intelligence::SubmittedTenderDashboard *submittedDashboard() const;
+    preconstruction::TenderPlanningDashboard *planningDashboard() const;
+    preconstruction::SubmittedTenderDashboard *submittedDashboard() const;
 
 private:
     void attach(state::ProviderContainer &container);
     void render();
     void renderSections();
-    void renderTender(const intelligence::TenderRecord &tender);
+    void renderTender(const preconstruction::TenderRecord &tender);
     void showRefusal();
     void go(const QString &route);
     void addExternalTender();
-    void runPlanningStep(intelligence::PlanningStepAction action, const intelligence::TenderRecord &tender);
+    void runPlanningStep(preconstruction::PlanningStepAction action, const preconstruction::TenderRecord &tender);
 
     bool m_live = false;
-    intelligence::PipelineController *m_controller = nullptr;
+    preconstruction::PipelineController *m_controller = nullptr;
     // Each lead's search text while only the search changes, and the day it was worked out on.
     std::optional<QHash<QString, QString>> m_searchTexts;
     QDate m_searchTextsDay;
-    intelligence::LeadOperations *m_leads = nullptr;
-    intelligence::TenderOperations *m_tenders = nullptr;
-    intelligence::TenderWorkflowOperations *m_tenderWorkflow = nullptr;
-    intelligence::TenderPlanningOperations *m_planning = nullptr;
-    intelligence::TenderTeamOperations *m_team = nullptr;
-    intelligence::TenderDashboardActions m_dashboardActions;
+    preconstruction::LeadOperations *m_leads = nullptr;
+    preconstruction::TenderOperations *m_tenders = nullptr;
+    preconstruction::TenderWorkflowOperations *m_tenderWorkflow = nullptr;
+    preconstruction::TenderPlanningOperations *m_planning = nullptr;
+    preconstruction::TenderTeamOperations *m_team = nullptr;
+    preconstruction::TenderDashboardActions m_dashboardActions;
     state::ProviderContainer *m_container = nullptr;
     state::AsyncValue<std::optional<WorkspaceMember>> m_member;
     state::Subscription m_memberSubscription;
@@ -119,15 +118,15 @@ private:
     QLabel *m_errorText = nullptr;
     PellorinButton *m_retry = nullptr;
     QWidget *m_sections = nullptr;
-    intelligence::SectionSelector *m_selector = nullptr;
-    intelligence::LeadRegisterView *m_leadRegister = nullptr;
+    preconstruction::SectionSelector *m_selector = nullptr;
+    preconstruction::LeadRegisterView *m_leadRegister = nullptr;
     QWidget *m_portfolio = nullptr;
     QVBoxLayout *m_portfolioLayout = nullptr;
-    intelligence::LazyRows *m_tenderRows = nullptr;
+    preconstruction::LazyRows *m_tenderRows = nullptr;
     QWidget *m_tender = nullptr;
     QVBoxLayout *m_tenderLayout = nullptr;
-    QPointer<intelligence::TenderPlanningDashboard> m_planningDashboard;
-    QPointer<intelligence::SubmittedTenderDashboard> m_submittedDashboard;
+    QPointer<preconstruction::TenderPlanningDashboard> m_planningDashboard;
+    QPointer<preconstruction::SubmittedTenderDashboard> m_submittedDashboard;
 };
 
-} // namespace pellorin
+} // namespace pellorin::preconstruction

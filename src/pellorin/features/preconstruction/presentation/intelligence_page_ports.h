@@ -14,7 +14,7 @@
 
 class QWidget;
 
-namespace pellorin {
+namespace pellorin::preconstruction {
 
 // The pipeline page's ties to screens other features build; each left empty is not offered.
 struct IntelligencePagePorts {
@@ -50,4 +50,4 @@ inline IntelligencePagePorts offeredPagePorts(const QObject *context) {
     }
 }
 
-} // namespace pellorin
+} // namespace pellorin::preconstruction

@@ -12,7 +12,7 @@
 
 #include <optional>
 
-namespace pellorin::intelligence {
+namespace pellorin::preconstruction {
 
 // Everything the pipeline page holds: its leads and tenders, the page's data of each lead, the
 // workspace's members, what is selected and how the live load stands. Plain data: the page's
@@ -52,4 +52,4 @@ struct IntelligencePageState {
     }
 };
 
-} // namespace pellorin::intelligence
+} // namespace pellorin::preconstruction

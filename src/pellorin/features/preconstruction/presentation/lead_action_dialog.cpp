@@ -21,10 +21,10 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
-namespace pellorin {
+namespace pellorin::preconstruction {
 
+namespace lead_action_dialog {
 namespace {
-namespace leadactiondialog {
 
 // A wrapped label of at most `lines` lines in a text role of the theme.
 QLabel *journalText(const QString &text, const QString &role, const QString &name, int lines) {
@@ -36,15 +36,15 @@ QLabel *journalText(const QString &text, const QString &role, const QString &nam
     return label;
 }
 
-} // namespace leadactiondialog
 } // namespace
+} // namespace lead_action_dialog
 
-using namespace leadactiondialog;
+using namespace lead_action_dialog;
 
 LeadActionJournalLine::LeadActionJournalLine(const LeadActionJournalEntry &entry, QWidget *parent)
     : QWidget(parent),
       m_summary(journalText(entry.summary, QStringLiteral("title"), QStringLiteral("journalSummary"), 4)),
-      m_detail(journalText(pipelinefollowup::journalLineDetail(entry), QStringLiteral("muted"),
+      m_detail(journalText(pipeline_follow_up::journalLineDetail(entry), QStringLiteral("muted"),
                            QStringLiteral("journalDetail"), 2)) {
     setObjectName(QStringLiteral("leadActionJournalLine"));
     auto *layout = new QHBoxLayout(this);
@@ -135,9 +135,9 @@ void LeadActionUpdateDialog::refresh() {
                                : QStringLiteral("Set next follow-up date"));
 }
 
-std::optional<pipelinefollowup::LeadActionUpdate> LeadActionUpdateDialog::result() const {
-    return pipelinefollowup::leadActionUpdate(m_action->toPlainText(), m_next, m_contacted->isChecked(),
-                                              m_contact->text());
+std::optional<pipeline_follow_up::LeadActionUpdate> LeadActionUpdateDialog::result() const {
+    return pipeline_follow_up::leadActionUpdate(m_action->toPlainText(), m_next, m_contacted->isChecked(),
+                                                m_contact->text());
 }
 
 QCoro::Task<> LeadActionUpdateDialog::pickFollowUpDate() {
@@ -153,14 +153,14 @@ QCoro::Task<> LeadActionUpdateDialog::pickFollowUpDate() {
     }
 }
 
-QCoro::Task<std::optional<pipelinefollowup::LeadActionUpdate>>
+QCoro::Task<std::optional<pipeline_follow_up::LeadActionUpdate>>
 showLeadActionUpdateDialog(QWidget *context, PotentialLeadSummary lead, QList<LeadActionJournalEntry> journal,
                            FollowUpDatePicker picker) {
     QPointer<LeadActionUpdateDialog> dialog = new LeadActionUpdateDialog(context, lead, journal, std::move(picker));
     DialogResult finished(dialog);
     dialog->open();
     const int result = co_await finished;
-    std::optional<pipelinefollowup::LeadActionUpdate> update;
+    std::optional<pipeline_follow_up::LeadActionUpdate> update;
     if (dialog) {
         if (result == QDialog::Accepted) {
             update = dialog->result();
@@ -170,4 +170,4 @@ showLeadActionUpdateDialog(QWidget *context, PotentialLeadSummary lead, QList<Le
     co_return update;
 }
 
-} // namespace pellorin
+} // namespace pellorin::preconstruction

@@ -14,7 +14,7 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 
-namespace pellorin {
+namespace pellorin::preconstruction {
 
 // The date picker the follow-up dialogs ask; the app's picker unless a test puts another in.
 using FollowUpDatePicker = std::function<QCoro::Task<std::optional<QDate>>(QWidget *context, QDate initial, QDate first,
@@ -30,7 +30,7 @@ public:
     LeadActionUpdateDialog(QWidget *parent, const PotentialLeadSummary &lead,
                            const QList<LeadActionJournalEntry> &journal, FollowUpDatePicker picker = {});
 
-    std::optional<pipelinefollowup::LeadActionUpdate> result() const;
+    std::optional<pipeline_follow_up::LeadActionUpdate> result() const;
     QCoro::Task<> pickFollowUpDate();
 
     QPlainTextEdit *actionEdit() const { return m_action; }
@@ -73,8 +73,8 @@ private:
 };
 
 // Opens the dialog and answers the update, or none when cancelled.
-QCoro::Task<std::optional<pipelinefollowup::LeadActionUpdate>>
+QCoro::Task<std::optional<pipeline_follow_up::LeadActionUpdate>>
 showLeadActionUpdateDialog(QWidget *context, PotentialLeadSummary lead, QList<LeadActionJournalEntry> journal,
                            FollowUpDatePicker picker = {});
 
-} // namespace pellorin
+} // namespace pellorin::preconstruction

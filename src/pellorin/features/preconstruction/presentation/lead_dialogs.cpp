@@ -24,10 +24,10 @@
 
 #include <memory>
 
-namespace pellorin::intelligence {
+namespace pellorin::preconstruction {
 
+namespace lead_dialogs {
 namespace {
-namespace leaddialogs {
 
 // Codes a sheet closes with beyond accepted and rejected.
 enum SheetCode { firstChoice = 10 };
@@ -41,10 +41,10 @@ QWidget *sheetDivider() {
     return line;
 }
 
-} // namespace leaddialogs
 } // namespace
+} // namespace lead_dialogs
 
-using namespace leaddialogs;
+using namespace lead_dialogs;
 
 LeadDatePicker appLeadDatePicker() {
     return [](QWidget *context, QDate initial, QDate first, QDate last) {
@@ -404,4 +404,4 @@ QCoro::Task<LeadDetailsChoice> showManualLeadDetails(QWidget *parent, LeadDetail
     co_return LeadDetailsChoice::close;
 }
 
-} // namespace pellorin::intelligence
+} // namespace pellorin::preconstruction

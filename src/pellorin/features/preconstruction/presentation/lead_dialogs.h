@@ -19,11 +19,11 @@
 class QLabel;
 
 namespace pellorin {
-
 class Dropdown;
 class TextField;
+} // namespace pellorin
 
-namespace intelligence {
+namespace pellorin::preconstruction {
 
 // The date picker the lead dialogs open (the app's unless a test puts another in).
 using LeadDatePicker =
@@ -116,5 +116,4 @@ struct LeadDetailsContent {
 enum class LeadDetailsChoice { close, updateStatus, viewJournal, assignOwner, addTender };
 QCoro::Task<LeadDetailsChoice> showManualLeadDetails(QWidget *parent, LeadDetailsContent content);
 
-} // namespace intelligence
-} // namespace pellorin
+} // namespace pellorin::preconstruction

@@ -20,10 +20,10 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-namespace pellorin::intelligence {
+namespace pellorin::preconstruction {
 
+namespace lead_dossier_views {
 namespace {
-namespace dossierviews {
 
 constexpr int tileGap = 10;
 
@@ -345,10 +345,10 @@ QWidget *learningInsight(const QString &title, const QString &figure, const QStr
     return pipelineSurface(row);
 }
 
-} // namespace dossierviews
 } // namespace
+} // namespace lead_dossier_views
 
-using namespace dossierviews;
+using namespace lead_dossier_views;
 
 // --- TileGrid ---
 
@@ -632,4 +632,4 @@ QWidget *intelligenceBrief(const BriefInputs &inputs, const BriefActions &action
     return brief;
 }
 
-} // namespace pellorin::intelligence
+} // namespace pellorin::preconstruction

@@ -14,10 +14,10 @@
 class QGridLayout;
 
 namespace pellorin {
-
 class PellorinButton;
+} // namespace pellorin
 
-namespace intelligence {
+namespace pellorin::preconstruction {
 
 // Tiles laid out in rows by the width they are given: `perRowWide` from `wideFrom`, else
 // `perRowNarrow`, with `gap` between tiles and rows.
@@ -119,5 +119,4 @@ QWidget *learningDossier(const IntelligenceOpportunity &lead, const OpportunityD
                          const std::optional<QString> &outcome, const BriefActions &actions);
 QWidget *leadProgrammeWindow(const IntelligenceOpportunity &lead, const OpportunityDossier &dossier);
 
-} // namespace intelligence
-} // namespace pellorin
+} // namespace pellorin::preconstruction

@@ -9,7 +9,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-namespace pellorin::intelligence {
+namespace pellorin::preconstruction {
 
 LeadJournalEntryCard::LeadJournalEntryCard(const LeadActionJournalEntry &entry, QWidget *parent)
     : QWidget(parent), m_entry(entry) {
@@ -74,4 +74,4 @@ ManualLeadDetailLine::ManualLeadDetailLine(const QString &label, const QString &
     row->addWidget(shown, 1);
 }
 
-} // namespace pellorin::intelligence
+} // namespace pellorin::preconstruction

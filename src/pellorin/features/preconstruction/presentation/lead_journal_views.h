@@ -5,7 +5,7 @@
 #include <QString>
 #include <QWidget>
 
-namespace pellorin::intelligence {
+namespace pellorin::preconstruction {
 
 // One entry of a lead's journal: its kind ("CLIENT CONTACT" or "STATUS UPDATE") with its time, the
 // summary, the person contacted and the follow-up when there are any.
@@ -39,4 +39,4 @@ private:
     QString m_value;
 };
 
-} // namespace pellorin::intelligence
+} // namespace pellorin::preconstruction

@@ -22,10 +22,10 @@
 #include <algorithm>
 #include <exception>
 
-namespace pellorin::intelligence {
+namespace pellorin::preconstruction {
 
+namespace lead_operations {
 namespace {
-namespace leadoperations {
 
 QString dayOrNotRecorded(const std::optional<QDateTime> &moment) {
     return moment ? formatDateTimePattern(moment->toLocalTime(), u"d MMM yyyy") : QStringLiteral("Not recorded");
@@ -36,10 +36,10 @@ QList<LeadActionJournalEntry> newestFirst(QList<LeadActionJournalEntry> entries)
     return entries;
 }
 
-} // namespace leadoperations
 } // namespace
+} // namespace lead_operations
 
-using namespace leadoperations;
+using namespace lead_operations;
 
 LeadOperations::LeadOperations(QWidget *page, PipelineController *controller)
     : QObject(page), m_page(page), m_controller(controller), m_pickDate(appLeadDatePicker()),
@@ -597,4 +597,4 @@ QCoro::Task<> LeadOperations::openManualLeadDetails(IntelligenceOpportunity lead
     }
 }
 
-} // namespace pellorin::intelligence
+} // namespace pellorin::preconstruction

@@ -14,7 +14,7 @@
 
 #include <functional>
 
-namespace pellorin::intelligence {
+namespace pellorin::preconstruction {
 
 class PipelineController;
 
@@ -89,4 +89,4 @@ private:
     OutsideAddressOpener m_openAddress;
 };
 
-} // namespace pellorin::intelligence
+} // namespace pellorin::preconstruction

@@ -11,7 +11,7 @@
 
 #include <algorithm>
 
-namespace pellorin::intelligence {
+namespace pellorin::preconstruction {
 
 LeadWorkspaceDialog::LeadWorkspaceDialog(QWidget *parent, bool offerHealthCheck, Builder build)
     : QDialog(parent, Qt::FramelessWindowHint), m_build(std::move(build)) {
@@ -83,4 +83,4 @@ void LeadWorkspaceDialog::mousePressEvent(QMouseEvent *event) {
     QDialog::mousePressEvent(event);
 }
 
-} // namespace pellorin::intelligence
+} // namespace pellorin::preconstruction

@@ -9,10 +9,10 @@
 class QScrollArea;
 
 namespace pellorin {
-
 class PellorinButton;
+} // namespace pellorin
 
-namespace intelligence {
+namespace pellorin::preconstruction {
 
 // The lead workspace: a panel over the window (at most 1280 × 860, 24 in from its edges) headed
 // "Lead details", with the lead's dossier in a scrolling body that is built again from the page's
@@ -57,5 +57,4 @@ private:
     PellorinButton *m_healthCheck = nullptr;
 };
 
-} // namespace intelligence
-} // namespace pellorin
+} // namespace pellorin::preconstruction

@@ -20,7 +20,7 @@
 #include <typeinfo>
 #include <vector>
 
-namespace pellorin::intelligence {
+namespace pellorin::preconstruction {
 
 namespace {
 
@@ -343,7 +343,7 @@ QCoro::Task<bool> PipelineController::saveTenderUpdate(TenderRecord changed, QJs
             co_return true;
     }
     ++m_storedWrites;
-    m_state.liveTenders = intelligence::replaceTender(m_state.liveTenders, changed);
+    m_state.liveTenders = preconstruction::replaceTender(m_state.liveTenders, changed);
     Q_EMIT this->changed();
     co_return true;
 }
@@ -382,7 +382,7 @@ void PipelineController::addExternalTender(const TenderRecord &tender) {
 
 void PipelineController::holdWonTender(const TenderRecord &won) {
     ++m_storedWrites;
-    m_state.liveTenders = intelligence::replaceTender(m_state.liveTenders, won);
+    m_state.liveTenders = preconstruction::replaceTender(m_state.liveTenders, won);
     for (IntelligenceOpportunity &lead : m_state.opportunities) {
         if (lead.id == won.opportunityId)
             lead.stage = OpportunityStage::won;
@@ -412,7 +412,7 @@ void PipelineController::setHeldLeadStage(const QString &leadId, OpportunityStag
 
 void PipelineController::holdStoredTender(const TenderRecord &tender) {
     ++m_storedWrites;
-    m_state.liveTenders = intelligence::replaceTender(m_state.liveTenders, tender);
+    m_state.liveTenders = preconstruction::replaceTender(m_state.liveTenders, tender);
     Q_EMIT changed();
 }
 
@@ -470,15 +470,15 @@ QList<WorkspaceMember> PipelineController::activeTeamMembers() const {
         if (const std::optional<WorkspaceMember> *member = current.valuePtr())
             signedIn = *member;
     }
-    return intelligence::activeTeamMembers(m_state.workspaceMembers, signedIn, signedInUser());
+    return preconstruction::activeTeamMembers(m_state.workspaceMembers, signedIn, signedInUser());
 }
 
 QList<WorkspaceMember> PipelineController::activeEstimatorMembers() const {
-    return intelligence::activeEstimatorMembers(activeTeamMembers());
+    return preconstruction::activeEstimatorMembers(activeTeamMembers());
 }
 
 QStringList PipelineController::projectManagerNames() const {
-    return intelligence::projectManagerNames(activeTeamMembers());
+    return preconstruction::projectManagerNames(activeTeamMembers());
 }
 
-} // namespace pellorin::intelligence
+} // namespace pellorin::preconstruction

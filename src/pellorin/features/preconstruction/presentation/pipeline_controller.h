@@ -17,7 +17,7 @@ namespace pellorin::state {
 class ProviderContainer;
 }
 
-namespace pellorin::intelligence {
+namespace pellorin::preconstruction {
 
 // The query values of the page's own address.
 struct PipelineQuery {
@@ -107,7 +107,7 @@ public:
 Q_SIGNALS:
     void changed();
     void message(const QString &text);
-    void launchRequested(pellorin::intelligence::PipelineLaunch launch);
+    void launchRequested(pellorin::preconstruction::PipelineLaunch launch);
 
 private:
     void onPulse();
@@ -133,4 +133,4 @@ private:
     quint64 m_storedWrites = 0;
 };
 
-} // namespace pellorin::intelligence
+} // namespace pellorin::preconstruction

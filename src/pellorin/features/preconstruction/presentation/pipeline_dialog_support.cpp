@@ -14,7 +14,7 @@
 
 #include <algorithm>
 
-namespace pellorin::intelligence {
+namespace pellorin::preconstruction {
 
 void lightDialog(DialogFrame *dialog, const QString &name) {
     dialog->setObjectName(name);
@@ -130,4 +130,4 @@ QWidget *withUnit(QWidget *field, const QString &before, const QString &after) {
     return box;
 }
 
-} // namespace pellorin::intelligence
+} // namespace pellorin::preconstruction

@@ -10,11 +10,11 @@
 class QWidget;
 
 namespace pellorin {
-
 class DialogFrame;
 class TextField;
+} // namespace pellorin
 
-namespace intelligence {
+namespace pellorin::preconstruction {
 
 // What every dialog of the pipeline page shares: the light theme over the page, text fields let go
 // a moment after the dialog closed (whatever closed it), and the label above a field.
@@ -48,5 +48,4 @@ private:
     std::shared_ptr<bool> m_gone = std::make_shared<bool>(false);
 };
 
-} // namespace intelligence
-} // namespace pellorin
+} // namespace pellorin::preconstruction

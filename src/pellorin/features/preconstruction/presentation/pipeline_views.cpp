@@ -31,10 +31,10 @@
 
 #include <memory>
 
-namespace pellorin::intelligence {
+namespace pellorin::preconstruction {
 
+namespace pipeline_views {
 namespace {
-namespace pipelineviews {
 
 QString shownDay(const std::optional<QDateTime> &moment, const QString &fallback) {
     return moment ? formatDateTimePattern(moment->toLocalTime(), u"d MMM yyyy") : fallback;
@@ -102,10 +102,10 @@ QProgressBar *bar(int value, int maximum) {
     return progress;
 }
 
-} // namespace pipelineviews
 } // namespace
+} // namespace pipeline_views
 
-using namespace pipelineviews;
+using namespace pipeline_views;
 
 QWidget *pipelineSurface(QWidget *child) { return new PortalPanel(child); }
 
@@ -780,4 +780,4 @@ void TenderListRow::mouseReleaseEvent(QMouseEvent *event) {
         Q_EMIT opened(m_tender.id);
 }
 
-} // namespace pellorin::intelligence
+} // namespace pellorin::preconstruction

@@ -23,13 +23,14 @@ class QScrollArea;
 class QVBoxLayout;
 
 namespace pellorin {
-
 class PellorinButton;
-namespace state {
+} // namespace pellorin
+
+namespace pellorin::state {
 class ProviderContainer;
 }
 
-namespace intelligence {
+namespace pellorin::preconstruction {
 
 // What a lead row's menu offers, in its order.
 enum class LeadQuickAction { assign, note, contact, journal, receiveTender, dismiss };
@@ -90,7 +91,7 @@ public:
     bool headingBeside() const;
 
 Q_SIGNALS:
-    void chosen(pellorin::intelligence::PreconstructionSection section);
+    void chosen(pellorin::preconstruction::PreconstructionSection section);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -124,7 +125,7 @@ public:
 Q_SIGNALS:
     void searchChanged(const QString &text);
     void leadOpened(const QString &leadId);
-    void leadAction(pellorin::intelligence::LeadQuickAction action, const QString &leadId);
+    void leadAction(pellorin::preconstruction::LeadQuickAction action, const QString &leadId);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -219,7 +220,7 @@ public:
 
 Q_SIGNALS:
     void opened();
-    void quickAction(pellorin::intelligence::LeadQuickAction action);
+    void quickAction(pellorin::preconstruction::LeadQuickAction action);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -285,5 +286,4 @@ private:
 // The page's panel around a register's header or body.
 QWidget *pipelineSurface(QWidget *child);
 
-} // namespace intelligence
-} // namespace pellorin
+} // namespace pellorin::preconstruction

@@ -11,7 +11,7 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
-namespace pellorin::intelligence {
+namespace pellorin::preconstruction {
 
 QCoro::Task<SiteVisitChoice> showInitialSiteVisitDialog(QWidget *parent, QString tenderName) {
     // The dialog's own result codes past Accepted: the register asked for.
@@ -48,4 +48,4 @@ QCoro::Task<SiteVisitChoice> showInitialSiteVisitDialog(QWidget *parent, QString
     co_return result == openRegister ? SiteVisitChoice::openRegister : SiteVisitChoice::cancel;
 }
 
-} // namespace pellorin::intelligence
+} // namespace pellorin::preconstruction

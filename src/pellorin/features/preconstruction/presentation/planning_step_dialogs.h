@@ -5,7 +5,7 @@
 
 class QWidget;
 
-namespace pellorin::intelligence {
+namespace pellorin::preconstruction {
 
 // What "Initial Site Visit (ISV)" closed with.
 enum class SiteVisitChoice { cancel, openRegister, markComplete };
@@ -13,4 +13,4 @@ enum class SiteVisitChoice { cancel, openRegister, markComplete };
 // The ISV step's question for a tender whose visit is not completed yet.
 QCoro::Task<SiteVisitChoice> showInitialSiteVisitDialog(QWidget *parent, QString tenderName);
 
-} // namespace pellorin::intelligence
+} // namespace pellorin::preconstruction

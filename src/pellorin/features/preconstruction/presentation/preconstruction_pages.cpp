@@ -7,12 +7,12 @@
 #include "features/preconstruction/presentation/retained_record_page.h"
 #include "state/container.h"
 
-namespace pellorin {
+namespace pellorin::preconstruction {
 
 void registerPreconstructionPages() {
     registerAppPage(QStringLiteral("IntelligencePage"), [](const AppPageRequest &request) -> QWidget * {
         const bool live = request.args.value(QStringLiteral("persistence")).toBool();
-        intelligence::PipelineQuery query;
+        preconstruction::PipelineQuery query;
         query.section = request.state.query(QStringLiteral("section")).value_or(QString());
         query.tender = request.state.query(QStringLiteral("tender"));
         query.add = request.state.query(QStringLiteral("add"));
@@ -29,4 +29,4 @@ void registerPreconstructionPages() {
         });
 }
 
-} // namespace pellorin
+} // namespace pellorin::preconstruction

@@ -1,9 +1,9 @@
 #pragma once
 
-namespace pellorin {
+namespace pellorin::preconstruction {
 
 // The pre-construction screens join the route table: the leads and tenders pipeline, the
 // pre-construction master programme and the retained records.
 void registerPreconstructionPages();
 
-} // namespace pellorin
+} // namespace pellorin::preconstruction

@@ -20,10 +20,10 @@
 #include <memory>
 #include "core/theme/metrics.h"
 
-namespace pellorin {
+namespace pellorin::preconstruction {
 
+namespace preconstruction_programme_dialogs {
 namespace {
-namespace programmedialogs {
 
 const QDate earliestDay(2020, 1, 1);
 const QDate latestDay(2100, 1, 1);
@@ -97,10 +97,10 @@ QCoro::Task<bool> confirmed(DialogFrame *dialog) {
     co_return result == QDialog::Accepted;
 }
 
-} // namespace programmedialogs
 } // namespace
+} // namespace preconstruction_programme_dialogs
 
-using namespace programmedialogs;
+using namespace preconstruction_programme_dialogs;
 
 QCoro::Task<std::optional<AddTenderEntry>> showAddTenderDialog(QWidget *parent, AddTenderEntry initial) {
     QPointer<DialogFrame> dialog = new DialogFrame(parent, QStringLiteral("Add tender to pre-construction"), 580);
@@ -269,4 +269,4 @@ QCoro::Task<std::optional<ArchiveTenderEntry>> showArchiveTenderDialog(QWidget *
     co_return entry;
 }
 
-} // namespace pellorin
+} // namespace pellorin::preconstruction

@@ -12,7 +12,7 @@ class QWidget;
 
 // The master programme's dialogs. Each answers the values entered when confirmed, none when
 // cancelled or closed; the checks are the caller's.
-namespace pellorin {
+namespace pellorin::preconstruction {
 
 QCoro::Task<std::optional<AddTenderEntry>> showAddTenderDialog(QWidget *parent, AddTenderEntry initial);
 
@@ -27,4 +27,4 @@ struct ArchiveTenderEntry {
 QCoro::Task<std::optional<ArchiveTenderEntry>> showArchiveTenderDialog(QWidget *parent,
                                                                        PreconstructionProgrammeRow row);
 
-} // namespace pellorin
+} // namespace pellorin::preconstruction

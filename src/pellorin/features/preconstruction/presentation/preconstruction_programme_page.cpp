@@ -39,10 +39,10 @@
 #include <QVBoxLayout>
 #include "core/theme/metrics.h"
 
-namespace pellorin {
+namespace pellorin::preconstruction {
 
+namespace preconstruction_programme_page {
 namespace {
-namespace programmepage {
 
 QWidget *lightPanel(QWidget *child) { return new PortalPanel(child, insets::panel, true); }
 
@@ -59,10 +59,10 @@ QWidget *programmeColumn(const QList<QWidget *> &children, int spacing = 12) {
 
 QString lead(const char *text) { return QString::fromUtf8(text); }
 
-} // namespace programmepage
 } // namespace
+} // namespace preconstruction_programme_page
 
-using namespace programmepage;
+using namespace preconstruction_programme_page;
 
 PreconstructionMasterProgrammePage::PreconstructionMasterProgrammePage(QWidget *parent)
     : QWidget(parent), m_windowStart(preconstructionWeekStart(QDateTime::currentDateTime())) {
@@ -471,4 +471,4 @@ QCoro::Task<> PreconstructionMasterProgrammePage::previewPdf(QString workspaceId
     }
 }
 
-} // namespace pellorin
+} // namespace pellorin::preconstruction

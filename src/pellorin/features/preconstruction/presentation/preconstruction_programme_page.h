@@ -17,16 +17,19 @@ class QLineEdit;
 class QScrollArea;
 
 namespace pellorin {
-
 class DesktopPortalShell;
-class EstimatorWorkloadTable;
 class PellorinButton;
-class ProgrammeSummaryTiles;
-class ProgrammeTableView;
-namespace state {
+} // namespace pellorin
+
+namespace pellorin::state {
 class ProviderContainer;
 }
 
+namespace pellorin::preconstruction {
+
+class EstimatorWorkloadTable;
+class ProgrammeSummaryTiles;
+class ProgrammeTableView;
 // The company's live tenders on a ten-week timeline ("/pre-construction/master-programme"): the
 // pipeline figures, each estimator's weekly load, and one card and bar per tender, with the add,
 // edit, archive and PDF actions. The search narrows only the cards.
@@ -110,4 +113,4 @@ private:
     QWidget *m_failurePanel = nullptr;
 };
 
-} // namespace pellorin
+} // namespace pellorin::preconstruction

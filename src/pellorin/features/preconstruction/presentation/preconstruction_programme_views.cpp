@@ -26,10 +26,10 @@
 #include <algorithm>
 #include "core/theme/metrics.h"
 
-namespace pellorin {
+namespace pellorin::preconstruction {
 
+namespace preconstruction_programme_views {
 namespace {
-namespace programmeviews {
 
 const QColor ink = QColor::fromRgba(boardpalette::ink);
 const QColor muted = QColor::fromRgba(boardpalette::muted);
@@ -95,10 +95,10 @@ void drawChip(QPainter &painter, const QRect &box, QStringView symbol, const QSt
     painter.restore();
 }
 
-} // namespace programmeviews
 } // namespace
+} // namespace preconstruction_programme_views
 
-using namespace programmeviews;
+using namespace preconstruction_programme_views;
 
 QColor programmeStatusColour(const QString &label) {
     if (label == QLatin1String("Tender submitted")) {
@@ -159,8 +159,8 @@ QCoro::Task<> ProgrammeDateButton::pick() {
 
 // Summary tiles -----------------------------------------------------------------------------------
 
+namespace preconstruction_programme_views {
 namespace {
-namespace programmeviews {
 
 class SummaryTile : public QWidget {
 public:
@@ -200,8 +200,8 @@ private:
     QColor m_accent;
 };
 
-} // namespace programmeviews
 } // namespace
+} // namespace preconstruction_programme_views
 
 ProgrammeSummaryTiles::ProgrammeSummaryTiles(QWidget *parent) : QWidget(parent) {
     m_grid = new QGridLayout(this);
@@ -575,4 +575,4 @@ bool ProgrammeTableView::event(QEvent *event) {
     return QWidget::event(event);
 }
 
-} // namespace pellorin
+} // namespace pellorin::preconstruction

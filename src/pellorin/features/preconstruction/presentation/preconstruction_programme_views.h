@@ -16,8 +16,10 @@ class QLabel;
 class QToolButton;
 
 namespace pellorin {
-
 class PellorinButton;
+} // namespace pellorin
+
+namespace pellorin::preconstruction {
 
 // A date field of the programme's dialogs: "label · d MMM yyyy" (or " · Not set"), a clear button
 // while a date is set, and the app's date picker (1 Jan 2020 to 1 Jan 2100) when pressed.
@@ -146,4 +148,4 @@ private:
 // The status pill's colour for a label.
 QColor programmeStatusColour(const QString &label);
 
-} // namespace pellorin
+} // namespace pellorin::preconstruction

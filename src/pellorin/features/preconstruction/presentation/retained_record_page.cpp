@@ -23,10 +23,10 @@
 #include <QVBoxLayout>
 #include "core/theme/metrics.h"
 
-namespace pellorin {
+namespace pellorin::preconstruction {
 
+namespace retained_record_page {
 namespace {
-namespace retainedpage {
 
 QWidget *recordPanel(QWidget *child) { return new PortalPanel(child, insets::panel, true); }
 
@@ -134,10 +134,10 @@ QWidget *labourRows(const QList<RetainedLabourRow> &rows) {
     return dividedLines(QStringLiteral("labourRows"), lines);
 }
 
-} // namespace retainedpage
 } // namespace
+} // namespace retained_record_page
 
-using namespace retainedpage;
+using namespace retained_record_page;
 
 RetainedPreconstructionRecordPage::RetainedPreconstructionRecordPage(QString projectId, QWidget *parent)
     : QWidget(parent), m_projectId(std::move(projectId)) {
@@ -319,4 +319,4 @@ void RetainedPreconstructionRecordPage::showRecord(const RetainedPreconstruction
     m_bodyLayout->addStretch(1);
 }
 
-} // namespace pellorin
+} // namespace pellorin::preconstruction

@@ -11,11 +11,14 @@
 class QVBoxLayout;
 
 namespace pellorin {
-
 class DesktopPortalShell;
-namespace state {
+} // namespace pellorin
+
+namespace pellorin::state {
 class ProviderContainer;
 }
+
+namespace pellorin::preconstruction {
 
 // The tender a delivery project came from ("/projects/:id/pre-construction-record"): the tender as
 // submitted and, when one was captured, its award-time programme and labour model. Read-only; the
@@ -48,4 +51,4 @@ private:
     bool m_loading = false;
 };
 
-} // namespace pellorin
+} // namespace pellorin::preconstruction

@@ -26,10 +26,10 @@
 
 #include <exception>
 
-namespace pellorin::intelligence {
+namespace pellorin::preconstruction {
 
+namespace submitted_tender_dashboard {
 namespace {
-namespace submitteddashboard {
 
 // From this width of the dashboard the status and journal panels sit side by side.
 constexpr int sideBySideWidth = 1000;
@@ -75,10 +75,10 @@ QWidget *eventRow(const PreconstructionTenderEvent &event) {
     return row;
 }
 
-} // namespace submitteddashboard
 } // namespace
+} // namespace submitted_tender_dashboard
 
-using namespace submitteddashboard;
+using namespace submitted_tender_dashboard;
 
 SubmittedTenderDashboard::SubmittedTenderDashboard(
     TenderRecord tender, std::shared_ptr<PipelineRecords> records, TenderDashboardActions actions,
@@ -347,4 +347,4 @@ void SubmittedTenderDashboard::run(PlanningStepAction action) {
         m_runStep(action, m_tender);
 }
 
-} // namespace pellorin::intelligence
+} // namespace pellorin::preconstruction

@@ -17,13 +17,13 @@ class QLabel;
 class QVBoxLayout;
 
 namespace pellorin {
-
 class PellorinButton;
 namespace design {
 class TenderWorkflowRow;
 } // namespace design
+} // namespace pellorin
 
-namespace intelligence {
+namespace pellorin::preconstruction {
 
 class PipelineRecords;
 
@@ -87,5 +87,4 @@ private:
     QList<design::TenderWorkflowRow *> m_rows;
 };
 
-} // namespace intelligence
-} // namespace pellorin
+} // namespace pellorin::preconstruction

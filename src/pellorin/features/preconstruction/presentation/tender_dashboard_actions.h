@@ -4,7 +4,7 @@
 
 #include <functional>
 
-namespace pellorin::intelligence {
+namespace pellorin::preconstruction {
 // What a tender dashboard's controls do; the page fills it. A control whose action is empty is not shown.
 struct TenderDashboardActions {
     std::function<void(const TenderRecord &)> editTender; // "Update tender controls"
@@ -17,4 +17,4 @@ struct TenderDashboardActions {
     std::function<void(const TenderRecord &)> returnToTendering;    // submitted dashboard
     std::function<void(const TenderRecord &)> updateFollowUp;       // submitted dashboard
 };
-} // namespace pellorin::intelligence
+} // namespace pellorin::preconstruction

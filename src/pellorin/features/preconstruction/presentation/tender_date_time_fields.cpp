@@ -19,19 +19,19 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace pellorin::intelligence {
+namespace pellorin::preconstruction {
 
+namespace tender_date_time_fields {
 namespace {
-namespace tenderdatetime {
 
 QString returnDayText(const QDate &day) { return formatDateTimePattern(day.startOfDay(), u"d MMM yyyy"); }
 
 QString timeText(const QDateTime &value) { return value.toLocalTime().time().toString(QStringLiteral("HH:mm")); }
 
-} // namespace tenderdatetime
 } // namespace
+} // namespace tender_date_time_fields
 
-using namespace tenderdatetime;
+using namespace tender_date_time_fields;
 
 // --- TenderReturnTimeField ---
 
@@ -177,4 +177,4 @@ QCoro::Task<> TenderReturnDateTimeFields::chooseDate() {
     self->change(withPickedDay(self->m_value.toLocalTime(), *picked));
 }
 
-} // namespace pellorin::intelligence
+} // namespace pellorin::preconstruction

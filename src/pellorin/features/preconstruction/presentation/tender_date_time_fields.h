@@ -15,10 +15,10 @@ class QLineEdit;
 class QToolButton;
 
 namespace pellorin {
-
 class PellorinButton;
+} // namespace pellorin
 
-namespace intelligence {
+namespace pellorin::preconstruction {
 
 // The date and time inputs every tender dialog of the pipeline shares. Each reports a change through
 // its owner's callback and shows what the owner gives it back; none keeps a value of its own beyond
@@ -107,5 +107,4 @@ private:
     TenderReturnTimeField *m_time;
 };
 
-} // namespace intelligence
-} // namespace pellorin
+} // namespace pellorin::preconstruction

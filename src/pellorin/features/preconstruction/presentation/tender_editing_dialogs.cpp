@@ -14,10 +14,10 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
-namespace pellorin::intelligence {
+namespace pellorin::preconstruction {
 
+namespace tender_editing_dialogs {
 namespace {
-namespace tendereditingdialogs {
 
 // Codes the summary closes with beyond rejected.
 enum SummaryCode { toMasterProgramme = 10, toWorkspace = 11 };
@@ -45,10 +45,10 @@ QCoro::Task<std::optional<Entry>> runDialog(QPointer<Dialog> dialog) {
     co_return entry;
 }
 
-} // namespace tendereditingdialogs
 } // namespace
+} // namespace tender_editing_dialogs
 
-using namespace tendereditingdialogs;
+using namespace tender_editing_dialogs;
 
 // --- Update tender controls ---
 
@@ -306,4 +306,4 @@ QCoro::Task<HandoverSummaryChoice> showHandoverSummary(QWidget *parent, QString 
     co_return HandoverSummaryChoice::stay;
 }
 
-} // namespace pellorin::intelligence
+} // namespace pellorin::preconstruction

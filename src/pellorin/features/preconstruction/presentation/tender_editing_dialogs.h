@@ -13,10 +13,10 @@
 class QComboBox;
 
 namespace pellorin {
-
 class TextField;
+} // namespace pellorin
 
-namespace intelligence {
+namespace pellorin::preconstruction {
 
 // "Update tender controls": value, workstream, region, the margin (only where the member may see
 // it) and the return. Read as it closes with "Save changes".
@@ -133,5 +133,4 @@ QCoro::Task<std::optional<HandoverEntry>> showHandoverDialog(QWidget *parent, Te
 enum class HandoverSummaryChoice { stay, masterProgramme, projectWorkspace };
 QCoro::Task<HandoverSummaryChoice> showHandoverSummary(QWidget *parent, QString paragraph, bool offerWorkspace);
 
-} // namespace intelligence
-} // namespace pellorin
+} // namespace pellorin::preconstruction

@@ -26,10 +26,10 @@
 #include <QPointer>
 #include "core/theme/metrics.h"
 
-namespace pellorin {
+namespace pellorin::preconstruction {
 
+namespace tender_follow_up {
 namespace {
-namespace tenderfollowup {
 
 QString followUpDay(const QDateTime &moment) { return formatDateMedium(moment.date()); }
 
@@ -56,10 +56,10 @@ QCoro::Task<QList<PreconstructionTenderEvent>> eventsAbove(QPointer<QWidget> con
 // The same time of day on another day, in local time.
 QDateTime onDay(const QDate &day, const QDateTime &moment) { return QDateTime(day, moment.time(), Qt::LocalTime); }
 
-} // namespace tenderfollowup
 } // namespace
+} // namespace tender_follow_up
 
-using namespace tenderfollowup;
+using namespace tender_follow_up;
 
 TenderFollowUpServices TenderFollowUpServices::standard(QWidget *context) {
     const QPointer<QWidget> scope(context);
@@ -235,29 +235,29 @@ QCoro::Task<> updateTenderFollowUp(QWidget *row, PreconstructionTenderSummary te
     if (!saved || status.isEmpty()) {
         co_return;
     }
-    const std::optional<QTime> time = pipelinefollowup::parseReturnTime(timeText);
+    const std::optional<QTime> time = pipeline_follow_up::parseReturnTime(timeText);
     if (!time) {
         if (screen) {
-            showTransientMessage(screen, QString::fromUtf8(pipelinefollowup::timeRefusal));
+            showTransientMessage(screen, QString::fromUtf8(pipeline_follow_up::timeRefusal));
         }
         co_return;
     }
-    const std::optional<int> likelihood = pipelinefollowup::parseLikelihood(likelihoodText);
-    if (likelihood && !pipelinefollowup::likelihoodInRange(*likelihood)) {
+    const std::optional<int> likelihood = pipeline_follow_up::parseLikelihood(likelihoodText);
+    if (likelihood && !pipeline_follow_up::likelihoodInRange(*likelihood)) {
         if (screen) {
-            showTransientMessage(screen, QString::fromUtf8(pipelinefollowup::likelihoodRefusal));
+            showTransientMessage(screen, QString::fromUtf8(pipeline_follow_up::likelihoodRefusal));
         }
         co_return;
     }
     const QDateTime returnAt(returnMoment.date(), *time, Qt::LocalTime);
-    const QJsonObject fields = pipelinefollowup::followUpFields(status, returnAt, contacted, next, likelihood);
+    const QJsonObject fields = pipeline_follow_up::followUpFields(status, returnAt, contacted, next, likelihood);
     try {
         auto updating = services.updateTender(tender.id, fields, QStringLiteral("submitted_tender_follow_up"), status);
         co_await std::move(updating);
     } catch (...) {
         // The dialog has closed, so the user would take the update as saved without this.
         if (screen) {
-            showTransientMessage(screen, QString::fromUtf8(pipelinefollowup::followUpFailure) +
+            showTransientMessage(screen, QString::fromUtf8(pipeline_follow_up::followUpFailure) +
                                              failureMessage(std::current_exception()));
         }
         co_return;
@@ -277,7 +277,7 @@ QCoro::Task<> viewTenderJournal(QWidget *row, PreconstructionTenderSummary tende
     try {
         auto listing = services.listEvents(tender.id);
         QList<PreconstructionTenderEvent> listed = co_await std::move(listing);
-        events = pipelinefollowup::journalEvents(std::move(listed));
+        events = pipeline_follow_up::journalEvents(std::move(listed));
     } catch (...) {
         failed = true;
     }
@@ -285,14 +285,14 @@ QCoro::Task<> viewTenderJournal(QWidget *row, PreconstructionTenderSummary tende
         co_return;
     }
     if (failed) {
-        showTransientMessage(screen, QString::fromUtf8(pipelinefollowup::journalFailure));
+        showTransientMessage(screen, QString::fromUtf8(pipeline_follow_up::journalFailure));
         co_return;
     }
     QPointer<DialogFrame> dialog = new DialogFrame(screen, tender.name + QStringLiteral(" · status journal"), 520);
     dialog->setObjectName(QStringLiteral("tenderJournalDialog"));
     PellorinTheme::applyTo(dialog, PellorinTheme::light());
     if (events.isEmpty()) {
-        QLabel *empty = roleLabel(QString::fromUtf8(pipelinefollowup::emptyJournal), QStringLiteral("muted"));
+        QLabel *empty = roleLabel(QString::fromUtf8(pipeline_follow_up::emptyJournal), QStringLiteral("muted"));
         empty->setObjectName(QStringLiteral("emptyJournal"));
         dialog->content()->addWidget(empty);
     }
@@ -318,7 +318,7 @@ QCoro::Task<> viewTenderJournal(QWidget *row, PreconstructionTenderSummary tende
         summary->setWordWrap(true);
         texts->addWidget(summary);
         QLabel *detail = roleLabel(formatDateTimePattern(event.recordedAt.toLocalTime(), u"d MMM yyyy · HH:mm") +
-                                       QStringLiteral(" · ") + pipelinefollowup::journalEventLabel(event.eventType),
+                                       QStringLiteral(" · ") + pipeline_follow_up::journalEventLabel(event.eventType),
                                    QStringLiteral("muted"));
         detail->setObjectName(QStringLiteral("journalDetail"));
         texts->addWidget(detail);
@@ -334,4 +334,4 @@ QCoro::Task<> viewTenderJournal(QWidget *row, PreconstructionTenderSummary tende
     }
 }
 
-} // namespace pellorin
+} // namespace pellorin::preconstruction

@@ -15,7 +15,7 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 
-namespace pellorin {
+namespace pellorin::preconstruction {
 
 // What the submitted tender actions reach outside the row; `standard` binds the preconstruction
 // repository, the tender list's reload and the app's date picker.
@@ -84,4 +84,4 @@ QCoro::Task<> updateTenderFollowUp(QWidget *row, PreconstructionTenderSummary te
 QCoro::Task<> viewTenderJournal(QWidget *row, PreconstructionTenderSummary tender,
                                 std::optional<TenderFollowUpServices> services = std::nullopt);
 
-} // namespace pellorin
+} // namespace pellorin::preconstruction

@@ -12,20 +12,20 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
-namespace pellorin::intelligence {
+namespace pellorin::preconstruction {
 
+namespace tender_intake_dialogs {
 namespace {
-namespace tenderintakedialogs {
 
 // A money field under its label, with "£ " in front.
 QWidget *moneyField(const QString &label, TextField *field) {
     return labelled(label, withUnit(field, QStringLiteral("£ ")));
 }
 
-} // namespace tenderintakedialogs
 } // namespace
+} // namespace tender_intake_dialogs
 
-using namespace tenderintakedialogs;
+using namespace tender_intake_dialogs;
 
 // --- Tender received ---
 
@@ -189,4 +189,4 @@ QCoro::Task<std::optional<ExternalTenderEntry>> showExternalTenderDialog(QWidget
     co_return entry;
 }
 
-} // namespace pellorin::intelligence
+} // namespace pellorin::preconstruction

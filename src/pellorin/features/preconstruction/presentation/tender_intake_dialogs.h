@@ -10,11 +10,11 @@
 #include <optional>
 
 namespace pellorin {
-
 class Dropdown;
 class TextField;
+} // namespace pellorin
 
-namespace intelligence {
+namespace pellorin::preconstruction {
 
 // "Tender received": the formal tender information of a lead, opened with what the page knows of
 // it. Nothing is checked while it is open; the entry is read as it closes.
@@ -99,5 +99,4 @@ QCoro::Task<std::optional<ExternalTenderEntry>> showExternalTenderDialog(QWidget
                                                                          TenderReturnDateTimeFields::Range range,
                                                                          LeadDatePicker picker);
 
-} // namespace intelligence
-} // namespace pellorin
+} // namespace pellorin::preconstruction

@@ -14,17 +14,17 @@
 
 #include <exception>
 
-namespace pellorin::intelligence {
+namespace pellorin::preconstruction {
 
+namespace tender_operations {
 namespace {
-namespace tenderoperations {
 
 const char *const workspaceLoadingText = "The company workspace is still loading. Please retry.";
 
-} // namespace tenderoperations
 } // namespace
+} // namespace tender_operations
 
-using namespace tenderoperations;
+using namespace tender_operations;
 
 TenderOperations::TenderOperations(QWidget *page, PipelineController *controller)
     : QObject(page), m_page(page), m_controller(controller), m_pickDate(appLeadDatePicker()) { }
@@ -330,4 +330,4 @@ QCoro::Task<> TenderOperations::convertWonTender(TenderRecord tender) {
         navigation->go(QStringLiteral("/projects/") + QString::fromUtf8(QUrl::toPercentEncoding(*planningProjectId)));
 }
 
-} // namespace pellorin::intelligence
+} // namespace pellorin::preconstruction

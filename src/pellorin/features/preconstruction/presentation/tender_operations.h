@@ -9,7 +9,7 @@
 #include <QPointer>
 #include <QWidget>
 
-namespace pellorin::intelligence {
+namespace pellorin::preconstruction {
 
 class PipelineController;
 
@@ -49,4 +49,4 @@ private:
     LeadDatePicker m_pickDate;
 };
 
-} // namespace pellorin::intelligence
+} // namespace pellorin::preconstruction

@@ -20,10 +20,10 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-namespace pellorin::intelligence {
+namespace pellorin::preconstruction {
 
+namespace tender_planning_dashboard {
 namespace {
-namespace planningdashboard {
 
 QWidget *headerColumn(const QList<QWidget *> &children, int spacing) {
     auto *host = new QWidget;
@@ -42,10 +42,10 @@ QFrame *stepDivider() {
     return line;
 }
 
-} // namespace planningdashboard
 } // namespace
+} // namespace tender_planning_dashboard
 
-using namespace planningdashboard;
+using namespace tender_planning_dashboard;
 
 TenderPlanningDashboard::TenderPlanningDashboard(TenderRecord tender, TenderDashboardActions actions,
                                                  std::function<void(PlanningStepAction, const TenderRecord &)> runStep,
@@ -248,4 +248,4 @@ void TenderPlanningDashboard::present() {
     m_layout->addWidget(m_designSection);
 }
 
-} // namespace pellorin::intelligence
+} // namespace pellorin::preconstruction

@@ -19,13 +19,13 @@ class QLabel;
 class QVBoxLayout;
 
 namespace pellorin {
-
 class PellorinButton;
 namespace design {
 class TenderWorkflowRow;
 } // namespace design
+} // namespace pellorin
 
-namespace intelligence {
+namespace pellorin::preconstruction {
 
 // A tender still being tendered, as its planning checklist: the header with the stage actions, the
 // procurement route card and the numbered planning steps, each opening its editor or page. It
@@ -77,5 +77,4 @@ private:
     QVBoxLayout *m_layout = nullptr;
 };
 
-} // namespace intelligence
-} // namespace pellorin
+} // namespace pellorin::preconstruction

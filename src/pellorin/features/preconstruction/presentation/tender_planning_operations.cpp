@@ -19,10 +19,10 @@
 #include <exception>
 #include <memory>
 
-namespace pellorin::intelligence {
+namespace pellorin::preconstruction {
 
+namespace tender_planning_operations {
 namespace {
-namespace planningoperations {
 
 const char *const healthCheckFailure = "Could not open the health check. Please retry.";
 
@@ -54,10 +54,10 @@ struct PushedPageClosed {
     void await_resume() const noexcept { }
 };
 
-} // namespace planningoperations
 } // namespace
+} // namespace tender_planning_operations
 
-using namespace planningoperations;
+using namespace tender_planning_operations;
 
 TenderPlanningOperations::TenderPlanningOperations(QWidget *page, PipelineController *controller)
     : QObject(page), m_page(page), m_controller(controller) { }
@@ -328,4 +328,4 @@ void TenderPlanningOperations::openMasterProgramme() {
         navigation->push(QStringLiteral("/pre-construction/master-programme"));
 }
 
-} // namespace pellorin::intelligence
+} // namespace pellorin::preconstruction

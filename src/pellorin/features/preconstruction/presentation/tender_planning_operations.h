@@ -8,7 +8,7 @@
 #include <QString>
 #include <QWidget>
 
-namespace pellorin::intelligence {
+namespace pellorin::preconstruction {
 
 class PipelineController;
 
@@ -48,4 +48,4 @@ private:
     PipelineController *m_controller;
 };
 
-} // namespace pellorin::intelligence
+} // namespace pellorin::preconstruction

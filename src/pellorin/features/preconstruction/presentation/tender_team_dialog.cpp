@@ -22,10 +22,10 @@
 
 #include <exception>
 
-namespace pellorin::intelligence {
+namespace pellorin::preconstruction {
 
+namespace tender_team_dialog {
 namespace {
-namespace tenderteamdialog {
 
 constexpr int dialogWidth = 650;
 constexpr double windowHeightShare = 0.72;
@@ -49,10 +49,10 @@ QWidget *planChip(const QString &title) {
     return chip;
 }
 
-} // namespace tenderteamdialog
 } // namespace
+} // namespace tender_team_dialog
 
-using namespace tenderteamdialog;
+using namespace tender_team_dialog;
 
 TenderTeamDialog::TenderTeamDialog(QWidget *parent, const QString &tenderName, QList<WorkspaceMember> candidates,
                                    TenderTeamSelection selection, QStringList storedPlans, GaDrawingPicker pickPlans)
@@ -287,4 +287,4 @@ QCoro::Task<std::optional<TenderTeamEntry>> showTenderTeamDialog(QWidget *parent
     co_return chosen;
 }
 
-} // namespace pellorin::intelligence
+} // namespace pellorin::preconstruction

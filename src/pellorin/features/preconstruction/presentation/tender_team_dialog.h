@@ -16,7 +16,7 @@
 class QProgressBar;
 class QVBoxLayout;
 
-namespace pellorin::intelligence {
+namespace pellorin::preconstruction {
 
 // Picks plan files and makes them plans; empty when nothing was picked or a file could not be made
 // one.
@@ -68,4 +68,4 @@ QCoro::Task<std::optional<TenderTeamEntry>> showTenderTeamDialog(QWidget *parent
                                                                  TenderTeamSelection selection, QStringList storedPlans,
                                                                  GaDrawingPicker pickPlans);
 
-} // namespace pellorin::intelligence
+} // namespace pellorin::preconstruction

@@ -11,10 +11,10 @@
 
 #include <exception>
 
-namespace pellorin::intelligence {
+namespace pellorin::preconstruction {
 
+namespace tender_team_operations {
 namespace {
-namespace tenderteamoperations {
 
 const char *const unavailable = "Team allocation is available on the connected company workspace.";
 const char *const failed = "Team access could not be updated. Please try again.";
@@ -25,10 +25,10 @@ QCoro::Task<QList<PendingGaDrawing>> pickAndReadPlans(QWidget *parent) {
     co_return co_await gaDrawingsFromFiles(std::move(files));
 }
 
-} // namespace tenderteamoperations
 } // namespace
+} // namespace tender_team_operations
 
-using namespace tenderteamoperations;
+using namespace tender_team_operations;
 
 TenderTeamOperations::TenderTeamOperations(QWidget *page, PipelineController *controller)
     : QObject(page), m_page(page), m_controller(controller), m_pickPlans(pickAndReadPlans) { }
@@ -129,4 +129,4 @@ QCoro::Task<> TenderTeamOperations::managePreconstructionTeam(TenderRecord tende
     m_controller->showMessage(tenderTeamSavedMessage(drawingCount));
 }
 
-} // namespace pellorin::intelligence
+} // namespace pellorin::preconstruction

@@ -8,7 +8,7 @@
 #include <QPointer>
 #include <QWidget>
 
-namespace pellorin::intelligence {
+namespace pellorin::preconstruction {
 
 class PipelineController;
 
@@ -34,4 +34,4 @@ private:
     GaDrawingPicker m_pickPlans;
 };
 
-} // namespace pellorin::intelligence
+} // namespace pellorin::preconstruction

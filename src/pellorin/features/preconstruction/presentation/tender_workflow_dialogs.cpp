@@ -20,10 +20,10 @@
 
 #include <algorithm>
 
-namespace pellorin::intelligence {
+namespace pellorin::preconstruction {
 
+namespace tender_workflow_dialogs {
 namespace {
-namespace tenderworkflowdialogs {
 
 template<typename Dialog, typename Entry>
 QCoro::Task<std::optional<Entry>> runWorkflowDialog(QPointer<Dialog> dialog) {
@@ -59,10 +59,10 @@ QLabel *boldName(const QString &name) {
     return label;
 }
 
-} // namespace tenderworkflowdialogs
 } // namespace
+} // namespace tender_workflow_dialogs
 
-using namespace tenderworkflowdialogs;
+using namespace tender_workflow_dialogs;
 
 // --- Confirm tender submitted ---
 
@@ -290,4 +290,4 @@ QCoro::Task<std::optional<ArchiveEntry>> showArchiveTenderDialog(QWidget *parent
     co_return ArchiveEntry{ArchiveOutcome(outcomes.at(chosen).toInt()), text};
 }
 
-} // namespace pellorin::intelligence
+} // namespace pellorin::preconstruction

@@ -16,10 +16,10 @@ class QWidget;
 // The dialogs of a tender's steps after intake. Each answers what was entered once it closed with
 // its confirm button, or none; it checks nothing itself.
 namespace pellorin {
-
 class TextField;
+} // namespace pellorin
 
-namespace intelligence {
+namespace pellorin::preconstruction {
 
 // "Confirm tender submitted": the actual submission time (never later than today's date), the
 // returned value, workstream and region, the margin (only where the member may see it) and the
@@ -125,5 +125,4 @@ struct ArchiveEntry {
 // "Remove from live tenders" for the tender named `tenderName`.
 QCoro::Task<std::optional<ArchiveEntry>> showArchiveTenderDialog(QWidget *parent, QString tenderName);
 
-} // namespace intelligence
-} // namespace pellorin
+} // namespace pellorin::preconstruction

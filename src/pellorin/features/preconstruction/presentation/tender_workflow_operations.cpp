@@ -13,10 +13,10 @@
 
 #include <exception>
 
-namespace pellorin::intelligence {
+namespace pellorin::preconstruction {
 
+namespace tender_workflow_operations {
 namespace {
-namespace tenderworkflowoperations {
 
 const char *const saveFailedMessage =
     "The change could not be saved to the live pre-construction record. Please retry.";
@@ -28,10 +28,10 @@ std::optional<QString> notifiedLead(const TenderRecord &tender) {
     return tender.opportunityId;
 }
 
-} // namespace tenderworkflowoperations
 } // namespace
+} // namespace tender_workflow_operations
 
-using namespace tenderworkflowoperations;
+using namespace tender_workflow_operations;
 
 TenderWorkflowOperations::TenderWorkflowOperations(QWidget *page, PipelineController *controller)
     : QObject(page), m_page(page), m_controller(controller), m_pickDate(appLeadDatePicker()) { }
@@ -60,7 +60,7 @@ void TenderWorkflowOperations::settle(const TenderRecord &tender, std::optional<
 QCoro::Task<> TenderWorkflowOperations::advanceTender(TenderRecord tender) {
     if (!shown())
         co_return;
-    const TenderAdvance advance = intelligence::advanceTender(tender, QDateTime::currentDateTime());
+    const TenderAdvance advance = preconstruction::advanceTender(tender, QDateTime::currentDateTime());
     switch (advance.route) {
     case AdvanceRoute::refused: m_controller->showMessage(advance.message); co_return;
     case AdvanceRoute::submit: co_await submitTender(tender); co_return;
@@ -270,4 +270,4 @@ QCoro::Task<> TenderWorkflowOperations::showDirectorBidReview(TenderRecord tende
         m_controller->showMessage(bidResponseMessage(tender, *response));
 }
 
-} // namespace pellorin::intelligence
+} // namespace pellorin::preconstruction

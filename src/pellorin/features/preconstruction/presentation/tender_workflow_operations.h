@@ -13,7 +13,7 @@
 #include <optional>
 #include <variant>
 
-namespace pellorin::intelligence {
+namespace pellorin::preconstruction {
 
 class PipelineController;
 
@@ -64,4 +64,4 @@ private:
     LeadDatePicker m_pickDate;
 };
 
-} // namespace pellorin::intelligence
+} // namespace pellorin::preconstruction

@@ -14,7 +14,7 @@
 
 #include <algorithm>
 
-namespace pellorin {
+namespace pellorin::procurement {
 
 namespace detail {
 
@@ -346,7 +346,7 @@ QCoro::Task<> ProcurementScheduleSession::runSave() {
             scheduleSave();
         }
         Q_EMIT stateChanged();
-        Q_EMIT failureReported(procurement_messages::saveFailed + message);
+        Q_EMIT failureReported(procurement_schedule_session::saveFailed + message);
     }
 }
 
@@ -366,7 +366,7 @@ void ProcurementScheduleSession::close() {
         document = buildSaveSnapshot().document;
     } catch (const std::exception &error) {
         if (m_options.reportFinalFailure) {
-            m_options.reportFinalFailure(procurement_messages::finalSaveFailed + failureMessage(error));
+            m_options.reportFinalFailure(procurement_schedule_session::finalSaveFailed + failureMessage(error));
         }
         return;
     }
@@ -387,7 +387,7 @@ QCoro::Task<> ProcurementScheduleSession::saveFinalSnapshot(std::shared_ptr<Proc
         co_await self->m_store.saveDocument(self->m_options.projectId, document.text());
     } catch (const std::exception &error) {
         if (self->m_options.reportFinalFailure) {
-            self->m_options.reportFinalFailure(procurement_messages::finalSaveFailed + failureMessage(error));
+            self->m_options.reportFinalFailure(procurement_schedule_session::finalSaveFailed + failureMessage(error));
         }
     }
 }
@@ -469,4 +469,4 @@ void ProcurementScheduleSession::placeOrder(const QString &rowId, const Procurem
     changed();
 }
 
-} // namespace pellorin
+} // namespace pellorin::procurement

@@ -16,9 +16,11 @@
 #include <optional>
 
 namespace pellorin {
-
 class CommercialStatementStorage;
 class ProgrammeStateStorage;
+} // namespace pellorin
+
+namespace pellorin::procurement {
 
 // The reads and the write the schedule needs: the project's commercial document and programme
 // state, cached and from the server, and the guarded save of the document (answering the new
@@ -34,10 +36,10 @@ struct ProcurementScheduleStore {
 ProcurementScheduleStore procurementScheduleStore(std::shared_ptr<CommercialStatementStorage> commercial,
                                                   std::shared_ptr<ProgrammeStateStorage> programme);
 
-namespace procurement_messages {
+namespace procurement_schedule_session {
 inline const QString saveFailed = QStringLiteral("Procurement schedule could not be saved: ");
 inline const QString finalSaveFailed = QStringLiteral("Procurement schedule changes could not be saved: ");
-} // namespace procurement_messages
+} // namespace procurement_schedule_session
 
 // What a deleted row needs to come back: the row as it was and whether its package was hidden.
 struct ProcurementDeletion {
@@ -208,4 +210,4 @@ private:
     std::shared_ptr<detail::ProcurementPendingText> m_inFlight;
 };
 
-} // namespace pellorin
+} // namespace pellorin::procurement

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace pellorin {
+namespace pellorin::procurement {
 
 namespace {
 
@@ -112,4 +112,4 @@ QString procurementMoneyFieldText(const std::optional<double> &pounds) {
     return pounds ? QString::number(*pounds, 'f', 2) : QString();
 }
 
-} // namespace pellorin
+} // namespace pellorin::procurement

@@ -12,7 +12,7 @@
 
 #include <optional>
 
-namespace pellorin {
+namespace pellorin::procurement {
 
 // The order of the procurement work list.
 enum class ProcurementSort { criticalDate, trade };
@@ -48,4 +48,4 @@ QString procurementMoneyText(double pounds);
 // The value as a money field shows it: two decimals, or empty.
 QString procurementMoneyFieldText(const std::optional<double> &pounds);
 
-} // namespace pellorin
+} // namespace pellorin::procurement

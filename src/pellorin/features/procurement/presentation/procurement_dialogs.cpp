@@ -14,7 +14,7 @@
 #include <QVBoxLayout>
 #include "core/theme/metrics.h"
 
-namespace pellorin {
+namespace pellorin::procurement {
 
 QCoro::Task<std::optional<QString>> showAddProcurementPackageDialog(QWidget *parent) {
     QPointer<DialogFrame> dialog = new DialogFrame(parent, QStringLiteral("Add procurement package"), 420);
@@ -151,4 +151,4 @@ showProcurementCvrDestinationDialog(QWidget *parent, StoredCommercialDocument do
     co_return std::optional<ProcurementCvrDestination>(*chosen);
 }
 
-} // namespace pellorin
+} // namespace pellorin::procurement

@@ -11,7 +11,7 @@
 
 class QWidget;
 
-namespace pellorin {
+namespace pellorin::procurement {
 
 // "Add procurement package": the trimmed name typed, or none when cancelled. A blank name cannot be
 // submitted.
@@ -27,4 +27,4 @@ QCoro::Task<> showHiddenProcurementPackagesDialog(QWidget *parent, QStringList h
 QCoro::Task<std::optional<ProcurementCvrDestination>>
 showProcurementCvrDestinationDialog(QWidget *parent, StoredCommercialDocument document, ProcurementScheduleRow row);
 
-} // namespace pellorin
+} // namespace pellorin::procurement

@@ -3,7 +3,7 @@
 #include "core/navigation/page_registry.h"
 #include "features/procurement/presentation/procurement_schedule_page.h"
 
-namespace pellorin {
+namespace pellorin::procurement {
 
 void registerProcurementPages() {
     registerAppPage(QStringLiteral("ProcurementSchedulePage"), [](const AppPageRequest &request) -> QWidget * {
@@ -21,4 +21,4 @@ void registerProcurementPages() {
     });
 }
 
-} // namespace pellorin
+} // namespace pellorin::procurement

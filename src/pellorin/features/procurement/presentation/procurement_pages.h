@@ -1,8 +1,8 @@
 #pragma once
 
-namespace pellorin {
+namespace pellorin::procurement {
 
 // Puts the commercial screens on their routes: the procurement schedule.
 void registerProcurementPages();
 
-} // namespace pellorin
+} // namespace pellorin::procurement

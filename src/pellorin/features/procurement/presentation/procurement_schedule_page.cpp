@@ -29,7 +29,7 @@
 #include <algorithm>
 #include "core/theme/metrics.h"
 
-namespace pellorin {
+namespace pellorin::procurement {
 
 namespace {
 
@@ -547,4 +547,4 @@ QCoro::Task<> ProcurementSchedulePage::changeStatus(QString rowId, ProcurementQu
     session->placeOrder(rowId, *destination);
 }
 
-} // namespace pellorin
+} // namespace pellorin::procurement

@@ -19,11 +19,14 @@ class QPushButton;
 class QLabel;
 
 namespace pellorin {
+class PellorinButton;
+} // namespace pellorin
 
-namespace state {
+namespace pellorin::state {
 class ProviderContainer;
 }
-class PellorinButton;
+
+namespace pellorin::procurement {
 
 // The subcontract procurement of one project ("/projects/:id/procurement-schedule"): the overview
 // figures, the work list filtered and ordered, the supplier rows, and the package actions. Opened
@@ -98,4 +101,4 @@ private:
     QString m_signature;
 };
 
-} // namespace pellorin
+} // namespace pellorin::procurement

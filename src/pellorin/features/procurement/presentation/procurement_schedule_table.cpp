@@ -25,7 +25,7 @@
 #include <QVBoxLayout>
 #include "core/theme/metrics.h"
 
-namespace pellorin {
+namespace pellorin::procurement {
 
 namespace {
 
@@ -529,4 +529,4 @@ ProcurementScheduleTable::ProcurementScheduleTable(Options options, QWidget *par
     layout->addWidget(m_band, 1, Qt::AlignTop);
 }
 
-} // namespace pellorin
+} // namespace pellorin::procurement

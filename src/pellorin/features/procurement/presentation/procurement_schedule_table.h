@@ -11,7 +11,7 @@
 
 class QScrollArea;
 
-namespace pellorin {
+namespace pellorin::procurement {
 
 // The work list of the procurement schedule: a fixed trade column beside a band of editable cells
 // that scrolls sideways, header and rows together. Every cell writes straight into its row (found by
@@ -48,4 +48,4 @@ private:
     QScrollArea *m_band = nullptr;
 };
 
-} // namespace pellorin
+} // namespace pellorin::procurement

@@ -185,13 +185,13 @@ DelayLogServices delayLogServices(state::ProviderContainer &container) {
         return buildProjectEventRegisterPdf(std::move(input));
     };
     services.buildFormalSubmissionRecord = [](ProgrammeTitleDefaults defaults, Project project,
-                                              ProjectFormalSubmissionRecord record) {
-        return ProjectEventRecordPdfService::buildFormalSubmissionRecord(std::move(defaults), std::move(project),
-                                                                         std::move(record));
+                                              reports::ProjectFormalSubmissionRecord record) {
+        return reports::ProjectEventRecordPdfService::buildFormalSubmissionRecord(
+            std::move(defaults), std::move(project), std::move(record));
     };
     services.buildPotentialEventRecord = [](ProgrammeTitleDefaults defaults, ProjectActionItem item, Project project) {
-        return ProjectEventRecordPdfService::buildPotentialEventRecord(std::move(defaults), std::move(item),
-                                                                       std::move(project));
+        return reports::ProjectEventRecordPdfService::buildPotentialEventRecord(std::move(defaults), std::move(item),
+                                                                                std::move(project));
     };
     services.reportLog = ReportExportLog::over(reportExportRemoteOf(&container));
     services.previewPdf = [](QByteArray bytes, QString fileName) { return log_services::preview(bytes, fileName); };

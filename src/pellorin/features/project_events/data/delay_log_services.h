@@ -59,7 +59,7 @@ struct DelayLogServices {
     // The project's records read from the backend; a failure reaches the caller.
     std::function<QCoro::Task<QList<ProjectActionItem>>(QString projectId)> listRecords;
     std::function<QCoro::Task<QByteArray>(ProjectEventRegisterInput input)> buildRegister;
-    std::function<QCoro::Task<QByteArray>(ProgrammeTitleDefaults, Project, ProjectFormalSubmissionRecord)>
+    std::function<QCoro::Task<QByteArray>(ProgrammeTitleDefaults, Project, reports::ProjectFormalSubmissionRecord)>
         buildFormalSubmissionRecord;
     std::function<QCoro::Task<QByteArray>(ProgrammeTitleDefaults, ProjectActionItem, Project)>
         buildPotentialEventRecord;

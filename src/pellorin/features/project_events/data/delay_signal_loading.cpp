@@ -66,7 +66,7 @@ DelaySignalReaders DelaySignalReaders::fromContainer(state::ProviderContainer &c
     readers.programmeState = container.read(programmeStateStorageProvider);
     readers.progress = container.read(progressRepositoryProvider);
     readers.siteVisits = container.read(siteVisitsRepositoryProvider);
-    readers.weather = container.read(projectWeatherRepositoryProvider);
+    readers.weather = container.read(reports::projectWeatherRepositoryProvider);
     readers.contractSettings = container.read(contractSettingsStorageProvider);
     return readers;
 }
@@ -84,8 +84,8 @@ QCoro::Task<DelaySignalRecords> readDelaySignalRecords(DelaySignalReaders reader
         readers.progress ? rowsOrNone(readers.progress->list(projectId), "progress updates") : noRows<ProgressUpdate>();
     auto visits =
         readers.siteVisits ? rowsOrNone(readers.siteVisits->list(projectId), "site visits") : noRows<SiteVisit>();
-    auto weather =
-        readers.weather ? rowsOrNone(readers.weather->list(projectId), "weather days") : noRows<ProjectWeatherDay>();
+    auto weather = readers.weather ? rowsOrNone(readers.weather->list(projectId), "weather days")
+                                   : noRows<reports::ProjectWeatherDay>();
     auto settings = contractSettingsOrDefaults(readers.contractSettings, projectId);
 
     DelaySignalRecords rows;

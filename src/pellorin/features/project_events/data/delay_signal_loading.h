@@ -18,9 +18,12 @@ class ProgrammeRepository;
 class ProgrammeStateStorage;
 class ProgressRepository;
 class ProjectActionItemsRepository;
-class ProjectWeatherRepository;
 class SiteVisitsRepository;
 } // namespace pellorin
+
+namespace pellorin::reports {
+class ProjectWeatherRepository;
+}
 
 namespace pellorin::state {
 class ProviderContainer;
@@ -36,7 +39,7 @@ struct DelaySignalReaders {
     std::shared_ptr<ProgrammeStateStorage> programmeState;
     std::shared_ptr<ProgressRepository> progress;
     std::shared_ptr<SiteVisitsRepository> siteVisits;
-    std::shared_ptr<ProjectWeatherRepository> weather;
+    std::shared_ptr<reports::ProjectWeatherRepository> weather;
     std::shared_ptr<ContractSettingsStorage> contractSettings;
 
     static DelaySignalReaders fromContainer(state::ProviderContainer &container);

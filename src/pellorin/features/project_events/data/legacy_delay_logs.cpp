@@ -8,7 +8,7 @@
 
 namespace pellorin::project_events {
 
-QCoro::Task<QList<DelayLog>> readLegacyDelayLogs(state::Ref &ref, QString projectId) {
+QCoro::Task<QList<reports::DelayLog>> readLegacyDelayLogs(state::Ref &ref, QString projectId) {
     const std::shared_ptr<ProjectDataRemote> remote = projectsdetail::requireRemote(ref);
     ProjectRowsRead read;
     read.table = QStringLiteral("delay_logs");
@@ -25,16 +25,16 @@ QCoro::Task<QList<DelayLog>> readLegacyDelayLogs(state::Ref &ref, QString projec
             throw;
         }
     }
-    QList<DelayLog> delays;
+    QList<reports::DelayLog> delays;
     delays.reserve(rows.size());
     for (const QJsonValue &row : std::as_const(rows)) {
-        delays << DelayLog::fromJson(row.toObject());
+        delays << reports::DelayLog::fromJson(row.toObject());
     }
     co_return delays;
 }
 
-const state::FutureProviderFamily<QList<DelayLog>, QString> delayLogsProvider{
-    [](state::Ref &ref, QString projectId) -> QCoro::Task<QList<DelayLog>> {
+const state::FutureProviderFamily<QList<reports::DelayLog>, QString> delayLogsProvider{
+    [](state::Ref &ref, QString projectId) -> QCoro::Task<QList<reports::DelayLog>> {
         auto reading = std::make_shared<bool>(true);
         projectsdetail::rereadOnPulse(ref, delayLogsProvider(projectId), reading);
         auto read = readLegacyDelayLogs(ref, projectId);

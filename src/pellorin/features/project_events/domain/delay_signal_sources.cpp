@@ -415,11 +415,11 @@ QList<PotentialDelaySignal> signalsFromSiteVisits(const QList<SiteVisit> &visits
     return signals;
 }
 
-QList<PotentialDelaySignal> signalsFromWeather(const QList<ProjectWeatherDay> &days, double coldThresholdC,
+QList<PotentialDelaySignal> signalsFromWeather(const QList<reports::ProjectWeatherDay> &days, double coldThresholdC,
                                                double rainThresholdMm, double windThresholdMph) {
     const auto oneDecimal = [](double value) { return QString::number(value, 'f', 1); };
     QList<PotentialDelaySignal> signals;
-    for (const ProjectWeatherDay &day : days) {
+    for (const reports::ProjectWeatherDay &day : days) {
         QStringList reasons;
         const double rain = day.rainfallMm.value_or(0);
         if (rain >= rainThresholdMm) {
@@ -459,7 +459,7 @@ QList<PotentialDelaySignal> signalsFromWeather(const QList<ProjectWeatherDay> &d
         signal.programmeImpact =
             QStringLiteral("Review the Daily Site Diary and programme activities for the same date.");
         QStringList evidence;
-        evidence << firstText({day.sourceName}, QString::fromLatin1(ProjectWeatherDay::defaultSourceName));
+        evidence << firstText({day.sourceName}, QString::fromLatin1(reports::ProjectWeatherDay::defaultSourceName));
         for (const QString &part :
              {trimmedText(day.stationName), trimmedText(day.conditions), trimmedText(day.notes)}) {
             if (!part.isEmpty()) {

@@ -45,7 +45,7 @@ QList<PotentialDelaySignal> signalsFromProgress(const QList<ProgressUpdate> &upd
 QList<PotentialDelaySignal> signalsFromSiteVisits(const QList<SiteVisit> &visits);
 // Weather days at or past any threshold (rain at or above, the stronger of wind and gust at or
 // above, a recorded minimum at or below), whatever the working calendar says.
-QList<PotentialDelaySignal> signalsFromWeather(const QList<ProjectWeatherDay> &days, double coldThresholdC,
+QList<PotentialDelaySignal> signalsFromWeather(const QList<reports::ProjectWeatherDay> &days, double coldThresholdC,
                                                double rainThresholdMm, double windThresholdMph);
 
 // The rows of a project's six record sets as read (a set that could not be read is empty) and the
@@ -56,7 +56,7 @@ struct DelaySignalRecords {
     QList<ProgrammeMovement> movements;
     QList<ProgressUpdate> progressUpdates;
     QList<SiteVisit> siteVisits;
-    QList<ProjectWeatherDay> weatherDays;
+    QList<reports::ProjectWeatherDay> weatherDays;
     double coldThresholdC = ProjectContractSettings::defaultColdThresholdC;
     double rainThresholdMm = ProjectContractSettings::defaultRainfallThresholdMm;
     double windThresholdMph = ProjectContractSettings::defaultWindThresholdMph;

@@ -164,8 +164,8 @@ QCoro::Task<> exportFormalSubmissionRecord(QPointer<DelayLogPageState> state, Pr
             throw AppError(QStringLiteral("The submission is no longer in the register."));
         }
         const DelayEotEvent event = *found;
-        const ProjectFormalSubmissionRecord record =
-            ProjectFormalSubmissionRecord::fromJson(event.toJson().toJsonObject());
+        const reports::ProjectFormalSubmissionRecord record =
+            reports::ProjectFormalSubmissionRecord::fromJson(event.toJson().toJsonObject());
         const QByteArray bytes =
             co_await log_exports::required(services.buildFormalSubmissionRecord)(defaults, latest, record);
         const QString fileName = formalSubmissionRecordFileName(latest, event.reference);

@@ -98,7 +98,7 @@ EarlyWarningNoticeDialog::EarlyWarningNoticeDialog(QWidget *parent, EarlyWarning
     PellorinTheme::applyTo(this, PellorinTheme::light());
     const QDateTime now = m_services.now();
     m_recordId = m_initial ? m_initial->id : QStringLiteral("new-") + QString::number(now.toMSecsSinceEpoch() * 1000);
-    m_form = earlywarning::openingForm(m_records, m_defaults.companyName, m_initial, m_project, now);
+    m_form = reports::early_warning_notice::openingForm(m_records, m_defaults.companyName, m_initial, m_project, now);
 
     const QWidget *window = parent ? parent->window() : nullptr;
     const QSize room = window ? window->size() - QSize(2 * margin, 2 * margin) : QSize(maxWidth, maxHeight);
@@ -178,7 +178,7 @@ QWidget *EarlyWarningNoticeDialog::buildBody() {
 
     const int half = (stackBelow - DelayResponsiveFields::gap) / 2;
     const auto choice = [this](const QString &name, const QString &label, const QString &value,
-                               const QStringList &options, QString PotentialEventForm::*member) {
+                               const QStringList &options, QString reports::PotentialEventForm::*member) {
         auto *field = new DelayChoiceField(label, value, options,
                                            [this, member](QString chosen) { m_form.*member = std::move(chosen); });
         field->setObjectName(name);
@@ -187,12 +187,13 @@ QWidget *EarlyWarningNoticeDialog::buildBody() {
     };
     column->addWidget(new DelayResponsiveFields(
         {choice(QStringLiteral("earlyWarningFramework"), QStringLiteral("Contract framework"), m_form.framework,
-                earlywarning::frameworkChoices(), &PotentialEventForm::framework),
+                reports::early_warning_notice::frameworkChoices(), &reports::PotentialEventForm::framework),
          choice(QStringLiteral("earlyWarningStatus"), QStringLiteral("Communication status"), m_form.status,
-                earlywarning::statusChoices(), &PotentialEventForm::status)},
+                reports::early_warning_notice::statusChoices(), &reports::PotentialEventForm::status)},
         half));
     column->addWidget(choice(QStringLiteral("earlyWarningPurpose"), QStringLiteral("Communication purpose"),
-                             m_form.purpose, earlywarning::purposeChoices(), &PotentialEventForm::purpose));
+                             m_form.purpose, reports::early_warning_notice::purposeChoices(),
+                             &reports::PotentialEventForm::purpose));
 
     m_date = outlinedButton(QString(), QStringLiteral("calendar_today"));
     m_date->setObjectName(QStringLiteral("earlyWarningDate"));
@@ -240,18 +241,18 @@ QWidget *EarlyWarningNoticeDialog::buildBody() {
     auto *toggleRow = new QHBoxLayout(toggles);
     toggleRow->setContentsMargins(insets::flush);
     toggleRow->setSpacing(space::items);
-    const auto toggle = [this, toggleRow](const QString &label, bool PotentialEventForm::*member) {
+    const auto toggle = [this, toggleRow](const QString &label, bool reports::PotentialEventForm::*member) {
         auto *box = new QCheckBox(label);
         box->setChecked(m_form.*member);
         connect(box, &QCheckBox::toggled, this, [this, member](bool on) { m_form.*member = on; });
         m_toggles << box;
         toggleRow->addWidget(box);
     };
-    toggle(QStringLiteral("Prices"), &PotentialEventForm::affectsPrices);
-    toggle(QStringLiteral("Completion Date"), &PotentialEventForm::affectsCompletionDate);
-    toggle(QStringLiteral("Key Dates"), &PotentialEventForm::affectsKeyDates);
-    toggle(QStringLiteral("Quality / performance"), &PotentialEventForm::affectsQuality);
-    toggle(QStringLiteral("Sequencing / access / procurement"), &PotentialEventForm::affectsSequencing);
+    toggle(QStringLiteral("Prices"), &reports::PotentialEventForm::affectsPrices);
+    toggle(QStringLiteral("Completion Date"), &reports::PotentialEventForm::affectsCompletionDate);
+    toggle(QStringLiteral("Key Dates"), &reports::PotentialEventForm::affectsKeyDates);
+    toggle(QStringLiteral("Quality / performance"), &reports::PotentialEventForm::affectsQuality);
+    toggle(QStringLiteral("Sequencing / access / procurement"), &reports::PotentialEventForm::affectsSequencing);
     toggleRow->addStretch(1);
     column->addWidget(delayFieldWithLabel(QStringLiteral("This matter may affect"), toggles));
 
@@ -307,7 +308,7 @@ void EarlyWarningNoticeDialog::refreshCorrespondence() {
         delete item->widget();
         delete item;
     }
-    for (const PotentialEventAttachment &attachment : m_form.attachments) {
+    for (const reports::PotentialEventAttachment &attachment : m_form.attachments) {
         auto *row = new QWidget;
         row->setObjectName(QStringLiteral("earlyWarningFile"));
         auto *line = new QHBoxLayout(row);
@@ -336,8 +337,8 @@ void EarlyWarningNoticeDialog::refreshDate() {
     m_date->setText(QStringLiteral("Event / notification date: ") + notice_dialog::date(m_form.noticeDate));
 }
 
-PotentialEventForm EarlyWarningNoticeDialog::form() const {
-    PotentialEventForm form = m_form;
+reports::PotentialEventForm EarlyWarningNoticeDialog::form() const {
+    reports::PotentialEventForm form = m_form;
     const auto text = [this](const char *name) { return m_texts.value(QString::fromUtf8(name))->text(); };
     form.reference = text("reference");
     form.subject = text("subject");
@@ -358,8 +359,8 @@ void EarlyWarningNoticeDialog::briefChanged() {
     if (subject->text().trimmed() != m_form.automaticSubject.trimmed()) {
         return;
     }
-    m_form.automaticSubject =
-        earlywarning::subjectFor(m_project.projectName, m_texts.value(QStringLiteral("brief"))->text());
+    m_form.automaticSubject = reports::early_warning_notice::subjectFor(m_project.projectName,
+                                                                        m_texts.value(QStringLiteral("brief"))->text());
     subject->setText(m_form.automaticSubject);
 }
 
@@ -400,7 +401,7 @@ QCoro::Task<> EarlyWarningNoticeDialog::uploadCorrespondence() {
     }
     self->m_uploading = true;
     self->refreshCorrespondence();
-    QList<PotentialEventAttachment> added;
+    QList<reports::PotentialEventAttachment> added;
     std::optional<QString> failure;
     for (const PickedCorrespondence &file : picked) {
         if (file.bytes.isEmpty()) {
@@ -408,7 +409,7 @@ QCoro::Task<> EarlyWarningNoticeDialog::uploadCorrespondence() {
         }
         try {
             const QString path = co_await services.uploadPdf(file.bytes, folder, file.fileName, projectId);
-            added << PotentialEventAttachment{file.fileName, path, Instant::fromDateTime(services.now())};
+            added << reports::PotentialEventAttachment{file.fileName, path, Instant::fromDateTime(services.now())};
         } catch (const std::exception &error) {
             failure = failureMessage(error);
             break;
@@ -432,8 +433,9 @@ QCoro::Task<> EarlyWarningNoticeDialog::uploadCorrespondence() {
 void EarlyWarningNoticeDialog::removeCorrespondence(const QString &storagePath) {
     // Taken off the list only: the stored record still names the file until a save replaces it.
     const qsizetype before = m_form.attachments.size();
-    m_form.attachments.removeIf(
-        [&storagePath](const PotentialEventAttachment &attachment) { return attachment.storagePath == storagePath; });
+    m_form.attachments.removeIf([&storagePath](const reports::PotentialEventAttachment &attachment) {
+        return attachment.storagePath == storagePath;
+    });
     if (m_form.attachments.size() != before && !m_removed.contains(storagePath)) {
         m_removed << storagePath;
     }
@@ -458,9 +460,9 @@ QCoro::Task<> EarlyWarningNoticeDialog::save() {
     if (m_saving || !m_saveCallback) {
         co_return;
     }
-    const PotentialEventForm entered = form();
-    const std::optional<EarlyWarningNotice> notice =
-        earlywarning::formNotice(entered, m_project, m_defaults.companyName);
+    const reports::PotentialEventForm entered = form();
+    const std::optional<reports::EarlyWarningNotice> notice =
+        reports::early_warning_notice::formNotice(entered, m_project, m_defaults.companyName);
     if (!notice) {
         // The form's own order: the first of the required texts left blank.
         for (const char *required : {"brief", "description", "impact", "mitigation"}) {
@@ -470,10 +472,10 @@ QCoro::Task<> EarlyWarningNoticeDialog::save() {
                 break;
             }
         }
-        TransientMessage::show(this, QString::fromUtf8(earlywarning::incompleteMessage));
+        TransientMessage::show(this, QString::fromUtf8(reports::early_warning_notice::incompleteMessage));
         co_return;
     }
-    PotentialEventSave save;
+    reports::PotentialEventSave save;
     save.recordId = m_recordId;
     save.framework = entered.framework;
     save.purpose = entered.purpose;
@@ -495,8 +497,8 @@ QCoro::Task<> EarlyWarningNoticeDialog::save() {
         TransientMessage::show(self, QString::fromUtf8(notice_dialog::saveFailed) + *failure);
     };
     // Not the widget's task: a close meanwhile does not stop the save or the deletions after it.
-    async::detach(notice_dialog::runSave(m_saveCallback, earlywarning::registerItem(*notice, save), m_services,
-                                         m_removed, finished),
+    async::detach(notice_dialog::runSave(m_saveCallback, reports::early_warning_notice::registerItem(*notice, save),
+                                         m_services, m_removed, finished),
                   nullptr, lcProjectEvents);
     co_return;
 }

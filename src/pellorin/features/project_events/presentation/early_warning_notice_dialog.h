@@ -57,7 +57,7 @@ public:
     EarlyWarningNoticeDialog(QWidget *parent, EarlyWarningNoticeRequest request, EarlyWarningNoticeServices services);
 
     // The form as entered now.
-    PotentialEventForm form() const;
+    reports::PotentialEventForm form() const;
     const QString &recordId() const { return m_recordId; }
     bool isSaving() const { return m_saving; }
     bool isUploading() const { return m_uploading; }
@@ -83,8 +83,8 @@ private:
     ProgrammeTitleDefaults m_defaults;
     EarlyWarningNoticeServices m_services;
     QString m_recordId;
-    PotentialEventForm m_form; // the choices, flags, date and attachments; the texts live in the fields
-    QStringList m_removed;     // taken off the list, deleted once a save has completed
+    reports::PotentialEventForm m_form; // the choices, flags, date and attachments; the texts live in the fields
+    QStringList m_removed;              // taken off the list, deleted once a save has completed
     bool m_saving = false;
     bool m_uploading = false;
 

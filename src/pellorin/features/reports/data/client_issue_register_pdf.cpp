@@ -10,10 +10,9 @@
 #include <QImage>
 #include <QtConcurrent>
 
-namespace pellorin::issueregister {
+namespace pellorin::reports::client_issue_register_pdf {
 
 namespace {
-namespace registerpdf {
 
 const QColor ink = QColor::fromRgba(docpalette::issueRegister::ink);
 const QColor bodyText = QColor::fromRgba(docpalette::issueRegister::text);
@@ -32,7 +31,7 @@ constexpr qreal detailGap = 6;
 constexpr qreal cardPadding = 9;
 constexpr qreal hairline = 0.6;
 
-pdfkit::TextStyle registerLabel() {
+pdfkit::TextStyle label() {
     pdfkit::TextStyle style;
     style.size = 7;
     style.bold = true;
@@ -47,7 +46,7 @@ pdfkit::TextStyle registerText(qreal size) {
     return style;
 }
 
-pdfkit::TextStyle registerBold(qreal size) {
+pdfkit::TextStyle bold(qreal size) {
     pdfkit::TextStyle style;
     style.size = size;
     style.bold = true;
@@ -55,7 +54,7 @@ pdfkit::TextStyle registerBold(qreal size) {
     return style;
 }
 
-pdfkit::BoxStyle registerOutline(qreal radius, qreal padding) {
+pdfkit::BoxStyle outline(qreal radius, qreal padding) {
     pdfkit::BoxStyle style = pdfkit::BoxStyle{}.withBorder(pdfkit::Border{hairline, border}).withPadding(padding);
     style.radius = radius;
     return style;
@@ -70,8 +69,7 @@ std::optional<QByteArray> registerLogo(const ProgrammeTitleDefaults &defaults) {
     return bytes;
 }
 
-pdfkit::Block registerHeaderBlock(const Project &project, const std::optional<QByteArray> &logo,
-                                  const QDateTime &builtAt) {
+pdfkit::Block headerBlock(const Project &project, const std::optional<QByteArray> &logo, const QDateTime &builtAt) {
     QList<pdfkit::Block> cells;
     if (logo) {
         pdfkit::ImageOptions fit;
@@ -82,8 +80,8 @@ pdfkit::Block registerHeaderBlock(const Project &project, const std::optional<QB
         cells << pdfkit::hspace(14);
     }
     QList<pdfkit::Block> titles;
-    titles << pdfkit::text(QString::fromLatin1(title), registerBold(16));
-    titles << pdfkit::text(project.projectName, registerBold(11));
+    titles << pdfkit::text(QString::fromLatin1(client_issue_register::title), bold(16));
+    titles << pdfkit::text(project.projectName, bold(11));
     if (const QString client = project.clientName.value_or(QString()).trimmed(); !client.isEmpty()) {
         titles << pdfkit::text(QStringLiteral("Client: ") + client, registerText(9));
     }
@@ -91,30 +89,29 @@ pdfkit::Block registerHeaderBlock(const Project &project, const std::optional<QB
     titles << pdfkit::text(site.isEmpty() ? QStringLiteral("No site address recorded") : site, registerText(9));
     cells << pdfkit::expanded(pdfkit::column(titles, pdfkit::FlexOptions{pdfkit::MainAlign::Start, {}, 3}));
     cells << pdfkit::hspace(12);
-    cells << pdfkit::box(
-        pdfkit::column({pdfkit::text(QStringLiteral("Issue date"), registerLabel()),
-                        pdfkit::text(formatDateTimePattern(builtAt, u"dd.MM.yyyy HH:mm"), registerBold(9)),
-                        pdfkit::vspace(4), pdfkit::text(QStringLiteral("Register"), registerLabel()),
-                        pdfkit::text(QStringLiteral("Client issue register"), registerBold(9))},
-                       pdfkit::FlexOptions{pdfkit::MainAlign::Start, {}, 2}),
-        pdfkit::BoxStyle{}.withBackground(panelFill).withWidth(130).withPadding(8));
+    cells << pdfkit::box(pdfkit::column({pdfkit::text(QStringLiteral("Issue date"), label()),
+                                         pdfkit::text(formatDateTimePattern(builtAt, u"dd.MM.yyyy HH:mm"), bold(9)),
+                                         pdfkit::vspace(4), pdfkit::text(QStringLiteral("Register"), label()),
+                                         pdfkit::text(QStringLiteral("Client issue register"), bold(9))},
+                                        pdfkit::FlexOptions{pdfkit::MainAlign::Start, {}, 2}),
+                         pdfkit::BoxStyle{}.withBackground(panelFill).withWidth(130).withPadding(8));
     return pdfkit::box(pdfkit::row(cells, pdfkit::FlexOptions{pdfkit::MainAlign::Start, pdfkit::CrossAlign::Start, 0}),
-                       registerOutline(6, 12));
+                       outline(6, 12));
 }
 
-pdfkit::Block registerDateHeader(const QDate &date, qsizetype count) {
+pdfkit::Block dateHeader(const QDate &date, qsizetype count) {
     const pdfkit::Block bar =
         pdfkit::box(pdfkit::spacer(5, 18), pdfkit::BoxStyle{}.withBackground(accent).withWidth(5).withHeight(18));
     return pdfkit::box(
         pdfkit::row({bar, pdfkit::hspace(8),
-                     pdfkit::expanded(pdfkit::text(formatDatePattern(date, u"EEEE dd.MM.yyyy"), registerBold(13))),
-                     pdfkit::text(issueCount(count), registerText(8))},
+                     pdfkit::expanded(pdfkit::text(formatDatePattern(date, u"EEEE dd.MM.yyyy"), bold(13))),
+                     pdfkit::text(client_issue_register::issueCount(count), registerText(8))},
                     pdfkit::FlexOptions{pdfkit::MainAlign::Start, pdfkit::CrossAlign::Center, 0}),
         pdfkit::BoxStyle{}.withBackground(panelFill).withBorder(pdfkit::Border{hairline, border}).withPadding(7));
 }
 
 pdfkit::Block registerTag(const QString &text) {
-    pdfkit::TextStyle style = registerBold(8);
+    pdfkit::TextStyle style = bold(8);
     style.colour = accent;
     pdfkit::BoxStyle tag = pdfkit::BoxStyle{}.withBackground(tagFill).withBorder(pdfkit::Border{hairline, accent});
     tag.padding = QMarginsF(6, 3, 6, 3);
@@ -122,15 +119,15 @@ pdfkit::Block registerTag(const QString &text) {
     return pdfkit::box(pdfkit::text(text, style), tag);
 }
 
-pdfkit::Block registerDetail(const RegisterDetail &detail) {
+pdfkit::Block registerDetail(const client_issue_register::RegisterDetail &detail) {
     return pdfkit::box(
-        pdfkit::column({pdfkit::text(detail.label, registerLabel()), pdfkit::text(detail.value, registerText(8))},
+        pdfkit::column({pdfkit::text(detail.label, label()), pdfkit::text(detail.value, registerText(8))},
                        pdfkit::FlexOptions{pdfkit::MainAlign::Start, {}, 2}),
         pdfkit::BoxStyle{}.withBackground(panelFill).withWidth(detailWidth).withPadding(5));
 }
 
 // The detail boxes in rows of as many as the card's width holds, wrapping like words.
-pdfkit::Block detailRows(const QList<RegisterDetail> &details, qreal width) {
+pdfkit::Block detailRows(const QList<client_issue_register::RegisterDetail> &details, qreal width) {
     const int perRow = std::max(1, int((width + detailGap) / (detailWidth + detailGap)));
     QList<pdfkit::Block> rows;
     for (qsizetype start = 0; start < details.size(); start += perRow) {
@@ -146,34 +143,36 @@ pdfkit::Block detailRows(const QList<RegisterDetail> &details, qreal width) {
 
 pdfkit::Block registerEntry(const ReportExportLogEntry &entry, bool isCurrent,
                             const std::optional<QString> &supersededLabel, qreal contentWidth) {
-    pdfkit::TextStyle time = registerBold(9);
+    pdfkit::TextStyle time = bold(9);
     time.colour = onBadge;
     time.align = pdfkit::TextAlign::Center;
     pdfkit::BoxStyle badge = pdfkit::BoxStyle{}.withBackground(badgeFill).withWidth(52);
     badge.padding = QMarginsF(4, 5, 4, 5);
     badge.radius = 4;
-    const pdfkit::Block heading = pdfkit::row(
-        {pdfkit::box(pdfkit::text(pdfissuelog::localText(entry.generatedAt, u"HH:mm"), time), badge), pdfkit::hspace(9),
-         pdfkit::expanded(pdfkit::column(
-             {pdfkit::text(entry.title, registerBold(11)), pdfkit::text(entry.fileName, registerText(8))},
-             pdfkit::FlexOptions{pdfkit::MainAlign::Start, {}, 2})),
-         pdfkit::hspace(9), registerTag(entry.reportType)},
-        pdfkit::FlexOptions{pdfkit::MainAlign::Start, pdfkit::CrossAlign::Start, 0});
+    const pdfkit::Block heading =
+        pdfkit::row({pdfkit::box(pdfkit::text(pdf_issue_log::localText(entry.generatedAt, u"HH:mm"), time), badge),
+                     pdfkit::hspace(9),
+                     pdfkit::expanded(pdfkit::column(
+                         {pdfkit::text(entry.title, bold(11)), pdfkit::text(entry.fileName, registerText(8))},
+                         pdfkit::FlexOptions{pdfkit::MainAlign::Start, {}, 2})),
+                     pdfkit::hspace(9), registerTag(entry.reportType)},
+                    pdfkit::FlexOptions{pdfkit::MainAlign::Start, pdfkit::CrossAlign::Start, 0});
     const qreal inner = contentWidth - 2 * cardPadding - 2 * hairline;
-    pdfkit::BoxStyle card = registerOutline(6, cardPadding).withBackground(paper);
+    pdfkit::BoxStyle card = outline(6, cardPadding).withBackground(paper);
     return pdfkit::keepTogether(pdfkit::column(
-        {pdfkit::box(pdfkit::column({heading, pdfkit::vspace(7),
-                                     detailRows(entryDetails(entry, isCurrent, supersededLabel), inner)}),
+        {pdfkit::box(pdfkit::column(
+                         {heading, pdfkit::vspace(7),
+                          detailRows(client_issue_register::entryDetails(entry, isCurrent, supersededLabel), inner)}),
                      card),
          pdfkit::vspace(7)}));
 }
 
-pdfkit::Block registerEmpty() {
+pdfkit::Block empty() {
     return pdfkit::box(pdfkit::text(QStringLiteral("No PDF issues have been logged yet."), registerText(9)),
-                       registerOutline(0, 12));
+                       outline(0, 12));
 }
 
-pdfkit::Block registerFooter(const pdfkit::PageInfo &page) {
+pdfkit::Block footer(const pdfkit::PageInfo &page) {
     pdfkit::TextStyle produced = registerText(7);
     produced.colour = muted;
     return pdfkit::row(
@@ -182,27 +181,26 @@ pdfkit::Block registerFooter(const pdfkit::PageInfo &page) {
         pdfkit::FlexOptions{pdfkit::MainAlign::Start, pdfkit::CrossAlign::End, 10});
 }
 
-} // namespace registerpdf
 } // namespace
 
 pdfkit::Document registerDocument(const ProgrammeTitleDefaults &defaults, const QList<ReportExportLogEntry> &entries,
                                   const Project &project, const QDateTime &builtAt) {
-    using namespace registerpdf;
     pdfkit::Document doc;
     doc.format = pdfkit::PageFormat::a4().withMargin(pageMargin);
-    doc.title = QString::fromLatin1(title) + QStringLiteral(" - ") + project.projectName.trimmed();
-    doc.footer = [](const pdfkit::PageInfo &page) { return registerFooter(page); };
+    doc.title =
+        QString::fromLatin1(client_issue_register::title) + QStringLiteral(" - ") + project.projectName.trimmed();
+    doc.footer = [](const pdfkit::PageInfo &page) { return footer(page); };
     doc.footerSpacing = 10;
-    doc.body << registerHeaderBlock(project, registerLogo(defaults), builtAt) << pdfkit::vspace(14);
+    doc.body << headerBlock(project, registerLogo(defaults), builtAt) << pdfkit::vspace(14);
     if (entries.isEmpty()) {
-        doc.body << registerEmpty();
+        doc.body << empty();
         return doc;
     }
     const QSet<QString> current = currentReportRevisionEntryIds(entries);
-    const pdfissuelog::SupersededLabels labels = pdfissuelog::SupersededLabels::over(entries);
+    const pdf_issue_log::SupersededLabels labels = pdf_issue_log::SupersededLabels::over(entries);
     const qreal width = doc.format.contentWidth();
-    for (const PdfIssueLogDateGroup &group : registerDateGroups(entries)) {
-        doc.body << registerDateHeader(group.date, group.entries.size()) << pdfkit::vspace(7);
+    for (const PdfIssueLogDateGroup &group : client_issue_register::registerDateGroups(entries)) {
+        doc.body << dateHeader(group.date, group.entries.size()) << pdfkit::vspace(7);
         for (const ReportExportLogEntry &entry : group.entries) {
             doc.body << registerEntry(entry, current.contains(entry.id), labels.of(entry), width);
         }
@@ -226,20 +224,20 @@ PdfReportExport registerExport(const Project &project, const ProgrammeTitleDefau
                                const QList<ReportExportLogEntry> &entries, QByteArray bytes, const QDateTime &now) {
     PdfReportExport pdf;
     pdf.bytes = std::move(bytes);
-    pdf.fileName = registerFileName(project.projectName);
+    pdf.fileName = client_issue_register::registerFileName(project.projectName);
     pdf.issuedTo = project.clientName;
     pdf.projectId = project.id;
     pdf.reference =
         QStringLiteral("Client Issue Register - ") + formatDateTimePattern(now.toLocalTime(), u"dd/MM/yyyy HH:mm");
-    pdf.reportType = QString::fromLatin1(reportType);
-    pdf.title = QString::fromLatin1(title);
+    pdf.reportType = QString::fromLatin1(client_issue_register::reportType);
+    pdf.title = QString::fromLatin1(client_issue_register::title);
     pdf.workspaceId = project.workspaceId;
     pdf.issuedBy = defaults.companyName;
     if (!entries.isEmpty()) {
-        pdf.periodStart = pdfissuelog::localDay(entries.last().generatedAt);
+        pdf.periodStart = pdf_issue_log::localDay(entries.last().generatedAt);
     }
     pdf.periodEnd = now.toLocalTime().date();
     return pdf;
 }
 
-} // namespace pellorin::issueregister
+} // namespace pellorin::reports::client_issue_register_pdf

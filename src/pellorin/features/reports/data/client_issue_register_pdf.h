@@ -13,7 +13,7 @@
 
 // The client issue register: every PDF issued for a project, day by day, with each issue's
 // revision, predecessor, recipient, size, fingerprint and copy state, for the client. A4 portrait.
-namespace pellorin::issueregister {
+namespace pellorin::reports::client_issue_register_pdf {
 
 // The document of `entries` (earlier registers already left out) as built at `builtAt`.
 pdfkit::Document registerDocument(const ProgrammeTitleDefaults &defaults, const QList<ReportExportLogEntry> &entries,
@@ -27,4 +27,4 @@ QCoro::Task<QByteArray> buildClientIssueRegisterPdf(ProgrammeTitleDefaults defau
 PdfReportExport registerExport(const Project &project, const ProgrammeTitleDefaults &defaults,
                                const QList<ReportExportLogEntry> &entries, QByteArray bytes, const QDateTime &now);
 
-} // namespace pellorin::issueregister
+} // namespace pellorin::reports::client_issue_register_pdf

@@ -10,19 +10,19 @@
 
 #include <exception>
 
-namespace pellorin {
+namespace pellorin::reports {
 
-namespace clientreportpacks {
+namespace client_report_pack_repository {
 
 QString objectPath(const QString &projectId, const QString &shareToken, const QString &reportKey) {
     return projectId + u'/' + shareToken + u'/' + reportKey + QStringLiteral(".pdf");
 }
 
-} // namespace clientreportpacks
+} // namespace client_report_pack_repository
 
 namespace {
 
-using namespace clientreportpacks;
+using namespace client_report_pack_repository;
 
 QString packTimeoutMessage() { return QStringLiteral("The client report pack could not be stored in time."); }
 
@@ -179,4 +179,4 @@ QUrl ClientReportPackRepository::downloadUrl(const QString &storagePath) const {
     return m_remote->publicObjectUrl(storagePath);
 }
 
-} // namespace pellorin
+} // namespace pellorin::reports

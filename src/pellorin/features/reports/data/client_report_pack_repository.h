@@ -12,11 +12,11 @@
 #include <chrono>
 #include <memory>
 
-namespace pellorin {
-
-namespace backend {
+namespace pellorin::backend {
 class BackendClient;
 }
+
+namespace pellorin::reports {
 
 // One PDF of a client pack: the option's key, title and file name, and the bytes.
 struct ClientReportPackFile {
@@ -31,7 +31,7 @@ struct ClientReportPackResult {
     QString shareToken;
 };
 
-namespace clientreportpacks {
+namespace client_report_pack_repository {
 
 inline constexpr const char *packTable = "client_report_packs";
 inline constexpr const char *fileTable = "client_report_pack_files";
@@ -53,7 +53,7 @@ inline constexpr std::chrono::seconds readLimit{20};
 // pack's first two segments, and the token keeps the public address unguessable.
 QString objectPath(const QString &projectId, const QString &shareToken, const QString &reportKey);
 
-} // namespace clientreportpacks
+} // namespace client_report_pack_repository
 
 // The backend's side of the client report packs, one call per method. The app's client implements
 // it (ClientBackendReportPackRemote); tests put a fake in its place. Failures are the backend
@@ -130,4 +130,4 @@ private:
     std::shared_ptr<ClientReportPackRemote> m_remote;
 };
 
-} // namespace pellorin
+} // namespace pellorin::reports

@@ -14,22 +14,22 @@
 
 #include <algorithm>
 
-namespace pellorin {
+namespace pellorin::reports {
 
+namespace evidence_report_pdf_service {
 namespace {
-namespace evidencepdf {
 
 using Rows = QList<QStringList>;
 using Cells = QStringList;
-namespace ec = evidencecells;
+namespace ec = evidence_report_cells;
 
-const QColor evidenceInk = QColor::fromRgba(docpalette::evidence::ink);
+const QColor ink = QColor::fromRgba(docpalette::evidence::ink);
 const QColor bodyInk = QColor::fromRgba(docpalette::evidence::body);
 const QColor labelInk = QColor::fromRgba(docpalette::evidence::label);
 const QColor rule = QColor::fromRgba(docpalette::evidence::rule);
-const QColor evidencePaper = QColor::fromRgba(docpalette::paper);
+const QColor paper = QColor::fromRgba(docpalette::paper);
 
-const char *const evidencePurposeText =
+const char *const purposeText =
     "A controlled factual record of the project information selected from Pellorin. It supports project review "
     "and evidence retrieval; it is not a substitute for any notice required under the executed contract.";
 const char *const retentionText =
@@ -50,7 +50,7 @@ pdfkit::TextStyle style(qreal size, bool bold, QColor colour) {
     return s;
 }
 pdfkit::TextStyle body(qreal size) { return style(size, false, bodyInk); }
-pdfkit::TextStyle strong(qreal size) { return style(size, true, evidenceInk); }
+pdfkit::TextStyle strong(qreal size) { return style(size, true, ink); }
 pdfkit::TextStyle label() { return style(7, true, labelInk); }
 
 pdfkit::Block stack(QList<pdfkit::Block> children, qreal spacing = 0) {
@@ -102,8 +102,8 @@ Lists listsOf(const EvidenceReportInputs &in) {
     std::stable_sort(l.records.begin(), l.records.end(),
                      [](const ProjectActionItem &a, const ProjectActionItem &b) { return a.raisedAt < b.raisedAt; });
     for (const ProjectActionItem &record : l.records) {
-        const bool snag = adjudication::isSnagItem(record);
-        const bool early = projectreports::isEarlyWarningActionItem(record);
+        const bool snag = evidence_report_data::isSnagItem(record);
+        const bool early = project_reports_rules::isEarlyWarningActionItem(record);
         if (record.category == QLatin1String("RFI")) {
             l.rfis << record;
         }
@@ -141,7 +141,7 @@ Lists listsOf(const EvidenceReportInputs &in) {
     l.windowDays = projectEvidenceWeatherDays(in.project, in.weatherDays);
     for (const ProjectWeatherDay &day : l.windowDays) {
         const bool off = in.workingCalendar.isNonWorkingDay(day.day());
-        const bool reached = !off && weatherthreshold::isWeatherThresholdReached(
+        const bool reached = !off && project_weather_day::isWeatherThresholdReached(
                                          day, in.coldThresholdC, in.rainfallThresholdMm, in.windThresholdMph);
         l.nonWorking << off;
         l.red << reached;
@@ -151,20 +151,20 @@ Lists listsOf(const EvidenceReportInputs &in) {
         l.redDays += reached ? 1 : 0;
         l.rainDays += ec::isRainDay(day, in.rainfallThresholdMm) ? 1 : 0;
         l.windDays += ec::isWindDay(day, in.windThresholdMph) ? 1 : 0;
-        l.coldDays += weatherthreshold::isColdWeatherThresholdReached(day, in.coldThresholdC) ? 1 : 0;
+        l.coldDays += project_weather_day::isColdWeatherThresholdReached(day, in.coldThresholdC) ? 1 : 0;
     }
     l.issues = in.reportExportLog;
     std::stable_sort(
         l.issues.begin(), l.issues.end(),
         [](const ReportExportLogEntry &a, const ReportExportLogEntry &b) { return a.generatedAt < b.generatedAt; });
     l.currentIssueIds = currentReportRevisionEntryIds(l.issues);
-    l.delayDays = adjudication::delayDaysByParty(l.records, in.delayLogs, in.programmeMovements);
+    l.delayDays = evidence_report_data::delayDaysByParty(l.records, in.delayLogs, in.programmeMovements);
     return l;
 }
 
 // ---- tables -------------------------------------------------------------------------------------
 
-pdfkit::Block evidenceEmptyBox(const QString &message) {
+pdfkit::Block emptyBox(const QString &message) {
     return pdfkit::box(pdfkit::text(message, body(8.5)),
                        rounded(pdfkit::BoxStyle{}.withBorder(pdfkit::Border{1, rule}).withPadding(10), 5));
 }
@@ -185,7 +185,7 @@ pdfkit::TableRow textRow(const QStringList &texts, const std::optional<pdfkit::T
 pdfkit::Block sectionTable(const QList<qreal> &weights, const Rows &rows, const QString &empty,
                            const QStringList &headers, const QSet<int> &redRows = {}, const QSet<int> &greyRows = {}) {
     if (rows.isEmpty()) {
-        return evidenceEmptyBox(empty);
+        return emptyBox(empty);
     }
     pdfkit::Table t;
     for (const qreal weight : weights) {
@@ -209,11 +209,11 @@ pdfkit::Block sectionTable(const QList<qreal> &weights, const Rows &rows, const 
     }
     // The kit repeats every header row, so the once-drawn header goes in as the first body row.
     t.rows << textRow(headers, headerText.withAlign(pdfkit::TextAlign::Left), false).withBackground(header);
-    const pdfkit::TextStyle plain = style(7, false, evidenceInk);
+    const pdfkit::TextStyle plain = style(7, false, ink);
     const pdfkit::TextStyle alert = style(7, true, QColor::fromRgba(docpalette::evidence::redInk));
     for (int i = 0; i < rows.size(); ++i) {
         const bool red = redRows.contains(i);
-        QColor fill = i % 2 == 1 ? QColor::fromRgba(docpalette::evidence::oddRow) : evidencePaper;
+        QColor fill = i % 2 == 1 ? QColor::fromRgba(docpalette::evidence::oddRow) : paper;
         if (greyRows.contains(i)) {
             fill = QColor::fromRgba(docpalette::evidence::greyRow);
         } else if (red) {
@@ -224,7 +224,7 @@ pdfkit::Block sectionTable(const QList<qreal> &weights, const Rows &rows, const 
     return pdfkit::table(std::move(t));
 }
 
-pdfkit::Block evidenceKeyValues(const QList<std::pair<QString, QString>> &pairs) {
+pdfkit::Block keyValues(const QList<std::pair<QString, QString>> &pairs) {
     pdfkit::Table t;
     t.columns << pdfkit::TableColumn::flex(1.2) << pdfkit::TableColumn::flex(2.5);
     t.style = pdfkit::TableStyle::ruled(0.5, rule);
@@ -244,7 +244,7 @@ pdfkit::Block sectionTitle(const QString &title) {
 
 // ---- front matter -------------------------------------------------------------------------------
 
-pdfkit::Block evidenceTitleBlock(const EvidenceReportInputs &in, const QDateTime &now) {
+pdfkit::Block titleBlock(const EvidenceReportInputs &in, const QDateTime &now) {
     QList<pdfkit::Block> cells;
     if (const std::optional<QByteArray> logo = in.titleDefaults.companyLogoBytes(); logo && !logo->isEmpty()) {
         pdfkit::ImageOptions fit;
@@ -252,9 +252,7 @@ pdfkit::Block evidenceTitleBlock(const EvidenceReportInputs &in, const QDateTime
         fit.height = 52 - 8;
         cells << pdfkit::box(
                      pdfkit::image(*logo, fit),
-                     rounded(
-                         pdfkit::BoxStyle{}.withBackground(evidencePaper).withWidth(145).withHeight(52).withPadding(4),
-                         5))
+                     rounded(pdfkit::BoxStyle{}.withBackground(paper).withWidth(145).withHeight(52).withPadding(4), 5))
               << pdfkit::hspace(14);
     }
     const Project &project = in.project;
@@ -286,7 +284,7 @@ pdfkit::Block evidenceTitleBlock(const EvidenceReportInputs &in, const QDateTime
 
 pdfkit::Block purposeBox() {
     return pdfkit::box(stack({pdfkit::text(QStringLiteral("Document purpose"), strong(9.5)), pdfkit::vspace(3),
-                              pdfkit::text(QString::fromUtf8(evidencePurposeText), body(8.7)), pdfkit::vspace(3),
+                              pdfkit::text(QString::fromUtf8(purposeText), body(8.7)), pdfkit::vspace(3),
                               pdfkit::text(QString::fromUtf8(retentionText), body(8.7))}),
                        rounded(pdfkit::BoxStyle{}
                                    .withBackground(QColor::fromRgba(docpalette::evidence::purposeFill))
@@ -295,7 +293,7 @@ pdfkit::Block purposeBox() {
                                5));
 }
 
-pdfkit::Block evidenceMetric(const QString &name, const QString &value) {
+pdfkit::Block metric(const QString &name, const QString &value) {
     return pdfkit::box(stack({pdfkit::text(name, label()), pdfkit::vspace(3), pdfkit::text(value, strong(11))}),
                        rounded(pdfkit::BoxStyle{}
                                    .withBackground(QColor::fromRgba(docpalette::evidence::panel))
@@ -322,7 +320,7 @@ pdfkit::Block metricBand(const EvidenceReportInputs &in, const Lists &l) {
     for (int start = 0; start < tiles.size(); start += 5) {
         QList<pdfkit::Block> row;
         for (int i = start; i < start + 5; ++i) {
-            row << pdfkit::expanded(evidenceMetric(tiles[i].first, tiles[i].second));
+            row << pdfkit::expanded(metric(tiles[i].first, tiles[i].second));
         }
         rows << pdfkit::row(row, pdfkit::FlexOptions{pdfkit::MainAlign::Start, pdfkit::CrossAlign::Stretch, 7});
     }
@@ -382,7 +380,7 @@ QString orNotRecorded(const std::optional<QString> &text) {
 }
 
 pdfkit::Block particulars(const Project &p) {
-    return evidenceKeyValues({
+    return keyValues({
         {QStringLiteral("Project"), p.projectName},
         {QStringLiteral("Client"), orNotRecorded(p.clientName)},
         {QStringLiteral("Site"), orNotRecorded(p.siteAddress)},
@@ -429,11 +427,11 @@ pdfkit::Block programmeRecord(const Lists &l) {
 pdfkit::Block programmeMovements(const QList<ProgrammeMovement> &movements) {
     Rows rows;
     for (const ProgrammeMovement &m : movements) {
-        rows << Cells{adjudication::dateTime(m.changedAt.isValid() ? std::optional<QDateTime>(m.changedAt.toDateTime())
-                                                                   : std::nullopt),
+        rows << Cells{evidence_report_data::dateTime(
+                          m.changedAt.isValid() ? std::optional<QDateTime>(m.changedAt.toDateTime()) : std::nullopt),
                       m.taskName,
                       ec::orDash(m.trade),
-                      adjudication::movementResponsibility(m),
+                      evidence_report_data::movementResponsibility(m),
                       ec::date(std::optional<QDate>(m.oldStartDate)) + QStringLiteral(" to ") +
                           ec::date(std::optional<QDate>(m.oldEndDate)),
                       ec::date(std::optional<QDate>(m.newStartDate)) + QStringLiteral(" to ") +
@@ -450,12 +448,13 @@ pdfkit::Block programmeMovements(const QList<ProgrammeMovement> &movements) {
 }
 
 QString raised(const ProjectActionItem &record) {
-    return adjudication::dateTime(record.raisedAt.isValid() ? std::optional<QDateTime>(record.raisedAt.toDateTime())
-                                                            : std::nullopt);
+    return evidence_report_data::dateTime(
+        record.raisedAt.isValid() ? std::optional<QDateTime>(record.raisedAt.toDateTime()) : std::nullopt);
 }
 
 QString instantDateTime(const std::optional<Instant> &at) {
-    return adjudication::dateTime(at && at->isValid() ? std::optional<QDateTime>(at->toDateTime()) : std::nullopt);
+    return evidence_report_data::dateTime(at && at->isValid() ? std::optional<QDateTime>(at->toDateTime())
+                                                              : std::nullopt);
 }
 
 pdfkit::Block rfiSchedule(const Lists &l, const QDate &today) {
@@ -464,13 +463,13 @@ pdfkit::Block rfiSchedule(const Lists &l, const QDate &today) {
         const std::optional<QDateTime> supplied = ec::informationSuppliedAt(r);
         rows << Cells{raised(r),
                       ec::date(r.dueAt),
-                      adjudication::dateTime(supplied),
+                      evidence_report_data::dateTime(supplied),
                       r.displayReference(),
                       r.title,
                       ec::statusLabel(r.status),
                       ec::daysLate(r.dueAt, r.isClosed(), supplied, today),
                       ec::actionOwner(r),
-                      adjudication::join({ec::actionNotes(r), ec::journalSummary(r)})};
+                      evidence_report_data::join({ec::actionNotes(r), ec::journalSummary(r)})};
     }
     return sectionTable(
         {1.1, 1.0, 1.1, 0.7, 1.55, 0.8, 0.65, 1.15, 2.25}, rows, QStringLiteral("No RFIs have been recorded."),
@@ -536,7 +535,7 @@ pdfkit::Block otherRecords(const Lists &l) {
 pdfkit::Block progressOverview(const QList<ProgressUpdate> &updates) {
     Rows rows;
     for (const ProgressUpdate &u : updates) {
-        rows << Cells{adjudication::dateTime(u.createdAt),
+        rows << Cells{evidence_report_data::dateTime(u.createdAt),
                       QString::number(u.progressPercentage) + QLatin1Char('%'),
                       ec::orDash(u.summary),
                       ec::orDash(u.workCompleted),
@@ -590,7 +589,7 @@ QList<pdfkit::Block> variationsSection(const EvidenceReportInputs &in, const Lis
     QList<pdfkit::Block> blocks;
     if (const std::optional<VariationFinancialSummary> &s = in.variationSummary) {
         const auto days = [](double value) { return QString::number(value) + QStringLiteral(" days"); };
-        blocks << evidenceKeyValues({
+        blocks << keyValues({
                       {QStringLiteral("Starting contract sum"), ec::money(s->startingContractSum)},
                       {QStringLiteral("Submitted net total"), ec::money(s->submittedNetTotal())},
                       {QStringLiteral("Approved net total"), ec::money(s->approvedNetTotal())},
@@ -613,12 +612,12 @@ QList<pdfkit::Block> variationsSection(const EvidenceReportInputs &in, const Lis
             ec::orDash(v.approvedBy),
             ec::date(v.approvalDate),
             ec::variationOutstandingToHandover(v, in.project.proposedHandoverDate),
-            adjudication::join({v.description,
-                                v.approvalMethod && !v.approvalMethod->trimmed().isEmpty()
-                                    ? std::optional<QString>(QStringLiteral("Approval method: ") + *v.approvalMethod)
-                                    : std::nullopt,
-                                v.approvalEvidenceNote, v.comments,
-                                ec::matchingVariationEvidence(v, in.variationEvidence)})};
+            evidence_report_data::join(
+                {v.description,
+                 v.approvalMethod && !v.approvalMethod->trimmed().isEmpty()
+                     ? std::optional<QString>(QStringLiteral("Approval method: ") + *v.approvalMethod)
+                     : std::nullopt,
+                 v.approvalEvidenceNote, v.comments, ec::matchingVariationEvidence(v, in.variationEvidence)})};
     }
     blocks << sectionTable({0.9, 0.7, 1.45, 0.8, 0.85, 0.85, 1.0, 0.9, 1.2, 2.2}, logs,
                            QStringLiteral("No variation records have been recorded."),
@@ -664,7 +663,7 @@ QList<pdfkit::Block> variationsSection(const EvidenceReportInputs &in, const Lis
     for (const AdjudicationCommercialIssueEntry &e : in.commercialIssueLog) {
         const QString by = e.issuedBy.trimmed();
         const QString to = e.issuedTo.trimmed();
-        links << Cells{adjudication::dateTime(e.issuedAt),
+        links << Cells{evidence_report_data::dateTime(e.issuedAt),
                        e.linkLabel,
                        by.isEmpty() ? QStringLiteral("Contractor") : by,
                        to.isEmpty() ? QStringLiteral("Client") : to,
@@ -681,10 +680,10 @@ QList<pdfkit::Block> variationsSection(const EvidenceReportInputs &in, const Lis
     return blocks;
 }
 
-QList<pdfkit::Block> evidenceWeatherSection(const EvidenceReportInputs &in, const Lists &l) {
+QList<pdfkit::Block> weatherSection(const EvidenceReportInputs &in, const Lists &l) {
     const auto n = [](qsizetype count) { return QString::number(count); };
     QList<pdfkit::Block> blocks;
-    blocks << evidenceKeyValues({
+    blocks << keyValues({
         {QStringLiteral("Rainfall threshold"), QString::number(in.rainfallThresholdMm, 'f', 1) + QStringLiteral("mm")},
         {QStringLiteral("Wind / peak gust threshold"),
          QString::number(in.windThresholdMph, 'f', 0) + QStringLiteral("mph")},
@@ -731,27 +730,28 @@ QList<pdfkit::Block> evidenceWeatherSection(const EvidenceReportInputs &in, cons
 }
 
 QList<pdfkit::Block> issueSections(const EvidenceReportInputs &in, const Lists &l) {
-    const pdfissuelog::SupersededLabels superseded = pdfissuelog::SupersededLabels::over(l.issues);
+    const pdf_issue_log::SupersededLabels superseded = pdf_issue_log::SupersededLabels::over(l.issues);
     Rows issues;
     for (const ReportExportLogEntry &e : l.issues) {
         const std::optional<QString> replaces = superseded.of(e);
         const QString by = e.issuedBy.value_or(QString()).trimmed();
         const QString to = e.issuedTo.value_or(QString()).trimmed();
         issues << Cells{
-            adjudication::dateTime(e.generatedAt.isValid() ? std::optional<QDateTime>(e.generatedAt.toDateTime())
-                                                           : std::nullopt),
-            adjudication::join({e.issueStatus, l.currentIssueIds.contains(e.id) ? QStringLiteral("Current issue")
-                                                                                : QStringLiteral("Superseded")}),
+            evidence_report_data::dateTime(
+                e.generatedAt.isValid() ? std::optional<QDateTime>(e.generatedAt.toDateTime()) : std::nullopt),
+            evidence_report_data::join({e.issueStatus, l.currentIssueIds.contains(e.id)
+                                                           ? QStringLiteral("Current issue")
+                                                           : QStringLiteral("Superseded")}),
             e.reportType,
             e.title,
-            adjudication::join(
+            evidence_report_data::join(
                 {e.reference, e.revisionLabel(),
                  replaces ? std::optional<QString>(QStringLiteral("Supersedes ") + *replaces) : std::nullopt}),
-            pdfissuelog::reportPeriod(e).value_or(QStringLiteral("-")),
+            pdf_issue_log::reportPeriod(e).value_or(QStringLiteral("-")),
             QStringLiteral("By: ") + (by.isEmpty() ? QStringLiteral("-") : by) + QStringLiteral("\nTo: ") +
                 (to.isEmpty() ? QStringLiteral("-") : to),
-            adjudication::join(
-                {e.fileName, pdfissuelog::fileSize(e),
+            evidence_report_data::join(
+                {e.fileName, pdf_issue_log::fileSize(e),
                  e.hasRemotePdfCopy() ? std::optional<QString>(QStringLiteral("Secure cloud copy")) : std::nullopt,
                  e.hasIntegrityFingerprint() && e.fileSha256
                      ? std::optional<QString>(QStringLiteral("SHA-256 ") + *e.fileSha256)
@@ -761,10 +761,10 @@ QList<pdfkit::Block> issueSections(const EvidenceReportInputs &in, const Lists &
     std::stable_sort(documents.begin(), documents.end(), compareProjectDocumentsChronologically);
     Rows rows;
     for (const ProjectCompletionEvidence &d : documents) {
-        rows << Cells{
-            ec::date(d.certificateDate), defectsworkflow::evidenceTypeLabel(d.type), ec::orDash(d.reference),
-            adjudication::dateTime(d.uploadedAt.isValid() ? std::optional<QDateTime>(d.uploadedAt) : std::nullopt),
-            d.fileName};
+        rows << Cells{ec::date(d.certificateDate), defectsworkflow::evidenceTypeLabel(d.type), ec::orDash(d.reference),
+                      evidence_report_data::dateTime(d.uploadedAt.isValid() ? std::optional<QDateTime>(d.uploadedAt)
+                                                                            : std::nullopt),
+                      d.fileName};
     }
     return {
         sectionTable({0.9, 0.65, 1.05, 1.4, 1.1, 1.15, 1.3, 1.55}, issues,
@@ -779,7 +779,7 @@ QList<pdfkit::Block> issueSections(const EvidenceReportInputs &in, const Lists &
                       QStringLiteral("Uploaded"), QStringLiteral("File")})};
 }
 
-pdfkit::Block evidenceFooter(const QString &projectName, const pdfkit::PageInfo &page) {
+pdfkit::Block footer(const QString &projectName, const pdfkit::PageInfo &page) {
     return pdfkit::row({pdfkit::expanded(pdfkit::text(projectName + QStringLiteral(" | Project Evidence Report"),
                                                       style(7, false, labelInk).withMaxLines(1))),
                         pdfkit::text(QStringLiteral("Page %1 of %2").arg(page.pageNumber).arg(page.pageCount),
@@ -787,22 +787,22 @@ pdfkit::Block evidenceFooter(const QString &projectName, const pdfkit::PageInfo 
                        pdfkit::FlexOptions{pdfkit::MainAlign::SpaceBetween, pdfkit::CrossAlign::Center, 8});
 }
 
-} // namespace evidencepdf
 } // namespace
+} // namespace evidence_report_pdf_service
 
 pdfkit::Document EvidenceReportPdfService::document(const EvidenceReportInputs &in, const QDateTime &now) {
-    using namespace evidencepdf;
+    using namespace evidence_report_pdf_service;
     const Lists l = listsOf(in);
     const QDate today = now.toLocalTime().date();
 
     pdfkit::Document doc;
     doc.format = pdfkit::PageFormat::a4(pdfkit::Orientation::Landscape, 24);
     doc.title = QStringLiteral("Project Evidence Report - ") + in.project.projectName;
-    doc.footer = [name = in.project.projectName](const pdfkit::PageInfo &page) { return evidenceFooter(name, page); };
+    doc.footer = [name = in.project.projectName](const pdfkit::PageInfo &page) { return footer(name, page); };
     doc.footerSpacing = 8;
 
     QList<pdfkit::Block> &body = doc.body;
-    body << evidenceTitleBlock(in, now) << pdfkit::vspace(10) << purposeBox() << pdfkit::vspace(10) << metricBand(in, l)
+    body << titleBlock(in, now) << pdfkit::vspace(10) << purposeBox() << pdfkit::vspace(10) << metricBand(in, l)
          << pdfkit::vspace(10) << reviewPosition(in, l, today) << pdfkit::vspace(12);
 
     const AdjudicationReportOptions &options = in.options;
@@ -814,46 +814,46 @@ pdfkit::Document EvidenceReportPdfService::document(const EvidenceReportInputs &
     const auto following = [&body](const QString &title, const QList<pdfkit::Block> &content) {
         body << pdfkit::vspace(12) << sectionTitle(title) << content;
     };
-    if (on(evidencesection::projectParticulars)) {
+    if (on(evidence_report_data::projectParticulars)) {
         leading(QStringLiteral("Project Particulars"), {particulars(in.project)});
     }
-    if (on(evidencesection::delayAttribution)) {
+    if (on(evidence_report_data::delayAttribution)) {
         leading(QStringLiteral("Delay Attribution Summary"), {delayAttribution(l)});
     }
-    if (on(evidencesection::programmeRecord)) {
+    if (on(evidence_report_data::programmeRecord)) {
         leading(QStringLiteral("Programme Record"), {programmeRecord(l)});
     }
-    if (on(evidencesection::programmeMovements) && !in.programmeMovements.isEmpty()) {
+    if (on(evidence_report_data::programmeMovements) && !in.programmeMovements.isEmpty()) {
         following(QStringLiteral("Programme Movement / Change History"), {programmeMovements(in.programmeMovements)});
     }
-    if (on(evidencesection::rfiSchedule)) {
+    if (on(evidence_report_data::rfiSchedule)) {
         following(QStringLiteral("RFI Schedule"), {rfiSchedule(l, today)});
     }
-    if (on(evidencesection::actionTracker)) {
+    if (on(evidence_report_data::actionTracker)) {
         following(QStringLiteral("Action Tracker"), {actionTracker(l)});
     }
     if (!l.snags.isEmpty()) {
         following(QStringLiteral("Snag / Completion Register"), {snagRegister(l, today)});
     }
-    if (on(evidencesection::eotAndEwn)) {
+    if (on(evidence_report_data::eotAndEwn)) {
         following(QStringLiteral("Potential Events"), {potentialEvents(l)});
     }
-    if (on(evidencesection::variations)) {
+    if (on(evidence_report_data::variations)) {
         following(QStringLiteral("Variations And Commercial Position"), variationsSection(in, l));
     }
-    if (on(evidencesection::projectRecords)) {
+    if (on(evidence_report_data::projectRecords)) {
         following(QStringLiteral("Daily Diaries, Surveys And Other Project Records"), {otherRecords(l)});
     }
-    if (on(evidencesection::progressOverview)) {
+    if (on(evidence_report_data::progressOverview)) {
         following(QStringLiteral("Progress Overview"), {progressOverview(in.progressUpdates)});
     }
-    if (on(evidencesection::siteEvidence)) {
+    if (on(evidence_report_data::siteEvidence)) {
         following(QStringLiteral("Site Visits And Photo Evidence"), {siteEvidence(l)});
     }
-    if (on(evidencesection::weatherRecord)) {
-        following(QStringLiteral("Weather Record"), evidenceWeatherSection(in, l));
+    if (on(evidence_report_data::weatherRecord)) {
+        following(QStringLiteral("Weather Record"), weatherSection(in, l));
     }
-    if (on(evidencesection::issuedPdfs)) {
+    if (on(evidence_report_data::issuedPdfs)) {
         following(QStringLiteral("Issued PDF / Notice History"), issueSections(in, l));
     }
     return doc;
@@ -869,4 +869,4 @@ QCoro::Task<QByteArray> EvidenceReportPdfService::build(EvidenceReportInputs inp
     co_return co_await pdfkit::buildPdf(std::move(doc));
 }
 
-} // namespace pellorin
+} // namespace pellorin::reports

@@ -8,11 +8,11 @@
 
 #include <optional>
 
-namespace pellorin {
-
-namespace pdfkit {
+namespace pellorin::pdfkit {
 struct Document;
 }
+
+namespace pellorin::reports {
 
 // The "Project Evidence Report": front matter with the project's headline counts and open
 // exceptions, then the chosen evidence sections as ruled tables, on A4 landscape. It counts photos
@@ -28,4 +28,4 @@ public:
     static pdfkit::Document document(const EvidenceReportInputs &inputs, const QDateTime &now);
 };
 
-} // namespace pellorin
+} // namespace pellorin::reports

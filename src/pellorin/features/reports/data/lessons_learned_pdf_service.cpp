@@ -9,24 +9,24 @@
 
 #include <cmath>
 
-namespace pellorin {
+namespace pellorin::reports {
 
+namespace lessons_learned_pdf_service {
 namespace {
-namespace lessonspdf {
 
-const QColor closeOutInk = QColor::fromRgba(docpalette::closeOut::ink);
-const QColor closeOutMuted = QColor::fromRgba(docpalette::closeOut::muted);
-const QColor closeOutFrame = QColor::fromRgba(docpalette::closeOut::frame);
+const QColor ink = QColor::fromRgba(docpalette::closeOut::ink);
+const QColor muted = QColor::fromRgba(docpalette::closeOut::muted);
+const QColor frame = QColor::fromRgba(docpalette::closeOut::frame);
 const QColor panel = QColor::fromRgba(docpalette::closeOut::panel);
 const QColor band = QColor::fromRgba(docpalette::closeOut::band);
 const QColor bandMuted = QColor::fromRgba(docpalette::closeOut::bandMuted);
-const QColor closeOutViolet = QColor::fromRgba(docpalette::closeOut::violet);
+const QColor violet = QColor::fromRgba(docpalette::closeOut::violet);
 const QColor tableHeader = QColor::fromRgba(docpalette::closeOut::tableHeader);
 const QColor zebraShade = QColor::fromRgba(docpalette::closeOut::zebraShade);
 const QColor chipAmber = QColor::fromRgba(docpalette::closeOut::chipAmber);
 const QColor chipAmberInk = QColor::fromRgba(docpalette::closeOut::chipAmberInk);
 
-const QMarginsF closeOutPageMargins(26, 26, 26, 34);
+const QMarginsF pageMargins(26, 26, 26, 34);
 constexpr qreal tileSpacing = 8;
 constexpr qreal panelPadding = 10;
 constexpr qreal positionTileWidth = 139;
@@ -46,7 +46,7 @@ const char *const coverageText =
     "project days; weekends are excluded. The report should be reviewed with the delivery team so that context, "
     "causes and agreed actions can be confirmed.";
 
-pdfkit::TextStyle closeOutStyle(qreal size, bool bold = false, QColor colour = closeOutInk) {
+pdfkit::TextStyle style(qreal size, bool bold = false, QColor colour = ink) {
     pdfkit::TextStyle s;
     s.size = size;
     s.bold = bold;
@@ -54,23 +54,22 @@ pdfkit::TextStyle closeOutStyle(qreal size, bool bold = false, QColor colour = c
     return s;
 }
 
-pdfkit::BoxStyle closeOutLightPanel(qreal padding = panelPadding) {
+pdfkit::BoxStyle lightPanel(qreal padding = panelPadding) {
     pdfkit::BoxStyle b = pdfkit::BoxStyle{}.withBackground(panel).withPadding(padding);
     b.radius = 6;
     return b;
 }
 
-pdfkit::Block closeOutStack(QList<pdfkit::Block> children, qreal spacing = 0) {
+pdfkit::Block stack(QList<pdfkit::Block> children, qreal spacing = 0) {
     return pdfkit::column(std::move(children), pdfkit::FlexOptions{pdfkit::MainAlign::Start, {}, spacing});
 }
 
-pdfkit::Block closeOutSectionTitle(const QString &title) {
-    pdfkit::BoxStyle bar = pdfkit::BoxStyle{}.withBackground(closeOutViolet).withWidth(4).withHeight(18);
+pdfkit::Block sectionTitle(const QString &title) {
+    pdfkit::BoxStyle bar = pdfkit::BoxStyle{}.withBackground(violet).withWidth(4).withHeight(18);
     bar.radius = 2;
-    return pdfkit::padding(
-        pdfkit::row({pdfkit::box(pdfkit::Block(), bar), pdfkit::text(title, closeOutStyle(15, true))},
-                    pdfkit::FlexOptions{pdfkit::MainAlign::Start, pdfkit::CrossAlign::Center, 8}),
-        QMarginsF(0, 14, 0, 8));
+    return pdfkit::padding(pdfkit::row({pdfkit::box(pdfkit::Block(), bar), pdfkit::text(title, style(15, true))},
+                                       pdfkit::FlexOptions{pdfkit::MainAlign::Start, pdfkit::CrossAlign::Center, 8}),
+                           QMarginsF(0, 14, 0, 8));
 }
 
 // Fixed-width tiles in rows that wrap within `width`.
@@ -84,7 +83,7 @@ pdfkit::Block wrapped(const QList<pdfkit::Block> &tiles, qreal tileWidth, qreal 
         }
         rows << pdfkit::row(cells, pdfkit::FlexOptions{pdfkit::MainAlign::Start, {}, tileSpacing});
     }
-    return closeOutStack(rows, tileSpacing);
+    return stack(rows, tileSpacing);
 }
 
 // Equal tiles, `perRow` to a row; a short last row keeps the tile width.
@@ -98,12 +97,12 @@ pdfkit::Block grid(const QList<pdfkit::Block> &tiles, int perRow) {
         rows << pdfkit::row(cells,
                             pdfkit::FlexOptions{pdfkit::MainAlign::Start, pdfkit::CrossAlign::Stretch, tileSpacing});
     }
-    return closeOutStack(rows, tileSpacing);
+    return stack(rows, tileSpacing);
 }
 
 qreal contentWidth() { return pdfkit::PageFormat::a4(pdfkit::Orientation::Landscape).size.width() - 52; }
 
-pdfkit::Block closeOutTitleBlock(const ProgrammeTitleDefaults &defaults, const LessonsReportContent &c) {
+pdfkit::Block titleBlock(const ProgrammeTitleDefaults &defaults, const LessonsReportContent &c) {
     QList<pdfkit::Block> cells;
     if (const std::optional<QByteArray> logo = defaults.companyLogoBytes(); logo && !logo->isEmpty()) {
         pdfkit::ImageOptions fit;
@@ -119,26 +118,24 @@ pdfkit::Block closeOutTitleBlock(const ProgrammeTitleDefaults &defaults, const L
     }
     QList<pdfkit::Block> lines{
         pdfkit::text(QStringLiteral("Project Close-Out Review"),
-                     closeOutStyle(25, true, QColor::fromRgba(docpalette::reverseInk))),
-        pdfkit::text(QStringLiteral("Performance analysis and lessons learned"), closeOutStyle(10, false, bandMuted)),
-        pdfkit::vspace(4),
-        pdfkit::text(c.projectName, closeOutStyle(16, true, QColor::fromRgba(docpalette::reverseInk)))};
+                     style(25, true, QColor::fromRgba(docpalette::reverseInk))),
+        pdfkit::text(QStringLiteral("Performance analysis and lessons learned"), style(10, false, bandMuted)),
+        pdfkit::vspace(4), pdfkit::text(c.projectName, style(16, true, QColor::fromRgba(docpalette::reverseInk)))};
     if (!c.siteAddress.isEmpty()) {
-        lines << pdfkit::text(c.siteAddress, closeOutStyle(9, false, bandMuted));
+        lines << pdfkit::text(c.siteAddress, style(9, false, bandMuted));
     }
     if (!c.jobClientLine.isEmpty()) {
-        lines << pdfkit::text(c.jobClientLine, closeOutStyle(9, false, bandMuted));
+        lines << pdfkit::text(c.jobClientLine, style(9, false, bandMuted));
     }
-    cells << pdfkit::expanded(closeOutStack(lines, 2));
+    cells << pdfkit::expanded(stack(lines, 2));
     pdfkit::BoxStyle issuedBox =
         pdfkit::BoxStyle{}.withBorder(pdfkit::Border{0.6, bandMuted}).withPadding(8).withWidth(150);
     issuedBox.radius = 4;
-    cells << pdfkit::box(
-        closeOutStack({pdfkit::text(lessons::safe(defaults.companyName.trimmed()),
-                                    closeOutStyle(9.5, true, QColor::fromRgba(docpalette::reverseInk))),
-                       pdfkit::text(QStringLiteral("Issued ") + c.reportDate, closeOutStyle(8.5, false, bandMuted))},
-                      3),
-        issuedBox);
+    cells << pdfkit::box(stack({pdfkit::text(lessons_report_content::safe(defaults.companyName.trimmed()),
+                                             style(9.5, true, QColor::fromRgba(docpalette::reverseInk))),
+                                pdfkit::text(QStringLiteral("Issued ") + c.reportDate, style(8.5, false, bandMuted))},
+                               3),
+                         issuedBox);
     pdfkit::BoxStyle dark = pdfkit::BoxStyle{}.withBackground(band).withPadding(16);
     dark.radius = 8;
     return pdfkit::box(
@@ -146,9 +143,9 @@ pdfkit::Block closeOutTitleBlock(const ProgrammeTitleDefaults &defaults, const L
 }
 
 pdfkit::Block purposePanel() {
-    pdfkit::TextStyle body = closeOutStyle(8.5);
+    pdfkit::TextStyle body = style(8.5);
     body.lineSpacing = 1.5;
-    return pdfkit::padding(pdfkit::box(pdfkit::text(QString::fromUtf8(purposeText), body), closeOutLightPanel()),
+    return pdfkit::padding(pdfkit::box(pdfkit::text(QString::fromUtf8(purposeText), body), lightPanel()),
                            QMarginsF(0, 10, 0, 0));
 }
 
@@ -159,13 +156,13 @@ pdfkit::Block glanceTile(const LessonsTile &tile) {
                                   .withHeight(4);
     marker.radius = 2;
     const qreal valueSize = tile.value.size() < longTileValue ? 13 : 10.5;
-    pdfkit::BoxStyle b = pdfkit::BoxStyle{}.withBorder(pdfkit::Border{0.6, closeOutFrame}).withPadding(9);
+    pdfkit::BoxStyle b = pdfkit::BoxStyle{}.withBorder(pdfkit::Border{0.6, frame}).withPadding(9);
     b.radius = 6;
-    return pdfkit::box(closeOutStack({pdfkit::row({pdfkit::box(pdfkit::Block(), marker)}),
-                                      pdfkit::text(tile.label, closeOutStyle(7.5, false, closeOutMuted)),
-                                      pdfkit::text(tile.value, closeOutStyle(valueSize, true).withMaxLines(1))},
-                                     5),
-                       b);
+    return pdfkit::box(
+        stack({pdfkit::row({pdfkit::box(pdfkit::Block(), marker)}), pdfkit::text(tile.label, style(7.5, false, muted)),
+               pdfkit::text(tile.value, style(valueSize, true).withMaxLines(1))},
+              5),
+        b);
 }
 
 pdfkit::Block glanceSection(const LessonsReportContent &c) {
@@ -173,16 +170,15 @@ pdfkit::Block glanceSection(const LessonsReportContent &c) {
     for (const LessonsTile &tile : c.glance) {
         tiles << glanceTile(tile);
     }
-    return pdfkit::keepTogether(
-        closeOutStack({closeOutSectionTitle(QStringLiteral("Performance at a glance")), grid(tiles, 4)}));
+    return pdfkit::keepTogether(stack({sectionTitle(QStringLiteral("Performance at a glance")), grid(tiles, 4)}));
 }
 
 pdfkit::Block fieldTile(const LessonsField &field, int maxLines) {
     pdfkit::BoxStyle b = pdfkit::BoxStyle{}.withBackground(QColor::fromRgba(docpalette::paper)).withPadding(7);
     b.radius = 4;
-    return pdfkit::box(closeOutStack({pdfkit::text(field.label, closeOutStyle(7, false, closeOutMuted)),
-                                      pdfkit::text(field.value, closeOutStyle(9, true).withMaxLines(maxLines))},
-                                     3),
+    return pdfkit::box(stack({pdfkit::text(field.label, style(7, false, muted)),
+                              pdfkit::text(field.value, style(9, true).withMaxLines(maxLines))},
+                             3),
                        b);
 }
 
@@ -191,43 +187,40 @@ pdfkit::Block fieldPanel(const QString &title, const QList<LessonsField> &fields
     for (const LessonsField &field : fields) {
         tiles << fieldTile(field, maxLines);
     }
-    return closeOutStack(
-        {closeOutSectionTitle(title),
-         pdfkit::box(wrapped(tiles, tileWidth, contentWidth() - 2 * panelPadding), closeOutLightPanel())});
+    return stack(
+        {sectionTitle(title), pdfkit::box(wrapped(tiles, tileWidth, contentWidth() - 2 * panelPadding), lightPanel())});
 }
 
-pdfkit::Block closeOutNotePanel(const QString &note) {
-    pdfkit::TextStyle body = closeOutStyle(8.5);
+pdfkit::Block notePanel(const QString &note) {
+    pdfkit::TextStyle body = style(8.5);
     body.lineSpacing = 1.5;
-    return pdfkit::padding(pdfkit::box(closeOutStack({pdfkit::text(QStringLiteral("Project delay / handover note"),
-                                                                   closeOutStyle(10, true)),
-                                                      pdfkit::text(note, body)},
-                                                     5),
-                                       closeOutLightPanel()),
-                           QMarginsF(0, 12, 0, 0));
+    return pdfkit::padding(
+        pdfkit::box(stack({pdfkit::text(QStringLiteral("Project delay / handover note"), style(10, true)),
+                           pdfkit::text(note, body)},
+                          5),
+                    lightPanel()),
+        QMarginsF(0, 12, 0, 0));
 }
 
 pdfkit::Block findingsSection(const QStringList &findings) {
     QList<pdfkit::Block> items;
     for (qsizetype i = 0; i < findings.size(); ++i) {
         if (i > 0) {
-            items << pdfkit::divider(0.5, closeOutFrame, 9);
+            items << pdfkit::divider(0.5, frame, 9);
         }
-        pdfkit::BoxStyle badge = pdfkit::BoxStyle{}.withBackground(closeOutViolet).withWidth(20).withHeight(20);
+        pdfkit::BoxStyle badge = pdfkit::BoxStyle{}.withBackground(violet).withWidth(20).withHeight(20);
         badge.radius = 10;
         badge.padding = QMarginsF(0, 4, 0, 0);
-        pdfkit::TextStyle body = closeOutStyle(9);
+        pdfkit::TextStyle body = style(9);
         body.lineSpacing = 1.2;
         items << pdfkit::row(
-            {pdfkit::box(
-                 pdfkit::text(QString::number(i + 1), closeOutStyle(9, true, QColor::fromRgba(docpalette::reverseInk))
-                                                          .withAlign(pdfkit::TextAlign::Center)),
-                 badge),
+            {pdfkit::box(pdfkit::text(QString::number(i + 1), style(9, true, QColor::fromRgba(docpalette::reverseInk))
+                                                                  .withAlign(pdfkit::TextAlign::Center)),
+                         badge),
              pdfkit::expanded(pdfkit::padding(pdfkit::text(findings[i], body), QMarginsF(0, 3, 0, 0)))},
             pdfkit::FlexOptions{pdfkit::MainAlign::Start, pdfkit::CrossAlign::Start, 10});
     }
-    return closeOutStack(
-        {closeOutSectionTitle(QStringLiteral("Priority lessons and improvement actions")), closeOutStack(items)});
+    return stack({sectionTitle(QStringLiteral("Priority lessons and improvement actions")), stack(items)});
 }
 
 pdfkit::Block tableBlock(const LessonsTable &source) {
@@ -235,9 +228,9 @@ pdfkit::Block tableBlock(const LessonsTable &source) {
     for (const qreal share : source.shares) {
         t.columns << pdfkit::TableColumn::flex(share);
     }
-    t.style = pdfkit::TableStyle::ruled(0.5, closeOutFrame);
-    t.style.text = closeOutStyle(7.2);
-    t.style.headerText = closeOutStyle(7.2, true, QColor::fromRgba(docpalette::reverseInk));
+    t.style = pdfkit::TableStyle::ruled(0.5, frame);
+    t.style.text = style(7.2);
+    t.style.headerText = style(7.2, true, QColor::fromRgba(docpalette::reverseInk));
     t.style.headerBackground = tableHeader;
     t.style.zebra = {QColor::fromRgba(docpalette::paper), zebraShade};
     t.style.cellPadding = QMarginsF(4, 3.5, 4, 3.5);
@@ -257,7 +250,7 @@ pdfkit::Block tableBlock(const LessonsTable &source) {
 }
 
 pdfkit::Block subHeading(const QString &title) {
-    return pdfkit::padding(pdfkit::text(title, closeOutStyle(10, true)), QMarginsF(0, 0, 0, 5));
+    return pdfkit::padding(pdfkit::text(title, style(10, true)), QMarginsF(0, 0, 0, 5));
 }
 
 // Sub-headed tables, with a gap between those present.
@@ -272,22 +265,22 @@ pdfkit::Block subTables(const QList<std::pair<QString, const std::optional<Lesso
         }
         blocks << subHeading(title) << tableBlock(**table);
     }
-    return closeOutStack(blocks);
+    return stack(blocks);
 }
 
-pdfkit::Block closeOutChip(const QString &text, QColor background, QColor colour) {
+pdfkit::Block chip(const QString &text, QColor background, QColor colour) {
     pdfkit::BoxStyle b = pdfkit::BoxStyle{}.withBackground(background);
     b.radius = 8;
     b.padding = QMarginsF(9, 5, 9, 5);
-    return pdfkit::box(pdfkit::text(text, closeOutStyle(8, true, colour)), b);
+    return pdfkit::box(pdfkit::text(text, style(8, true, colour)), b);
 }
 
-pdfkit::Block closeOutDelaySection(const LessonsReportContent &c) {
-    QList<pdfkit::Block> blocks{closeOutSectionTitle(QStringLiteral("Delay causes and recurring themes"))};
+pdfkit::Block delaySection(const LessonsReportContent &c) {
+    QList<pdfkit::Block> blocks{sectionTitle(QStringLiteral("Delay causes and recurring themes"))};
     if (!c.themeChips.isEmpty()) {
         QList<pdfkit::Block> chips;
         for (const QString &theme : c.themeChips) {
-            chips << closeOutChip(theme, chipAmber, chipAmberInk);
+            chips << chip(theme, chipAmber, chipAmberInk);
         }
         blocks << grid(chips, 4);
     }
@@ -297,72 +290,69 @@ pdfkit::Block closeOutDelaySection(const LessonsReportContent &c) {
         }
         blocks << tableBlock(*c.delays);
     }
-    return closeOutStack(blocks);
+    return stack(blocks);
 }
 
 pdfkit::Block coverageSection(const LessonsReportContent &c) {
     QList<pdfkit::Block> chips;
     for (const LessonsField &field : c.coverage) {
-        chips << closeOutChip(field.label + QStringLiteral(": ") + field.value, QColor::fromRgba(docpalette::paper),
-                              closeOutInk);
+        chips << chip(field.label + QStringLiteral(": ") + field.value, QColor::fromRgba(docpalette::paper), ink);
     }
-    pdfkit::TextStyle note = closeOutStyle(7.5, false, closeOutMuted);
+    pdfkit::TextStyle note = style(7.5, false, muted);
     note.lineSpacing = 1.4;
-    return closeOutStack(
-        {closeOutSectionTitle(QStringLiteral("Data coverage and review notes")),
-         pdfkit::box(closeOutStack({pdfkit::text(QStringLiteral("Records analysed"), closeOutStyle(10, true)),
-                                    grid(chips, 4), pdfkit::text(QString::fromUtf8(coverageText), note)},
-                                   8),
-                     closeOutLightPanel())});
+    return stack({sectionTitle(QStringLiteral("Data coverage and review notes")),
+                  pdfkit::box(stack({pdfkit::text(QStringLiteral("Records analysed"), style(10, true)), grid(chips, 4),
+                                     pdfkit::text(QString::fromUtf8(coverageText), note)},
+                                    8),
+                              lightPanel())});
 }
 
-pdfkit::Block closeOutPageHeader(const QString &projectName, const QString &reportDate) {
-    const pdfkit::TextStyle small = closeOutStyle(7.5, false, closeOutMuted);
-    return closeOutStack(
-        {pdfkit::row({pdfkit::expanded(pdfkit::text(projectName + QStringLiteral(" | Project Close-Out Review"),
-                                                    small.withMaxLines(1))),
-                      pdfkit::text(reportDate, small)},
-                     pdfkit::FlexOptions{pdfkit::MainAlign::Start, {}, 8}),
-         pdfkit::vspace(4), pdfkit::divider(0.5, closeOutFrame), pdfkit::vspace(10)});
+pdfkit::Block pageHeader(const QString &projectName, const QString &reportDate) {
+    const pdfkit::TextStyle small = style(7.5, false, muted);
+    return stack({pdfkit::row({pdfkit::expanded(pdfkit::text(
+                                   projectName + QStringLiteral(" | Project Close-Out Review"), small.withMaxLines(1))),
+                               pdfkit::text(reportDate, small)},
+                              pdfkit::FlexOptions{pdfkit::MainAlign::Start, {}, 8}),
+                  pdfkit::vspace(4), pdfkit::divider(0.5, frame), pdfkit::vspace(10)});
 }
 
-pdfkit::Block closeOutPageFooter(const QString &company, const pdfkit::PageInfo &page) {
-    const pdfkit::TextStyle small = closeOutStyle(7.5, false, closeOutMuted);
-    return closeOutStack(
-        {pdfkit::divider(0.5, closeOutFrame), pdfkit::vspace(4),
+pdfkit::Block pageFooter(const QString &company, const pdfkit::PageInfo &page) {
+    const pdfkit::TextStyle small = style(7.5, false, muted);
+    return stack(
+        {pdfkit::divider(0.5, frame), pdfkit::vspace(4),
          pdfkit::row({pdfkit::expanded(
                           pdfkit::text(company + QStringLiteral(" | Internal project review"), small.withMaxLines(1))),
                       pdfkit::text(QStringLiteral("Page %1 of %2").arg(page.pageNumber).arg(page.pageCount), small)},
                      pdfkit::FlexOptions{pdfkit::MainAlign::Start, {}, 8})});
 }
 
-} // namespace lessonspdf
 } // namespace
+} // namespace lessons_learned_pdf_service
 
 pdfkit::Document LessonsLearnedPdfService::document(const ProgrammeTitleDefaults &defaults, const Project &project,
                                                     const LessonsLearnedInputs &kept, const QDateTime &reportTime) {
-    using namespace lessonspdf;
+    using namespace lessons_learned_pdf_service;
     const LessonsAnalysis analysis(kept.records, reportTime, kept.delays, kept.movements, kept.programmeRows,
                                    kept.variations);
     const LessonsReportContent c = LessonsReportContent::of(project, kept, analysis);
 
     pdfkit::Document doc;
-    doc.format = pdfkit::PageFormat::a4(pdfkit::Orientation::Landscape).withMargins(closeOutPageMargins);
+    doc.format = pdfkit::PageFormat::a4(pdfkit::Orientation::Landscape).withMargins(pageMargins);
     doc.title = QStringLiteral("Project Close-Out Review - ") + c.projectName;
     // The title block takes the running header's place on the first page.
     doc.firstPageHeader = [](const pdfkit::PageInfo &) { return pdfkit::Block(); };
     doc.header = [name = c.projectName, date = c.reportDate](const pdfkit::PageInfo &) {
-        return closeOutPageHeader(name, date);
+        return pageHeader(name, date);
     };
-    const QString company = lessons::safe(defaults.companyName.trimmed());
-    doc.footer = [company](const pdfkit::PageInfo &page) { return closeOutPageFooter(company, page); };
+    const QString company = lessons_report_content::safe(defaults.companyName.trimmed());
+    doc.footer = [company](const pdfkit::PageInfo &page) { return pageFooter(company, page); };
     doc.footerSpacing = 10;
 
     QList<pdfkit::Block> &body = doc.body;
-    body << closeOutTitleBlock(defaults, c) << purposePanel() << glanceSection(c)
+    body << titleBlock(defaults, c) << purposePanel() << glanceSection(c)
          << fieldPanel(QStringLiteral("Close-out position"), c.closeOutPosition, positionTileWidth, 2);
     if (!c.delayNote.isEmpty()) {
-        body << closeOutNotePanel(c.delayNote);
+        body << notePanel(c.delayNote);
     }
     const auto section = [&body](qreal room, const pdfkit::Block &block) {
         body << pdfkit::pageBreakUnlessRoom(room) << block;
@@ -371,34 +361,29 @@ pdfkit::Document LessonsLearnedPdfService::document(const ProgrammeTitleDefaults
         section(175, fieldPanel(QStringLiteral("Commercial close-out"), c.commercial, commercialTileWidth, 1));
     }
     if (c.labour) {
-        section(180, closeOutStack(
-                         {closeOutSectionTitle(QStringLiteral("Labour plan versus actual")), tableBlock(*c.labour)}));
+        section(180, stack({sectionTitle(QStringLiteral("Labour plan versus actual")), tableBlock(*c.labour)}));
     }
     section(170, findingsSection(c.findings));
     if (c.programme) {
-        section(160, closeOutStack(
-                         {closeOutSectionTitle(QStringLiteral("Programme performance")), tableBlock(*c.programme)}));
+        section(160, stack({sectionTitle(QStringLiteral("Programme performance")), tableBlock(*c.programme)}));
     }
     if (c.variations) {
-        section(180, closeOutStack(
-                         {closeOutSectionTitle(QStringLiteral("Variation turnaround")), tableBlock(*c.variations)}));
+        section(180, stack({sectionTitle(QStringLiteral("Variation turnaround")), tableBlock(*c.variations)}));
     }
     if (c.rfis || c.actions) {
-        section(170, closeOutStack(
-                         {closeOutSectionTitle(QStringLiteral("RFI and action close-out")),
-                          subTables({{QStringLiteral("RFIs"), &c.rfis}, {QStringLiteral("Actions"), &c.actions}})}));
+        section(170, stack({sectionTitle(QStringLiteral("RFI and action close-out")),
+                            subTables({{QStringLiteral("RFIs"), &c.rfis}, {QStringLiteral("Actions"), &c.actions}})}));
     }
     if (c.snags) {
-        section(170, closeOutStack({closeOutSectionTitle(QStringLiteral("Snagging and handover close-out")),
-                                    tableBlock(*c.snags)}));
+        section(170, stack({sectionTitle(QStringLiteral("Snagging and handover close-out")), tableBlock(*c.snags)}));
     }
     if (c.delays || !c.themeChips.isEmpty()) {
-        section(160, closeOutDelaySection(c));
+        section(160, delaySection(c));
     }
     if (c.progressUpdates || c.siteVisits) {
-        section(170, closeOutStack({closeOutSectionTitle(QStringLiteral("Progress and site evidence")),
-                                    subTables({{QStringLiteral("Recorded progress updates"), &c.progressUpdates},
-                                               {QStringLiteral("Site visit evidence"), &c.siteVisits}})}));
+        section(170, stack({sectionTitle(QStringLiteral("Progress and site evidence")),
+                            subTables({{QStringLiteral("Recorded progress updates"), &c.progressUpdates},
+                                       {QStringLiteral("Site visit evidence"), &c.siteVisits}})}));
     }
     section(150, coverageSection(c));
     return doc;
@@ -412,4 +397,4 @@ QCoro::Task<QByteArray> LessonsLearnedPdfService::build(LessonsLearnedInputs inp
     co_return co_await pdfkit::buildPdf(std::move(doc));
 }
 
-} // namespace pellorin
+} // namespace pellorin::reports

@@ -9,13 +9,15 @@
 #include <optional>
 
 namespace pellorin {
+struct ProgrammeTitleDefaults;
+struct Project;
+} // namespace pellorin
 
-namespace pdfkit {
+namespace pellorin::pdfkit {
 struct Document;
 }
 
-struct ProgrammeTitleDefaults;
-struct Project;
+namespace pellorin::reports {
 
 // The internal "Project Close-Out Review": delivery figures, close-out position, numbered findings
 // and the evidence tables behind them, on A4 landscape. Returns the bytes and keeps nothing.
@@ -31,4 +33,4 @@ public:
                                      const LessonsLearnedInputs &kept, const QDateTime &reportTime);
 };
 
-} // namespace pellorin
+} // namespace pellorin::reports

@@ -2,7 +2,7 @@
 
 #include "features/reports/data/progress_report_draft_storage_shared.h"
 
-namespace pellorin {
+namespace pellorin::reports {
 
 namespace {
 
@@ -40,4 +40,4 @@ MasterProgrammeReportReader progressReportSnapshotReader(std::shared_ptr<Account
     return reader;
 }
 
-} // namespace pellorin
+} // namespace pellorin::reports

@@ -6,7 +6,7 @@
 
 #include <memory>
 
-namespace pellorin {
+namespace pellorin::reports {
 
 // The programme position of a report as the master programme shows it (an unset report time is
 // left out).
@@ -16,4 +16,4 @@ MasterProgrammeReportSnapshot masterProgrammeReportSnapshot(const ProgressReport
 // drafts of `backend`; without a backend it reads nothing.
 MasterProgrammeReportReader progressReportSnapshotReader(std::shared_ptr<AccountsBackend> backend);
 
-} // namespace pellorin
+} // namespace pellorin::reports

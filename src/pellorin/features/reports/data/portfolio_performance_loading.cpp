@@ -10,7 +10,7 @@
 #include <exception>
 #include <optional>
 
-namespace pellorin {
+namespace pellorin::reports {
 
 namespace {
 
@@ -99,7 +99,7 @@ QCoro::Task<PortfolioPerformanceData> loadPortfolioPerformanceData(PortfolioPerf
     PortfolioPerformanceData data;
     data.tenders = std::move(*tenderRows);
     for (const PotentialLeadSummary &lead : std::as_const(*leadRows)) {
-        data.leads << portfoliodata::leadSummary(lead);
+        data.leads << portfolio_performance_data::leadSummary(lead);
     }
     for (const Project &project : std::as_const(*projectRows)) {
         const auto found = documents.constFind(project.id);
@@ -107,9 +107,9 @@ QCoro::Task<PortfolioPerformanceData> loadPortfolioPerformanceData(PortfolioPerf
             found == documents.constEnd() ? std::optional<QString>() : std::optional<QString>(*found);
         const CommercialStatementSummary commercial =
             commercialSummaryOf(project, StoredCommercialDocument::read(text));
-        data.projects << portfoliodata::projectSummary(project, commercial);
+        data.projects << portfolio_performance_data::projectSummary(project, commercial);
     }
     co_return data;
 }
 
-} // namespace pellorin
+} // namespace pellorin::reports

@@ -10,10 +10,12 @@
 #include <memory>
 
 namespace pellorin {
-
 class CommercialStatementStorage;
 class PreconstructionRepository;
 class ProjectsRepository;
+} // namespace pellorin
+
+namespace pellorin::reports {
 
 // The reads behind the portfolio review of one workspace. Each keeps its repository's time limit;
 // the commercial documents never fail (a project the server does not answer has none).
@@ -35,4 +37,4 @@ struct PortfolioPerformanceReads {
 QCoro::Task<PortfolioPerformanceData> loadPortfolioPerformanceData(PortfolioPerformanceReads reads,
                                                                    QString workspaceId);
 
-} // namespace pellorin
+} // namespace pellorin::reports

@@ -12,7 +12,7 @@
 
 #include <functional>
 
-namespace pellorin {
+namespace pellorin::reports {
 
 // The portfolio review's data of one workspace. Read when the review opens and when it asks again
 // ("Retry"); it does not follow the refresh pulse and is dropped when nothing watches it.
@@ -45,4 +45,4 @@ inline const state::Provider<PortfolioReportShare> portfolioReportShareProvider{
     [](state::Ref &) { return PortfolioReportShare(detail::sharePortfolioReport); }, state::Lifetime::KeepAlive,
     QStringLiteral("portfolioReportShareProvider")};
 
-} // namespace pellorin
+} // namespace pellorin::reports

@@ -7,7 +7,7 @@
 
 #include <memory>
 
-namespace pellorin {
+namespace pellorin::reports {
 
 // The progress report drafts over the current backend client; none without one.
 inline const state::Provider<std::shared_ptr<ProgressReportDraftStorage>> progressReportDraftStorageProvider{
@@ -18,4 +18,4 @@ inline const state::Provider<std::shared_ptr<ProgressReportDraftStorage>> progre
     },
     state::Lifetime::KeepAlive, QStringLiteral("progressReportDraftStorageProvider")};
 
-} // namespace pellorin
+} // namespace pellorin::reports

@@ -16,7 +16,7 @@
 #include <algorithm>
 #include <array>
 
-namespace pellorin {
+namespace pellorin::reports {
 
 namespace {
 
@@ -140,4 +140,4 @@ ProgressReportDraftStorage::loadProgressReportSnapshots(QStringList projectIds) 
     co_return snapshots;
 }
 
-} // namespace pellorin
+} // namespace pellorin::reports

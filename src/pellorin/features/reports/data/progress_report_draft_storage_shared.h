@@ -14,7 +14,7 @@
 #include <memory>
 #include <optional>
 
-namespace pellorin {
+namespace pellorin::reports {
 
 // The app-settings prefix of a project's cached progress report draft; the project's id follows.
 inline const QString progressReportDraftCachePrefix = QStringLiteral("pellorin.progressReportDraft.v1.");
@@ -52,4 +52,4 @@ private:
     std::chrono::milliseconds m_snapshotReadLimit;
 };
 
-} // namespace pellorin
+} // namespace pellorin::reports

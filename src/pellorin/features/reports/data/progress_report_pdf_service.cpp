@@ -23,10 +23,10 @@
 #include <exception>
 #include <variant>
 
-namespace pellorin {
+namespace pellorin::reports {
 
+namespace progress_report_pdf_service {
 namespace {
-namespace progresspdf {
 
 using namespace pdfkit;
 
@@ -154,7 +154,7 @@ Block progressTable(const TableSpec &spec) {
         QList<QStringList> cells;
         qsizetype printed = 1;
         for (const QString &cell : spec.rows.at(i)) {
-            cells << pellorin::detail::progressReportTextChunks(cell);
+            cells << detail::progressReportTextChunks(cell);
             printed = std::max(printed, cells.last().size());
         }
         QColor fill = QColor::fromRgba(docpalette::paper);
@@ -305,7 +305,7 @@ Block coverExecutivePanel(const ProgressReportPack &pack) {
 Block coverPage(const ProgressReportPack &pack, const QString &issuer) {
     QList<Block> top{text(QStringLiteral("Progress Report"), progressStyle(34, true, progressNavy)),
                      text(pack.project.projectName, progressStyle(22, true))};
-    if (const auto address = pellorin::detail::progressReportHeadingSiteAddress(pack.project)) {
+    if (const auto address = detail::progressReportHeadingSiteAddress(pack.project)) {
         top << text(*address, progressStyle(11, false, progressMuted));
     }
     const auto detailBox = [](const QString &label, const QString &value) {
@@ -960,7 +960,7 @@ void prepareImages(ProgressReportPack &pack) {
     }
     QtConcurrent::blockingMap(pack.progressPhotos, [](ProgressReportPhoto &photo) {
         if (photo.bytes && !photo.bytes->isEmpty()) {
-            photo.bytes = pellorin::detail::progressReportFramedPhoto(*photo.bytes);
+            photo.bytes = detail::progressReportFramedPhoto(*photo.bytes);
         }
     });
 }
@@ -968,18 +968,18 @@ void prepareImages(ProgressReportPack &pack) {
 // The preview's layout answers the bytes already built (a plain function: no captures in the frame).
 QCoro::Task<QByteArray> readyBytes(QByteArray bytes) { co_return bytes; }
 
-} // namespace progresspdf
 } // namespace
+} // namespace progress_report_pdf_service
 
 namespace detail {
 
 QStringList progressReportTextChunks(const QString &text) {
     QStringList chunks;
     QString rest = text;
-    while (rest.size() > progresspdf::chunkLength) {
-        qsizetype cut = rest.lastIndexOf(QLatin1Char(' '), progresspdf::chunkLength);
-        if (cut < progresspdf::chunkLength / 2) {
-            cut = progresspdf::chunkLength;
+    while (rest.size() > progress_report_pdf_service::chunkLength) {
+        qsizetype cut = rest.lastIndexOf(QLatin1Char(' '), progress_report_pdf_service::chunkLength);
+        if (cut < progress_report_pdf_service::chunkLength / 2) {
+            cut = progress_report_pdf_service::chunkLength;
             if (rest.at(cut - 1).isHighSurrogate() && rest.at(cut).isLowSurrogate()) {
                 --cut; // keep the pair together on the next row
             }
@@ -1045,7 +1045,7 @@ std::optional<QByteArray> progressReportFramedPhoto(const QByteArray &bytes) {
     source.open(QIODevice::ReadOnly);
     QImageReader reader(&source);
     reader.setAutoTransform(true);
-    const qreal aspect = progresspdf::photoFrameWidth / progresspdf::photoFrameHeight;
+    const qreal aspect = progress_report_pdf_service::photoFrameWidth / progress_report_pdf_service::photoFrameHeight;
     const QSize stored = reader.size();
     if (stored.isValid()) {
         // Decode in eighths of the stored size, which JPEG decoders do while decoding (far cheaper than
@@ -1053,7 +1053,7 @@ std::optional<QByteArray> progressReportFramedPhoto(const QByteArray &bytes) {
         const bool turned = reader.transformation().testFlag(QImageIOHandler::TransformationRotate90);
         const QSize upright = turned ? stored.transposed() : stored;
         const qreal frameWidth = std::min<qreal>(upright.width(), upright.height() * aspect);
-        const int eighths = std::clamp(qRound(8 * progresspdf::photoLongSide / frameWidth), 1, 8);
+        const int eighths = std::clamp(qRound(8 * progress_report_pdf_service::photoLongSide / frameWidth), 1, 8);
         if (eighths < 8) {
             reader.setScaledSize(QSize((stored.width() * eighths + 7) / 8, (stored.height() * eighths + 7) / 8));
         }
@@ -1071,9 +1071,9 @@ std::optional<QByteArray> progressReportFramedPhoto(const QByteArray &bytes) {
         crop = QRect(0, (decoded.height() - height) / 2, decoded.width(), height);
     }
     QImage framed = decoded.copy(crop);
-    if (std::max(framed.width(), framed.height()) > progresspdf::photoLongSide) {
-        framed = framed.scaled(progresspdf::photoLongSide, progresspdf::photoLongSide, Qt::KeepAspectRatio,
-                               Qt::SmoothTransformation);
+    if (std::max(framed.width(), framed.height()) > progress_report_pdf_service::photoLongSide) {
+        framed = framed.scaled(progress_report_pdf_service::photoLongSide, progress_report_pdf_service::photoLongSide,
+                               Qt::KeepAspectRatio, Qt::SmoothTransformation);
     }
     QByteArray jpeg;
     QBuffer out(&jpeg);
@@ -1088,8 +1088,8 @@ std::optional<QByteArray> progressReportFramedPhoto(const QByteArray &bytes) {
 } // namespace detail
 
 pdfkit::Document ProgressReportPdfService::document(const ProgressReportPack &pack) {
-    using namespace progresspdf;
-    const QString issuer = pellorin::detail::progressReportIssuerName(pack);
+    using namespace progress_report_pdf_service;
+    const QString issuer = detail::progressReportIssuerName(pack);
     Document doc;
     doc.format = PageFormat::a4().withMargin(coverMargin);
     doc.title = QStringLiteral("Progress Report ") + pack.reportReference;
@@ -1114,7 +1114,7 @@ QCoro::Task<QByteArray> ProgressReportPdfService::buildProgressReportPdf(Progres
     using Outcome = std::variant<QByteArray, std::exception_ptr>;
     QFuture<Outcome> building = QtConcurrent::run([pack = std::move(pack)]() mutable -> Outcome {
         try {
-            progresspdf::prepareImages(pack);
+            progress_report_pdf_service::prepareImages(pack);
             return pdfkit::renderPdf(document(pack));
         } catch (...) {
             return std::current_exception();
@@ -1129,7 +1129,9 @@ QCoro::Task<QByteArray> ProgressReportPdfService::buildProgressReportPdf(Progres
 
 QCoro::Task<QByteArray> ProgressReportPdfService::previewProgressReport(ProgressReportPack pack) {
     const QByteArray bytes = co_await buildProgressReportPdf(std::move(pack));
-    const PdfOutput::Layout layout = [bytes](pdfkit::PageFormat) { return progresspdf::readyBytes(bytes); };
+    const PdfOutput::Layout layout = [bytes](pdfkit::PageFormat) {
+        return progress_report_pdf_service::readyBytes(bytes);
+    };
     co_await PdfOutput::layoutPdf(layout);
     co_return bytes;
 }
@@ -1143,8 +1145,8 @@ QCoro::Task<QByteArray> ProgressReportPdfService::shareProgressReport(SaveLocati
 }
 
 QString ProgressReportPdfService::shareFileName(const QString &reportReference) {
-    return QStringLiteral("pellorin-progress-report-") +
-           pellorin::detail::progressReportSafeFilenamePart(reportReference) + QStringLiteral(".pdf");
+    return QStringLiteral("pellorin-progress-report-") + detail::progressReportSafeFilenamePart(reportReference) +
+           QStringLiteral(".pdf");
 }
 
-} // namespace pellorin
+} // namespace pellorin::reports

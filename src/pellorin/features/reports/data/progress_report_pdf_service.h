@@ -10,11 +10,11 @@
 
 #include <optional>
 
-namespace pellorin {
-
-namespace pdfkit {
+namespace pellorin::pdfkit {
 struct Document;
 }
+
+namespace pellorin::reports {
 
 // The client-facing progress report: an A4 cover without header or footer, then the body sections
 // under a running header and a numbered footer (the cover counts as page 1). Builds from the pack it
@@ -50,4 +50,4 @@ std::optional<QString> progressReportHeadingSiteAddress(const Project &project);
 std::optional<QByteArray> progressReportFramedPhoto(const QByteArray &bytes);
 } // namespace detail
 
-} // namespace pellorin
+} // namespace pellorin::reports

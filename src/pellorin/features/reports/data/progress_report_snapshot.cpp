@@ -10,7 +10,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace pellorin {
+namespace pellorin::reports {
 
 namespace {
 
@@ -46,4 +46,4 @@ std::optional<ProgressReportSnapshot> progressReportSnapshotFromJson(const std::
     return progressReportSnapshotFromObject(*document);
 }
 
-} // namespace pellorin
+} // namespace pellorin::reports

@@ -6,7 +6,7 @@
 
 #include <optional>
 
-namespace pellorin {
+namespace pellorin::reports {
 
 // The programme position of a project's last issued progress report, kept inside its draft.
 struct ProgressReportSnapshot {
@@ -24,4 +24,4 @@ std::optional<ProgressReportSnapshot> progressReportSnapshotFromJson(const std::
 // The same for an already decoded draft object.
 std::optional<ProgressReportSnapshot> progressReportSnapshotFromObject(const QJsonObject &draft);
 
-} // namespace pellorin
+} // namespace pellorin::reports

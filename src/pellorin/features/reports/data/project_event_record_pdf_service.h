@@ -9,14 +9,16 @@
 #include <optional>
 
 namespace pellorin {
-
-namespace pdfkit {
-struct Document;
-}
-
 struct ProgrammeTitleDefaults;
 struct Project;
 struct ProjectActionItem;
+} // namespace pellorin
+
+namespace pellorin::pdfkit {
+struct Document;
+}
+
+namespace pellorin::reports {
 
 // The one-record documents of the delay and extension-of-time work: a formal submission and a
 // potential event (early warning), both on one A4 layout. Returns the bytes and keeps nothing.
@@ -35,4 +37,4 @@ public:
                                      const EventRecordContent &content, const QDateTime &issued);
 };
 
-} // namespace pellorin
+} // namespace pellorin::reports

@@ -6,7 +6,7 @@
 #include "state/change_notice.h"
 #include "state/future_provider.h"
 
-namespace pellorin {
+namespace pellorin::reports {
 
 // Told by the weather repository after an import stored a project's days (keyed by the project).
 inline const state::ChangeNotice weatherDaysChanged{QStringLiteral("weatherDaysChanged")};
@@ -33,4 +33,4 @@ inline const state::FutureProviderFamily<QList<ProjectWeatherDay>, QString> proj
     },
     state::Lifetime::AutoDispose, QStringLiteral("projectWeatherDaysProvider")};
 
-} // namespace pellorin
+} // namespace pellorin::reports

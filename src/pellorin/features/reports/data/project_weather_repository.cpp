@@ -4,10 +4,10 @@
 #include "backend/errors.h"
 #include "core/errors/app_error.h"
 
-namespace pellorin {
+namespace pellorin::reports {
 
+namespace project_weather_repository {
 namespace {
-namespace weatherrepo {
 
 const char *const invalidReply = "Weather import did not return a valid response.";
 
@@ -25,18 +25,18 @@ QCoro::Task<QJsonArray> selectWeather(std::shared_ptr<AccountsBackend> backend, 
     co_return co_await backend->select(query);
 }
 
-} // namespace weatherrepo
 } // namespace
+} // namespace project_weather_repository
 
 QCoro::Task<QList<ProjectWeatherDay>> ProjectWeatherRepository::list(QString projectId) const {
     const auto backend = m_backend;
     QJsonArray rows;
     try {
-        auto reading = weatherrepo::selectWeather(backend, projectId);
+        auto reading = project_weather_repository::selectWeather(backend, projectId);
         rows = co_await async::withTimeout(std::move(reading), listLimit,
                                            QStringLiteral("Loading the weather record took too long. Please retry."));
     } catch (const backend::PostgrestError &error) {
-        if (weatherrepo::weatherTableMissing(error)) {
+        if (project_weather_repository::weatherTableMissing(error)) {
             co_return QList<ProjectWeatherDay>();
         }
         throw;
@@ -60,19 +60,19 @@ QCoro::Task<WeatherImportResult> ProjectWeatherRepository::importFromProjectAddr
     const FunctionReply reply = co_await async::withTimeout(
         std::move(calling), importLimit, QStringLiteral("The weather import took too long. Please try again."));
     if (!reply.data.isObject()) {
-        throw AppError(QString::fromUtf8(weatherrepo::invalidReply));
+        throw AppError(QString::fromUtf8(project_weather_repository::invalidReply));
     }
     const QJsonObject object = reply.data.toObject();
     const QJsonValue error = object.value(QLatin1String("error"));
     if (!error.isUndefined() && !error.isNull()) {
         const QString text = error.isString() ? error.toString() : QString();
-        throw AppError(text.trimmed().isEmpty() ? QString::fromUtf8(weatherrepo::invalidReply) : text);
+        throw AppError(text.trimmed().isEmpty() ? QString::fromUtf8(project_weather_repository::invalidReply) : text);
     }
     if (reply.status && (*reply.status < 200 || *reply.status > 299)) {
-        throw AppError(QString::fromUtf8(weatherrepo::invalidReply));
+        throw AppError(QString::fromUtf8(project_weather_repository::invalidReply));
     }
     changes.notifyChanged(projectId);
     co_return WeatherImportResult::fromJson(object);
 }
 
-} // namespace pellorin
+} // namespace pellorin::reports

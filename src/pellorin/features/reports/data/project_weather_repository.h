@@ -11,7 +11,7 @@
 #include <chrono>
 #include <memory>
 
-namespace pellorin {
+namespace pellorin::reports {
 
 // Reads a project's recorded weather and asks the backend to import a date range of observed
 // weather for the project's site. Keeps nothing; an import that stored days tells `changes` (the
@@ -36,4 +36,4 @@ private:
     state::ChangeNotifier m_changes;
 };
 
-} // namespace pellorin
+} // namespace pellorin::reports

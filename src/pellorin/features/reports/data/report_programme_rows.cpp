@@ -2,7 +2,7 @@
 
 #include "model/programme/domain/programme_state_values.h"
 
-namespace pellorin::reportprogramme {
+namespace pellorin::reports::report_programme_rows {
 
 namespace {
 
@@ -98,4 +98,4 @@ QList<ProgrammeTask> tasksFromSavedState(const Project &project, const std::opti
     }
 }
 
-} // namespace pellorin::reportprogramme
+} // namespace pellorin::reports::report_programme_rows

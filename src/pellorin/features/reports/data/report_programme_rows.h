@@ -14,7 +14,7 @@
 // The programme rows a report prints, read from the saved programme state document: the planner's
 // rows as last saved, with their sections, split bars, links and working calendar. A report falls
 // back to the backend's task rows when the document gives none.
-namespace pellorin::reportprogramme {
+namespace pellorin::reports::report_programme_rows {
 
 // The trimmed label of each split bar with both days ("" when blank).
 QList<ProgrammeTaskSegment> stateSegments(const QList<ProgrammeStateSegment> &segments);
@@ -33,4 +33,4 @@ std::optional<ProgrammeTask> taskFromStateRow(const Project &project, const Prog
 // list of rows, or one row that raises an error give no rows at all.
 QList<ProgrammeTask> tasksFromSavedState(const Project &project, const std::optional<QString> &stateJson);
 
-} // namespace pellorin::reportprogramme
+} // namespace pellorin::reports::report_programme_rows

@@ -3,7 +3,7 @@
 #include "model/records/domain/record_text.h"
 #include "features/reports/domain/project_reports_rules.h"
 
-namespace pellorin::projectreports {
+namespace pellorin::reports::report_record_exports {
 
 PdfReportExport potentialEventRecordExport(const Project &project, const ProjectActionItem &item,
                                            const ProgrammeTitleDefaults &defaults, QByteArray bytes) {
@@ -12,7 +12,7 @@ PdfReportExport potentialEventRecordExport(const Project &project, const Project
     pdf.bytes = std::move(bytes);
     pdf.fileName = records::slug(project.projectName) + QLatin1Char('-') + records::slug(reference) +
                    QStringLiteral("-potential-event-record.pdf");
-    pdf.issuedTo = earlyWarningClientText(item);
+    pdf.issuedTo = project_reports_rules::earlyWarningClientText(item);
     pdf.projectId = project.id;
     pdf.workspaceId = project.workspaceId;
     pdf.reference = reference;
@@ -77,4 +77,4 @@ PdfReportExport evidenceReportExport(const Project &project, const ProgrammeTitl
                                QStringLiteral("Project Evidence Report - "));
 }
 
-} // namespace pellorin::projectreports
+} // namespace pellorin::reports::report_record_exports

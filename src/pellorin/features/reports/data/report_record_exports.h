@@ -10,7 +10,7 @@
 #include <QDateTime>
 
 // How the reports page's registers log the record PDFs they issue.
-namespace pellorin::projectreports {
+namespace pellorin::reports::report_record_exports {
 
 inline constexpr auto potentialEventRecordType = "Potential Event Record";
 inline constexpr auto formalSubmissionRecordType = "Formal Submission Record";
@@ -33,4 +33,4 @@ PdfReportExport closeOutReviewExport(const Project &project, const ProgrammeTitl
 PdfReportExport evidenceReportExport(const Project &project, const ProgrammeTitleDefaults &defaults, QByteArray bytes,
                                      const QDateTime &now);
 
-} // namespace pellorin::projectreports
+} // namespace pellorin::reports::report_record_exports

@@ -3,7 +3,7 @@
 #include "model/records/domain/record_text.h"
 #include "features/reports/domain/site_visit_selection.h"
 
-namespace pellorin::sitevisits {
+namespace pellorin::reports::site_visit_exports {
 
 QString historyButtonText(VisitReportType type) {
     switch (type) {
@@ -46,10 +46,10 @@ QString historyPdfName(VisitReportType type) {
 }
 
 QString historyVisitLabel(const ProjectActionItem &visit) {
-    if (const std::optional<int> week = weekNumber(visit)) {
+    if (const std::optional<int> week = site_visit_selection::weekNumber(visit)) {
         return QStringLiteral("Week %1").arg(*week);
     }
-    return localDay(visit.raisedAt).toString(QStringLiteral("dd.MM.yyyy"));
+    return site_visit_selection::localDay(visit.raisedAt).toString(QStringLiteral("dd.MM.yyyy"));
 }
 
 PdfReportExport historyExport(QByteArray bytes, const Project &project, const ProjectActionItem &visit,
@@ -66,7 +66,7 @@ PdfReportExport historyExport(QByteArray bytes, const Project &project, const Pr
     pdf.title = historyPdfName(type) + QStringLiteral(" - ") + label;
     pdf.workspaceId = project.workspaceId;
     pdf.issuedBy = records::hasText(visit.raisedBy) ? visit.raisedBy : project.projectManagerName;
-    pdf.periodStart = localDay(visit.raisedAt);
+    pdf.periodStart = site_visit_selection::localDay(visit.raisedAt);
     pdf.periodEnd = pdf.periodStart;
     return pdf;
 }
@@ -94,7 +94,7 @@ ProgrammeReportOptions visitProgrammeOptions(const Project &project, const Progr
     options.projectAddress = project.siteAddress;
     options.subtitle = defaults.subtitle;
     options.revision = defaults.revisionReference;
-    if (const std::optional<int> week = weekNumber(visit)) {
+    if (const std::optional<int> week = site_visit_selection::weekNumber(visit)) {
         options.weekNumber = QString::number(*week);
     }
     options.projectManagerTitle = defaults.projectManagerTitle;
@@ -116,4 +116,4 @@ ProgrammeReportOptions visitProgrammeOptions(const Project &project, const Progr
     return options;
 }
 
-} // namespace pellorin::sitevisits
+} // namespace pellorin::reports::site_visit_exports

@@ -13,7 +13,7 @@
 
 // How one site visit's PDFs are named, logged and set up: the four kinds, the history's log entry
 // of each, and the programme PDF's options from the workspace's title defaults.
-namespace pellorin::sitevisits {
+namespace pellorin::reports::site_visit_exports {
 
 // The four PDFs of a visit, in build order.
 enum class VisitReportType { programme, siteNotes, photoLog, progressSummary };
@@ -43,4 +43,4 @@ ProgrammePageOrientation programmeOrientation(const QString &text);
 ProgrammeReportOptions visitProgrammeOptions(const Project &project, const ProgrammeTitleDefaults &defaults,
                                              const ProjectActionItem &visit);
 
-} // namespace pellorin::sitevisits
+} // namespace pellorin::reports::site_visit_exports

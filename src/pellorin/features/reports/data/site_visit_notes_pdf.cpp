@@ -11,22 +11,22 @@
 #include <QImage>
 #include <QSet>
 
-namespace pellorin {
+namespace pellorin::reports {
 
+namespace site_visit_notes_pdf {
 namespace {
-namespace notespdf {
 
 const QColor notesText = QColor::fromRgba(docpalette::visitNotes::text);
 const QColor heading = QColor::fromRgba(docpalette::visitNotes::heading);
-const QColor notesBorder = QColor::fromRgba(docpalette::visitNotes::border);
+const QColor border = QColor::fromRgba(docpalette::visitNotes::border);
 const QColor bandFill = QColor::fromRgba(docpalette::visitNotes::bandFill);
 const QColor bandBar = QColor::fromRgba(docpalette::visitNotes::bandBar);
 const QColor carriedFill = QColor::fromRgba(docpalette::visitNotes::carriedFill);
 const QColor referenceInk = QColor::fromRgba(docpalette::visitNotes::reference);
-const QColor notesPaper = QColor::fromRgba(docpalette::paper);
+const QColor paper = QColor::fromRgba(docpalette::paper);
 const QColor onChip = QColor::fromRgba(docpalette::reverseInk);
 
-constexpr qreal notesHairline = 0.6;
+constexpr qreal hairline = 0.6;
 // A category section does not open with its band alone at the foot of a page.
 constexpr qreal sectionRoom = 140;
 
@@ -45,18 +45,18 @@ pdfkit::TextStyle bold(qreal size) {
     return style;
 }
 
-QColor toneColour(visitnotes::StatusTone tone) {
+QColor toneColour(site_visit_notes::StatusTone tone) {
     switch (tone) {
-    case visitnotes::StatusTone::done: return QColor::fromRgba(docpalette::visitNotes::done);
-    case visitnotes::StatusTone::overdue: return QColor::fromRgba(docpalette::visitNotes::overdue);
-    case visitnotes::StatusTone::open: break;
+    case site_visit_notes::StatusTone::done: return QColor::fromRgba(docpalette::visitNotes::done);
+    case site_visit_notes::StatusTone::overdue: return QColor::fromRgba(docpalette::visitNotes::overdue);
+    case site_visit_notes::StatusTone::open: break;
     }
     return QColor::fromRgba(docpalette::visitNotes::open);
 }
 
-QString notesNotBlank(const std::optional<QString> &text) { return text.value_or(QString()).trimmed(); }
+QString notBlank(const std::optional<QString> &text) { return text.value_or(QString()).trimmed(); }
 
-QString notesJoined(const QStringList &parts) {
+QString joined(const QStringList &parts) {
     QStringList kept;
     for (const QString &part : parts) {
         if (!part.trimmed().isEmpty()) {
@@ -69,10 +69,7 @@ QString notesJoined(const QStringList &parts) {
 QString dayText(const Instant &instant) { return formatDatePattern(instant.calendarDate(), u"dd.MM.yyyy"); }
 
 pdfkit::BoxStyle outline(qreal padding) {
-    return pdfkit::BoxStyle{}
-        .withBackground(notesPaper)
-        .withBorder(pdfkit::Border{notesHairline, notesBorder})
-        .withPadding(padding);
+    return pdfkit::BoxStyle{}.withBackground(paper).withBorder(pdfkit::Border{hairline, border}).withPadding(padding);
 }
 
 // A logo that is missing or does not decode gives the company name in its place.
@@ -93,15 +90,14 @@ pdfkit::Block logoBox(const ProgrammeTitleDefaults &defaults) {
 
 pdfkit::Block header(const ProgrammeTitleDefaults &defaults, const Project &project, const ProjectActionItem &visit,
                      const QDateTime &builtAt) {
-    const QString site = notesNotBlank(project.siteAddress);
-    const QString line = notesJoined(
-        {visitnotes::displayTitle(visit), QStringLiteral("Visit date: ") + dayText(visit.raisedAt),
-         notesNotBlank(visit.ownerCompany).isEmpty() ? QString()
-                                                     : QStringLiteral("Client: ") + notesNotBlank(visit.ownerCompany),
-         notesNotBlank(visit.raisedBy).isEmpty() ? QString() : QStringLiteral("By: ") + notesNotBlank(visit.raisedBy)});
+    const QString site = notBlank(project.siteAddress);
+    const QString line = joined(
+        {site_visit_notes::displayTitle(visit), QStringLiteral("Visit date: ") + dayText(visit.raisedAt),
+         notBlank(visit.ownerCompany).isEmpty() ? QString() : QStringLiteral("Client: ") + notBlank(visit.ownerCompany),
+         notBlank(visit.raisedBy).isEmpty() ? QString() : QStringLiteral("By: ") + notBlank(visit.raisedBy)});
     const pdfkit::Block titles = pdfkit::column(
         {pdfkit::text(QStringLiteral("Site notes"), bold(22).withMaxLines(1)),
-         pdfkit::text(visitnotes::headerTitle(visit), bold(16.5).withMaxLines(1)), pdfkit::vspace(4),
+         pdfkit::text(site_visit_notes::headerTitle(visit), bold(16.5).withMaxLines(1)), pdfkit::vspace(4),
          pdfkit::text(project.projectName, bold(11)),
          pdfkit::text(site.isEmpty() ? QStringLiteral("Site address not recorded") : site, plain(9).withMaxLines(2)),
          pdfkit::text(line, plain(8.5).withMaxLines(2))},
@@ -115,7 +111,7 @@ pdfkit::Block header(const ProgrammeTitleDefaults &defaults, const Project &proj
     return pdfkit::column(
         {pdfkit::row({logoBox(defaults), pdfkit::hspace(14), pdfkit::expanded(titles), pdfkit::hspace(12), issued},
                      pdfkit::FlexOptions{pdfkit::MainAlign::Start, pdfkit::CrossAlign::Start, 0}),
-         pdfkit::vspace(8), pdfkit::divider(0.5, notesBorder), pdfkit::vspace(14)});
+         pdfkit::vspace(8), pdfkit::divider(0.5, border), pdfkit::vspace(14)});
 }
 
 pdfkit::Block footer(const pdfkit::PageInfo &page) {
@@ -139,17 +135,18 @@ pdfkit::Block emptyBox(const QString &message) { return pdfkit::box(pdfkit::text
 
 pdfkit::Block statusChip(const ProjectActionItem &record) {
     pdfkit::TextStyle label = bold(6.7).withColour(onChip).withAlign(pdfkit::TextAlign::Center).withMaxLines(1);
-    pdfkit::BoxStyle chip = pdfkit::BoxStyle{}.withBackground(toneColour(visitnotes::statusTone(record))).withWidth(58);
+    pdfkit::BoxStyle chip =
+        pdfkit::BoxStyle{}.withBackground(toneColour(site_visit_notes::statusTone(record))).withWidth(58);
     chip.padding = QMarginsF(3, 3, 3, 3);
     chip.radius = 3;
-    return pdfkit::box(pdfkit::text(visitnotes::statusLabel(record), label), chip);
+    return pdfkit::box(pdfkit::text(site_visit_notes::statusLabel(record), label), chip);
 }
 
 pdfkit::Block summary(const ProjectActionItem &visit) {
-    const QString line = notesJoined(
-        {visit.details.value_or(QString()),
-         notesNotBlank(visit.ownerCompany).isEmpty() ? QString() : QStringLiteral("Client: ") + *visit.ownerCompany,
-         notesNotBlank(visit.raisedBy).isEmpty() ? QString() : QStringLiteral("Carried out by: ") + *visit.raisedBy});
+    const QString line =
+        joined({visit.details.value_or(QString()),
+                notBlank(visit.ownerCompany).isEmpty() ? QString() : QStringLiteral("Client: ") + *visit.ownerCompany,
+                notBlank(visit.raisedBy).isEmpty() ? QString() : QStringLiteral("Carried out by: ") + *visit.raisedBy});
     QList<pdfkit::Block> lines{pdfkit::text(QStringLiteral("Visit details"), bold(12))};
     if (!line.isEmpty()) {
         lines << pdfkit::text(line, plain(9));
@@ -166,15 +163,15 @@ pdfkit::Block recordBlock(const ProjectActionItem &record) {
          pdfkit::hspace(6),
          pdfkit::text(formatDateTimePattern(record.createdAt.toDateTime().toLocalTime(), u"HH:mm"), plain(8))},
         pdfkit::FlexOptions{pdfkit::MainAlign::Start, pdfkit::CrossAlign::Center, 0});
-    const QString due = visitnotes::recordDueText(record);
-    const QString owner = notesNotBlank(record.ownerName);
-    lines << pdfkit::text(notesJoined({record.displayReference(), record.category, due,
-                                       owner.isEmpty() ? QString() : QStringLiteral("Owner: ") + owner}),
+    const QString due = site_visit_notes::recordDueText(record);
+    const QString owner = notBlank(record.ownerName);
+    lines << pdfkit::text(joined({record.displayReference(), record.category, due,
+                                  owner.isEmpty() ? QString() : QStringLiteral("Owner: ") + owner}),
                           plain(8));
-    if (!notesNotBlank(record.details).isEmpty()) {
+    if (!notBlank(record.details).isEmpty()) {
         lines << pdfkit::text(*record.details, plain(9));
     }
-    if (!notesNotBlank(record.evidenceNote).isEmpty()) {
+    if (!notBlank(record.evidenceNote).isEmpty()) {
         lines << pdfkit::text(QStringLiteral("Evidence: ") + *record.evidenceNote, plain(8));
     }
     if (const qsizetype photos = record.photoUrls.size(); photos > 0) {
@@ -188,8 +185,8 @@ pdfkit::Block recordBlock(const ProjectActionItem &record) {
 }
 
 pdfkit::Block actionBlock(const ProjectActionItem &record, bool carried) {
-    const QString dueLine = visitnotes::actionDueLine(record);
-    const QColor tone = toneColour(visitnotes::statusTone(record));
+    const QString dueLine = site_visit_notes::actionDueLine(record);
+    const QColor tone = toneColour(site_visit_notes::statusTone(record));
     const pdfkit::Block bar =
         pdfkit::box(pdfkit::spacer(4, 44), pdfkit::BoxStyle{}.withBackground(tone).withWidth(4).withHeight(44));
     const pdfkit::Block dueColumn =
@@ -200,12 +197,11 @@ pdfkit::Block actionBlock(const ProjectActionItem &record, bool carried) {
     QList<pdfkit::Block> text{
         pdfkit::text(record.title, bold(9)),
         pdfkit::text(record.category + (carried ? QStringLiteral(" | Carried forward") : QString()), plain(8))};
-    if (const QString note = visitnotes::shortActionNote(record); !note.isEmpty()) {
+    if (const QString note = site_visit_notes::shortActionNote(record); !note.isEmpty()) {
         text << pdfkit::text(note, plain(8));
     }
-    pdfkit::BoxStyle block = pdfkit::BoxStyle{}
-                                 .withBackground(carried ? carriedFill : notesPaper)
-                                 .withBorder(pdfkit::Border{notesHairline, notesBorder});
+    pdfkit::BoxStyle block =
+        pdfkit::BoxStyle{}.withBackground(carried ? carriedFill : paper).withBorder(pdfkit::Border{hairline, border});
     block.padding = QMarginsF(0, 0, 6, 0);
     return pdfkit::keepTogether(pdfkit::column(
         {pdfkit::box(
@@ -219,25 +215,25 @@ pdfkit::Block actionBlock(const ProjectActionItem &record, bool carried) {
          pdfkit::vspace(5)}));
 }
 
-} // namespace notespdf
 } // namespace
+} // namespace site_visit_notes_pdf
 
 pdfkit::Document siteVisitNotesDocument(const QList<ProjectActionItem> &carried, const ProgrammeTitleDefaults &defaults,
                                         const QList<ProjectActionItem> &visitRecords, const Project &project,
                                         const ProjectActionItem &visit, const QDateTime &builtAt) {
-    using namespace notespdf;
+    using namespace site_visit_notes_pdf;
     const QList<ProjectActionItem> visitNotes = recordsForSiteNotes(visitRecords);
     const QList<ProjectActionItem> carriedNotes = recordsForSiteNotes(carried);
     QSet<QString> carriedIds;
     for (const ProjectActionItem &record : carriedNotes) {
         carriedIds.insert(record.id);
     }
-    const QList<visitnotes::CategoryGroup> categories = visitnotes::categoryGroups(visitNotes);
-    const QList<visitnotes::OwnerGroup> owners = visitnotes::ownerGroups(carriedNotes, visitNotes);
+    const QList<site_visit_notes::CategoryGroup> categories = site_visit_notes::categoryGroups(visitNotes);
+    const QList<site_visit_notes::OwnerGroup> owners = site_visit_notes::ownerGroups(carriedNotes, visitNotes);
 
     pdfkit::Document doc;
     doc.format = pdfkit::PageFormat::a4().withMargins(QMarginsF(36, 34, 36, 38));
-    doc.title = QStringLiteral("Site notes - ") + visitnotes::headerTitle(visit);
+    doc.title = QStringLiteral("Site notes - ") + site_visit_notes::headerTitle(visit);
     doc.firstPageHeader = [defaults, project, visit, builtAt](const pdfkit::PageInfo &) {
         return header(defaults, project, visit, builtAt);
     };
@@ -254,7 +250,7 @@ pdfkit::Document siteVisitNotesDocument(const QList<ProjectActionItem> &carried,
                             plain(8.5))
                      << pdfkit::vspace(6);
         }
-        for (const visitnotes::OwnerGroup &group : owners) {
+        for (const site_visit_notes::OwnerGroup &group : owners) {
             doc.body << pdfkit::text(group.owner, bold(11)) << pdfkit::vspace(4);
             for (const ProjectActionItem &record : group.records) {
                 doc.body << actionBlock(record, carriedIds.contains(record.id));
@@ -266,7 +262,7 @@ pdfkit::Document siteVisitNotesDocument(const QList<ProjectActionItem> &carried,
         doc.body << emptyBox(QStringLiteral("No site notes are linked to this visit."));
         return doc;
     }
-    for (const visitnotes::CategoryGroup &group : categories) {
+    for (const site_visit_notes::CategoryGroup &group : categories) {
         doc.body << pdfkit::pageBreakUnlessRoom(sectionRoom) << sectionBand(group.heading);
         for (const ProjectActionItem &record : group.records) {
             doc.body << recordBlock(record);
@@ -285,4 +281,4 @@ QCoro::Task<QByteArray> buildSharedSiteVisitNotesPdf(QList<ProjectActionItem> ca
     co_return co_await pdfkit::buildPdf(std::move(doc));
 }
 
-} // namespace pellorin
+} // namespace pellorin::reports

@@ -10,7 +10,7 @@
 #include <QDateTime>
 #include <QList>
 
-namespace pellorin {
+namespace pellorin::reports {
 
 // The site meeting notes of one visit, A4 portrait: the header with the logo (or the company name),
 // the visit's week and date and the time of issue; the visit summary; the action list by owner,
@@ -27,4 +27,4 @@ QCoro::Task<QByteArray> buildSharedSiteVisitNotesPdf(QList<ProjectActionItem> ca
                                                      QList<ProjectActionItem> visitRecords, Project project,
                                                      ProjectActionItem visit);
 
-} // namespace pellorin
+} // namespace pellorin::reports

@@ -9,16 +9,16 @@
 #include <QRegularExpression>
 #include <QSet>
 
-namespace pellorin::sitevisits {
+namespace pellorin::reports::site_visit_pack_files {
 
 namespace {
 
-QString packWeekPart(const ProjectActionItem &visit) {
-    const std::optional<int> week = weekNumber(visit);
+QString weekPart(const ProjectActionItem &visit) {
+    const std::optional<int> week = site_visit_selection::weekNumber(visit);
     return week ? QStringLiteral("Week %1").arg(*week) : QStringLiteral("Site Visit");
 }
 
-QString packTrimmed(const std::optional<QString> &text) { return text.value_or(QString()).trimmed(); }
+QString trimmed(const std::optional<QString> &text) { return text.value_or(QString()).trimmed(); }
 
 ProgressReportTextItem progressTextItem(const ProjectActionItem &record) {
     ProgressReportTextItem item;
@@ -31,7 +31,7 @@ ProgressReportTextItem progressTextItem(const ProjectActionItem &record) {
     }
     item.notes = record.details;
     QStringList note;
-    if (!packTrimmed(record.linkedProgrammeActivity).isEmpty()) {
+    if (!trimmed(record.linkedProgrammeActivity).isEmpty()) {
         note << QStringLiteral("Linked activity: ") + *record.linkedProgrammeActivity;
     }
     if (record.delayDaysClaimed > 0) {
@@ -48,41 +48,41 @@ ProgressReportTextItem progressTextItem(const ProjectActionItem &record) {
 
 } // namespace
 
-QString packLabel(VisitReportType type) {
+QString packLabel(site_visit_exports::VisitReportType type) {
     switch (type) {
-    case VisitReportType::programme: return QStringLiteral("Adjusted programme");
-    case VisitReportType::siteNotes: return QStringLiteral("Site meeting notes");
-    case VisitReportType::photoLog: return QStringLiteral("Photo log");
-    case VisitReportType::progressSummary: break;
+    case site_visit_exports::VisitReportType::programme: return QStringLiteral("Adjusted programme");
+    case site_visit_exports::VisitReportType::siteNotes: return QStringLiteral("Site meeting notes");
+    case site_visit_exports::VisitReportType::photoLog: return QStringLiteral("Photo log");
+    case site_visit_exports::VisitReportType::progressSummary: break;
     }
     return QStringLiteral("Progress report");
 }
 
-QString packReportKey(VisitReportType type) {
+QString packReportKey(site_visit_exports::VisitReportType type) {
     switch (type) {
-    case VisitReportType::programme: return QStringLiteral("programme");
-    case VisitReportType::siteNotes: return QStringLiteral("site-notes");
-    case VisitReportType::photoLog: return QStringLiteral("photo-log");
-    case VisitReportType::progressSummary: break;
+    case site_visit_exports::VisitReportType::programme: return QStringLiteral("programme");
+    case site_visit_exports::VisitReportType::siteNotes: return QStringLiteral("site-notes");
+    case site_visit_exports::VisitReportType::photoLog: return QStringLiteral("photo-log");
+    case site_visit_exports::VisitReportType::progressSummary: break;
     }
     return QStringLiteral("progress");
 }
 
-QString packFileTitle(VisitReportType type) {
+QString packFileTitle(site_visit_exports::VisitReportType type) {
     switch (type) {
-    case VisitReportType::programme: return QStringLiteral("Programme PDF");
-    case VisitReportType::siteNotes: return QStringLiteral("Site notes PDF");
-    case VisitReportType::photoLog: return QStringLiteral("Photo log PDF");
-    case VisitReportType::progressSummary: break;
+    case site_visit_exports::VisitReportType::programme: return QStringLiteral("Programme PDF");
+    case site_visit_exports::VisitReportType::siteNotes: return QStringLiteral("Site notes PDF");
+    case site_visit_exports::VisitReportType::photoLog: return QStringLiteral("Photo log PDF");
+    case site_visit_exports::VisitReportType::progressSummary: break;
     }
     return QStringLiteral("Progress report PDF");
 }
 
-QString packUnavailableText(VisitReportType type) {
-    if (type == VisitReportType::programme) {
+QString packUnavailableText(site_visit_exports::VisitReportType type) {
+    if (type == site_visit_exports::VisitReportType::programme) {
         return QStringLiteral("No programme snapshot is saved for this visit.");
     }
-    if (type == VisitReportType::photoLog) {
+    if (type == site_visit_exports::VisitReportType::photoLog) {
         return QStringLiteral("No photos are linked to this visit.");
     }
     return QString();
@@ -101,25 +101,26 @@ QString fileNameSafe(const QString &part) {
     return safe.isEmpty() ? QStringLiteral("Pellorin") : safe;
 }
 
-QString packFileName(const Project &project, const ProjectActionItem &visit, VisitReportType type) {
+QString packFileName(const Project &project, const ProjectActionItem &visit, site_visit_exports::VisitReportType type) {
     return fileNameSafe(project.projectName) + QStringLiteral(" - ") + fileNameSafe(packLabel(type)) +
-           QStringLiteral(" - ") + packWeekPart(visit) + QStringLiteral(" - ") +
-           localDay(visit.raisedAt).toString(QStringLiteral("dd-MM-yyyy")) + QStringLiteral(".pdf");
+           QStringLiteral(" - ") + weekPart(visit) + QStringLiteral(" - ") +
+           site_visit_selection::localDay(visit.raisedAt).toString(QStringLiteral("dd-MM-yyyy")) +
+           QStringLiteral(".pdf");
 }
 
 QString packZipName(const Project &project, const ProjectActionItem &visit) {
-    return fileNameSafe(project.projectName) + QStringLiteral(" - ") + packWeekPart(visit) +
+    return fileNameSafe(project.projectName) + QStringLiteral(" - ") + weekPart(visit) +
            QStringLiteral(" - Progress Report.zip");
 }
 
 QString packLogReference(const ProjectActionItem &visit) {
-    const QString date = localDay(visit.raisedAt).toString(QStringLiteral("dd/MM/yyyy"));
-    const std::optional<int> week = weekNumber(visit);
+    const QString date = site_visit_selection::localDay(visit.raisedAt).toString(QStringLiteral("dd/MM/yyyy"));
+    const std::optional<int> week = site_visit_selection::weekNumber(visit);
     return week ? QStringLiteral("Week %1 - ").arg(*week) + date : date;
 }
 
 QString packWeekLabel(const ProjectActionItem &visit) {
-    const std::optional<int> week = weekNumber(visit);
+    const std::optional<int> week = site_visit_selection::weekNumber(visit);
     return week ? QStringLiteral("Week %1").arg(*week) : visit.title;
 }
 
@@ -134,7 +135,7 @@ PdfReportExport packFileExport(const VisitPackFile &file, const Project &project
     pdf.issuedBy = records::hasText(visit.raisedBy) ? visit.raisedBy : project.projectManagerName;
     pdf.projectId = project.id;
     pdf.workspaceId = project.workspaceId;
-    pdf.periodStart = localDay(visit.raisedAt);
+    pdf.periodStart = site_visit_selection::localDay(visit.raisedAt);
     pdf.periodEnd = pdf.periodStart;
     return pdf;
 }
@@ -151,7 +152,7 @@ std::optional<QByteArray> bytesFromImageSource(const QString &source) {
 
 std::pair<QDate, QDate> progressPeriod(const ProjectActionItem &visit) {
     // Calendar days, not 24-hour periods: a clock change inside the week moves no day.
-    const QDate end = localDay(visit.raisedAt);
+    const QDate end = site_visit_selection::localDay(visit.raisedAt);
     return {end.addDays(-6), end};
 }
 
@@ -193,18 +194,18 @@ ProgressReportPack visitProgressPack(const QList<ProjectActionItem> &carried, co
     pack.projectStartDate = project.projectStartDate;
     pack.reportReference = visit.displayReference();
     pack.revision = defaults.revisionReference;
-    if (!packTrimmed(visit.raisedBy).isEmpty()) {
-        pack.preparedBy = packTrimmed(visit.raisedBy);
+    if (!trimmed(visit.raisedBy).isEmpty()) {
+        pack.preparedBy = trimmed(visit.raisedBy);
     } else if (project.projectManagerName) {
         pack.preparedBy = *project.projectManagerName;
     } else {
         pack.preparedBy = defaults.companyName;
     }
     pack.clientName = project.clientName.value_or(QString());
-    pack.summary = packTrimmed(visit.details).isEmpty()
+    pack.summary = trimmed(visit.details).isEmpty()
                        ? QStringLiteral("Progress update from the recorded site visit. See the programme, site notes "
                                         "and outstanding actions below.")
-                       : packTrimmed(visit.details);
+                       : trimmed(visit.details);
     pack.companyName = defaults.companyName;
     pack.projectManagerTitle = defaults.projectManagerTitle;
     pack.siteManagerTitle = defaults.siteManagerTitle;
@@ -239,15 +240,17 @@ ProgressReportPack visitProgressPack(const QList<ProjectActionItem> &carried, co
 
 QCoro::Task<QList<VisitPackFile>> buildVisitPackFiles(VisitPackBuilders builders, QList<ProjectActionItem> records,
                                                       Project project, ProjectActionItem visit,
-                                                      QList<VisitReportType> selected) {
+                                                      QList<site_visit_exports::VisitReportType> selected) {
     const Project fresh = co_await builders.latestProject(project);
     const ProgrammeTitleDefaults defaults = co_await builders.loadTitleDefaults();
-    const QList<ProjectActionItem> own = visitItems(records, visit);
-    const QList<ProjectActionItem> carried = carriedForwardItems(records, visit);
-    const QList<DesktopPhotoLogEntry> photos = photoEntriesForVisit(visit, desktopphotolog::entries(records), records);
-    const QList<ProgrammeTask> rows = programmeTasksFromSnapshot(fresh, programmeSnapshotSource(visit, records));
+    const QList<ProjectActionItem> own = site_visit_selection::visitItems(records, visit);
+    const QList<ProjectActionItem> carried = site_visit_selection::carriedForwardItems(records, visit);
+    const QList<DesktopPhotoLogEntry> photos =
+        site_visit_selection::photoEntriesForVisit(visit, desktop_photo_log::entries(records), records);
+    const QList<ProgrammeTask> rows = site_visit_selection::programmeTasksFromSnapshot(
+        fresh, site_visit_selection::programmeSnapshotSource(visit, records));
     QList<VisitPackFile> files;
-    for (const VisitReportType type : visitReportTypes) {
+    for (const site_visit_exports::VisitReportType type : site_visit_exports::visitReportTypes) {
         if (!selected.contains(type)) {
             continue;
         }
@@ -255,17 +258,19 @@ QCoro::Task<QList<VisitPackFile>> buildVisitPackFiles(VisitPackBuilders builders
         file.reportKey = packReportKey(type);
         file.title = packFileTitle(type);
         file.fileName = packFileName(fresh, visit, type);
-        if (type == VisitReportType::programme) {
+        if (type == site_visit_exports::VisitReportType::programme) {
             if (rows.isEmpty()) {
                 throw AppError(QString::fromUtf8(noProgrammeSnapshotMessage));
             }
-            file.bytes = co_await builders.previewProgramme(visitProgrammeOptions(fresh, defaults, visit),
-                                                            programmeOrientation(defaults.orientation),
-                                                            programmePageSize(defaults.pageSize), fresh, rows);
-        } else if (type == VisitReportType::siteNotes) {
+            file.bytes = co_await builders.previewProgramme(
+                site_visit_exports::visitProgrammeOptions(fresh, defaults, visit),
+                site_visit_exports::programmeOrientation(defaults.orientation),
+                site_visit_exports::programmePageSize(defaults.pageSize), fresh, rows);
+        } else if (type == site_visit_exports::VisitReportType::siteNotes) {
             file.bytes = co_await buildSharedSiteVisitNotesPdf(carried, defaults, own, fresh, visit);
-        } else if (type == VisitReportType::photoLog) {
-            const VisitPhotoLogRecords photoLog = photoLogRecordsForVisit(visit, photos);
+        } else if (type == site_visit_exports::VisitReportType::photoLog) {
+            const site_visit_selection::VisitPhotoLogRecords photoLog =
+                site_visit_selection::photoLogRecordsForVisit(visit, photos);
             file.bytes = co_await builders.buildPhotoLogPdf(photoLog.all, defaults, fresh, photoLog.printed);
         } else {
             file.bytes = co_await builders.buildProgressPdf(
@@ -284,4 +289,4 @@ QList<ClientReportPackFile> clientReportPackFiles(const QList<VisitPackFile> &fi
     return packFiles;
 }
 
-} // namespace pellorin::sitevisits
+} // namespace pellorin::reports::site_visit_pack_files

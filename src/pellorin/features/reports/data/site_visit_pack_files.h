@@ -19,7 +19,7 @@
 
 // The PDFs of a site visit's report pack: the adjusted programme of its snapshot, the meeting
 // notes, the photo log and a progress summary of the visit alone, each named for the pack.
-namespace pellorin::sitevisits {
+namespace pellorin::reports::site_visit_pack_files {
 
 // One PDF of a pack: its key in client pack storage ("site-notes"), its title ("Site notes PDF",
 // what the log records), its file name and bytes.
@@ -34,17 +34,17 @@ struct VisitPackFile {
 QList<ClientReportPackFile> clientReportPackFiles(const QList<VisitPackFile> &files);
 
 // "Adjusted programme", "Site meeting notes", "Photo log", "Progress report".
-QString packLabel(VisitReportType type);
-QString packReportKey(VisitReportType type);
-QString packFileTitle(VisitReportType type);
+QString packLabel(site_visit_exports::VisitReportType type);
+QString packReportKey(site_visit_exports::VisitReportType type);
+QString packFileTitle(site_visit_exports::VisitReportType type);
 // The second line of a type the visit does not have; empty for the others.
-QString packUnavailableText(VisitReportType type);
+QString packUnavailableText(site_visit_exports::VisitReportType type);
 
 // A name part safe in file names: unsafe characters made "-", spaces folded, hyphen runs made
 // " - ", trailing dots and spaces dropped; "Pellorin" when nothing is left.
 QString fileNameSafe(const QString &part);
 // "Mill Lane Flats - Site meeting notes - Week 12 - 04-03-2025.pdf".
-QString packFileName(const Project &project, const ProjectActionItem &visit, VisitReportType type);
+QString packFileName(const Project &project, const ProjectActionItem &visit, site_visit_exports::VisitReportType type);
 // "Mill Lane Flats - Week 12 - Progress Report.zip" ("Site Visit" without a week).
 QString packZipName(const Project &project, const ProjectActionItem &visit);
 // "Week 12 - 04/03/2025", or the date alone.
@@ -84,6 +84,6 @@ inline constexpr auto noProgrammeSnapshotMessage = "No programme snapshot exists
 // the first failure ends the build and reaches the caller.
 QCoro::Task<QList<VisitPackFile>> buildVisitPackFiles(VisitPackBuilders builders, QList<ProjectActionItem> records,
                                                       Project project, ProjectActionItem visit,
-                                                      QList<VisitReportType> selected);
+                                                      QList<site_visit_exports::VisitReportType> selected);
 
-} // namespace pellorin::sitevisits
+} // namespace pellorin::reports::site_visit_pack_files

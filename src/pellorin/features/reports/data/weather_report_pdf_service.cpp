@@ -11,23 +11,23 @@
 
 #include <QImage>
 
-namespace pellorin {
+namespace pellorin::reports {
 
+namespace weather_report_pdf_service {
 namespace {
-namespace weatherpdf {
 
-const QColor weatherInk = QColor::fromRgba(docpalette::weather::ink);
-const QColor weatherMuted = QColor::fromRgba(docpalette::weather::muted);
-const QColor weatherRule = QColor::fromRgba(docpalette::weather::rule);
+const QColor ink = QColor::fromRgba(docpalette::weather::ink);
+const QColor muted = QColor::fromRgba(docpalette::weather::muted);
+const QColor rule = QColor::fromRgba(docpalette::weather::rule);
 const QColor weatherShade = QColor::fromRgba(docpalette::weather::shade);
-const QColor weatherHeader = QColor::fromRgba(docpalette::weather::header);
+const QColor header = QColor::fromRgba(docpalette::weather::header);
 const QColor weatherRed = QColor::fromRgba(docpalette::weather::red);
-const QColor weatherGreen = QColor::fromRgba(docpalette::weather::green);
-const QColor weatherAmber = QColor::fromRgba(docpalette::weather::amber);
-const QColor weatherViolet = QColor::fromRgba(docpalette::weather::violet);
-const QColor weatherBlue = QColor::fromRgba(docpalette::weather::blue);
+const QColor green = QColor::fromRgba(docpalette::weather::green);
+const QColor amber = QColor::fromRgba(docpalette::weather::amber);
+const QColor violet = QColor::fromRgba(docpalette::weather::violet);
+const QColor blue = QColor::fromRgba(docpalette::weather::blue);
 
-QColor weatherRowFill(WeatherRowShade shade) {
+QColor rowFill(WeatherRowShade shade) {
     switch (shade) {
     case WeatherRowShade::NonWorking: return QColor::fromRgba(docpalette::weather::nonWorkingRow);
     case WeatherRowShade::Reached: return QColor::fromRgba(docpalette::weather::reachedRow);
@@ -37,7 +37,7 @@ QColor weatherRowFill(WeatherRowShade shade) {
     return QColor::fromRgba(docpalette::paper);
 }
 
-const QMarginsF weatherMargins(34, 34, 34, 38);
+const QMarginsF margins(34, 34, 34, 38);
 
 const char *const closingText =
     "-day selected period. Working days reaching any project threshold are highlighted in red. Programme "
@@ -46,7 +46,7 @@ const char *const closingText =
     "calendar. The wind and cold-weather defaults are review prompts, not universal legal limits or permission to "
     "work. A competent person must apply actual site conditions, the risk assessment and manufacturer limits.";
 
-pdfkit::TextStyle weatherStyle(qreal size, bool bold = false, QColor colour = weatherInk) {
+pdfkit::TextStyle style(qreal size, bool bold = false, QColor colour = ink) {
     pdfkit::TextStyle s;
     s.size = size;
     s.bold = bold;
@@ -65,7 +65,7 @@ std::optional<QByteArray> weatherLogo(const ProgrammeTitleDefaults &defaults) {
     return bytes;
 }
 
-pdfkit::Block weatherHeaderBlock(const std::optional<QByteArray> &logo, const QString &company, const QDate &issued) {
+pdfkit::Block headerBlock(const std::optional<QByteArray> &logo, const QString &company, const QDate &issued) {
     QList<pdfkit::Block> cells;
     if (logo) {
         pdfkit::ImageOptions fit;
@@ -74,31 +74,31 @@ pdfkit::Block weatherHeaderBlock(const std::optional<QByteArray> &logo, const QS
         fit.alignment = Qt::AlignLeft | Qt::AlignVCenter;
         cells << pdfkit::box(pdfkit::image(*logo, fit), pdfkit::BoxStyle{}.withWidth(92).withHeight(36));
     }
-    cells << pdfkit::expanded(pdfkit::column(
-        {pdfkit::text(company, weatherStyle(10, true)),
-         pdfkit::text(QStringLiteral("Weather and Rainfall Report"), weatherStyle(8.5, false, weatherMuted))},
-        pdfkit::FlexOptions{pdfkit::MainAlign::Start, {}, 2}));
-    cells << pdfkit::text(QStringLiteral("Issued ") + weatherDate(issued), weatherStyle(8.5, false, weatherMuted));
+    cells << pdfkit::expanded(
+        pdfkit::column({pdfkit::text(company, style(10, true)),
+                        pdfkit::text(QStringLiteral("Weather and Rainfall Report"), style(8.5, false, muted))},
+                       pdfkit::FlexOptions{pdfkit::MainAlign::Start, {}, 2}));
+    cells << pdfkit::text(QStringLiteral("Issued ") + weatherDate(issued), style(8.5, false, muted));
     return pdfkit::column(
         {pdfkit::row(cells, pdfkit::FlexOptions{pdfkit::MainAlign::Start, pdfkit::CrossAlign::Center, 10}),
-         pdfkit::vspace(6), pdfkit::divider(0.6, weatherRule), pdfkit::vspace(12)});
+         pdfkit::vspace(6), pdfkit::divider(0.6, rule), pdfkit::vspace(12)});
 }
 
-pdfkit::Block weatherFooterBlock(const QString &sources, const pdfkit::PageInfo &page) {
-    const pdfkit::TextStyle small = weatherStyle(7.5, false, weatherMuted);
+pdfkit::Block footerBlock(const QString &sources, const pdfkit::PageInfo &page) {
+    const pdfkit::TextStyle small = style(7.5, false, muted);
     return pdfkit::row({pdfkit::expanded(pdfkit::text(sources, small)),
                         pdfkit::text(QStringLiteral("Page %1 of %2").arg(page.pageNumber).arg(page.pageCount), small)},
                        pdfkit::FlexOptions{pdfkit::MainAlign::Start, pdfkit::CrossAlign::End, 10});
 }
 
 pdfkit::Block weatherTile(const QString &label, const QString &value, QColor bar) {
-    pdfkit::BoxStyle b = pdfkit::BoxStyle{}.withBackground(weatherShade).withBorder(pdfkit::Border{0.5, weatherRule});
+    pdfkit::BoxStyle b = pdfkit::BoxStyle{}.withBackground(weatherShade).withBorder(pdfkit::Border{0.5, rule});
     b.top = pdfkit::Border{4, bar};
     b.padding = QMarginsF(8, 7, 8, 8);
-    return pdfkit::box(pdfkit::column({pdfkit::text(label, weatherStyle(7.5, false, weatherMuted)),
-                                       pdfkit::text(value, weatherStyle(11, true))},
-                                      pdfkit::FlexOptions{pdfkit::MainAlign::Start, {}, 4}),
-                       b);
+    return pdfkit::box(
+        pdfkit::column({pdfkit::text(label, style(7.5, false, muted)), pdfkit::text(value, style(11, true))},
+                       pdfkit::FlexOptions{pdfkit::MainAlign::Start, {}, 4}),
+        b);
 }
 
 pdfkit::Block tileRow(const QList<pdfkit::Block> &tiles) {
@@ -111,39 +111,39 @@ pdfkit::Block tileRow(const QList<pdfkit::Block> &tiles) {
         QMarginsF(0, 0, 0, 8));
 }
 
-QColor countColour(int count) { return count > 0 ? weatherRed : weatherGreen; }
+QColor countColour(int count) { return count > 0 ? weatherRed : green; }
 
 pdfkit::Block dayTable(const QList<WeatherReportTableRow> &lines) {
     pdfkit::Table t;
     t.columns = {pdfkit::TableColumn::flex(1.05), pdfkit::TableColumn::flex(2.0), pdfkit::TableColumn::flex(0.85),
                  pdfkit::TableColumn::flex(1.0),  pdfkit::TableColumn::flex(0.8), pdfkit::TableColumn::flex(1.55)};
-    t.style = pdfkit::TableStyle::ruled(0.5, weatherRule);
-    t.style.text = weatherStyle(7.5);
-    t.style.headerText = weatherStyle(7.5, true, QColor::fromRgba(docpalette::reverseInk));
-    t.style.headerBackground = weatherHeader;
+    t.style = pdfkit::TableStyle::ruled(0.5, rule);
+    t.style.text = style(7.5);
+    t.style.headerText = style(7.5, true, QColor::fromRgba(docpalette::reverseInk));
+    t.style.headerBackground = header;
     t.style.cellPadding = QMarginsF(4, 3, 4, 3);
     t.headerRows << pdfkit::TableRow({"Date", "Conditions", "Rainfall", "Temperature", "Wind / peak gust", "Source"});
-    const pdfkit::TextStyle plain = weatherStyle(7.5);
-    const pdfkit::TextStyle red = weatherStyle(7.5, true, weatherRed);
+    const pdfkit::TextStyle plain = style(7.5);
+    const pdfkit::TextStyle red = style(7.5, true, weatherRed);
     for (const WeatherReportTableRow &line : lines) {
         t.rows << pdfkit::TableRow({pdfkit::TableCell(line.date, plain),
-                                    pdfkit::TableCell(line.conditions, weatherStyle(7.5, line.nonWorking)),
+                                    pdfkit::TableCell(line.conditions, style(7.5, line.nonWorking)),
                                     pdfkit::TableCell(line.rainfall, line.rainfallRed ? red : plain),
                                     pdfkit::TableCell(line.temperature, line.temperatureRed ? red : plain),
                                     pdfkit::TableCell(line.wind, line.windRed ? red : plain),
                                     pdfkit::TableCell(line.source, plain)})
-                      .withBackground(weatherRowFill(line.shade));
+                      .withBackground(rowFill(line.shade));
     }
     return pdfkit::table(std::move(t));
 }
 
-} // namespace weatherpdf
 } // namespace
+} // namespace weather_report_pdf_service
 
 pdfkit::Document WeatherReportPdfService::document(const WeatherReportRequest &request,
                                                    const ProgrammeTitleDefaults &defaults, const Project &project,
                                                    const QDate &issued) {
-    using namespace weatherpdf;
+    using namespace weather_report_pdf_service;
     const ProgrammeWorkingCalendar &calendar = request.calendar;
     const WeatherThresholds &t = request.thresholds;
     const WeatherReportFigures f =
@@ -151,23 +151,23 @@ pdfkit::Document WeatherReportPdfService::document(const WeatherReportRequest &r
                                  [&calendar](const QDate &date) { return calendar.isNonWorkingDay(date); });
 
     pdfkit::Document doc;
-    doc.format = pdfkit::PageFormat::a4().withMargins(weatherMargins);
+    doc.format = pdfkit::PageFormat::a4().withMargins(margins);
     doc.title = QStringLiteral("Weather and Rainfall Report - ") + project.projectName.trimmed();
     const QString company =
         defaults.companyName.trimmed().isEmpty() ? QStringLiteral("Pellorin") : defaults.companyName.trimmed();
     doc.header = [logo = weatherLogo(defaults), company, issued](const pdfkit::PageInfo &) {
-        return weatherHeaderBlock(logo, company, issued);
+        return headerBlock(logo, company, issued);
     };
     const QString sources = f.sources.isEmpty()
                                 ? QStringLiteral("Weather data source not recorded")
                                 : QStringLiteral("Weather data sources: ") + f.sources.join(QStringLiteral(", "));
-    doc.footer = [sources](const pdfkit::PageInfo &page) { return weatherFooterBlock(sources, page); };
+    doc.footer = [sources](const pdfkit::PageInfo &page) { return footerBlock(sources, page); };
     doc.footerSpacing = 10;
 
     QList<pdfkit::Block> &body = doc.body;
-    body << pdfkit::text(project.projectName, weatherStyle(24, true));
+    body << pdfkit::text(project.projectName, style(24, true));
     if (const QString site = project.siteAddress.value_or(QString()).trimmed(); !site.isEmpty()) {
-        body << pdfkit::text(site, weatherStyle(9.5, false, weatherMuted));
+        body << pdfkit::text(site, style(9.5, false, muted));
     }
     QStringList jobClient;
     if (const QString job = project.jobNumber.value_or(QString()).trimmed(); !job.isEmpty()) {
@@ -177,7 +177,7 @@ pdfkit::Document WeatherReportPdfService::document(const WeatherReportRequest &r
         jobClient << QStringLiteral("Client: ") + client;
     }
     if (!jobClient.isEmpty()) {
-        body << pdfkit::text(jobClient.join(QStringLiteral(" | ")), weatherStyle(9.5, false, weatherMuted));
+        body << pdfkit::text(jobClient.join(QStringLiteral(" | ")), style(9.5, false, muted));
     }
     body << pdfkit::vspace(14);
 
@@ -185,27 +185,28 @@ pdfkit::Document WeatherReportPdfService::document(const WeatherReportRequest &r
     body << tileRow({weatherTile(QStringLiteral("Selected period"),
                                  weatherDate(request.from.toLocalTime().date()) + QStringLiteral(" - ") +
                                      weatherDate(request.to.toLocalTime().date()),
-                                 weatherViolet),
+                                 violet),
                      weatherTile(QStringLiteral("Rainfall threshold"),
-                                 weathertext::oneDecimal(t.rainfallMm) + QStringLiteral(" mm"), weatherAmber),
+                                 weather_report_table::oneDecimal(t.rainfallMm) + QStringLiteral(" mm"), amber),
                      weatherTile(QStringLiteral("Wind review threshold"),
-                                 weathertext::whole(t.windMph) + QStringLiteral(" mph"), weatherAmber),
+                                 weather_report_table::whole(t.windMph) + QStringLiteral(" mph"), amber),
                      weatherTile(QStringLiteral("Cold-weather threshold"),
-                                 weathertext::whole(t.coldC) + QStringLiteral(" C or below"), weatherBlue)});
+                                 weather_report_table::whole(t.coldC) + QStringLiteral(" C or below"), blue)});
     body << tileRow(
         {weatherTile(QStringLiteral("Weather record coverage"),
                      QStringLiteral("%1 of %2 days").arg(recorded).arg(f.periodDays),
-                     recorded == f.periodDays ? weatherGreen : weatherAmber),
+                     recorded == f.periodDays ? green : amber),
          weatherTile(QStringLiteral("Total recorded rainfall"),
-                     weathertext::oneDecimal(f.totalRainfallMm) + QStringLiteral(" mm"), weatherBlue),
+                     weather_report_table::oneDecimal(f.totalRainfallMm) + QStringLiteral(" mm"), blue),
          weatherTile(QStringLiteral("Lowest recorded temperature"),
-                     f.lowestTemperatureC ? weathertext::oneDecimal(*f.lowestTemperatureC) + QStringLiteral(" C")
-                                          : QStringLiteral("Not recorded"),
-                     weatherBlue),
+                     f.lowestTemperatureC
+                         ? weather_report_table::oneDecimal(*f.lowestTemperatureC) + QStringLiteral(" C")
+                         : QStringLiteral("Not recorded"),
+                     blue),
          weatherTile(QStringLiteral("Peak recorded wind / gust"),
-                     f.peakWindMph ? weathertext::oneDecimal(*f.peakWindMph) + QStringLiteral(" mph")
+                     f.peakWindMph ? weather_report_table::oneDecimal(*f.peakWindMph) + QStringLiteral(" mph")
                                    : QStringLiteral("Not recorded"),
-                     weatherBlue)});
+                     blue)});
     body << tileRow(
         {weatherTile(QStringLiteral("Rainfall threshold days"), QString::number(f.rainfallDays),
                      countColour(f.rainfallDays)),
@@ -216,12 +217,12 @@ pdfkit::Document WeatherReportPdfService::document(const WeatherReportRequest &r
     body << pdfkit::vspace(6);
     if (f.rows.isEmpty()) {
         body << pdfkit::box(
-            pdfkit::text(QStringLiteral("No weather records are available for the selected dates."), weatherStyle(9)),
+            pdfkit::text(QStringLiteral("No weather records are available for the selected dates."), style(9)),
             pdfkit::BoxStyle{}.withBackground(weatherShade).withPadding(12));
     } else {
         body << dayTable(weatherReportTableRows(f.rows, t, calendar));
     }
-    pdfkit::TextStyle note = weatherStyle(7.5, false, weatherMuted);
+    pdfkit::TextStyle note = style(7.5, false, muted);
     note.lineSpacing = 1.4;
     body << pdfkit::vspace(12)
          << pdfkit::text(QStringLiteral("The report contains %1 recorded day%2 across a %3")
@@ -240,4 +241,4 @@ QCoro::Task<QByteArray> WeatherReportPdfService::build(WeatherReportRequest requ
     co_return co_await pdfkit::buildPdf(std::move(doc));
 }
 
-} // namespace pellorin
+} // namespace pellorin::reports

@@ -11,13 +11,15 @@
 #include <optional>
 
 namespace pellorin {
+struct ProgrammeTitleDefaults;
+struct Project;
+} // namespace pellorin
 
-namespace pdfkit {
+namespace pellorin::pdfkit {
 struct Document;
 }
 
-struct ProgrammeTitleDefaults;
-struct Project;
+namespace pellorin::reports {
 
 // The inputs of one "Weather and Rainfall Report", as the weather report sheet gathers them.
 struct WeatherReportRequest {
@@ -42,4 +44,4 @@ public:
                                      const Project &project, const QDate &issued);
 };
 
-} // namespace pellorin
+} // namespace pellorin::reports

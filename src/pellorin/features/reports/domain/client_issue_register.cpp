@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-namespace pellorin::issueregister {
+namespace pellorin::reports::client_issue_register {
 
 QList<ReportExportLogEntry> registerEntries(const QList<ReportExportLogEntry> &log) {
     QList<ReportExportLogEntry> entries;
@@ -18,7 +18,7 @@ QList<ReportExportLogEntry> registerEntries(const QList<ReportExportLogEntry> &l
 }
 
 QList<PdfIssueLogDateGroup> registerDateGroups(const QList<ReportExportLogEntry> &entries) {
-    QList<PdfIssueLogDateGroup> groups = pdfissuelog::dateGroups(entries);
+    QList<PdfIssueLogDateGroup> groups = pdf_issue_log::dateGroups(entries);
     for (PdfIssueLogDateGroup &group : groups) {
         std::stable_sort(
             group.entries.begin(), group.entries.end(),
@@ -60,12 +60,12 @@ QList<RegisterDetail> entryDetails(const ReportExportLogEntry &entry, bool isCur
     if (supersededLabel) {
         details << RegisterDetail{QStringLiteral("Supersedes"), *supersededLabel};
     }
-    if (const std::optional<QString> period = pdfissuelog::reportPeriod(entry)) {
+    if (const std::optional<QString> period = pdf_issue_log::reportPeriod(entry)) {
         details << RegisterDetail{QStringLiteral("Report period"), *period};
     }
     details << RegisterDetail{QStringLiteral("Issued to"), orNotRecorded(entry.issuedTo)};
     details << RegisterDetail{QStringLiteral("Issued by"), orNotRecorded(entry.issuedBy)};
-    if (const std::optional<QString> size = pdfissuelog::fileSize(entry)) {
+    if (const std::optional<QString> size = pdf_issue_log::fileSize(entry)) {
         details << RegisterDetail{QStringLiteral("File size"), *size};
     }
     if (entry.hasIntegrityFingerprint()) {
@@ -75,4 +75,4 @@ QList<RegisterDetail> entryDetails(const ReportExportLogEntry &entry, bool isCur
     return details;
 }
 
-} // namespace pellorin::issueregister
+} // namespace pellorin::reports::client_issue_register

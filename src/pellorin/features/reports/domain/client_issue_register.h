@@ -9,7 +9,7 @@
 #include <optional>
 
 // What the client issue register lists of a project's report export log, without the page layout.
-namespace pellorin::issueregister {
+namespace pellorin::reports::client_issue_register {
 
 inline constexpr auto reportType = "Client Issue Register";
 inline constexpr auto title = "PDF Issue Log / Client Issue Register";
@@ -37,4 +37,4 @@ struct RegisterDetail {
 QList<RegisterDetail> entryDetails(const ReportExportLogEntry &entry, bool isCurrent,
                                    const std::optional<QString> &supersededLabel);
 
-} // namespace pellorin::issueregister
+} // namespace pellorin::reports::client_issue_register

@@ -7,7 +7,7 @@
 #include <QJsonObject>
 #include <QLocale>
 
-namespace pellorin::clientpack {
+namespace pellorin::reports::client_report_pack_reply {
 
 namespace {
 
@@ -54,4 +54,4 @@ QString issuedText(const QDateTime &createdAt) {
     return QStringLiteral("Issued ") + english.toString(createdAt.toLocalTime(), QStringLiteral("dd MMMM yyyy, HH:mm"));
 }
 
-} // namespace pellorin::clientpack
+} // namespace pellorin::reports::client_report_pack_reply

@@ -7,7 +7,7 @@
 
 #include <optional>
 
-namespace pellorin::clientpack {
+namespace pellorin::reports::client_report_pack_reply {
 
 inline constexpr auto unavailableMessage = "This report-pack link is unavailable or has expired.";
 inline constexpr auto unavailableHeading = "Report pack unavailable";
@@ -42,4 +42,4 @@ QString packHeading(const QString &weekLabel);
 // "Issued " and the local time as "dd MMMM yyyy, HH:mm" (English month names, whatever the locale).
 QString issuedText(const QDateTime &createdAt);
 
-} // namespace pellorin::clientpack
+} // namespace pellorin::reports::client_report_pack_reply

@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-namespace pellorin::closeoutfigures {
+namespace pellorin::reports::close_out_figures {
 
 namespace {
 
@@ -140,4 +140,4 @@ std::optional<LessonsFinancialPosition> financialPosition(const Project &project
     }
 }
 
-} // namespace pellorin::closeoutfigures
+} // namespace pellorin::reports::close_out_figures

@@ -11,7 +11,7 @@
 
 // The two figures the Project Close-Out Review derives from the project's own documents: planned
 // against recorded labour per labour type, and the commercial close-out position.
-namespace pellorin::closeoutfigures {
+namespace pellorin::reports::close_out_figures {
 
 // One row per labour type met in the model's roles and recorded entries, keyed by the trade form
 // of its label (so "Site Manager" and "Site management" share the row of the label met first).
@@ -29,4 +29,4 @@ QList<LessonsLabourComparison> labourComparison(const ProjectLabourModel &model)
 std::optional<LessonsFinancialPosition> financialPosition(const Project &project,
                                                           const std::optional<QString> &commercialText);
 
-} // namespace pellorin::closeoutfigures
+} // namespace pellorin::reports::close_out_figures

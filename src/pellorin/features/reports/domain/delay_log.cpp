@@ -3,7 +3,7 @@
 #include "core/values/instant.h"
 #include "features/reports/domain/report_dates.h"
 
-namespace pellorin {
+namespace pellorin::reports {
 
 QString delayStatusLabel(DelayStatus status) {
     return status == DelayStatus::resolved ? QStringLiteral("Resolved") : QStringLiteral("Open");
@@ -35,4 +35,4 @@ DelayLog DelayLog::fromJson(const QJsonObject &row) {
     return log;
 }
 
-} // namespace pellorin
+} // namespace pellorin::reports

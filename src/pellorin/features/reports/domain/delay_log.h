@@ -7,7 +7,7 @@
 
 #include <optional>
 
-namespace pellorin {
+namespace pellorin::reports {
 
 // A delay record's state: a stored "Resolved", exactly, is resolved; anything else is open.
 enum class DelayStatus { open, resolved };
@@ -30,4 +30,4 @@ struct DelayLog {
     bool isOpen() const { return status == DelayStatus::open; }
 };
 
-} // namespace pellorin
+} // namespace pellorin::reports

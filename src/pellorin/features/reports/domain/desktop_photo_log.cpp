@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-namespace pellorin::desktopphotolog {
+namespace pellorin::reports::desktop_photo_log {
 
 namespace {
 
@@ -67,4 +67,4 @@ QList<ProjectActionItem> recordsOf(const QList<DesktopPhotoLogEntry> &entries) {
     return records;
 }
 
-} // namespace pellorin::desktopphotolog
+} // namespace pellorin::reports::desktop_photo_log

@@ -7,7 +7,7 @@
 
 // The desktop reports' photo log: which records' photos belong to it, one entry per photo. The site
 // app's own photo rule is another.
-namespace pellorin {
+namespace pellorin::reports {
 
 // One photo of one photo-log record: the record and one element of its photo list.
 struct DesktopPhotoLogEntry {
@@ -15,7 +15,7 @@ struct DesktopPhotoLogEntry {
     QString photo;
 };
 
-namespace desktopphotolog {
+namespace desktop_photo_log {
 
 // Not a drawing (by category or tag), holding photos, and photo evidence by category or a photo-log
 // or programme-update record by tag. Categories and tags are compared trimmed and lower-cased.
@@ -26,5 +26,5 @@ QList<DesktopPhotoLogEntry> entries(const QList<ProjectActionItem> &records);
 // The records of `entries`, each once, in the entries' order.
 QList<ProjectActionItem> recordsOf(const QList<DesktopPhotoLogEntry> &entries);
 
-} // namespace desktopphotolog
-} // namespace pellorin
+} // namespace desktop_photo_log
+} // namespace pellorin::reports

@@ -6,62 +6,62 @@
 
 #include <algorithm>
 
-namespace pellorin {
+namespace pellorin::reports {
 
+namespace early_warning_notice {
 namespace {
 
-constexpr auto ewnPricesLine = "the total of the Prices";
-constexpr auto ewnCompletionLine = "the Completion Date";
-constexpr auto ewnKeyDatesLine = "achievement of any Key Dates";
-constexpr auto ewnQualityLine = "the quality or performance of the works";
-constexpr auto ewnSequencingLine = "the sequencing, access, procurement, or delivery of the works";
+constexpr auto pricesLine = "the total of the Prices";
+constexpr auto completionLine = "the Completion Date";
+constexpr auto keyDatesLine = "achievement of any Key Dates";
+constexpr auto qualityLine = "the quality or performance of the works";
+constexpr auto sequencingLine = "the sequencing, access, procurement, or delivery of the works";
 
-QString ewnU8(const char *text) { return QString::fromUtf8(text); }
+QString utf8Text(const char *text) { return QString::fromUtf8(text); }
 
-const QRegularExpression::PatternOptions ewnSectionOptions =
+const QRegularExpression::PatternOptions sectionOptions =
     QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption;
 
-std::optional<QString> ewnNonBlank(const QString &text) {
+std::optional<QString> nonBlank(const QString &text) {
     const QString trimmed = text.trimmed();
     return trimmed.isEmpty() ? std::nullopt : std::optional<QString>(trimmed);
 }
 
 // The last non-overlapping match's first group, trimmed; none for no match or a blank group.
-std::optional<QString> ewnLastCapture(const QRegularExpression &pattern, const QString &text) {
+std::optional<QString> lastCapture(const QRegularExpression &pattern, const QString &text) {
     std::optional<QString> found;
     auto matches = pattern.globalMatch(text);
     while (matches.hasNext()) {
         found = matches.next().captured(1);
     }
-    return found ? ewnNonBlank(*found) : std::nullopt;
+    return found ? nonBlank(*found) : std::nullopt;
 }
 
 // The stretch between `from` and `to`, or from `from` to the end of the text when `to` is empty.
-std::optional<QString> ewnSection(const QString &text, const char *from, const char *to) {
-    const QString end = to ? QRegularExpression::escape(ewnU8(to)) : QStringLiteral("\\z");
-    const QRegularExpression pattern(QRegularExpression::escape(ewnU8(from)) + QStringLiteral("\\s*(.*?)\\s*") + end,
-                                     ewnSectionOptions);
-    return ewnLastCapture(pattern, text);
+std::optional<QString> section(const QString &text, const char *from, const char *to) {
+    const QString end = to ? QRegularExpression::escape(utf8Text(to)) : QStringLiteral("\\z");
+    const QRegularExpression pattern(QRegularExpression::escape(utf8Text(from)) + QStringLiteral("\\s*(.*?)\\s*") + end,
+                                     sectionOptions);
+    return lastCapture(pattern, text);
 }
 
 // The rest of the label's line. Only spaces and tabs are skipped after the label, so a blank value
 // never takes the next line's text.
-std::optional<QString> ewnLineValue(const QString &text, const char *label) {
-    const QRegularExpression pattern(QRegularExpression::escape(ewnU8(label)) + QStringLiteral("[ \\t]*([^\\r\\n]*)"),
+std::optional<QString> lineValue(const QString &text, const char *label) {
+    const QRegularExpression pattern(QRegularExpression::escape(utf8Text(label)) +
+                                         QStringLiteral("[ \\t]*([^\\r\\n]*)"),
                                      QRegularExpression::CaseInsensitiveOption);
-    return ewnLastCapture(pattern, text);
+    return lastCapture(pattern, text);
 }
 
-QString ewnJournalText(const QCborMap &entry, const char *key) {
-    return jsonValueText(entry.value(ewnU8(key))).trimmed();
+QString journalText(const QCborMap &entry, const char *key) {
+    return jsonValueText(entry.value(utf8Text(key))).trimmed();
 }
 
-QCborValue ewnOptionalText(const std::optional<QString> &text) {
-    return text ? QCborValue(*text) : QCborValue(nullptr);
-}
+QCborValue optionalText(const std::optional<QString> &text) { return text ? QCborValue(*text) : QCborValue(nullptr); }
 
 // The first value that is not blank, trimmed; empty when there is none.
-QString ewnFirstNonBlank(std::initializer_list<std::optional<QString>> values) {
+QString firstNonBlank(std::initializer_list<std::optional<QString>> values) {
     for (const std::optional<QString> &value : values) {
         if (value && !value->trimmed().isEmpty()) {
             return value->trimmed();
@@ -70,14 +70,15 @@ QString ewnFirstNonBlank(std::initializer_list<std::optional<QString>> values) {
     return QString();
 }
 
-QString ewnOrDefault(const QString &text, const QString &fallback) {
+QString orDefault(const QString &text, const QString &fallback) {
     const QString trimmed = text.trimmed();
     return trimmed.isEmpty() ? fallback : trimmed;
 }
 
 } // namespace
+} // namespace early_warning_notice
 
-namespace earlywarning {
+namespace early_warning_notice {
 
 QStringList frameworkChoices() {
     return {QStringLiteral("Not set"), QStringLiteral("NEC"), QStringLiteral("JCT"), QStringLiteral("Bespoke"),
@@ -95,76 +96,78 @@ QStringList statusChoices() {
             QStringLiteral("Closed")};
 }
 
-} // namespace earlywarning
+} // namespace early_warning_notice
 
 QStringList EarlyWarningNotice::affectedItems() const {
     QStringList lines;
     if (affectsPrices) {
-        lines << ewnU8(ewnPricesLine);
+        lines << early_warning_notice::utf8Text(early_warning_notice::pricesLine);
     }
     if (affectsCompletionDate) {
-        lines << ewnU8(ewnCompletionLine);
+        lines << early_warning_notice::utf8Text(early_warning_notice::completionLine);
     }
     if (affectsKeyDates) {
-        lines << ewnU8(ewnKeyDatesLine);
+        lines << early_warning_notice::utf8Text(early_warning_notice::keyDatesLine);
     }
     if (affectsQuality) {
-        lines << ewnU8(ewnQualityLine);
+        lines << early_warning_notice::utf8Text(early_warning_notice::qualityLine);
     }
     if (affectsSequencing) {
-        lines << ewnU8(ewnSequencingLine);
+        lines << early_warning_notice::utf8Text(early_warning_notice::sequencingLine);
     }
     return lines;
 }
 
 PotentialEventDetails PotentialEventDetails::parse(const std::optional<QString> &details, int depth) {
-    using namespace earlywarning;
+    using namespace early_warning_notice;
     const QString text = details.value_or(QString()).trimmed();
     PotentialEventDetails result;
-    if (text.isEmpty() || !text.contains(ewnU8(descriptionLabel), Qt::CaseInsensitive)) {
+    if (text.isEmpty() || !text.contains(early_warning_notice::utf8Text(descriptionLabel), Qt::CaseInsensitive)) {
         return result;
     }
-    result.description = ewnSection(text, descriptionLabel, affectsLabel);
-    if (depth < 2 && result.description && result.description->contains(ewnU8(descriptionLabel), Qt::CaseInsensitive)) {
+    result.description = early_warning_notice::section(text, descriptionLabel, affectsLabel);
+    if (depth < 2 && result.description &&
+        result.description->contains(early_warning_notice::utf8Text(descriptionLabel), Qt::CaseInsensitive)) {
         return parse(result.description, depth + 1);
     }
     static const QRegularExpression lineBreaks(QStringLiteral("[\\r\\n]+"));
     static const QRegularExpression leadingDash(QStringLiteral("^-\\s*"));
-    const QString affected = ewnSection(text, affectsLabel, impactLabel).value_or(QString());
+    const QString affected = early_warning_notice::section(text, affectsLabel, impactLabel).value_or(QString());
     for (const QString &piece : affected.split(lineBreaks)) {
         const QString line = piece.trimmed().remove(leadingDash).trimmed();
         if (!line.isEmpty()) {
             result.affectedItems << line;
         }
     }
-    result.contractFramework = ewnLineValue(text, frameworkLabel);
-    result.communicationPurpose = ewnLineValue(text, purposeLabel);
-    result.subject = ewnLineValue(text, subjectLabel);
-    result.impact = ewnSection(text, impactLabel, mitigationLabel);
-    result.mitigation = ewnSection(text, mitigationLabel, nullptr);
+    result.contractFramework = early_warning_notice::lineValue(text, frameworkLabel);
+    result.communicationPurpose = early_warning_notice::lineValue(text, purposeLabel);
+    result.subject = early_warning_notice::lineValue(text, subjectLabel);
+    result.impact = early_warning_notice::section(text, impactLabel, mitigationLabel);
+    result.mitigation = early_warning_notice::section(text, mitigationLabel, nullptr);
     result.structured = true;
     return result;
 }
 
 PotentialEventAttachment PotentialEventAttachment::fromJournal(const QCborMap &entry, const Instant &now) {
     PotentialEventAttachment attachment;
-    attachment.fileName = ewnOrDefault(ewnJournalText(entry, "file_name"), QStringLiteral("Correspondence.pdf"));
-    attachment.storagePath = ewnJournalText(entry, "storage_path");
-    const std::optional<Instant> uploaded = Instant::parse(ewnJournalText(entry, "uploaded_at"));
+    attachment.fileName = early_warning_notice::orDefault(early_warning_notice::journalText(entry, "file_name"),
+                                                          QStringLiteral("Correspondence.pdf"));
+    attachment.storagePath = early_warning_notice::journalText(entry, "storage_path");
+    const std::optional<Instant> uploaded = Instant::parse(early_warning_notice::journalText(entry, "uploaded_at"));
     attachment.uploadedAt = uploaded && uploaded->isValid() ? *uploaded : now;
     return attachment;
 }
 
 QCborMap PotentialEventAttachment::toJournal() const {
     QCborMap entry;
-    entry.insert(QStringLiteral("type"), ewnU8(earlywarning::correspondenceEntryType));
+    entry.insert(QStringLiteral("type"), early_warning_notice::utf8Text(early_warning_notice::correspondenceEntryType));
     entry.insert(QStringLiteral("file_name"), fileName);
     entry.insert(QStringLiteral("storage_path"), storagePath);
     entry.insert(QStringLiteral("uploaded_at"), uploadedAt.toIsoUtc());
     return entry;
 }
 
-namespace earlywarning {
+namespace early_warning_notice {
 
 QString nextReference(const QList<ProjectActionItem> &records) {
     static const QRegularExpression numbered(QStringLiteral("(?:PE|EW)-?(\\d+)"));
@@ -189,14 +192,14 @@ QString registerDetails(const EarlyWarningNotice &notice, const QString &framewo
         affected << QStringLiteral("- ") + line;
     }
     const QStringList blocks{
-        ewnU8(frameworkLabel) + QLatin1Char(' ') + framework,
-        ewnU8(purposeLabel) + QLatin1Char(' ') + purpose,
-        ewnU8(statusLabel) + QLatin1Char(' ') + status,
-        ewnU8(subjectLabel) + QLatin1Char(' ') + notice.subject,
-        ewnU8(descriptionLabel) + QLatin1Char('\n') + notice.description,
-        ewnU8(affectsLabel) + QLatin1Char('\n') + affected.join(QLatin1Char('\n')),
-        ewnU8(impactLabel) + QLatin1Char('\n') + notice.impact,
-        ewnU8(mitigationLabel) + QLatin1Char('\n') + notice.mitigation,
+        early_warning_notice::utf8Text(frameworkLabel) + QLatin1Char(' ') + framework,
+        early_warning_notice::utf8Text(purposeLabel) + QLatin1Char(' ') + purpose,
+        early_warning_notice::utf8Text(statusLabel) + QLatin1Char(' ') + status,
+        early_warning_notice::utf8Text(subjectLabel) + QLatin1Char(' ') + notice.subject,
+        early_warning_notice::utf8Text(descriptionLabel) + QLatin1Char('\n') + notice.description,
+        early_warning_notice::utf8Text(affectsLabel) + QLatin1Char('\n') + affected.join(QLatin1Char('\n')),
+        early_warning_notice::utf8Text(impactLabel) + QLatin1Char('\n') + notice.impact,
+        early_warning_notice::utf8Text(mitigationLabel) + QLatin1Char('\n') + notice.mitigation,
     };
     return blocks.join(QStringLiteral("\n\n"));
 }
@@ -236,8 +239,8 @@ ProjectActionItem registerItem(const EarlyWarningNotice &notice, const Potential
     item.projectId = notice.project.id;
     item.workspaceId = notice.project.workspaceId;
     item.reference = notice.reference;
-    item.category = ewnU8(category);
-    item.source = ewnU8(source);
+    item.category = early_warning_notice::utf8Text(category);
+    item.source = early_warning_notice::utf8Text(source);
     item.title = notice.brief;
     item.details = registerDetails(notice, save.framework, save.purpose, save.status);
     item.status = save.status;
@@ -250,25 +253,26 @@ ProjectActionItem registerItem(const EarlyWarningNotice &notice, const Potential
     item.raisedAt = Instant::fromDateTime(notice.noticeDate);
     item.dueAt = item.raisedAt;
     if (notice.affectsCompletionDate || notice.affectsKeyDates) {
-        item.linkedProgrammeActivity = ewnU8(programmeImpactActivity);
+        item.linkedProgrammeActivity = early_warning_notice::utf8Text(programmeImpactActivity);
     } else {
         item.linkedProgrammeActivity.reset();
     }
-    item.evidenceNote = ewnU8(evidenceNote);
+    item.evidenceNote = early_warning_notice::utf8Text(evidenceNote);
 
     QList<QCborMap> journal;
     for (const QCborMap &entry : item.clientJournal) {
-        const QString type = ewnJournalText(entry, "type");
-        if (type != ewnU8(correspondenceEntryType) && type != ewnU8(metaEntryType)) {
+        const QString type = early_warning_notice::journalText(entry, "type");
+        if (type != early_warning_notice::utf8Text(correspondenceEntryType) &&
+            type != early_warning_notice::utf8Text(metaEntryType)) {
             journal << entry;
         }
     }
     QCborMap meta;
-    meta.insert(QStringLiteral("type"), ewnU8(metaEntryType));
+    meta.insert(QStringLiteral("type"), early_warning_notice::utf8Text(metaEntryType));
     meta.insert(QStringLiteral("raised_by"), notice.raisedBy);
-    meta.insert(QStringLiteral("position"), ewnOptionalText(notice.position));
+    meta.insert(QStringLiteral("position"), early_warning_notice::optionalText(notice.position));
     meta.insert(QStringLiteral("company"), notice.company);
-    meta.insert(QStringLiteral("contact_details"), ewnOptionalText(notice.contactDetails));
+    meta.insert(QStringLiteral("contact_details"), early_warning_notice::optionalText(notice.contactDetails));
     meta.insert(QStringLiteral("recorded_at"), save.now.toIsoUtc());
     journal << meta;
     for (const PotentialEventAttachment &attachment : save.attachments) {
@@ -300,7 +304,7 @@ QString openingStatus(const QString &recordStatus) {
     if (status == u"closed" || status == u"complete" || status == u"completed") {
         return QStringLiteral("Closed");
     }
-    return ewnU8(defaultStatus);
+    return early_warning_notice::utf8Text(defaultStatus);
 }
 
 PotentialEventForm openingForm(const QList<ProjectActionItem> &records, const QString &companyName,
@@ -312,10 +316,10 @@ PotentialEventForm openingForm(const QList<ProjectActionItem> &records, const QS
     std::optional<QCborMap> meta;
     if (edited) {
         for (const QCborMap &entry : edited->clientJournal) {
-            const QString type = ewnJournalText(entry, "type");
-            if (type == ewnU8(metaEntryType)) {
+            const QString type = early_warning_notice::journalText(entry, "type");
+            if (type == early_warning_notice::utf8Text(metaEntryType)) {
                 meta = entry;
-            } else if (type == ewnU8(correspondenceEntryType)) {
+            } else if (type == early_warning_notice::utf8Text(correspondenceEntryType)) {
                 const PotentialEventAttachment attachment = PotentialEventAttachment::fromJournal(entry);
                 if (!attachment.storagePath.isEmpty()) {
                     form.attachments << attachment;
@@ -325,21 +329,22 @@ PotentialEventForm openingForm(const QList<ProjectActionItem> &records, const QS
         form.status = openingStatus(edited->status);
     }
     const auto metaText = [&meta](const char *key) -> std::optional<QString> {
-        return meta ? std::optional<QString>(ewnJournalText(*meta, key)) : std::nullopt;
+        return meta ? std::optional<QString>(early_warning_notice::journalText(*meta, key)) : std::nullopt;
     };
-    form.framework = details.contractFramework.value_or(ewnU8(defaultFramework));
-    form.purpose = details.communicationPurpose.value_or(ewnU8(defaultPurpose));
+    form.framework = details.contractFramework.value_or(early_warning_notice::utf8Text(defaultFramework));
+    form.purpose = details.communicationPurpose.value_or(early_warning_notice::utf8Text(defaultPurpose));
     const QStringList &lines = details.affectedItems;
     if (!lines.isEmpty()) {
-        form.affectsPrices = lines.contains(ewnU8(ewnPricesLine));
-        form.affectsCompletionDate = lines.contains(ewnU8(ewnCompletionLine));
-        form.affectsKeyDates = lines.contains(ewnU8(ewnKeyDatesLine));
+        form.affectsPrices = lines.contains(early_warning_notice::utf8Text(early_warning_notice::pricesLine));
+        form.affectsCompletionDate =
+            lines.contains(early_warning_notice::utf8Text(early_warning_notice::completionLine));
+        form.affectsKeyDates = lines.contains(early_warning_notice::utf8Text(early_warning_notice::keyDatesLine));
         form.affectsSequencing = std::any_of(lines.begin(), lines.end(), [](const QString &line) {
             return line.contains(QStringLiteral("sequencing, access, procurement"));
         });
     }
-    form.affectsQuality =
-        lines.contains(ewnU8(ewnQualityLine)) || lines.contains(QStringLiteral("the quality of the works"));
+    form.affectsQuality = lines.contains(early_warning_notice::utf8Text(early_warning_notice::qualityLine)) ||
+                          lines.contains(QStringLiteral("the quality of the works"));
     form.noticeDate = edited && edited->raisedAt.isValid() ? edited->raisedAt.toDateTime().toLocalTime() : now;
 
     const QString storedReference = edited ? edited->displayReference() : QString();
@@ -351,24 +356,25 @@ PotentialEventForm openingForm(const QList<ProjectActionItem> &records, const QS
     form.automaticSubject = form.subject;
 
     const std::optional<QString> surveyor = externalProjectTeamNullable(project.quantitySurveyorName);
-    form.issuedTo = ewnFirstNonBlank({edited ? edited->ownerName : std::nullopt});
-    form.recordedBy =
-        ewnFirstNonBlank({metaText("raised_by"), edited ? edited->raisedBy : std::nullopt, surveyor, companyName});
-    form.position = ewnFirstNonBlank({metaText("position"), QStringLiteral("Quantity Surveyor")});
-    form.company = ewnFirstNonBlank({metaText("company"), companyName});
-    form.contactDetails =
-        ewnFirstNonBlank({metaText("contact_details"), externalProjectTeamNullable(project.quantitySurveyorEmail),
-                          externalProjectTeamNullable(project.quantitySurveyorPhone)});
-    form.description =
-        ewnFirstNonBlank({details.description, edited && !details.structured ? edited->details : std::nullopt,
-                          edited ? edited->evidenceNote : std::nullopt});
+    form.issuedTo = early_warning_notice::firstNonBlank({edited ? edited->ownerName : std::nullopt});
+    form.recordedBy = early_warning_notice::firstNonBlank(
+        {metaText("raised_by"), edited ? edited->raisedBy : std::nullopt, surveyor, companyName});
+    form.position = early_warning_notice::firstNonBlank({metaText("position"), QStringLiteral("Quantity Surveyor")});
+    form.company = early_warning_notice::firstNonBlank({metaText("company"), companyName});
+    form.contactDetails = early_warning_notice::firstNonBlank(
+        {metaText("contact_details"), externalProjectTeamNullable(project.quantitySurveyorEmail),
+         externalProjectTeamNullable(project.quantitySurveyorPhone)});
+    form.description = early_warning_notice::firstNonBlank(
+        {details.description, edited && !details.structured ? edited->details : std::nullopt,
+         edited ? edited->evidenceNote : std::nullopt});
     std::optional<QString> delayDays;
     if (edited && edited->delayDaysClaimed > 0) {
         delayDays = QString::number(edited->delayDaysClaimed) + QStringLiteral(" delay days identified.");
     }
-    form.impact =
-        ewnFirstNonBlank({details.impact, edited ? edited->linkedProgrammeActivity : std::nullopt, delayDays});
-    form.mitigation = ewnFirstNonBlank({details.mitigation, edited ? edited->clientComment : std::nullopt});
+    form.impact = early_warning_notice::firstNonBlank(
+        {details.impact, edited ? edited->linkedProgrammeActivity : std::nullopt, delayDays});
+    form.mitigation =
+        early_warning_notice::firstNonBlank({details.mitigation, edited ? edited->clientComment : std::nullopt});
     return form;
 }
 
@@ -381,18 +387,19 @@ std::optional<EarlyWarningNotice> formNotice(const PotentialEventForm &form, con
     const QString notRecorded = QStringLiteral("Not recorded.");
     EarlyWarningNotice notice;
     notice.project = project;
-    notice.reference = ewnOrDefault(form.reference, QStringLiteral("PE-001"));
-    notice.subject = ewnOrDefault(form.subject, subjectFor(project.projectName, form.brief));
+    notice.reference = early_warning_notice::orDefault(form.reference, QStringLiteral("PE-001"));
+    notice.subject = early_warning_notice::orDefault(form.subject, subjectFor(project.projectName, form.brief));
     notice.noticeDate = form.noticeDate;
-    notice.raisedBy = ewnOrDefault(form.recordedBy, ewnOrDefault(form.company, QStringLiteral("Pellorin")));
-    notice.position = ewnNonBlank(form.position);
-    notice.company = ewnOrDefault(form.company, companyName);
-    notice.contactDetails = ewnNonBlank(form.contactDetails);
-    notice.issuedTo = ewnOrDefault(form.issuedTo, QStringLiteral("Contract Administrator"));
-    notice.brief = ewnOrDefault(form.brief, QStringLiteral("Potential event"));
-    notice.description = ewnOrDefault(form.description, notRecorded);
-    notice.impact = ewnOrDefault(form.impact, notRecorded);
-    notice.mitigation = ewnOrDefault(form.mitigation, notRecorded);
+    notice.raisedBy = early_warning_notice::orDefault(
+        form.recordedBy, early_warning_notice::orDefault(form.company, QStringLiteral("Pellorin")));
+    notice.position = early_warning_notice::nonBlank(form.position);
+    notice.company = early_warning_notice::orDefault(form.company, companyName);
+    notice.contactDetails = early_warning_notice::nonBlank(form.contactDetails);
+    notice.issuedTo = early_warning_notice::orDefault(form.issuedTo, QStringLiteral("Contract Administrator"));
+    notice.brief = early_warning_notice::orDefault(form.brief, QStringLiteral("Potential event"));
+    notice.description = early_warning_notice::orDefault(form.description, notRecorded);
+    notice.impact = early_warning_notice::orDefault(form.impact, notRecorded);
+    notice.mitigation = early_warning_notice::orDefault(form.mitigation, notRecorded);
     notice.affectsPrices = form.affectsPrices;
     notice.affectsCompletionDate = form.affectsCompletionDate;
     notice.affectsKeyDates = form.affectsKeyDates;
@@ -401,6 +408,6 @@ std::optional<EarlyWarningNotice> formNotice(const PotentialEventForm &form, con
     return notice;
 }
 
-} // namespace earlywarning
+} // namespace early_warning_notice
 
-} // namespace pellorin
+} // namespace pellorin::reports

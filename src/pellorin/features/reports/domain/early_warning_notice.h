@@ -12,14 +12,14 @@
 
 #include <optional>
 
-namespace pellorin {
+namespace pellorin::reports {
 
 // A potential event is one project record of category "Potential event". Its content lives in
 // three places of that record: a details text with fixed labels, tags, and client-journal entries
 // (one meta entry, one per attached correspondence PDF). The delay register, the records register
 // and the event PDF all read it, so the texts below are a stored format: change none of them.
 
-namespace earlywarning {
+namespace early_warning_notice {
 
 inline constexpr auto category = "Potential event";
 inline constexpr auto source = "Potential Event Record";
@@ -46,7 +46,7 @@ inline constexpr auto defaultFramework = "Not set";
 inline constexpr auto defaultPurpose = "General client risk notification";
 inline constexpr auto defaultStatus = "Logged only";
 
-} // namespace earlywarning
+} // namespace early_warning_notice
 
 // The values of one notice as the dialog hands them over, already trimmed and defaulted.
 struct EarlyWarningNotice {
@@ -114,7 +114,7 @@ struct PotentialEventSave {
     Instant now = Instant::now();
 };
 
-namespace earlywarning {
+namespace early_warning_notice {
 
 // "PE-" and one more than the highest PE or EW number among the records, at least three digits.
 // A digit run too long for a 32-bit number counts as no number.
@@ -133,7 +133,7 @@ ProjectActionItem registerItem(const EarlyWarningNotice &notice, const Potential
 // "Potential Event - " and the project name, and " - " and the brief when there is one.
 QString subjectFor(const QString &projectName, const QString &brief);
 
-} // namespace earlywarning
+} // namespace early_warning_notice
 
 // What the potential-event dialog holds: its texts as typed, its choices and flags.
 struct PotentialEventForm {
@@ -150,9 +150,9 @@ struct PotentialEventForm {
     QString impact;
     QString mitigation;
     QDateTime noticeDate;
-    QString framework = QString::fromUtf8(earlywarning::defaultFramework);
-    QString purpose = QString::fromUtf8(earlywarning::defaultPurpose);
-    QString status = QString::fromUtf8(earlywarning::defaultStatus);
+    QString framework = QString::fromUtf8(early_warning_notice::defaultFramework);
+    QString purpose = QString::fromUtf8(early_warning_notice::defaultPurpose);
+    QString status = QString::fromUtf8(early_warning_notice::defaultStatus);
     bool affectsPrices = true;
     bool affectsCompletionDate = true;
     bool affectsKeyDates = true;
@@ -161,7 +161,7 @@ struct PotentialEventForm {
     QList<PotentialEventAttachment> attachments;
 };
 
-namespace earlywarning {
+namespace early_warning_notice {
 
 inline constexpr auto incompleteMessage = "Complete the brief, risk, impact and mitigation.";
 
@@ -177,6 +177,6 @@ QString openingStatus(const QString &recordStatus);
 std::optional<EarlyWarningNotice> formNotice(const PotentialEventForm &form, const Project &project,
                                              const QString &companyName);
 
-} // namespace earlywarning
+} // namespace early_warning_notice
 
-} // namespace pellorin
+} // namespace pellorin::reports

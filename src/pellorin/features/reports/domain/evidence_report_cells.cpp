@@ -10,7 +10,7 @@
 
 #include <algorithm>
 
-namespace pellorin::evidencecells {
+namespace pellorin::reports::evidence_report_cells {
 
 namespace {
 
@@ -107,7 +107,7 @@ QString signedDays(qint64 days) {
 }
 
 QString actionOwner(const ProjectActionItem &record) {
-    return adjudication::joinText({record.ownerName, record.ownerCompany, record.ownerType, record.raisedBy});
+    return evidence_report_data::joinText({record.ownerName, record.ownerCompany, record.ownerType, record.raisedBy});
 }
 
 QString actionNotes(const ProjectActionItem &record) {
@@ -139,7 +139,7 @@ QString actionNotes(const ProjectActionItem &record) {
     if (uploads > 0) {
         pieces << QString::number(uploads) + QStringLiteral(" uploaded RFI evidence file(s)");
     }
-    return adjudication::join(pieces);
+    return evidence_report_data::join(pieces);
 }
 
 QString orDash(const std::optional<QString> &text) { return text ? orDash(*text) : dash; }
@@ -217,7 +217,7 @@ QString journalSummary(const ProjectActionItem &record) {
         const std::optional<QDateTime> at = journalDate(
             created.isUndefined() || created.isNull() ? entry.value(QStringLiteral("uploaded_at")) : created);
         QList<std::optional<QString>> lines{
-            adjudication::dateTime(at) + QStringLiteral(" - ") + kind,
+            evidence_report_data::dateTime(at) + QStringLiteral(" - ") + kind,
             prefixedUnlessBlank(QStringLiteral("Status: "), journalEntryText(entry, "status")),
             prefixedUnlessBlank(QStringLiteral("By: "), journalEntryText(entry, "responder")),
             prefixedUnlessBlank(QStringLiteral("Comment: "), journalEntryText(entry, "comment"))};
@@ -230,17 +230,17 @@ QString journalSummary(const ProjectActionItem &record) {
             lines << QStringLiteral("File: ") + file +
                          (contentType.isEmpty() ? QString() : QStringLiteral(" (") + contentType + QLatin1Char(')'));
         }
-        blocks << adjudication::join(lines);
+        blocks << evidence_report_data::join(lines);
     }
     if (record.clientJournal.isEmpty() && record.clientComment && !record.clientComment->trimmed().isEmpty()) {
         const std::optional<QDateTime> responded =
             record.clientRespondedAt ? std::optional<QDateTime>(record.clientRespondedAt->toDateTime()) : std::nullopt;
-        blocks << adjudication::join({adjudication::dateTime(responded) + QStringLiteral(" - Client response"),
-                                      QStringLiteral("Status: ") + record.clientStatus,
-                                      record.clientResponder
-                                          ? prefixedUnlessBlank(QStringLiteral("By: "), *record.clientResponder)
-                                          : std::nullopt,
-                                      QStringLiteral("Comment: ") + record.clientComment->trimmed()});
+        blocks << evidence_report_data::join(
+            {evidence_report_data::dateTime(responded) + QStringLiteral(" - Client response"),
+             QStringLiteral("Status: ") + record.clientStatus,
+             record.clientResponder ? prefixedUnlessBlank(QStringLiteral("By: "), *record.clientResponder)
+                                    : std::nullopt,
+             QStringLiteral("Comment: ") + record.clientComment->trimmed()});
     }
     return blocks.isEmpty() ? dash : blocks.join(QLatin1Char('\n'));
 }
@@ -286,9 +286,9 @@ QString snagCompletionEvidence(const ProjectActionItem &record) {
         pieces << QString::number(completion.size()) + QStringLiteral(" completion photo(s)");
     }
     if (record.closedAt && record.closedAt->isValid()) {
-        pieces << QStringLiteral("Closed: ") + adjudication::dateTime(record.closedAt->toDateTime());
+        pieces << QStringLiteral("Closed: ") + evidence_report_data::dateTime(record.closedAt->toDateTime());
     }
-    return adjudication::join(pieces);
+    return evidence_report_data::join(pieces);
 }
 
 QString snagCompletionPosition(const ProjectActionItem &record, const QDate &today) {
@@ -352,15 +352,15 @@ std::optional<QString> matchingVariationEvidence(const VariationLog &log,
     if (!matched) {
         return std::nullopt;
     }
-    return adjudication::join(lines);
+    return evidence_report_data::join(lines);
 }
 
 bool isRainDay(const ProjectWeatherDay &day, double rainfallMm) {
-    return weatherthreshold::isAtOrAbove(day.rainfallMm, rainfallMm);
+    return project_weather_day::isAtOrAbove(day.rainfallMm, rainfallMm);
 }
 
 bool isWindDay(const ProjectWeatherDay &day, double windMph) {
-    return weatherthreshold::isWindReached(day.windSpeedMph, day.windGustMph, windMph);
+    return project_weather_day::isWindReached(day.windSpeedMph, day.windGustMph, windMph);
 }
 
 QString weatherStatus(const ProjectWeatherDay &day, bool nonWorking, double coldC, double rainfallMm, double windMph) {
@@ -374,7 +374,7 @@ QString weatherStatus(const ProjectWeatherDay &day, bool nonWorking, double cold
     if (isWindDay(day, windMph)) {
         reached << QStringLiteral("Wind");
     }
-    if (weatherthreshold::isColdWeatherThresholdReached(day, coldC)) {
+    if (project_weather_day::isColdWeatherThresholdReached(day, coldC)) {
         reached << QStringLiteral("Cold/frost");
     }
     return reached.isEmpty() ? QStringLiteral("Below thresholds") : reached.join(QStringLiteral(", "));
@@ -403,4 +403,4 @@ QString weatherTemperature(const ProjectWeatherDay &day) {
     return oneDecimal(*low) + QLatin1Char('-') + oneDecimal(*high) + QStringLiteral(" C");
 }
 
-} // namespace pellorin::evidencecells
+} // namespace pellorin::reports::evidence_report_cells

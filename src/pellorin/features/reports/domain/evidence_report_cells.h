@@ -16,7 +16,7 @@
 // The texts of the Project Evidence Report's cells. Pure functions: every figure that depends on
 // today takes it as an argument. Day counts are whole calendar days between the days two values
 // carry (a time held in UTC gives its UTC day), so a span across a clock change is not a day short.
-namespace pellorin::evidencecells {
+namespace pellorin::reports::evidence_report_cells {
 
 // A cell never holds more than this many UTF-16 units.
 inline constexpr qsizetype cellLimit = 320;
@@ -79,4 +79,4 @@ QString weatherTemperature(const ProjectWeatherDay &day);
 bool isRainDay(const ProjectWeatherDay &day, double rainfallMm);
 bool isWindDay(const ProjectWeatherDay &day, double windMph);
 
-} // namespace pellorin::evidencecells
+} // namespace pellorin::reports::evidence_report_cells

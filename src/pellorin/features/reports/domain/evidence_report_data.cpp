@@ -12,9 +12,9 @@
 #include <algorithm>
 #include <cmath>
 
-namespace pellorin {
+namespace pellorin::reports {
 
-namespace evidencesection {
+namespace evidence_report_data {
 QStringList allKeys() {
     return {QString::fromLatin1(projectParticulars), QString::fromLatin1(delayAttribution),
             QString::fromLatin1(programmeRecord),    QString::fromLatin1(programmeMovements),
@@ -24,9 +24,9 @@ QStringList allKeys() {
             QString::fromLatin1(siteEvidence),       QString::fromLatin1(projectRecords),
             QString::fromLatin1(issuedPdfs)};
 }
-} // namespace evidencesection
+} // namespace evidence_report_data
 
-namespace adjudication {
+namespace evidence_report_data {
 
 namespace {
 
@@ -452,12 +452,12 @@ bool isSnagItem(const ProjectActionItem &record) {
     return listType != QLatin1String("pre-handover") && listType != QLatin1String("internal");
 }
 
-} // namespace adjudication
+} // namespace evidence_report_data
 
 QString AdjudicationCommercialIssueEntry::itemSummary() const {
-    return adjudication::itemBlocks(items, [](const AdjudicationCommercialIssueItem &item) {
+    return evidence_report_data::itemBlocks(items, [](const AdjudicationCommercialIssueItem &item) {
         return QList<std::optional<QString>>{
-            adjudication::firstLine(item),
+            evidence_report_data::firstLine(item),
             item.description,
             item.requestSummary,
             item.omit.isEmpty() ? QStringLiteral("Omit") : QStringLiteral("Omit ") + item.omit,
@@ -468,22 +468,22 @@ QString AdjudicationCommercialIssueEntry::itemSummary() const {
 }
 
 QString AdjudicationCommercialIssueEntry::clientResponseSummary() const {
-    return adjudication::itemBlocks(items, [](const AdjudicationCommercialIssueItem &item) {
+    return evidence_report_data::itemBlocks(items, [](const AdjudicationCommercialIssueItem &item) {
         return QList<std::optional<QString>>{
-            adjudication::firstLine(item),
+            evidence_report_data::firstLine(item),
             QStringLiteral("Client status: ") + item.clientStatus,
-            item.clientRespondedAt
-                ? std::optional<QString>(QStringLiteral("Responded: ") + adjudication::dateTime(item.clientRespondedAt))
-                : std::nullopt,
-            adjudication::labelled(QStringLiteral("Client comment: "), item.clientComment),
+            item.clientRespondedAt ? std::optional<QString>(QStringLiteral("Responded: ") +
+                                                            evidence_report_data::dateTime(item.clientRespondedAt))
+                                   : std::nullopt,
+            evidence_report_data::labelled(QStringLiteral("Client comment: "), item.clientComment),
         };
     });
 }
 
 QString AdjudicationCommercialIssueEntry::contractorResponseSummary() const {
-    return adjudication::itemBlocks(items, [](const AdjudicationCommercialIssueItem &item) {
+    return evidence_report_data::itemBlocks(items, [](const AdjudicationCommercialIssueItem &item) {
         return QList<std::optional<QString>>{
-            adjudication::firstLine(item),
+            evidence_report_data::firstLine(item),
             QStringLiteral("Contractor status: ") + item.contractorStatus,
             item.contractorSummary.isEmpty() ? std::nullopt : std::optional<QString>(item.contractorSummary),
         };
@@ -506,4 +506,4 @@ QList<ProjectWeatherDay> projectEvidenceWeatherDays(const Project &project, cons
     return window;
 }
 
-} // namespace pellorin
+} // namespace pellorin::reports

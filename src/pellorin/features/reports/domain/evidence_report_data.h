@@ -27,10 +27,10 @@
 // What the Project Evidence Report is made from: the sections a user may choose, the evidence read
 // from the commercial document, and the twenty values the PDF is built from. All are plain values
 // built afresh for one report and dropped once it has been logged.
-namespace pellorin {
+namespace pellorin::reports {
 
 // The report's optional sections, by their fixed keys, in the order the options sheet lists them.
-namespace evidencesection {
+namespace evidence_report_data {
 inline constexpr auto projectParticulars = "projectParticulars";
 inline constexpr auto delayAttribution = "delayAttribution";
 inline constexpr auto programmeRecord = "programmeRecord";
@@ -46,7 +46,7 @@ inline constexpr auto projectRecords = "projectRecords";
 inline constexpr auto issuedPdfs = "issuedPdfs";
 // All thirteen keys in their fixed order.
 QStringList allKeys();
-} // namespace evidencesection
+} // namespace evidence_report_data
 
 // The sections the user chose. `sections` is insertion-ordered without repeats and, coming from the
 // options sheet, never empty; its order does not change the report, whose section order is fixed.
@@ -157,7 +157,7 @@ struct EvidenceReviewInputs {
 
 // Readers of the commercial document and the classifiers the options sheet and the report share.
 // None of them fails: missing or malformed data gives an empty list, empty text or none.
-namespace adjudication {
+namespace evidence_report_data {
 
 // The value's text, trimmed; `fallback` when there is no value or nothing is left.
 QString commercialText(const QJsonValue &value, const QString &fallback = QString());
@@ -206,10 +206,10 @@ QString snagListType(const ProjectActionItem &record);
 // A snag of a handover or defects list (pre-handover and internal lists are left out).
 bool isSnagItem(const ProjectActionItem &record);
 
-} // namespace adjudication
+} // namespace evidence_report_data
 
 // The project's weather days from its start date to its proposed hand-over date, both included (a
 // missing date leaves that side open), oldest first.
 QList<ProjectWeatherDay> projectEvidenceWeatherDays(const Project &project, const QList<ProjectWeatherDay> &days);
 
-} // namespace pellorin
+} // namespace pellorin::reports

@@ -2,15 +2,15 @@
 
 #include "features/reports/domain/project_reports_rules.h"
 
-namespace pellorin {
+namespace pellorin::reports {
 
 EvidenceReviewFigures EvidenceReviewFigures::of(const EvidenceReviewInputs &inputs) {
     EvidenceReviewFigures figures;
     const QList<ProjectWeatherDay> window = projectEvidenceWeatherDays(inputs.project, inputs.weatherDays);
     figures.windowDays = window.size();
     for (const ProjectWeatherDay &day : window) {
-        if (weatherthreshold::isWeatherThresholdReached(day, inputs.coldThresholdC, inputs.rainfallThresholdMm,
-                                                        inputs.windThresholdMph)) {
+        if (project_weather_day::isWeatherThresholdReached(day, inputs.coldThresholdC, inputs.rainfallThresholdMm,
+                                                           inputs.windThresholdMph)) {
             ++figures.thresholdDays;
         }
     }
@@ -21,14 +21,15 @@ EvidenceReviewFigures EvidenceReviewFigures::of(const EvidenceReviewInputs &inpu
         } else if (record.category == QLatin1String("Action")) {
             ++figures.actions;
         }
-        if (projectreports::isEarlyWarningActionItem(record)) {
+        if (project_reports_rules::isEarlyWarningActionItem(record)) {
             ++figures.earlyWarnings;
         } else if (record.category != QLatin1String("RFI") && record.category != QLatin1String("Action") &&
                    record.category != QLatin1String("Variation")) {
             ++figures.otherRecords;
         }
     }
-    figures.delayDays = adjudication::delayDaysByParty(inputs.records, inputs.delayLogs, inputs.programmeMovements);
+    figures.delayDays =
+        evidence_report_data::delayDaysByParty(inputs.records, inputs.delayLogs, inputs.programmeMovements);
     figures.programmeTasks = inputs.programmeTasks.size();
     figures.programmeMovements = inputs.programmeMovements.size();
     figures.progressUpdates = inputs.progressUpdates.size();
@@ -39,7 +40,7 @@ EvidenceReviewFigures EvidenceReviewFigures::of(const EvidenceReviewInputs &inpu
 }
 
 qsizetype EvidenceReviewFigures::sectionCount(const QString &key) const {
-    namespace section = evidencesection;
+    namespace section = evidence_report_data;
     const QHash<QString, qsizetype> counts{
         {QString::fromLatin1(section::projectParticulars), 1},
         {QString::fromLatin1(section::delayAttribution), delayDays.size()},
@@ -58,4 +59,4 @@ qsizetype EvidenceReviewFigures::sectionCount(const QString &key) const {
     return counts.value(key, 0);
 }
 
-} // namespace pellorin
+} // namespace pellorin::reports

@@ -7,7 +7,7 @@
 
 // What the evidence report's options sheet shows before the user chooses the sections: the
 // preview's figures and the number of entries each section would hold.
-namespace pellorin {
+namespace pellorin::reports {
 
 struct EvidenceReviewFigures {
     qsizetype windowDays = 0;    // weather days from the project's start to its hand-over
@@ -32,4 +32,4 @@ struct EvidenceReviewFigures {
     qsizetype sectionCount(const QString &key) const;
 };
 
-} // namespace pellorin
+} // namespace pellorin::reports

@@ -4,7 +4,7 @@
 
 #include <QStringList>
 
-namespace pellorin::handoverlog {
+namespace pellorin::reports::handover_documents {
 
 QString documentCount(qsizetype count) {
     return QString::number(count) + (count == 1 ? QStringLiteral(" document") : QStringLiteral(" documents"));
@@ -31,4 +31,4 @@ DefectsWorkflowState withDocument(const DefectsWorkflowState &state, ProjectComp
     return state.copyWith(std::move(documents), now.toUTC());
 }
 
-} // namespace pellorin::handoverlog
+} // namespace pellorin::reports::handover_documents

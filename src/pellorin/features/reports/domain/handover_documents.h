@@ -5,7 +5,7 @@
 #include <QString>
 
 // What the hand-over document log shows of a project's documents.
-namespace pellorin::handoverlog {
+namespace pellorin::reports::handover_documents {
 
 // "0 documents", "1 document", "2 documents".
 QString documentCount(qsizetype count);
@@ -19,4 +19,4 @@ DefectsWorkflowState withDocument(const DefectsWorkflowState &state, ProjectComp
 
 inline constexpr auto openFailedMessage = "The document could not be opened. Check the connection and try again.";
 
-} // namespace pellorin::handoverlog
+} // namespace pellorin::reports::handover_documents

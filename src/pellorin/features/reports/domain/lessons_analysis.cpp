@@ -13,7 +13,7 @@
 #include <cmath>
 #include <functional>
 
-namespace pellorin {
+namespace pellorin::reports {
 
 namespace {
 
@@ -41,7 +41,8 @@ std::optional<double> averageClosed(const QList<ProjectActionItem> &records) {
     QList<int> days;
     for (const ProjectActionItem &record : records) {
         if (record.closedAt && record.closedAt->isValid()) {
-            days << lessons::calendarDays(reportCalendarDay(record.raisedAt), reportCalendarDay(*record.closedAt));
+            days << lessons_analysis::calendarDays(reportCalendarDay(record.raisedAt),
+                                                   reportCalendarDay(*record.closedAt));
         }
     }
     return averageOf(days);
@@ -167,10 +168,10 @@ LessonsAnalysis::LessonsAnalysis(const QList<ProjectActionItem> &records, const 
         const std::optional<QDate> decided =
             localDateOf(variation.approvalReceivedAt ? variation.approvalReceivedAt : variation.approvalDate);
         if (row.raisedDate && submitted) {
-            row.daysToCost = lessons::calendarDays(*row.raisedDate, *submitted);
+            row.daysToCost = lessons_analysis::calendarDays(*row.raisedDate, *submitted);
         }
         if (submitted && decided) {
-            row.approvalDays = lessons::calendarDays(*submitted, *decided);
+            row.approvalDays = lessons_analysis::calendarDays(*submitted, *decided);
         }
         variationRows << row;
     }
@@ -181,7 +182,7 @@ LessonsAnalysis::LessonsAnalysis(const QList<ProjectActionItem> &records, const 
 
     QList<ThemeCount> counts;
     const auto count = [&counts](const std::optional<QString> &text) {
-        const std::optional<QString> label = lessons::themeLabel(text);
+        const std::optional<QString> label = lessons_analysis::themeLabel(text);
         if (!label) {
             return;
         }
@@ -265,8 +266,9 @@ int LessonsAnalysis::overdueSnags() const {
     return int(std::count_if(snags.begin(), snags.end(), [](const ProjectActionItem &r) { return r.isOverdue(); }));
 }
 int LessonsAnalysis::snagsWithCompletionEvidence() const {
-    return int(std::count_if(snags.begin(), snags.end(),
-                             [](const ProjectActionItem &r) { return lessons::snagCompletionPhotoCount(r) >= 1; }));
+    return int(std::count_if(snags.begin(), snags.end(), [](const ProjectActionItem &r) {
+        return lessons_analysis::snagCompletionPhotoCount(r) >= 1;
+    }));
 }
 int LessonsAnalysis::openDelays() const {
     return int(
@@ -355,7 +357,7 @@ QStringList LessonsAnalysis::recommendations() const {
     return findings;
 }
 
-namespace lessons {
+namespace lessons_analysis {
 
 int calendarDays(const QDate &from, const QDate &to) {
     if (!from.isValid() || !to.isValid()) {
@@ -474,6 +476,6 @@ StatusTone turnaroundTone(const std::optional<double> &averageDays) {
     return *averageDays <= 7 ? StatusTone::Success : *averageDays <= 14 ? StatusTone::Warning : StatusTone::Danger;
 }
 
-} // namespace lessons
+} // namespace lessons_analysis
 
-} // namespace pellorin
+} // namespace pellorin::reports

@@ -20,8 +20,10 @@
 #include <optional>
 
 namespace pellorin {
-
 struct Project;
+} // namespace pellorin
+
+namespace pellorin::reports {
 
 // The commercial position handed to the close-out review; pounds and percentages as decimals.
 struct LessonsFinancialPosition {
@@ -130,7 +132,7 @@ public:
     QStringList recommendations() const;
 };
 
-namespace lessons {
+namespace lessons_analysis {
 
 // Whole calendar days from the day of `from` to the day of `to`; 0 when `to` is earlier, at most 99999.
 int calendarDays(const QDate &from, const QDate &to);
@@ -143,6 +145,6 @@ std::optional<QString> themeLabel(const std::optional<QString> &text);
 int snagCompletionPhotoCount(const ProjectActionItem &record);
 StatusTone turnaroundTone(const std::optional<double> &averageDays);
 
-} // namespace lessons
+} // namespace lessons_analysis
 
-} // namespace pellorin
+} // namespace pellorin::reports

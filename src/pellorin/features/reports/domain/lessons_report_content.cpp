@@ -12,27 +12,27 @@
 #include <algorithm>
 #include <cmath>
 
-namespace pellorin {
+namespace pellorin::reports {
 
+namespace lessons_report_content {
 namespace {
-namespace closeout {
 
 constexpr StatusTone tileRed = StatusTone::Danger;
 constexpr StatusTone tileAmber = StatusTone::Warning;
 constexpr StatusTone tileGreen = StatusTone::Success;
 
-bool lessonsHasText(const std::optional<QString> &text) { return text && !text->trimmed().isEmpty(); }
-QString lessonsTextOr(const std::optional<QString> &text, const char *fallback) {
-    return lessonsHasText(text) ? text->trimmed() : QString::fromUtf8(fallback);
+bool hasText(const std::optional<QString> &text) { return text && !text->trimmed().isEmpty(); }
+QString textOr(const std::optional<QString> &text, const char *fallback) {
+    return hasText(text) ? text->trimmed() : QString::fromUtf8(fallback);
 }
 
-std::optional<QDate> lessonsDayOf(const std::optional<QDateTime> &time) {
+std::optional<QDate> dayOf(const std::optional<QDateTime> &time) {
     if (!time || !time->isValid()) {
         return std::nullopt;
     }
     return time->toLocalTime().date();
 }
-std::optional<QDate> lessonsDayOf(const std::optional<Instant> &time) {
+std::optional<QDate> dayOf(const std::optional<Instant> &time) {
     if (!time || !time->isValid()) {
         return std::nullopt;
     }
@@ -54,7 +54,7 @@ LessonsTable tableOf(std::initializer_list<std::pair<const char *, qreal>> colum
 
 void addRow(LessonsTable &table, QStringList cells) {
     for (QString &cell : cells) {
-        cell = lessons::safe(cell);
+        cell = lessons_report_content::safe(cell);
     }
     table.rows << cells;
 }
@@ -63,7 +63,7 @@ QString percentOf(double value) { return formatDecimal(value, 1, false) + QLatin
 
 QString averageOr(const std::optional<double> &average, bool any, const char *none, const char *noneRecorded) {
     if (average) {
-        return lessons::days(average);
+        return lessons_report_content::days(average);
     }
     return QString::fromUtf8(any ? none : noneRecorded);
 }
@@ -73,20 +73,20 @@ QList<LessonsTile> glanceTiles(const Project &project, const LessonsAnalysis &a)
     const int behind = int(a.behindTasks().size());
     tiles << LessonsTile{QStringLiteral("Behind programme"), QString::number(behind), behind > 0 ? tileRed : tileGreen};
     const int variance = a.averageProgrammeVariance();
-    tiles << LessonsTile{QStringLiteral("Average task variance"), lessons::signedPoints(variance),
+    tiles << LessonsTile{QStringLiteral("Average task variance"), lessons_report_content::signedPoints(variance),
                          variance < 0 ? tileRed : tileGreen};
     const auto submission = a.averageVariationSubmissionDays();
     tiles << LessonsTile{QStringLiteral("Average cost submission"),
-                         submission ? lessons::days(submission) : QStringLiteral("No linked records"),
-                         lessons::turnaroundTone(submission)};
+                         submission ? lessons_report_content::days(submission) : QStringLiteral("No linked records"),
+                         lessons_analysis::turnaroundTone(submission)};
     const auto approval = a.averageVariationApprovalDays();
     tiles << LessonsTile{QStringLiteral("Average client approval"),
-                         approval ? lessons::days(approval) : QStringLiteral("No dated decisions"),
-                         lessons::turnaroundTone(approval)};
+                         approval ? lessons_report_content::days(approval) : QStringLiteral("No dated decisions"),
+                         lessons_analysis::turnaroundTone(approval)};
     const auto rfiClose = a.averageRfiCloseDays();
     tiles << LessonsTile{QStringLiteral("Average RFI close-out"),
                          averageOr(rfiClose, !a.rfis.isEmpty(), "No closed RFIs", "No RFIs recorded"),
-                         lessons::turnaroundTone(rfiClose)};
+                         lessons_analysis::turnaroundTone(rfiClose)};
     const int overdueRfis = a.overdueRfis();
     tiles << LessonsTile{QStringLiteral("Open / overdue RFIs"),
                          QStringLiteral("%1 / %2").arg(a.openRfis()).arg(overdueRfis),
@@ -94,7 +94,7 @@ QList<LessonsTile> glanceTiles(const Project &project, const LessonsAnalysis &a)
     const auto actionClose = a.averageActionCloseDays();
     tiles << LessonsTile{QStringLiteral("Average action close-out"),
                          averageOr(actionClose, !a.actions.isEmpty(), "No closed actions", "No actions recorded"),
-                         lessons::turnaroundTone(actionClose)};
+                         lessons_analysis::turnaroundTone(actionClose)};
     const int openDelays = a.openDelays();
     tiles << LessonsTile{QStringLiteral("Open delay records"), QString::number(openDelays),
                          openDelays > 0 ? tileAmber : tileGreen};
@@ -108,14 +108,14 @@ QList<LessonsTile> glanceTiles(const Project &project, const LessonsAnalysis &a)
     const auto snagClose = a.averageSnagCloseDays();
     tiles << LessonsTile{QStringLiteral("Average snag close-out"),
                          averageOr(snagClose, !a.snags.isEmpty(), "No closed snags", "No snags recorded"),
-                         lessons::turnaroundTone(snagClose)};
+                         lessons_analysis::turnaroundTone(snagClose)};
     const int evidenced = a.snagsWithCompletionEvidence();
     const int snagCount = int(a.snags.size());
     tiles << LessonsTile{QStringLiteral("Completion photo coverage"),
                          snagCount == 0 ? QStringLiteral("No snags recorded")
                                         : QStringLiteral("%1 / %2").arg(evidenced).arg(snagCount),
                          snagCount > 0 && evidenced < snagCount ? tileAmber : tileGreen};
-    const DiaryCoverage diary = lessons::diaryCoverage(project, a);
+    const DiaryCoverage diary = lessons_analysis::diaryCoverage(project, a);
     tiles << LessonsTile{QStringLiteral("Diary weekday coverage"), diary.text, diary.tone};
     return tiles;
 }
@@ -126,24 +126,26 @@ QList<LessonsField> closeOutFields(const Project &project, const LessonsLearnedI
     QString period = QStringLiteral("Start not set");
     if (project.projectStartDate) {
         const QDate end = project.forecastHandoverDate.value_or(project.proposedHandoverDate.value_or(reportDay));
-        period = lessons::date(*project.projectStartDate) + QStringLiteral(" - ") + lessons::date(end);
+        period = lessons_report_content::date(*project.projectStartDate) + QStringLiteral(" - ") +
+                 lessons_report_content::date(end);
     }
     fields << LessonsField{QStringLiteral("Project period"), period};
     fields << LessonsField{QStringLiteral("Project status"), projectstatus::label(project.status)};
     QString outlook = QStringLiteral("Forecast not set");
     if (project.forecastHandoverDate) {
         outlook = project.proposedHandoverDate
-                      ? lessons::handoverVariance(*project.proposedHandoverDate, *project.forecastHandoverDate)
-                      : lessons::date(*project.forecastHandoverDate);
+                      ? lessons_analysis::handoverVariance(*project.proposedHandoverDate, *project.forecastHandoverDate)
+                      : lessons_report_content::date(*project.forecastHandoverDate);
     }
     fields << LessonsField{QStringLiteral("Handover outlook"), outlook};
-    fields << LessonsField{QStringLiteral("Handover status"), lessonsTextOr(project.handoverStatus, "Not recorded")};
-    fields << LessonsField{QStringLiteral("Defects period"), !project.defectsStartDate && !project.defectsEndDate
-                                                                 ? QStringLiteral("Not recorded")
-                                                                 : lessons::dateOrDash(project.defectsStartDate) +
-                                                                       QStringLiteral(" - ") +
-                                                                       lessons::dateOrDash(project.defectsEndDate)};
-    fields << LessonsField{QStringLiteral("Defects inspection"), lessons::dateOrDash(project.defectsInspectionDate)};
+    fields << LessonsField{QStringLiteral("Handover status"), textOr(project.handoverStatus, "Not recorded")};
+    fields << LessonsField{QStringLiteral("Defects period"),
+                           !project.defectsStartDate && !project.defectsEndDate
+                               ? QStringLiteral("Not recorded")
+                               : lessons_report_content::dateOrDash(project.defectsStartDate) + QStringLiteral(" - ") +
+                                     lessons_report_content::dateOrDash(project.defectsEndDate)};
+    fields << LessonsField{QStringLiteral("Defects inspection"),
+                           lessons_report_content::dateOrDash(project.defectsInspectionDate)};
     fields << LessonsField{QStringLiteral("Defects liability"),
                            project.defectsLiabilityMonths ? countText(*project.defectsLiabilityMonths,
                                                                       QStringLiteral("month"), QStringLiteral("months"))
@@ -163,27 +165,27 @@ QList<LessonsField> closeOutFields(const Project &project, const LessonsLearnedI
                                QStringLiteral(" | ") +
                                countText(photos, QStringLiteral("photo"), QStringLiteral("photos"))};
     for (LessonsField &field : fields) {
-        field.value = lessons::safe(field.value);
+        field.value = lessons_report_content::safe(field.value);
     }
     return fields;
 }
 
 QList<LessonsField> commercialFields(const LessonsFinancialPosition &f) {
     QList<LessonsField> fields{
-        {QStringLiteral("Original contract value"), lessons::money(f.originalContractValue)},
-        {QStringLiteral("Current contract value"), lessons::money(f.currentContractValue)},
-        {QStringLiteral("Pending client value"), lessons::money(f.pendingClientValue)},
-        {QStringLiteral("Original budget"), lessons::money(f.originalBudget)},
-        {QStringLiteral("Current budget"), lessons::money(f.currentBudget)},
-        {QStringLiteral("Cost to date"), lessons::money(f.costToDate)},
-        {QStringLiteral("Accruals"), lessons::money(f.accruals)},
-        {QStringLiteral("Forecast final cost"), lessons::money(f.forecastFinalCost)},
-        {QStringLiteral("Forecast variance"), lessons::signedMoney(f.forecastVariance)},
-        {QStringLiteral("Forecast profit"), lessons::signedMoney(f.forecastProfit)},
+        {QStringLiteral("Original contract value"), lessons_report_content::money(f.originalContractValue)},
+        {QStringLiteral("Current contract value"), lessons_report_content::money(f.currentContractValue)},
+        {QStringLiteral("Pending client value"), lessons_report_content::money(f.pendingClientValue)},
+        {QStringLiteral("Original budget"), lessons_report_content::money(f.originalBudget)},
+        {QStringLiteral("Current budget"), lessons_report_content::money(f.currentBudget)},
+        {QStringLiteral("Cost to date"), lessons_report_content::money(f.costToDate)},
+        {QStringLiteral("Accruals"), lessons_report_content::money(f.accruals)},
+        {QStringLiteral("Forecast final cost"), lessons_report_content::money(f.forecastFinalCost)},
+        {QStringLiteral("Forecast variance"), lessons_report_content::signedMoney(f.forecastVariance)},
+        {QStringLiteral("Forecast profit"), lessons_report_content::signedMoney(f.forecastProfit)},
         {QStringLiteral("Forecast margin"), percentOf(f.forecastMargin)},
     };
     if (f.currentValuation) {
-        fields << LessonsField{QStringLiteral("Current valuation"), lessons::money(*f.currentValuation)};
+        fields << LessonsField{QStringLiteral("Current valuation"), lessons_report_content::money(*f.currentValuation)};
     }
     if (f.certifiedPercentage) {
         fields << LessonsField{QStringLiteral("Certified to date"), percentOf(*f.certifiedPercentage)};
@@ -206,10 +208,11 @@ LessonsTable labourTable(const QList<LessonsLabourComparison> &rows) {
     LessonsLabourComparison total;
     double totalOriginalDays = 0;
     for (const LessonsLabourComparison &row : rows) {
-        addRow(table, {row.labourType, QString::number(row.originalDays), lessons::quantity(row.actualDays),
-                       lessons::quantity(row.originalHours), lessons::quantity(row.actualHours),
-                       lessons::money(row.originalCost), lessons::money(row.costToDate),
-                       lessons::signedMoney(row.costToDate - row.originalCost)});
+        addRow(table,
+               {row.labourType, QString::number(row.originalDays), lessons_report_content::quantity(row.actualDays),
+                lessons_report_content::quantity(row.originalHours), lessons_report_content::quantity(row.actualHours),
+                lessons_report_content::money(row.originalCost), lessons_report_content::money(row.costToDate),
+                lessons_report_content::signedMoney(row.costToDate - row.originalCost)});
         totalOriginalDays += row.originalDays;
         total.actualDays += row.actualDays;
         total.originalHours += row.originalHours;
@@ -217,14 +220,16 @@ LessonsTable labourTable(const QList<LessonsLabourComparison> &rows) {
         total.originalCost += row.originalCost;
         total.costToDate += row.costToDate;
     }
-    addRow(table, {QStringLiteral("TOTAL"), lessons::quantity(totalOriginalDays), lessons::quantity(total.actualDays),
-                   lessons::quantity(total.originalHours), lessons::quantity(total.actualHours),
-                   lessons::money(total.originalCost), lessons::money(total.costToDate),
-                   lessons::signedMoney(total.costToDate - total.originalCost)});
+    addRow(table,
+           {QStringLiteral("TOTAL"), lessons_report_content::quantity(totalOriginalDays),
+            lessons_report_content::quantity(total.actualDays), lessons_report_content::quantity(total.originalHours),
+            lessons_report_content::quantity(total.actualHours), lessons_report_content::money(total.originalCost),
+            lessons_report_content::money(total.costToDate),
+            lessons_report_content::signedMoney(total.costToDate - total.originalCost)});
     return table;
 }
 
-LessonsTable lessonsProgrammeTable(const QList<ProgrammeLessonRow> &rows) {
+LessonsTable programmeTable(const QList<ProgrammeLessonRow> &rows) {
     LessonsTable table = tableOf({{"Activity", 2.1},
                                   {"Planned", 0.65},
                                   {"Actual", 0.65},
@@ -234,8 +239,8 @@ LessonsTable lessonsProgrammeTable(const QList<ProgrammeLessonRow> &rows) {
     for (const ProgrammeLessonRow &row : rows) {
         addRow(table,
                {row.task.taskName, QString::number(row.plannedPercent) + QLatin1Char('%'),
-                QString::number(row.actualPercent) + QLatin1Char('%'), lessons::signedPercent(row.variance()),
-                row.movementText,
+                QString::number(row.actualPercent) + QLatin1Char('%'),
+                lessons_report_content::signedPercent(row.variance()), row.movementText,
                 row.variance() < 0 ? QStringLiteral("Review constraints, ownership and the short-term recovery plan.")
                                    : QStringLiteral("Retain the delivery approach and supporting controls.")});
     }
@@ -258,19 +263,21 @@ LessonsTable variationTable(const QList<VariationLessonRow> &rows) {
     for (const VariationLessonRow &row : rows) {
         const VariationLog &v = row.variation;
         addRow(table,
-               {lessons::joinParts({v.reference.value_or(QString()), v.title}), lessons::dateOrDash(row.raisedDate),
-                lessons::dateOrDash(lessonsDayOf(v.submittedDate)), lessons::days(asDays(row.daysToCost)),
-                lessons::dateOrDash(lessonsDayOf(v.approvalReceivedAt ? v.approvalReceivedAt : v.approvalDate)),
-                lessons::days(asDays(row.approvalDays)), variations::storedText(v.approvalStatus),
-                lessons::money(v.submittedNetValue())});
+               {lessons_report_content::joinParts({v.reference.value_or(QString()), v.title}),
+                lessons_report_content::dateOrDash(row.raisedDate),
+                lessons_report_content::dateOrDash(dayOf(v.submittedDate)),
+                lessons_report_content::days(asDays(row.daysToCost)),
+                lessons_report_content::dateOrDash(dayOf(v.approvalReceivedAt ? v.approvalReceivedAt : v.approvalDate)),
+                lessons_report_content::days(asDays(row.approvalDays)), variations::storedText(v.approvalStatus),
+                lessons_report_content::money(v.submittedNetValue())});
     }
     return table;
 }
 
 int elapsedDays(const ProjectActionItem &record, const QDate &reportDay) {
     const QDate raised = reportCalendarDay(record.raisedAt);
-    const std::optional<QDate> closed = lessonsDayOf(record.closedAt);
-    return lessons::calendarDays(raised, closed.value_or(reportDay));
+    const std::optional<QDate> closed = dayOf(record.closedAt);
+    return lessons_analysis::calendarDays(raised, closed.value_or(reportDay));
 }
 
 LessonsTable recordTable(const QList<ProjectActionItem> &records, const QDate &reportDay) {
@@ -287,12 +294,13 @@ LessonsTable recordTable(const QList<ProjectActionItem> &records, const QDate &r
                                 : r.isOverdue(reportDay)
                                     ? QStringLiteral("Overdue: confirm an owner, decision route and recovery date.")
                                     : QStringLiteral("Open: monitor against the agreed response date.");
-        addRow(table,
-               {r.displayReference(), r.title, lessons::date(reportCalendarDay(r.raisedAt)),
-                lessons::dateOrDash(lessonsDayOf(r.dueAt)), lessons::dateOrDash(lessonsDayOf(r.closedAt)),
-                lessons::dayCount(elapsedDays(r, reportDay)),
-                lessons::joinParts({r.ownerName.value_or(QString()), r.ownerCompany.value_or(QString()), r.ownerType}),
-                outcome});
+        addRow(table, {r.displayReference(), r.title, lessons_report_content::date(reportCalendarDay(r.raisedAt)),
+                       lessons_report_content::dateOrDash(dayOf(r.dueAt)),
+                       lessons_report_content::dateOrDash(dayOf(r.closedAt)),
+                       lessons_report_content::dayCount(elapsedDays(r, reportDay)),
+                       lessons_report_content::joinParts(
+                           {r.ownerName.value_or(QString()), r.ownerCompany.value_or(QString()), r.ownerType}),
+                       outcome});
     }
     return table;
 }
@@ -307,11 +315,12 @@ LessonsTable snagTable(const QList<ProjectActionItem> &snags, const QDate &repor
                                   {"Completion evidence", 1.2},
                                   {"Client sign-off", 1.15}});
     for (const ProjectActionItem &s : snags) {
-        const int photos = lessons::snagCompletionPhotoCount(s);
-        addRow(table, {s.displayReference(), s.title, lessons::date(reportCalendarDay(s.raisedAt)),
-                       lessons::dateOrDash(lessonsDayOf(s.dueAt)), lessons::dateOrDash(lessonsDayOf(s.closedAt)),
-                       lessons::dayCount(elapsedDays(s, reportDay)),
-                       photos == 0 ? QStringLiteral("No completion photo") : lessons::photoCount(photos),
+        const int photos = lessons_analysis::snagCompletionPhotoCount(s);
+        addRow(table, {s.displayReference(), s.title, lessons_report_content::date(reportCalendarDay(s.raisedAt)),
+                       lessons_report_content::dateOrDash(dayOf(s.dueAt)),
+                       lessons_report_content::dateOrDash(dayOf(s.closedAt)),
+                       lessons_report_content::dayCount(elapsedDays(s, reportDay)),
+                       photos == 0 ? QStringLiteral("No completion photo") : lessons_report_content::photoCount(photos),
                        s.clientStatus.trimmed().compare(QLatin1String("signed off"), Qt::CaseInsensitive) == 0
                            ? QStringLiteral("Signed off")
                            : QStringLiteral("Not signed off")});
@@ -327,18 +336,17 @@ LessonsTable delayTable(const QList<DelayLog> &delays) {
                                   {"Target date", 0.9},
                                   {"Recorded impact", 2.8}});
     for (const DelayLog &d : delays) {
-        addRow(table, {lessons::dateOrDash(lessonsDayOf(d.createdAt)), lessonsTextOr(d.issue, "Delay record"),
-                       lessonsTextOr(d.responsibleParty, "TBC / under review"), delayStatusLabel(d.status),
-                       lessons::dateOrDash(d.dueDate), lessonsTextOr(d.impact, "No impact narrative recorded.")});
+        addRow(table,
+               {lessons_report_content::dateOrDash(dayOf(d.createdAt)), textOr(d.issue, "Delay record"),
+                textOr(d.responsibleParty, "TBC / under review"), delayStatusLabel(d.status),
+                lessons_report_content::dateOrDash(d.dueDate), textOr(d.impact, "No impact narrative recorded.")});
     }
     return table;
 }
 
-QString recorder(const std::optional<QString> &createdBy) {
-    return lessonsTextOr(createdBy, "Recorder not identified");
-}
+QString recorder(const std::optional<QString> &createdBy) { return textOr(createdBy, "Recorder not identified"); }
 
-LessonsTable lessonsProgressTable(QList<ProgressUpdate> updates) {
+LessonsTable progressTable(QList<ProgressUpdate> updates) {
     // Newest first; updates without a time go last, in their given order.
     std::stable_sort(updates.begin(), updates.end(), [](const ProgressUpdate &a, const ProgressUpdate &b) {
         const bool aDated = a.createdAt && a.createdAt->isValid();
@@ -355,13 +363,14 @@ LessonsTable lessonsProgressTable(QList<ProgressUpdate> updates) {
                                   {"In progress / upcoming", 2.2},
                                   {"Issues / risks", 2.2}});
     for (const ProgressUpdate &u : updates) {
-        addRow(table, {lessons::joinParts({lessons::dateOrDash(lessonsDayOf(u.createdAt)), recorder(u.createdBy)}),
-                       QString::number(u.progressPercentage) + QLatin1Char('%'),
-                       lessonsTextOr(u.summary, "No summary recorded."),
-                       lessonsTextOr(u.workCompleted, "No completed-work narrative recorded."),
-                       lessons::joinParts({lessonsTextOr(u.workInProgress, "No work-in-progress narrative recorded."),
-                                           lessonsTextOr(u.upcomingWork, "No upcoming-work narrative recorded.")}),
-                       lessonsTextOr(u.issuesRisks, "No issues or risks recorded.")});
+        addRow(table,
+               {lessons_report_content::joinParts(
+                    {lessons_report_content::dateOrDash(dayOf(u.createdAt)), recorder(u.createdBy)}),
+                QString::number(u.progressPercentage) + QLatin1Char('%'), textOr(u.summary, "No summary recorded."),
+                textOr(u.workCompleted, "No completed-work narrative recorded."),
+                lessons_report_content::joinParts({textOr(u.workInProgress, "No work-in-progress narrative recorded."),
+                                                   textOr(u.upcomingWork, "No upcoming-work narrative recorded.")}),
+                textOr(u.issuesRisks, "No issues or risks recorded.")});
     }
     return table;
 }
@@ -380,17 +389,18 @@ LessonsTable siteVisitTable(QList<SiteVisit> visits) {
                                   {"Risks / issues", 2.0},
                                   {"Evidence / update", 1.45}});
     for (const SiteVisit &v : visits) {
-        QStringList evidence{lessons::photoCount(int(v.photos.size()))};
-        if (const std::optional<QDate> updated = lessonsDayOf(v.updatedAt)) {
-            evidence << QStringLiteral("Updated ") + lessons::date(*updated);
+        QStringList evidence{lessons_report_content::photoCount(int(v.photos.size()))};
+        if (const std::optional<QDate> updated = dayOf(v.updatedAt)) {
+            evidence << QStringLiteral("Updated ") + lessons_report_content::date(*updated);
         }
-        addRow(table, {lessons::joinParts({lessons::dateOrDash(lessonsDayOf(v.visitDate ? v.visitDate : v.createdAt)),
-                                           recorder(v.createdBy)}),
-                       lessonsTextOr(v.notes, "No general notes recorded."),
-                       lessonsTextOr(v.requirements, "No requirements recorded."),
-                       lessons::joinParts({lessonsTextOr(v.materialsNotes, "No materials note recorded."),
-                                           lessonsTextOr(v.labourNotes, "No labour note recorded.")}),
-                       lessonsTextOr(v.risksIssues, "No risks or issues recorded."), lessons::joinParts(evidence)});
+        addRow(table,
+               {lessons_report_content::joinParts(
+                    {lessons_report_content::dateOrDash(dayOf(v.visitDate ? v.visitDate : v.createdAt)),
+                     recorder(v.createdBy)}),
+                textOr(v.notes, "No general notes recorded."), textOr(v.requirements, "No requirements recorded."),
+                lessons_report_content::joinParts({textOr(v.materialsNotes, "No materials note recorded."),
+                                                   textOr(v.labourNotes, "No labour note recorded.")}),
+                textOr(v.risksIssues, "No risks or issues recorded."), lessons_report_content::joinParts(evidence)});
     }
     return table;
 }
@@ -424,10 +434,10 @@ std::optional<LessonsTable> tableWhenAny(const List &items, Make make) {
     return make(items);
 }
 
-} // namespace closeout
 } // namespace
+} // namespace lessons_report_content
 
-namespace lessons {
+namespace lessons_report_content {
 
 QString safe(const QString &text) {
     QString out;
@@ -472,8 +482,8 @@ QString days(const std::optional<double> &value) {
     return dayCount(int(std::round(*value)));
 }
 
-QString dayCount(int count) { return closeout::counted(count, "day", "days"); }
-QString photoCount(int count) { return closeout::counted(count, "photo", "photos"); }
+QString dayCount(int count) { return lessons_report_content::counted(count, "day", "days"); }
+QString photoCount(int count) { return lessons_report_content::counted(count, "photo", "photos"); }
 
 QString signedPercent(int value) {
     return (value >= 1 ? QStringLiteral("+") : QString()) + QString::number(value) + '%';
@@ -495,24 +505,26 @@ QString joinParts(const QStringList &parts) {
 QString date(const QDate &day) { return formatDateMediumPadded(day); }
 QString dateOrDash(const std::optional<QDate> &day) { return day && day->isValid() ? date(*day) : QStringLiteral("-"); }
 
-} // namespace lessons
+} // namespace lessons_report_content
 
 LessonsReportContent LessonsReportContent::of(const Project &project, const LessonsLearnedInputs &kept,
                                               const LessonsAnalysis &analysis) {
-    using namespace closeout;
+    using namespace lessons_report_content;
     const QDate reportDay = analysis.reportTime.date();
     LessonsReportContent c;
-    c.projectName = lessons::safe(project.projectName);
-    c.siteAddress = lessonsHasText(project.siteAddress) ? lessons::safe(project.siteAddress->trimmed()) : QString();
+    c.projectName = lessons_report_content::safe(project.projectName);
+    c.siteAddress =
+        hasText(project.siteAddress) ? lessons_report_content::safe(project.siteAddress->trimmed()) : QString();
     QStringList jobClient;
-    if (lessonsHasText(project.jobNumber)) {
+    if (hasText(project.jobNumber)) {
         jobClient << QStringLiteral("Job ") + project.jobNumber->trimmed();
     }
-    if (lessonsHasText(project.clientName)) {
+    if (hasText(project.clientName)) {
         jobClient << QStringLiteral("Client: ") + project.clientName->trimmed();
     }
-    c.jobClientLine = jobClient.isEmpty() ? QString() : lessons::safe(lessons::joinParts(jobClient));
-    c.reportDate = lessons::date(reportDay);
+    c.jobClientLine =
+        jobClient.isEmpty() ? QString() : lessons_report_content::safe(lessons_report_content::joinParts(jobClient));
+    c.reportDate = lessons_report_content::date(reportDay);
     c.glance = glanceTiles(project, analysis);
     c.closeOutPosition = closeOutFields(project, kept, analysis);
     c.delayNote = project.delayNotes.value_or(QString()).trimmed();
@@ -521,9 +533,9 @@ LessonsReportContent LessonsReportContent::of(const Project &project, const Less
     }
     c.labour = tableWhenAny(kept.labour, labourTable);
     for (const QString &finding : analysis.recommendations()) {
-        c.findings << lessons::safe(finding);
+        c.findings << lessons_report_content::safe(finding);
     }
-    c.programme = tableWhenAny(analysis.programmeRows, lessonsProgrammeTable);
+    c.programme = tableWhenAny(analysis.programmeRows, programmeTable);
     c.variations = tableWhenAny(analysis.variationRows, variationTable);
     const auto records = [&reportDay](const QList<ProjectActionItem> &list) { return recordTable(list, reportDay); };
     c.rfis = tableWhenAny(analysis.rfis, records);
@@ -531,13 +543,13 @@ LessonsReportContent LessonsReportContent::of(const Project &project, const Less
     c.snags = tableWhenAny(analysis.snags,
                            [&reportDay](const QList<ProjectActionItem> &list) { return snagTable(list, reportDay); });
     for (const ThemeCount &theme : analysis.themes) {
-        c.themeChips << lessons::safe(theme.label) + QStringLiteral(": ") + QString::number(theme.count);
+        c.themeChips << lessons_report_content::safe(theme.label) + QStringLiteral(": ") + QString::number(theme.count);
     }
     c.delays = tableWhenAny(analysis.delays, delayTable);
-    c.progressUpdates = tableWhenAny(kept.progressUpdates, lessonsProgressTable);
+    c.progressUpdates = tableWhenAny(kept.progressUpdates, progressTable);
     c.siteVisits = tableWhenAny(kept.siteVisits, siteVisitTable);
     c.coverage = coverageFields(kept, analysis);
     return c;
 }
 
-} // namespace pellorin
+} // namespace pellorin::reports

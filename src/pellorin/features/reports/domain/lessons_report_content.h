@@ -12,12 +12,14 @@
 #include <optional>
 
 namespace pellorin {
-
 struct Project;
+} // namespace pellorin
+
+namespace pellorin::reports {
 
 // The close-out review's printed values, worked out before any layout so that every text and
 // fallback can be checked without reading a PDF back.
-namespace lessons {
+namespace lessons_report_content {
 
 // Typographic quotes, dashes, the ellipsis and the no-break space in their plain forms.
 QString safe(const QString &text);
@@ -34,7 +36,7 @@ QString joinParts(const QStringList &parts);
 QString date(const QDate &date); // "05 Jun 2026"
 QString dateOrDash(const std::optional<QDate> &date);
 
-} // namespace lessons
+} // namespace lessons_report_content
 
 struct LessonsTile {
     QString label;
@@ -81,4 +83,4 @@ struct LessonsReportContent {
                                    const LessonsAnalysis &analysis);
 };
 
-} // namespace pellorin
+} // namespace pellorin::reports

@@ -8,7 +8,7 @@
 
 #include <algorithm>
 
-namespace pellorin::pdfissuelog {
+namespace pellorin::reports::pdf_issue_log {
 
 namespace {
 
@@ -236,7 +236,7 @@ PdfIssueLogView PdfIssueLogView::of(QList<ReportExportLogEntry> entries, const s
     PdfIssueLogView view;
     view.entries = std::move(entries);
     view.currentIds = currentReportRevisionEntryIds(view.entries);
-    view.reportTypes = pdfissuelog::reportTypes(view.entries);
+    view.reportTypes = pdf_issue_log::reportTypes(view.entries);
     view.anySuperseded = std::any_of(view.entries.cbegin(), view.entries.cend(),
                                      [&view](const auto &entry) { return !view.currentIds.contains(entry.id); });
     if (selectedType && view.reportTypes.contains(*selectedType)) {
@@ -259,4 +259,4 @@ qsizetype PdfIssueLogView::shownCount() const {
     return count;
 }
 
-} // namespace pellorin::pdfissuelog
+} // namespace pellorin::reports::pdf_issue_log

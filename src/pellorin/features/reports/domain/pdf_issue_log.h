@@ -14,7 +14,7 @@
 
 // What the PDF issue log and the client issue register show of a project's report export log,
 // without widgets. Times of issues are read in local time, and days are local calendar days.
-namespace pellorin {
+namespace pellorin::reports {
 
 // One day of a log: the local calendar day and its entries.
 struct PdfIssueLogDateGroup {
@@ -22,7 +22,7 @@ struct PdfIssueLogDateGroup {
     QList<ReportExportLogEntry> entries;
 };
 
-namespace pdfissuelog {
+namespace pdf_issue_log {
 
 // The local calendar day of an instant, and the instant formatted in local time.
 QDate localDay(const Instant &at);
@@ -116,5 +116,5 @@ struct PdfIssueLogView {
     qsizetype shownCount() const;
 };
 
-} // namespace pdfissuelog
-} // namespace pellorin
+} // namespace pdf_issue_log
+} // namespace pellorin::reports

@@ -6,7 +6,7 @@
 
 #include <cmath>
 
-namespace pellorin::planningbasis {
+namespace pellorin::reports::planning_basis_entry {
 
 namespace {
 
@@ -73,4 +73,4 @@ std::variant<QString, PlanningTargets> check(const Entry &entry) {
     return targets;
 }
 
-} // namespace pellorin::planningbasis
+} // namespace pellorin::reports::planning_basis_entry

@@ -9,7 +9,7 @@
 
 // The planning basis as typed: the texts of the dialog's fields, checked into targets. Numbers are
 // read in the C locale, whatever the machine's.
-namespace pellorin::planningbasis {
+namespace pellorin::reports::planning_basis_entry {
 
 inline const QString turnoverMessage = QStringLiteral("Enter an annual turnover target above £0.");
 inline const QString marginMessage = QStringLiteral("Enter a target gross margin between 0% and 100%.");
@@ -30,4 +30,4 @@ int allocatedTotal(const QStringList &months);
 // the margin within 0..100, then twelve whole, non-negative weights adding up to exactly 100.
 std::variant<QString, PlanningTargets> check(const Entry &entry);
 
-} // namespace pellorin::planningbasis
+} // namespace pellorin::reports::planning_basis_entry

@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace pellorin {
+namespace pellorin::reports {
 
 namespace {
 
@@ -69,7 +69,7 @@ QDateTime ReportPeriod::endBound() const { return QDateTime(end, QTime(23, 59, 5
 double TenderBreakdown::countWinRate() const { return ratio(won, won + lost); }
 double TenderBreakdown::valueWinRate() const { return ratio(double(securedValue), double(securedValue + lostValue)); }
 
-namespace portfoliofigures {
+namespace portfolio_figures {
 
 qint64 sumTender(const QList<PreconstructionTenderSummary> &tenders) {
     qint64 total = 0;
@@ -213,9 +213,9 @@ QList<MonthlyTenderBreakdown> monthlyTenderBreakdown(const QList<Preconstruction
     return months;
 }
 
-} // namespace portfoliofigures
+} // namespace portfolio_figures
 
-using namespace portfoliofigures;
+using namespace portfolio_figures;
 
 PortfolioFigures PortfolioFigures::compute(const PortfolioPerformanceData &data, const ReportPeriod &period,
                                            const PlanningTargets &targets) {
@@ -224,7 +224,7 @@ PortfolioFigures PortfolioFigures::compute(const PortfolioPerformanceData &data,
     f.targets = targets;
 
     // Tender sets, kept as tallies.
-    f.periodTenders = portfoliofigures::periodTenders(data.tenders, period);
+    f.periodTenders = portfolio_figures::periodTenders(data.tenders, period);
     f.tenderingStage.label = QStringLiteral("Tendering");
     f.submittedStage.label = QStringLiteral("Tender submitted");
     f.wonOutcome.label = QStringLiteral("Won");
@@ -295,7 +295,7 @@ PortfolioFigures PortfolioFigures::compute(const PortfolioPerformanceData &data,
         }
         f.projectStages << stageTally;
     }
-    f.weightedTenderMargin = portfoliofigures::weightedTenderMargin(f.periodTenders);
+    f.weightedTenderMargin = portfolio_figures::weightedTenderMargin(f.periodTenders);
 
     // Pipeline: follow-ups are overdue before the end day begins.
     f.liveCount = int(unresolved.size());
@@ -330,7 +330,7 @@ PortfolioFigures PortfolioFigures::compute(const PortfolioPerformanceData &data,
     // Planning basis.
     f.grossProfitTarget = penceOf(targets.turnoverTarget * targets.grossMarginPercent / 100);
     f.annualRequirement = f.valueWinRate == 0 ? 0 : targets.turnoverTarget / f.valueWinRate;
-    f.periodMonths = std::clamp(portfoliotext::monthSpan(period.start, period.end), 0, 12);
+    f.periodMonths = std::clamp(portfolio_texts::monthSpan(period.start, period.end), 0, 12);
     for (int i = 0; i < f.periodMonths; ++i) {
         f.periodWeight += targets.monthlyPhasing.value(i);
     }
@@ -406,4 +406,4 @@ PortfolioFigures PortfolioFigures::compute(const PortfolioPerformanceData &data,
     return f;
 }
 
-} // namespace pellorin
+} // namespace pellorin::reports

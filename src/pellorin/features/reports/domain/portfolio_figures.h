@@ -13,7 +13,7 @@
 // Every figure of the portfolio performance review for one reporting period and planning basis,
 // worked out afresh from the loaded data. Money is summed in whole pence; rates and margins are
 // worked out from pence. Pure.
-namespace pellorin {
+namespace pellorin::reports {
 
 // The reporting period: two local calendar days, the start not after the end.
 struct ReportPeriod {
@@ -152,7 +152,7 @@ struct PortfolioFigures {
                                     const PlanningTargets &targets);
 };
 
-namespace portfoliofigures {
+namespace portfolio_figures {
 
 qint64 sumTender(const QList<PreconstructionTenderSummary> &tenders);
 // The sum of one figure of the projects, a missing figure counting as 0.
@@ -177,6 +177,6 @@ QList<TenderBreakdown> tenderBreakdown(const QList<PreconstructionTenderSummary>
 QList<MonthlyTenderBreakdown> monthlyTenderBreakdown(const QList<PreconstructionTenderSummary> &tenders,
                                                      const ReportPeriod &period);
 
-} // namespace portfoliofigures
+} // namespace portfolio_figures
 
-} // namespace pellorin
+} // namespace pellorin::reports

@@ -4,7 +4,7 @@
 
 #include <QTime>
 
-namespace pellorin::portfoliodata {
+namespace pellorin::reports::portfolio_performance_data {
 
 namespace {
 
@@ -57,4 +57,4 @@ PortfolioLeadReportSummary leadSummary(const PotentialLeadSummary &lead) {
     return summary;
 }
 
-} // namespace pellorin::portfoliodata
+} // namespace pellorin::reports::portfolio_performance_data

@@ -8,7 +8,7 @@
 
 #include <QList>
 
-namespace pellorin {
+namespace pellorin::reports {
 
 // What the portfolio performance review reads of one workspace: every tender summary, one report
 // summary per open lead and one per project, each list in the order its repository answers. Three
@@ -19,7 +19,7 @@ struct PortfolioPerformanceData {
     QList<PortfolioProjectReportSummary> projects;
 };
 
-namespace portfoliodata {
+namespace portfolio_performance_data {
 
 // A project's delivery and commercial figures from its commercial summary (built with the project's
 // document, or without one when it has none).
@@ -27,6 +27,6 @@ PortfolioProjectReportSummary projectSummary(const Project &project, const Comme
 // An open lead as the review lists it.
 PortfolioLeadReportSummary leadSummary(const PotentialLeadSummary &lead);
 
-} // namespace portfoliodata
+} // namespace portfolio_performance_data
 
-} // namespace pellorin
+} // namespace pellorin::reports

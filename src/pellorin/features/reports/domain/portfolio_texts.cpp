@@ -7,7 +7,7 @@
 
 #include <cmath>
 
-namespace pellorin::portfoliotext {
+namespace pellorin::reports::portfolio_texts {
 
 namespace {
 
@@ -62,4 +62,4 @@ int monthSpan(const QDate &start, const QDate &end) {
     return (end.year() - start.year()) * 12 + end.month() - start.month() + 1;
 }
 
-} // namespace pellorin::portfoliotext
+} // namespace pellorin::reports::portfolio_texts

@@ -7,7 +7,7 @@
 
 // The written forms of the portfolio performance review: money from whole pence, signed money,
 // rates, status codes and the number of months a period touches.
-namespace pellorin::portfoliotext {
+namespace pellorin::reports::portfolio_texts {
 
 // "£950,000" below a magnitude of £1,000,000 and "£26,000,000.00" from it upward, the decimals
 // chosen from the amount before it is rounded (999,999.4 gives "£999,999"); negative "-£1,500".
@@ -30,4 +30,4 @@ int monthSpan(const QDate &start, const QDate &end);
 // U+2013, for missing cells.
 inline const QString dash = QString(QChar(0x2013));
 
-} // namespace pellorin::portfoliotext
+} // namespace pellorin::reports::portfolio_texts

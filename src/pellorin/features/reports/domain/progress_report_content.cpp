@@ -14,16 +14,17 @@
 #include <cmath>
 #include <utility>
 
-namespace pellorin {
+namespace pellorin::reports {
 
+namespace progress_report_content {
 namespace {
 
-QString contentTrimmedOr(const QString &text, const QString &fallback) {
+QString trimmedOr(const QString &text, const QString &fallback) {
     const QString trimmed = text.trimmed();
     return trimmed.isEmpty() ? fallback : trimmed;
 }
 
-std::optional<QString> contentPresentText(const QString &text) {
+std::optional<QString> presentText(const QString &text) {
     const QString trimmed = text.trimmed();
     if (trimmed.isEmpty()) {
         return std::nullopt;
@@ -31,20 +32,20 @@ std::optional<QString> contentPresentText(const QString &text) {
     return trimmed;
 }
 
-QDate contentDayOf(const std::optional<QDateTime> &time) {
+QDate dayOf(const std::optional<QDateTime> &time) {
     return time && time->isValid() ? time->toLocalTime().date() : QDate();
 }
 
-QDate contentDayOf(const std::optional<Instant> &time) { return time ? reportCalendarDay(*time) : QDate(); }
+QDate dayOf(const std::optional<Instant> &time) { return time ? reportCalendarDay(*time) : QDate(); }
 
-QDate contentVisitDay(const SiteVisit &visit) {
-    const QDate visited = contentDayOf(visit.visitDate);
-    return visited.isValid() ? visited : contentDayOf(visit.createdAt);
+QDate visitDay(const SiteVisit &visit) {
+    const QDate visited = dayOf(visit.visitDate);
+    return visited.isValid() ? visited : dayOf(visit.createdAt);
 }
 
-QString contentLowered(const QString &text) { return text.trimmed().toLower(); }
+QString lowered(const QString &text) { return text.trimmed().toLower(); }
 
-QString contentFirstText(std::initializer_list<std::optional<QString>> texts, const QString &fallback) {
+QString firstText(std::initializer_list<std::optional<QString>> texts, const QString &fallback) {
     for (const std::optional<QString> &text : texts) {
         if (text && !text->trimmed().isEmpty()) {
             return text->trimmed();
@@ -53,17 +54,17 @@ QString contentFirstText(std::initializer_list<std::optional<QString>> texts, co
     return fallback;
 }
 
-bool contentIsProgressPhotoRecord(const ProjectActionItem &record) {
+bool isProgressPhotoRecord(const ProjectActionItem &record) {
     if (record.photoUrls.isEmpty()) {
         return false;
     }
-    const QString category = contentLowered(record.category);
+    const QString category = lowered(record.category);
     if (category.contains(QStringLiteral("drawing"))) {
         return false;
     }
     bool tagged = false;
     for (const QString &tag : record.tags) {
-        const QString name = contentLowered(tag);
+        const QString name = lowered(tag);
         if (name == QStringLiteral("site-survey-drawing") || name == QStringLiteral("project-drawing") ||
             name == QStringLiteral("snag-drawing")) {
             return false;
@@ -74,7 +75,7 @@ bool contentIsProgressPhotoRecord(const ProjectActionItem &record) {
 }
 
 // A journal entry's "created_at": a date value as it is, else its text read as ISO-8601.
-std::optional<Instant> contentJournalEntryTime(const QCborMap &entry) {
+std::optional<Instant> journalEntryTime(const QCborMap &entry) {
     const QCborValue created = entry.value(QStringLiteral("created_at"));
     if (created.isDateTime()) {
         const Instant at = Instant::fromDateTime(created.toDateTime());
@@ -83,16 +84,16 @@ std::optional<Instant> contentJournalEntryTime(const QCborMap &entry) {
     return created.isString() ? Instant::parse(created.toString()) : std::nullopt;
 }
 
-QString contentJournalText(const QCborMap &entry, const QString &key) { return entry.value(key).toString().trimmed(); }
+QString journalText(const QCborMap &entry, const QString &key) { return entry.value(key).toString().trimmed(); }
 
-QDateTime contentLocalTime(const Instant &time) { return time.toDateTime().toLocalTime(); }
+QDateTime localTime(const Instant &time) { return time.toDateTime().toLocalTime(); }
 
-ProgressReportTextItem contentTextItemOf(const ProjectActionItem &record) {
+ProgressReportTextItem textItemOf(const ProjectActionItem &record) {
     ProgressReportTextItem item;
     item.title = record.title;
     item.reference = record.displayReference();
     item.status = record.status;
-    const QDate due = contentDayOf(record.dueAt);
+    const QDate due = dayOf(record.dueAt);
     if (due.isValid()) {
         item.dueDate = due;
     }
@@ -101,27 +102,27 @@ ProgressReportTextItem contentTextItemOf(const ProjectActionItem &record) {
     return item;
 }
 
-ProgressReportTextItem contentEarlyWarningItemOf(const ProjectActionItem &record, const QString &typedClientName,
-                                                 const QString &projectClientName) {
+ProgressReportTextItem earlyWarningItemOf(const ProjectActionItem &record, const QString &typedClientName,
+                                          const QString &projectClientName) {
     ProgressReportTextItem item;
     item.title = record.title;
     item.reference = record.displayReference();
     item.owner = earlyWarningIssuedTo(record, typedClientName, projectClientName);
-    item.date = contentLocalTime(record.createdAt);
+    item.date = localTime(record.createdAt);
     return item;
 }
 
 // Open records, and closed ones that moved within the period.
-bool contentInReportRegister(const ProjectActionItem &record, const ProgressReportPeriod &period) {
+bool inReportRegister(const ProjectActionItem &record, const ProgressReportPeriod &period) {
     if (!record.isClosed()) {
         return true;
     }
-    if (period.contains(contentDayOf(record.closedAt)) || period.contains(contentDayOf(record.clientRespondedAt)) ||
+    if (period.contains(dayOf(record.closedAt)) || period.contains(dayOf(record.clientRespondedAt)) ||
         period.contains(reportCalendarDay(record.updatedAt))) {
         return true;
     }
     for (const QCborMap &entry : record.clientJournal) {
-        const std::optional<Instant> at = contentJournalEntryTime(entry);
+        const std::optional<Instant> at = journalEntryTime(entry);
         if (at && period.contains(reportCalendarDay(*at))) {
             return true;
         }
@@ -129,7 +130,7 @@ bool contentInReportRegister(const ProjectActionItem &record, const ProgressRepo
     return false;
 }
 
-QList<ProjectActionItem> contentInReportOrder(QList<ProjectActionItem> records) {
+QList<ProjectActionItem> inReportOrder(QList<ProjectActionItem> records) {
     const QDate undated(2099, 1, 1);
     std::stable_sort(records.begin(), records.end(), [&](const ProjectActionItem &a, const ProjectActionItem &b) {
         const QDate dueA = a.dueAt ? reportCalendarDay(*a.dueAt) : undated;
@@ -142,7 +143,7 @@ QList<ProjectActionItem> contentInReportOrder(QList<ProjectActionItem> records) 
     return records;
 }
 
-QString contentTaskNames(const QList<ProgrammeTask> &tasks) {
+QString taskNames(const QList<ProgrammeTask> &tasks) {
     if (tasks.isEmpty()) {
         return QStringLiteral("no items currently recorded");
     }
@@ -157,11 +158,12 @@ QString contentTaskNames(const QList<ProgrammeTask> &tasks) {
     return text;
 }
 
-QString contentCountText(qsizetype count, const QString &plural, const QString &singular) {
+QString countText(qsizetype count, const QString &plural, const QString &singular) {
     return QString::number(count) + QLatin1Char(' ') + (count == 1 ? singular : plural);
 }
 
 } // namespace
+} // namespace progress_report_content
 
 std::optional<QDate> ProgressReportInputs::effectiveProjectStartDate() const {
     return projectStartDate ? projectStartDate : project.projectStartDate;
@@ -181,13 +183,13 @@ QString defaultProgressPreparedBy(const Project &project, const ProgrammeTitleDe
     if (!manager.isEmpty()) {
         return manager;
     }
-    return contentTrimmedOr(defaults.companyName, QStringLiteral("Pellorin"));
+    return progress_report_content::trimmedOr(defaults.companyName, QStringLiteral("Pellorin"));
 }
 
 QString defaultProgressVisitDates(const QList<SiteVisit> &visits, const ProgressReportPeriod &period) {
     QStringList days;
     for (const SiteVisit &visit : visits) {
-        const QDate day = contentVisitDay(visit);
+        const QDate day = progress_report_content::visitDay(visit);
         if (!period.contains(day)) {
             continue;
         }
@@ -200,17 +202,17 @@ QString defaultProgressVisitDates(const QList<SiteVisit> &visits, const Progress
 }
 
 bool progressReportIsRfi(const ProjectActionItem &record) {
-    return contentLowered(record.category) == QStringLiteral("rfi") ||
+    return progress_report_content::lowered(record.category) == QStringLiteral("rfi") ||
            record.displayReference().toLower().startsWith(QStringLiteral("rfi"));
 }
 
 bool progressReportIsAction(const ProjectActionItem &record) {
-    return contentLowered(record.category) == QStringLiteral("action") ||
+    return progress_report_content::lowered(record.category) == QStringLiteral("action") ||
            record.displayReference().toLower().startsWith(QStringLiteral("act"));
 }
 
 bool progressReportIsHealthSafety(const ProjectActionItem &record) {
-    const QString category = contentLowered(record.category);
+    const QString category = progress_report_content::lowered(record.category);
     return category == QStringLiteral("h&s") || category == QStringLiteral("health & safety") ||
            category == QStringLiteral("health and safety");
 }
@@ -234,10 +236,10 @@ bool progressReportIsEarlyWarning(const ProjectActionItem &record) {
 }
 
 bool progressReportIsSiteNote(const ProjectActionItem &record) {
-    const QString category = contentLowered(record.category);
+    const QString category = progress_report_content::lowered(record.category);
     return category == QStringLiteral("site note") || category == QStringLiteral("daily site diary") ||
            category == QStringLiteral("site_note") || record.tags.contains(QStringLiteral("daily-site-diary")) ||
-           contentLowered(record.source) == QStringLiteral("site note") ||
+           progress_report_content::lowered(record.source) == QStringLiteral("site note") ||
            record.displayReference().toLower().startsWith(QStringLiteral("sn"));
 }
 
@@ -256,8 +258,8 @@ QString progressReportRecordOwner(const ProjectActionItem &record) {
 
 QString earlyWarningIssuedTo(const ProjectActionItem &record, const QString &typedClientName,
                              const QString &projectClientName) {
-    return contentFirstText({progressReportRecordOwner(record), typedClientName, projectClientName},
-                            QStringLiteral("Client"));
+    return progress_report_content::firstText({progressReportRecordOwner(record), typedClientName, projectClientName},
+                                              QStringLiteral("Client"));
 }
 
 QString progressReportResponseHistory(const ProjectActionItem &record) {
@@ -272,13 +274,14 @@ QString progressReportResponseHistory(const ProjectActionItem &record) {
                                                                : QStringLiteral("Review update")};
         for (const auto &[key, label] :
              {std::pair{"status", "Status: "}, std::pair{"comment", "Comment: "}, std::pair{"responder", "By: "}}) {
-            const QString text = contentJournalText(entry, QString::fromLatin1(key));
+            const QString text = progress_report_content::journalText(entry, QString::fromLatin1(key));
             if (!text.isEmpty()) {
                 parts.append(QString::fromLatin1(label) + text);
             }
         }
-        if (const std::optional<Instant> at = contentJournalEntryTime(entry); at && at->isValid()) {
-            parts.append(QStringLiteral("Logged: ") + formatDateTimePattern(contentLocalTime(*at), u"dd/MM/yy HH:mm"));
+        if (const std::optional<Instant> at = progress_report_content::journalEntryTime(entry); at && at->isValid()) {
+            parts.append(QStringLiteral("Logged: ") +
+                         formatDateTimePattern(progress_report_content::localTime(*at), u"dd/MM/yy HH:mm"));
         }
         lines.append(parts.join(QStringLiteral(" | ")));
     }
@@ -386,7 +389,7 @@ QList<ProjectActionItem> openRecordsInReportOrder(const QList<ProjectActionItem>
             open.append(record);
         }
     }
-    return contentInReportOrder(std::move(open));
+    return progress_report_content::inReportOrder(std::move(open));
 }
 
 ProgressReportRiskLists progressReportRiskLists(const QList<ProjectActionItem> &records,
@@ -395,7 +398,7 @@ ProgressReportRiskLists progressReportRiskLists(const QList<ProjectActionItem> &
     for (const ProjectActionItem &record : openRecordsInReportOrder(records)) {
         const bool rfi = progressReportIsRfi(record);
         const bool action = progressReportIsAction(record);
-        const QDate due = contentDayOf(record.dueAt);
+        const QDate due = progress_report_content::dayOf(record.dueAt);
         if (due.isValid() && due < period.end) {
             if (rfi) {
                 lists.pastDueRfis.append(record);
@@ -421,18 +424,19 @@ ProgressReportRecordTables progressReportRecordTables(const QList<ProjectActionI
                                                       const QString &typedClientName,
                                                       const QString &projectClientName) {
     ProgressReportRecordTables tables;
-    for (const ProjectActionItem &record : contentInReportOrder(records)) {
-        if (!contentInReportRegister(record, period)) {
+    for (const ProjectActionItem &record : progress_report_content::inReportOrder(records)) {
+        if (!progress_report_content::inReportRegister(record, period)) {
             continue;
         }
         if (progressReportIsRfi(record)) {
-            tables.rfiItems.append(contentTextItemOf(record));
+            tables.rfiItems.append(progress_report_content::textItemOf(record));
         }
         if (progressReportIsAction(record)) {
-            tables.actionItems.append(contentTextItemOf(record));
+            tables.actionItems.append(progress_report_content::textItemOf(record));
         }
         if (progressReportIsEarlyWarning(record)) {
-            tables.earlyWarningItems.append(contentEarlyWarningItemOf(record, typedClientName, projectClientName));
+            tables.earlyWarningItems.append(
+                progress_report_content::earlyWarningItemOf(record, typedClientName, projectClientName));
         }
     }
     return tables;
@@ -452,7 +456,7 @@ QList<ProgressReportTextItem> progressReportSiteNoteItems(const QList<ProjectAct
         ProgressReportTextItem item;
         item.title = record.title;
         item.reference = record.displayReference();
-        item.date = contentLocalTime(noted);
+        item.date = progress_report_content::localTime(noted);
         item.notes = progressReportRecordNotes(record);
         items.append(item);
     }
@@ -463,7 +467,7 @@ QList<ProgressReportTextItem> progressReportSiteNoteItems(const QList<ProjectAct
 }
 
 qint64 progressReportDaysOverdue(const ProjectActionItem &record, const QDate &end) {
-    const QDate due = contentDayOf(record.dueAt);
+    const QDate due = progress_report_content::dayOf(record.dueAt);
     if (!due.isValid()) {
         return 0;
     }
@@ -542,8 +546,8 @@ QList<ProgressReportWeatherDay> progressReportWeatherDays(const QList<ProjectWea
             weather.windSpeedMph = row->windSpeedMph;
             weather.windGustMph = row->windGustMph;
             weather.conditions = row->conditions;
-            weather.source =
-                contentTrimmedOr(row->sourceName, QString::fromLatin1(ProjectWeatherDay::defaultSourceName));
+            weather.source = progress_report_content::trimmedOr(
+                row->sourceName, QString::fromLatin1(ProjectWeatherDay::defaultSourceName));
         }
         weather.isNonWorkingDay = calendar.isNonWorkingDay(day);
         days.append(weather);
@@ -592,21 +596,21 @@ ProgressReportPack buildProgressReportPack(const ProgressReportInputs &inputs, c
     pack.project = inputs.project;
     pack.programmeTasks = inputs.programmeTasks;
     for (const ProgressUpdate &update : inputs.progressUpdates) {
-        if (period.contains(contentDayOf(update.createdAt))) {
+        if (period.contains(progress_report_content::dayOf(update.createdAt))) {
             pack.progressUpdates.append(ProgressReportUpdate::fromProgressUpdate(update));
         }
     }
     QList<SiteVisit> visits;
     for (const SiteVisit &visit : inputs.siteVisits) {
-        if (period.contains(contentVisitDay(visit))) {
+        if (period.contains(progress_report_content::visitDay(visit))) {
             visits.append(visit);
         }
     }
     pack.siteVisits = visits;
 
     for (const SiteVisit &visit : visits) {
-        const QDate visited = contentVisitDay(visit);
-        const QString caption = contentFirstText(
+        const QDate visited = progress_report_content::visitDay(visit);
+        const QString caption = progress_report_content::firstText(
             {visit.requirements, visit.notes, visit.materialsNotes, visit.labourNotes, visit.risksIssues},
             QStringLiteral("Progress photo from site note"));
         for (const QString &entry : visit.photos) {
@@ -615,15 +619,15 @@ ProgressReportPack buildProgressReportPack(const ProgressReportInputs &inputs, c
         }
     }
     for (const ProjectActionItem &record : inputs.records) {
-        if (!contentIsProgressPhotoRecord(record)) {
+        if (!progress_report_content::isProgressPhotoRecord(record)) {
             continue;
         }
         const QDate taken = record.dueAt ? reportCalendarDay(*record.dueAt) : reportCalendarDay(record.raisedAt);
         if (!period.contains(taken)) {
             continue;
         }
-        const QString caption =
-            contentFirstText({record.evidenceNote, record.title}, QStringLiteral("Progress photo from site record"));
+        const QString caption = progress_report_content::firstText({record.evidenceNote, record.title},
+                                                                   QStringLiteral("Progress photo from site record"));
         for (const QString &entry : record.photoUrls) {
             pack.progressPhotos.append(
                 ProgressReportPhoto{taken.startOfDay(), caption, record.linkedProgrammeActivity, photoBytes(entry)});
@@ -643,7 +647,8 @@ ProgressReportPack buildProgressReportPack(const ProgressReportInputs &inputs, c
         const std::optional<QDateTime> dated = variation.submittedDate  ? variation.submittedDate
                                                : variation.approvalDate ? variation.approvalDate
                                                                         : variation.approvalReceivedAt;
-        if (period.contains(contentDayOf(dated)) || variation.approvalStatus == VariationApprovalStatus::pending) {
+        if (period.contains(progress_report_content::dayOf(dated)) ||
+            variation.approvalStatus == VariationApprovalStatus::pending) {
             pack.variations.append(variation);
         }
     }
@@ -663,12 +668,14 @@ ProgressReportPack buildProgressReportPack(const ProgressReportInputs &inputs, c
     pack.reportEndDate = period.end;
     pack.reportDate = now;
     pack.projectStartDate = inputs.effectiveProjectStartDate();
-    pack.reportReference = contentTrimmedOr(choices.reportReference, QStringLiteral("Progress Report"));
-    pack.revision = contentTrimmedOr(choices.issueStatus, QStringLiteral("Draft"));
-    pack.preparedBy =
-        contentTrimmedOr(choices.preparedBy, defaultProgressPreparedBy(inputs.project, inputs.titleDefaults));
-    pack.clientName = contentTrimmedOr(
-        choices.clientName, contentTrimmedOr(inputs.project.clientName.value_or(QString()), QStringLiteral("Client")));
+    pack.reportReference =
+        progress_report_content::trimmedOr(choices.reportReference, QStringLiteral("Progress Report"));
+    pack.revision = progress_report_content::trimmedOr(choices.issueStatus, QStringLiteral("Draft"));
+    pack.preparedBy = progress_report_content::trimmedOr(
+        choices.preparedBy, defaultProgressPreparedBy(inputs.project, inputs.titleDefaults));
+    pack.clientName = progress_report_content::trimmedOr(
+        choices.clientName,
+        progress_report_content::trimmedOr(inputs.project.clientName.value_or(QString()), QStringLiteral("Client")));
     pack.summary = summary;
     pack.companyName = inputs.titleDefaults.companyName;
     pack.projectManagerTitle = inputs.titleDefaults.projectManagerTitle;
@@ -680,11 +687,14 @@ ProgressReportPack buildProgressReportPack(const ProgressReportInputs &inputs, c
     pack.additionalProjectNotes = choices.additionalProjectNotes.trimmed();
 
     const ProgressReportRiskLists risks = progressReportRiskLists(inputs.records, period);
-    pack.pastDueRfiSummary = contentPresentText(generatedActionSummary(risks.pastDueRfis, period.end));
-    pack.pastDueActionSummary = contentPresentText(generatedActionSummary(risks.pastDueActions, period.end));
-    pack.carriedForwardRfiSummary = contentPresentText(generatedActionSummary(risks.carriedForwardRfis, period.end));
+    pack.pastDueRfiSummary =
+        progress_report_content::presentText(generatedActionSummary(risks.pastDueRfis, period.end));
+    pack.pastDueActionSummary =
+        progress_report_content::presentText(generatedActionSummary(risks.pastDueActions, period.end));
+    pack.carriedForwardRfiSummary =
+        progress_report_content::presentText(generatedActionSummary(risks.carriedForwardRfis, period.end));
     pack.carriedForwardActionSummary =
-        contentPresentText(generatedActionSummary(risks.carriedForwardActions, period.end));
+        progress_report_content::presentText(generatedActionSummary(risks.carriedForwardActions, period.end));
     pack.supportingReports =
         progressSupportingReports(choices.programmePdfSuppliedSeparately, choices.siteNotesReportSuppliedSeparately,
                                   choices.photoLogSuppliedSeparately, period.end);
@@ -719,10 +729,10 @@ QString progressReportDraftSummary(const ProgressReportPack &pack) {
                     .arg(planned)
                     .arg(position);
     }
-    text += QStringLiteral(" Completed works include ") + contentTaskNames(pack.completedThisPeriod()) +
-            QStringLiteral(". Live works include ") + contentTaskNames(pack.liveTasks()) +
-            QStringLiteral(". Planned works due next include ") + contentTaskNames(pack.nextSevenDays()) +
-            QStringLiteral(". ");
+    text += QStringLiteral(" Completed works include ") +
+            progress_report_content::taskNames(pack.completedThisPeriod()) + QStringLiteral(". Live works include ") +
+            progress_report_content::taskNames(pack.liveTasks()) + QStringLiteral(". Planned works due next include ") +
+            progress_report_content::taskNames(pack.nextSevenDays()) + QStringLiteral(". ");
     const qsizetype pastDue = pack.pastDueTasks().size();
     text += pastDue > 0 ? QString::number(pastDue) + QStringLiteral(" programme activities are currently past due and "
                                                                     "should be reviewed against the latest site "
@@ -739,12 +749,13 @@ QString progressReportDraftSummary(const ProgressReportPack &pack) {
     const qsizetype rfis = pack.openRfiItems().size();
     const qsizetype actions = pack.openActionItems().size();
     if (rfis > 0) {
-        records.append(contentCountText(rfis, QStringLiteral("open RFIs are listed for review."),
-                                        QStringLiteral("open RFI is listed for review.")));
+        records.append(progress_report_content::countText(rfis, QStringLiteral("open RFIs are listed for review."),
+                                                          QStringLiteral("open RFI is listed for review.")));
     }
     if (actions > 0) {
-        records.append(contentCountText(actions, QStringLiteral("open actions are listed for review."),
-                                        QStringLiteral("open action is listed for review.")));
+        records.append(progress_report_content::countText(actions,
+                                                          QStringLiteral("open actions are listed for review."),
+                                                          QStringLiteral("open action is listed for review.")));
     }
     text += QLatin1Char(' ');
     text += records.isEmpty() ? QStringLiteral("No open RFIs or actions have been pulled through for this issue.")
@@ -778,4 +789,4 @@ bool ProgressReportChoices::*progressReportChipFlag(const QString &label) {
     return nullptr;
 }
 
-} // namespace pellorin
+} // namespace pellorin::reports

@@ -21,7 +21,7 @@
 
 #include <optional>
 
-namespace pellorin {
+namespace pellorin::reports {
 
 // What a progress report of one project is built from, as the reports page gathered it; fixed while
 // the report is prepared.
@@ -195,4 +195,4 @@ ProgressReportPack buildProgressReportPack(const ProgressReportInputs &inputs, c
 // The client progress summary written from the pack's figures.
 QString progressReportDraftSummary(const ProgressReportPack &pack);
 
-} // namespace pellorin
+} // namespace pellorin::reports

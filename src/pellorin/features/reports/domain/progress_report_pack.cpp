@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-namespace pellorin {
+namespace pellorin::reports {
 
 namespace {
 
@@ -51,15 +51,15 @@ std::optional<qint64> ProgressReportTextItem::daysOverdue(const QDate &asOf) con
 }
 
 bool ProgressReportWeatherDay::reachesRain(double rainThresholdMm) const {
-    return !isNonWorkingDay && weatherthreshold::isAtOrAbove(rainfallMm, rainThresholdMm);
+    return !isNonWorkingDay && project_weather_day::isAtOrAbove(rainfallMm, rainThresholdMm);
 }
 
 bool ProgressReportWeatherDay::reachesWind(double windThresholdMph) const {
-    return !isNonWorkingDay && weatherthreshold::isWindReached(windSpeedMph, windGustMph, windThresholdMph);
+    return !isNonWorkingDay && project_weather_day::isWindReached(windSpeedMph, windGustMph, windThresholdMph);
 }
 
 bool ProgressReportWeatherDay::isRedColdDay(double coldThresholdC) const {
-    return !isNonWorkingDay && weatherthreshold::isColdReached(conditions, minTemperatureC, coldThresholdC);
+    return !isNonWorkingDay && project_weather_day::isColdReached(conditions, minTemperatureC, coldThresholdC);
 }
 
 bool ProgressReportWeatherDay::isRedWeatherDay(double coldThresholdC, double rainThresholdMm,
@@ -210,4 +210,4 @@ QList<DelayLog> progressReportDelaysForPeriod(const QList<DelayLog> &delays, con
     return shown;
 }
 
-} // namespace pellorin
+} // namespace pellorin::reports

@@ -15,7 +15,7 @@
 
 #include <optional>
 
-namespace pellorin {
+namespace pellorin::reports {
 
 // One line of a record section of the progress report: an RFI, an action, an early warning or a
 // site note.
@@ -177,4 +177,4 @@ struct ProgressReportPack {
 // within the period.
 QList<DelayLog> progressReportDelaysForPeriod(const QList<DelayLog> &delays, const QDate &start, const QDate &end);
 
-} // namespace pellorin
+} // namespace pellorin::reports

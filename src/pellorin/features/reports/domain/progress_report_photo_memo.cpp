@@ -1,6 +1,6 @@
 #include "features/reports/domain/progress_report_photo_memo.h"
 
-namespace pellorin {
+namespace pellorin::reports {
 
 std::optional<QByteArray> progressReportEmbeddedPhotoBytes(const QString &entry) {
     if (!entry.startsWith(QStringLiteral("data:"))) {
@@ -32,4 +32,4 @@ std::optional<QByteArray> ProgressReportPhotoMemo::bytesOf(const QString &entry)
     return bytes;
 }
 
-} // namespace pellorin
+} // namespace pellorin::reports

@@ -6,7 +6,7 @@
 
 #include <optional>
 
-namespace pellorin {
+namespace pellorin::reports {
 
 // The bytes of the embedded photos ("data:" entries whose head says base64) of one set of report
 // inputs, read from their base64 once. A sheet that builds its pack again on every change of a
@@ -33,4 +33,4 @@ private:
 // The bytes of one embedded photo entry, read now.
 std::optional<QByteArray> progressReportEmbeddedPhotoBytes(const QString &entry);
 
-} // namespace pellorin
+} // namespace pellorin::reports

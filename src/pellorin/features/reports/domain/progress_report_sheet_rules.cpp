@@ -11,12 +11,12 @@
 #include <QStringList>
 #include <QVariant>
 
-namespace pellorin::progresssheet {
+namespace pellorin::reports::progress_report_sheet_rules {
 
 namespace {
 
 // The value as text, trimmed; absent for null, missing or empty.
-std::optional<QString> draftDraftText(const QJsonObject &draft, const QString &key) {
+std::optional<QString> draftText(const QJsonObject &draft, const QString &key) {
     const QJsonValue value = draft.value(key);
     if (value.isNull() || value.isUndefined()) {
         return std::nullopt;
@@ -28,12 +28,12 @@ std::optional<QString> draftDraftText(const QJsonObject &draft, const QString &k
     return text;
 }
 
-std::optional<bool> draftDraftFlag(const QJsonObject &draft, const QString &key) {
+std::optional<bool> draftFlag(const QJsonObject &draft, const QString &key) {
     const QJsonValue value = draft.value(key);
     return value.isBool() ? std::optional<bool>(value.toBool()) : std::nullopt;
 }
 
-std::optional<QDate> draftDraftDate(const QJsonObject &draft, const QString &key) {
+std::optional<QDate> draftDate(const QJsonObject &draft, const QString &key) {
     const QJsonValue value = draft.value(key);
     if (!value.isString()) {
         return std::nullopt;
@@ -46,7 +46,7 @@ std::optional<QDate> draftDraftDate(const QJsonObject &draft, const QString &key
     return day.isValid() ? std::optional<QDate>(day) : std::nullopt;
 }
 
-void draftLay(const std::optional<bool> &saved, bool &flag) {
+void lay(const std::optional<bool> &saved, bool &flag) {
     if (saved) {
         flag = *saved;
     }
@@ -120,41 +120,40 @@ std::optional<SavedDraft> readSavedDraft(const std::optional<QString> &text) {
     }
     const QJsonObject draft = document.object();
     SavedDraft saved;
-    saved.lastReportEndDate = draftDraftDate(draft, QStringLiteral("lastReportEndDate"));
+    saved.lastReportEndDate = draftDate(draft, QStringLiteral("lastReportEndDate"));
     const QJsonValue status = draft.value(QStringLiteral("issueStatus"));
-    saved.issueStatus = draftDraftText(draft, status.isNull() || status.isUndefined() ? QStringLiteral("revision")
-                                                                                      : QStringLiteral("issueStatus"));
-    saved.preparedBy = draftDraftText(draft, QStringLiteral("preparedBy"));
-    saved.clientName = draftDraftText(draft, QStringLiteral("clientName"));
-    saved.healthSafetyScore = draftDraftText(draft, QStringLiteral("healthSafetyScore"));
-    saved.additionalProjectNotes = draftDraftText(draft, QStringLiteral("additionalProjectNotes"));
-    saved.includeProgramme = draftDraftFlag(draft, QStringLiteral("includeProgramme"));
-    saved.includeProgrammeChanges = draftDraftFlag(draft, QStringLiteral("includeProgrammeChanges"));
-    saved.includeWeather = draftDraftFlag(draft, QStringLiteral("includeWeather"));
-    saved.includeVariations = draftDraftFlag(draft, QStringLiteral("includeVariations"));
-    saved.includeRfis = draftDraftFlag(draft, QStringLiteral("includeRfis"));
-    saved.includeActions = draftDraftFlag(draft, QStringLiteral("includeActions"));
-    saved.includeSiteNotes = draftDraftFlag(draft, QStringLiteral("includeSiteNotes"));
-    saved.includePhotos = draftDraftFlag(draft, QStringLiteral("includePhotos"));
-    saved.programmePdfSuppliedSeparately = draftDraftFlag(draft, QStringLiteral("programmePdfSuppliedSeparately"));
-    saved.siteNotesReportSuppliedSeparately =
-        draftDraftFlag(draft, QStringLiteral("siteNotesReportSuppliedSeparately"));
-    saved.photoLogSuppliedSeparately = draftDraftFlag(draft, QStringLiteral("photoLogSuppliedSeparately"));
+    saved.issueStatus = draftText(draft, status.isNull() || status.isUndefined() ? QStringLiteral("revision")
+                                                                                 : QStringLiteral("issueStatus"));
+    saved.preparedBy = draftText(draft, QStringLiteral("preparedBy"));
+    saved.clientName = draftText(draft, QStringLiteral("clientName"));
+    saved.healthSafetyScore = draftText(draft, QStringLiteral("healthSafetyScore"));
+    saved.additionalProjectNotes = draftText(draft, QStringLiteral("additionalProjectNotes"));
+    saved.includeProgramme = draftFlag(draft, QStringLiteral("includeProgramme"));
+    saved.includeProgrammeChanges = draftFlag(draft, QStringLiteral("includeProgrammeChanges"));
+    saved.includeWeather = draftFlag(draft, QStringLiteral("includeWeather"));
+    saved.includeVariations = draftFlag(draft, QStringLiteral("includeVariations"));
+    saved.includeRfis = draftFlag(draft, QStringLiteral("includeRfis"));
+    saved.includeActions = draftFlag(draft, QStringLiteral("includeActions"));
+    saved.includeSiteNotes = draftFlag(draft, QStringLiteral("includeSiteNotes"));
+    saved.includePhotos = draftFlag(draft, QStringLiteral("includePhotos"));
+    saved.programmePdfSuppliedSeparately = draftFlag(draft, QStringLiteral("programmePdfSuppliedSeparately"));
+    saved.siteNotesReportSuppliedSeparately = draftFlag(draft, QStringLiteral("siteNotesReportSuppliedSeparately"));
+    saved.photoLogSuppliedSeparately = draftFlag(draft, QStringLiteral("photoLogSuppliedSeparately"));
     return saved;
 }
 
 void applySavedFlags(const SavedDraft &draft, ProgressReportChoices &choices) {
-    draftLay(draft.includeProgramme, choices.includeProgramme);
-    draftLay(draft.includeProgrammeChanges, choices.includeProgrammeChanges);
-    draftLay(draft.includeWeather, choices.includeWeather);
-    draftLay(draft.includeVariations, choices.includeVariations);
-    draftLay(draft.includeRfis, choices.includeRfis);
-    draftLay(draft.includeActions, choices.includeActions);
-    draftLay(draft.includeSiteNotes, choices.includeSiteNotes);
-    draftLay(draft.includePhotos, choices.includePhotos);
-    draftLay(draft.programmePdfSuppliedSeparately, choices.programmePdfSuppliedSeparately);
-    draftLay(draft.siteNotesReportSuppliedSeparately, choices.siteNotesReportSuppliedSeparately);
-    draftLay(draft.photoLogSuppliedSeparately, choices.photoLogSuppliedSeparately);
+    lay(draft.includeProgramme, choices.includeProgramme);
+    lay(draft.includeProgrammeChanges, choices.includeProgrammeChanges);
+    lay(draft.includeWeather, choices.includeWeather);
+    lay(draft.includeVariations, choices.includeVariations);
+    lay(draft.includeRfis, choices.includeRfis);
+    lay(draft.includeActions, choices.includeActions);
+    lay(draft.includeSiteNotes, choices.includeSiteNotes);
+    lay(draft.includePhotos, choices.includePhotos);
+    lay(draft.programmePdfSuppliedSeparately, choices.programmePdfSuppliedSeparately);
+    lay(draft.siteNotesReportSuppliedSeparately, choices.siteNotesReportSuppliedSeparately);
+    lay(draft.photoLogSuppliedSeparately, choices.photoLogSuppliedSeparately);
 }
 
 QJsonObject draftDocument(const ProgressReportChoices &choices, const QString &defaultPreparedBy,
@@ -264,4 +263,4 @@ ProgressReportPack answeredPack(const ProgressReportPack &pack, const Questionna
     return answered;
 }
 
-} // namespace pellorin::progresssheet
+} // namespace pellorin::reports::progress_report_sheet_rules

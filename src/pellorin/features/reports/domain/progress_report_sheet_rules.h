@@ -10,7 +10,7 @@
 
 #include <optional>
 
-namespace pellorin::progresssheet {
+namespace pellorin::reports::progress_report_sheet_rules {
 
 // The rules of the progress report sheets that need no widget: the panels' texts, the draft
 // document the desktop sheet keeps per project, and the issued file's name.
@@ -77,4 +77,4 @@ QList<ProgressReportSupportingReport> questionnaireSupportingReports(const Quest
 ProgressReportPack answeredPack(const ProgressReportPack &pack, const QuestionnaireAnswers &answers,
                                 const QDateTime &now);
 
-} // namespace pellorin::progresssheet
+} // namespace pellorin::reports::progress_report_sheet_rules

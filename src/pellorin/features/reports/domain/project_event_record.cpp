@@ -12,9 +12,9 @@
 
 #include <cmath>
 
-namespace pellorin {
+namespace pellorin::reports {
 
-namespace eventrecord {
+namespace project_event_record {
 
 bool meaningful(const QString &text) {
     const QString lowered = text.trimmed().toLower();
@@ -56,12 +56,12 @@ QString potentialEventStatus(const QString &status) {
     return text.toLower() == u"sent outside pellorin" ? QStringLiteral("Sent to client") : text;
 }
 
-} // namespace eventrecord
+} // namespace project_event_record
 
 namespace {
 
-using eventrecord::dateOnly;
-using eventrecord::meaningful;
+using project_event_record::dateOnly;
+using project_event_record::meaningful;
 
 std::optional<Instant> instantValue(const QJsonValue &value) {
     const QString text = jsonValueText(value).trimmed();
@@ -87,7 +87,7 @@ QJsonValue eitherKey(const QJsonObject &object, const QString &camel, const QStr
 QString correspondenceLabel(const QString &fileName, const std::optional<Instant> &uploaded) {
     QString label = fileName.isEmpty() ? QStringLiteral("Correspondence.pdf") : fileName;
     if (uploaded && uploaded->isValid()) {
-        label += QStringLiteral(" | uploaded ") + eventrecord::dateTime(*uploaded);
+        label += QStringLiteral(" | uploaded ") + project_event_record::dateTime(*uploaded);
     }
     return label;
 }
@@ -159,7 +159,7 @@ const QStringList &labelStops() {
 }
 
 QString labelValue(const QString &text, const QString &label) {
-    return eventrecord::betweenLabels(text, label, labelStops()).section(QLatin1Char('\n'), 0, 0).trimmed();
+    return project_event_record::betweenLabels(text, label, labelStops()).section(QLatin1Char('\n'), 0, 0).trimmed();
 }
 
 } // namespace
@@ -229,7 +229,7 @@ PotentialEventSections potentialEventSections(const QString &details) {
     s.contractFramework = labelValue(text, QStringLiteral("Contract framework:"));
     s.communicationPurpose = labelValue(text, QStringLiteral("Communication purpose:"));
     s.subject = labelValue(text, QStringLiteral("Subject:"));
-    const QString affected = eventrecord::betweenLabels(text, affect, {impact, mitigation});
+    const QString affected = project_event_record::betweenLabels(text, affect, {impact, mitigation});
     for (const QString &rawLine : affected.split(QLatin1Char('\n'))) {
         QString line = rawLine.trimmed();
         if (line.startsWith(QLatin1Char('-')) || line.startsWith(QLatin1Char('*'))) {
@@ -239,10 +239,10 @@ PotentialEventSections potentialEventSections(const QString &details) {
             s.affectedItems << QStringLiteral("- ") + line;
         }
     }
-    s.description =
-        eventrecord::betweenLabels(text, QStringLiteral("Description of matter / risk:"), {affect, impact, mitigation});
-    s.impact = eventrecord::betweenLabels(text, impact, {mitigation});
-    s.mitigation = eventrecord::betweenLabels(text, mitigation, {});
+    s.description = project_event_record::betweenLabels(text, QStringLiteral("Description of matter / risk:"),
+                                                        {affect, impact, mitigation});
+    s.impact = project_event_record::betweenLabels(text, impact, {mitigation});
+    s.mitigation = project_event_record::betweenLabels(text, mitigation, {});
     return s;
 }
 
@@ -302,11 +302,11 @@ EventRecordContent potentialEventRecordContent(const ProjectActionItem &item) {
     c.documentName = QString::fromUtf8(potentialEventRecordName);
     c.reference = item.displayReference();
     c.recordTitle = parsed.subject.isEmpty() ? item.title.trimmed() : parsed.subject;
-    c.status = eventrecord::potentialEventStatus(item.status);
+    c.status = project_event_record::potentialEventStatus(item.status);
 
     const QString recordedBy = meta && hasValue(*meta, "raised_by") ? journalText(*meta, "raised_by")
                                                                     : item.raisedBy.value_or(QString()).trimmed();
-    addFact(c, "Logged", eventrecord::dateTime(item.raisedAt));
+    addFact(c, "Logged", project_event_record::dateTime(item.raisedAt));
     addFact(c, "Review / response due", dateOnly(dayOf(item.dueAt)));
     addFact(c, "Contract framework", parsed.contractFramework);
     addFact(c, "Communication purpose", parsed.communicationPurpose);
@@ -328,4 +328,4 @@ EventRecordContent potentialEventRecordContent(const ProjectActionItem &item) {
     return c;
 }
 
-} // namespace pellorin
+} // namespace pellorin::reports

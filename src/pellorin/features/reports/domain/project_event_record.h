@@ -13,8 +13,10 @@
 #include <optional>
 
 namespace pellorin {
-
 struct ProjectActionItem;
+} // namespace pellorin
+
+namespace pellorin::reports {
 
 // One formal submission (a notice or a claim) as the delay and extension-of-time document stores
 // it: an event object with camel-case keys. Reading is tolerant: every member has a fallback, and
@@ -104,7 +106,7 @@ EventRecordContent potentialEventRecordContent(const ProjectActionItem &item);
 
 PotentialEventSections potentialEventSections(const QString &details);
 
-namespace eventrecord {
+namespace project_event_record {
 
 // Worth printing: not blank, not "not recorded", not "not set" (any letter case).
 bool meaningful(const QString &text);
@@ -116,6 +118,6 @@ QString dateOnly(const std::optional<QDate> &date);
 // The record's status, "Logged only" when blank, "Sent to client" for "sent outside pellorin".
 QString potentialEventStatus(const QString &status);
 
-} // namespace eventrecord
+} // namespace project_event_record
 
-} // namespace pellorin
+} // namespace pellorin::reports

@@ -8,7 +8,7 @@
 
 #include <algorithm>
 
-namespace pellorin::projectreports {
+namespace pellorin::reports::project_reports_rules {
 
 std::optional<ReportsTab> tabFromSection(const std::optional<QString> &section) {
     if (!section) {
@@ -108,4 +108,4 @@ ReportVariations chooseReportVariations(const QList<VariationLog> &registerLogs,
     return chosen;
 }
 
-} // namespace pellorin::projectreports
+} // namespace pellorin::reports::project_reports_rules

@@ -9,12 +9,12 @@
 
 #include <optional>
 
-namespace pellorin {
+namespace pellorin::reports {
 
 // The two tabs of a project's reports page, in the order the tab bar shows them.
 enum class ReportsTab { operations, commercial };
 
-namespace projectreports {
+namespace project_reports_rules {
 
 // The tab a route's section asks for (trimmed, any letter case): "operations", "progress" and
 // "progress-report" give operations; "commercial" and "commercial-reports" give commercial;
@@ -50,6 +50,6 @@ ReportVariations chooseReportVariations(const QList<VariationLog> &registerLogs,
                                         bool documentRead, const QList<VariationLog> &documentLogs,
                                         const std::optional<VariationFinancialSummary> &documentSummary);
 
-} // namespace projectreports
+} // namespace project_reports_rules
 
-} // namespace pellorin
+} // namespace pellorin::reports

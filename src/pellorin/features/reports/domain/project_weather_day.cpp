@@ -4,10 +4,10 @@
 #include "core/values/json_number.h"
 #include "core/values/row_reader.h"
 
-namespace pellorin {
+namespace pellorin::reports {
 
+namespace project_weather_day {
 namespace {
-namespace weatherrow {
 
 const char *const weatherTable = "project_weather_days";
 
@@ -28,11 +28,11 @@ std::optional<QString> importReplyText(const QJsonValue &value) {
     return text.isEmpty() ? std::nullopt : std::optional<QString>(text);
 }
 
-} // namespace weatherrow
 } // namespace
+} // namespace project_weather_day
 
 ProjectWeatherDay ProjectWeatherDay::fromJson(const QJsonObject &row) {
-    using namespace weatherrow;
+    using namespace project_weather_day;
     ProjectWeatherDay day;
     day.id = rows::requiredText(row, "id", weatherTable);
     day.projectId = rows::requiredText(row, "project_id", weatherTable);
@@ -57,7 +57,7 @@ ProjectWeatherDay ProjectWeatherDay::fromJson(const QJsonObject &row) {
 }
 
 WeatherImportResult WeatherImportResult::fromJson(const QJsonObject &reply) {
-    using namespace weatherrow;
+    using namespace project_weather_day;
     WeatherImportResult result;
     const QJsonValue imported = reply.value(QLatin1String("imported"));
     if (imported.isDouble()) {
@@ -74,7 +74,7 @@ WeatherImportResult WeatherImportResult::fromJson(const QJsonObject &reply) {
     return result;
 }
 
-namespace weatherthreshold {
+namespace project_weather_day {
 
 bool isColdReached(const std::optional<QString> &conditions, const std::optional<double> &minimumC, double coldC) {
     const QString words = conditions.value_or(QString()).toLower();
@@ -109,6 +109,6 @@ bool isWeatherThresholdReached(const ProjectWeatherDay &day, double coldC, doubl
            isColdWeatherThresholdReached(day, coldC);
 }
 
-} // namespace weatherthreshold
+} // namespace project_weather_day
 
-} // namespace pellorin
+} // namespace pellorin::reports

@@ -7,7 +7,7 @@
 
 #include <optional>
 
-namespace pellorin {
+namespace pellorin::reports {
 
 // One project's observed weather on one day (a row of `project_weather_days`). Measurements are
 // millimetres, degrees Celsius and miles per hour; any of them may be missing.
@@ -55,7 +55,7 @@ struct WeatherImportResult {
 
 // The threshold tests every weather figure rests on. Thresholds come from the caller; each
 // comparison includes its threshold and a missing value never reaches one.
-namespace weatherthreshold {
+namespace project_weather_day {
 
 // The tests on bare measurements, for every record that carries them.
 bool isColdReached(const std::optional<QString> &conditions, const std::optional<double> &minimumC, double coldC);
@@ -70,6 +70,6 @@ bool isRainfallThresholdReached(const ProjectWeatherDay &day, double rainfallMm)
 bool isWindThresholdReached(const ProjectWeatherDay &day, double windMph);
 bool isWeatherThresholdReached(const ProjectWeatherDay &day, double coldC, double rainfallMm, double windMph);
 
-} // namespace weatherthreshold
+} // namespace project_weather_day
 
-} // namespace pellorin
+} // namespace pellorin::reports

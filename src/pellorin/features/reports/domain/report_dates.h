@@ -4,7 +4,7 @@
 
 #include <QDate>
 
-namespace pellorin {
+namespace pellorin::reports {
 
 // The calendar day a report prints for a stored time: a time with a zone falls on its local day, one
 // written without a zone on its day as written.
@@ -15,4 +15,4 @@ inline QDate reportCalendarDay(const Instant &time) {
     return time.hadZone() ? time.toDateTime().toLocalTime().date() : time.calendarDate();
 }
 
-} // namespace pellorin
+} // namespace pellorin::reports

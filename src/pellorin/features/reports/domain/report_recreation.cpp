@@ -2,7 +2,7 @@
 
 #include "features/reports/domain/desktop_photo_log.h"
 
-namespace pellorin::projectreports {
+namespace pellorin::reports::report_recreation {
 
 namespace {
 
@@ -56,7 +56,7 @@ ReportRecreation reportRecreation(const ReportExportLogEntry &entry, const QList
             recreation.kind = RecreationKind::siteSurvey;
         }
     } else if (type == QLatin1String("Photo Log Report")) {
-        recreation.photoRecords = desktopphotolog::recordsOf(desktopphotolog::entries(records));
+        recreation.photoRecords = desktop_photo_log::recordsOf(desktop_photo_log::entries(records));
         if (!recreation.photoRecords.isEmpty()) {
             recreation.kind = RecreationKind::photoLog;
         }
@@ -67,4 +67,4 @@ ReportRecreation reportRecreation(const ReportExportLogEntry &entry, const QList
     return recreation;
 }
 
-} // namespace pellorin::projectreports
+} // namespace pellorin::reports::report_recreation

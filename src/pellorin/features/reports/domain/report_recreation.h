@@ -9,7 +9,7 @@
 
 // Which logged PDFs can be built again from the project's current data when no copy of them is
 // left, and from what. Report types are compared exactly.
-namespace pellorin::projectreports {
+namespace pellorin::reports::report_recreation {
 
 enum class RecreationKind { none, potentialEvent, formalSubmission, siteSurvey, photoLog };
 
@@ -32,4 +32,4 @@ bool recreatesFromSubmissions(const ReportExportLogEntry &entry);
 ReportRecreation reportRecreation(const ReportExportLogEntry &entry, const QList<ProjectActionItem> &records,
                                   const QList<ProjectFormalSubmissionRecord> &submissions);
 
-} // namespace pellorin::projectreports
+} // namespace pellorin::reports::report_recreation

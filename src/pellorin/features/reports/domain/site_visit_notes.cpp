@@ -8,7 +8,7 @@
 
 #include <algorithm>
 
-namespace pellorin::visitnotes {
+namespace pellorin::reports::site_visit_notes {
 
 namespace {
 
@@ -191,11 +191,11 @@ QString displayTitle(const ProjectActionItem &visit) {
 }
 
 QString headerTitle(const ProjectActionItem &visit) {
-    const QString date = sitevisits::localDay(visit.raisedAt).toString(QStringLiteral("dd/MM/yyyy"));
-    if (const std::optional<int> week = sitevisits::weekNumber(visit)) {
+    const QString date = site_visit_selection::localDay(visit.raisedAt).toString(QStringLiteral("dd/MM/yyyy"));
+    if (const std::optional<int> week = site_visit_selection::weekNumber(visit)) {
         return QStringLiteral("Week %1 - ").arg(*week) + date;
     }
     return date;
 }
 
-} // namespace pellorin::visitnotes
+} // namespace pellorin::reports::site_visit_notes

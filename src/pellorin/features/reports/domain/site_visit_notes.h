@@ -8,7 +8,7 @@
 
 // The rules of a site visit's meeting notes: which records go into the owner list and under whom,
 // the category sections, and how a record's status reads. The PDF lays them out.
-namespace pellorin::visitnotes {
+namespace pellorin::reports::site_visit_notes {
 
 // A category section: its group name ("Action", "RFI", ..., "Site note") and heading ("Actions").
 struct CategoryGroup {
@@ -52,4 +52,4 @@ QString displayTitle(const ProjectActionItem &visit);
 // "Week 3 - 12/05/2025", or the date alone without a week number.
 QString headerTitle(const ProjectActionItem &visit);
 
-} // namespace pellorin::visitnotes
+} // namespace pellorin::reports::site_visit_notes

@@ -11,7 +11,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace pellorin::sitevisits {
+namespace pellorin::reports::site_visit_selection {
 
 namespace {
 
@@ -268,7 +268,7 @@ VisitPhotoLogRecords photoLogRecordsForVisit(const ProjectActionItem &visit,
     for (const DesktopPhotoLogEntry &entry : visitEntries) {
         result.all.append(entry.record);
     }
-    result.printed = desktopphotolog::recordsOf(visitEntries);
+    result.printed = desktop_photo_log::recordsOf(visitEntries);
     return result;
 }
 
@@ -292,7 +292,7 @@ bool carriedCandidate(const ProjectActionItem &record) {
     static const QSet<QString> categories{QStringLiteral("action"), QStringLiteral("rfi"), QStringLiteral("variation"),
                                           QStringLiteral("early warning"), QStringLiteral("h&s")};
     return categories.contains(record.category.toLower()) && !record.isClosed() && !isSiteReport(record) &&
-           !desktopphotolog::isPhotoLogRecord(record);
+           !desktop_photo_log::isPhotoLogRecord(record);
 }
 
 // And for this visit: not the visit nor one of its own, raised on or before its day.
@@ -626,7 +626,8 @@ QList<HistoryRow> historyRows(const QString &projectId, const QList<ProjectActio
     // record once, weighed by its photos.
     QList<PhotoRecord> photos;
     for (const ProjectActionItem &record : records) {
-        if (record.projectId == projectId && !record.photoUrls.isEmpty() && desktopphotolog::isPhotoLogRecord(record)) {
+        if (record.projectId == projectId && !record.photoUrls.isEmpty() &&
+            desktop_photo_log::isPhotoLogRecord(record)) {
             photos.append(photoRecord(record, record.photoUrls.size()));
         }
     }
@@ -659,4 +660,4 @@ QList<HistoryRow> historyRows(const QString &projectId, const QList<ProjectActio
     return rows;
 }
 
-} // namespace pellorin::sitevisits
+} // namespace pellorin::reports::site_visit_selection

@@ -20,7 +20,7 @@
 // purpose (a wider site report test, the reference before the details); do not merge the two.
 //
 // Days are local calendar days; the end of a day is 23:59:59.999 on it.
-namespace pellorin::sitevisits {
+namespace pellorin::reports::site_visit_selection {
 
 // "site-report:" and the visit's id: the tag its notes and photos carry.
 QString linkTag(const ProjectActionItem &visit);
@@ -108,4 +108,4 @@ QList<HistoryRow> historyRows(const QString &projectId, const QList<ProjectActio
 // The local calendar day of a record time.
 QDate localDay(const Instant &instant);
 
-} // namespace pellorin::sitevisits
+} // namespace pellorin::reports::site_visit_selection

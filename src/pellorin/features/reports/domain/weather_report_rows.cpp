@@ -7,10 +7,10 @@
 
 #include <algorithm>
 
-namespace pellorin {
+namespace pellorin::reports {
 
+namespace weather_report_rows {
 namespace {
-namespace weatherrows {
 
 QDate calendarDateOf(const QDateTime &time) { return time.toLocalTime().date(); }
 
@@ -35,12 +35,12 @@ int countWorking(const QList<ProjectWeatherDay> &rows, const WeatherNonWorkingTe
     }));
 }
 
-} // namespace weatherrows
 } // namespace
+} // namespace weather_report_rows
 
 QList<ProjectWeatherDay> weatherReportRows(const QList<ProjectWeatherDay> &days, const QDateTime &from,
                                            const QDateTime &to, const QString &projectId) {
-    using namespace weatherrows;
+    using namespace weather_report_rows;
     const QDate a = calendarDateOf(from);
     const QDate b = calendarDateOf(to);
     const QDate lower = std::min(a, b);
@@ -67,29 +67,29 @@ QList<ProjectWeatherDay> weatherReportRows(const QList<ProjectWeatherDay> &days,
 
 int weatherRainfallExceedanceCount(const QList<ProjectWeatherDay> &rows, const WeatherNonWorkingTest &nonWorking,
                                    double rainfallMm) {
-    return weatherrows::countWorking(rows, nonWorking, [rainfallMm](const ProjectWeatherDay &d) {
-        return weatherthreshold::isRainfallThresholdReached(d, rainfallMm);
+    return weather_report_rows::countWorking(rows, nonWorking, [rainfallMm](const ProjectWeatherDay &d) {
+        return project_weather_day::isRainfallThresholdReached(d, rainfallMm);
     });
 }
 
 int weatherWindExceedanceCount(const QList<ProjectWeatherDay> &rows, const WeatherNonWorkingTest &nonWorking,
                                double windMph) {
-    return weatherrows::countWorking(rows, nonWorking, [windMph](const ProjectWeatherDay &d) {
-        return weatherthreshold::isWindThresholdReached(d, windMph);
+    return weather_report_rows::countWorking(rows, nonWorking, [windMph](const ProjectWeatherDay &d) {
+        return project_weather_day::isWindThresholdReached(d, windMph);
     });
 }
 
 int weatherColdExceedanceCount(const QList<ProjectWeatherDay> &rows, const WeatherNonWorkingTest &nonWorking,
                                double coldC) {
-    return weatherrows::countWorking(rows, nonWorking, [coldC](const ProjectWeatherDay &d) {
-        return weatherthreshold::isColdWeatherThresholdReached(d, coldC);
+    return weather_report_rows::countWorking(rows, nonWorking, [coldC](const ProjectWeatherDay &d) {
+        return project_weather_day::isColdWeatherThresholdReached(d, coldC);
     });
 }
 
 int weatherHighlightedDayCount(const QList<ProjectWeatherDay> &rows, const WeatherNonWorkingTest &nonWorking,
                                double coldC, double rainfallMm, double windMph) {
-    return weatherrows::countWorking(rows, nonWorking, [=](const ProjectWeatherDay &d) {
-        return weatherthreshold::isWeatherThresholdReached(d, coldC, rainfallMm, windMph);
+    return weather_report_rows::countWorking(rows, nonWorking, [=](const ProjectWeatherDay &d) {
+        return project_weather_day::isWeatherThresholdReached(d, coldC, rainfallMm, windMph);
     });
 }
 
@@ -108,7 +108,8 @@ WeatherReportFigures WeatherReportFigures::of(const QList<ProjectWeatherDay> &da
                                               const WeatherNonWorkingTest &nonWorking) {
     WeatherReportFigures f;
     f.rows = weatherReportRows(days, from, to, projectId);
-    f.periodDays = int(std::abs(weatherrows::calendarDateOf(from).daysTo(weatherrows::calendarDateOf(to)))) + 1;
+    f.periodDays =
+        int(std::abs(weather_report_rows::calendarDateOf(from).daysTo(weather_report_rows::calendarDateOf(to)))) + 1;
     QSet<QString> sources;
     for (const ProjectWeatherDay &row : f.rows) {
         f.totalRainfallMm += row.rainfallMm.value_or(0);
@@ -133,4 +134,4 @@ WeatherReportFigures WeatherReportFigures::of(const QList<ProjectWeatherDay> &da
     return f;
 }
 
-} // namespace pellorin
+} // namespace pellorin::reports

@@ -11,8 +11,10 @@
 #include <optional>
 
 namespace pellorin {
-
 struct ProgrammeWorkingCalendar;
+} // namespace pellorin
+
+namespace pellorin::reports {
 
 // The day selection and threshold counts of the weather report, shared by the report sheet and the
 // PDF so that screen and document agree. Counts look at recorded rows only and never at a row
@@ -61,4 +63,4 @@ struct WeatherReportFigures {
                                    const WeatherNonWorkingTest &nonWorking);
 };
 
-} // namespace pellorin
+} // namespace pellorin::reports

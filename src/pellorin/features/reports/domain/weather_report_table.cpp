@@ -4,10 +4,10 @@
 #include "core/values/en_gb_format.h"
 #include "model/programme/domain/programme_working_calendar.h"
 
-namespace pellorin {
+namespace pellorin::reports {
 
+namespace weather_report_table {
 namespace {
-namespace weathertable {
 
 QString weatherTextOr(const std::optional<QString> &text, const char *fallback) {
     const QString trimmed = text.value_or(QString()).trimmed();
@@ -25,10 +25,10 @@ QString sourceCell(const ProjectWeatherDay &day) {
     return cell;
 }
 
-} // namespace weathertable
 } // namespace
+} // namespace weather_report_table
 
-namespace weathertext {
+namespace weather_report_table {
 
 QString oneDecimal(double value) { return formatDecimal(value, 1, false); }
 QString whole(double value) { return formatDecimal(value, 0, false); }
@@ -55,11 +55,11 @@ QString wind(const ProjectWeatherDay &day) {
     return part(day.windSpeedMph) + QStringLiteral(" / ") + part(day.windGustMph) + QStringLiteral(" mph");
 }
 
-} // namespace weathertext
+} // namespace weather_report_table
 
 QList<WeatherReportTableRow> weatherReportTableRows(const QList<ProjectWeatherDay> &rows, const WeatherThresholds &t,
                                                     const ProgrammeWorkingCalendar &calendar) {
-    using namespace weathertable;
+    using namespace weather_report_table;
     QList<WeatherReportTableRow> table;
     table.reserve(rows.size());
     for (qsizetype i = 0; i < rows.size(); ++i) {
@@ -76,15 +76,15 @@ QList<WeatherReportTableRow> weatherReportTableRows(const QList<ProjectWeatherDa
             conditions = weatherNonWorkingLabel(calendar, date) + QLatin1Char('\n') + conditions;
         }
         line.conditions = conditions;
-        line.rainfall =
-            day.rainfallMm ? weathertext::oneDecimal(*day.rainfallMm) + QStringLiteral(" mm") : QStringLiteral("-");
-        line.temperature = weathertext::temperature(day);
-        line.wind = weathertext::wind(day);
+        line.rainfall = day.rainfallMm ? weather_report_table::oneDecimal(*day.rainfallMm) + QStringLiteral(" mm")
+                                       : QStringLiteral("-");
+        line.temperature = weather_report_table::temperature(day);
+        line.wind = weather_report_table::wind(day);
         line.source = sourceCell(day);
         if (!line.nonWorking) {
-            line.rainfallRed = weatherthreshold::isRainfallThresholdReached(day, t.rainfallMm);
-            line.temperatureRed = weatherthreshold::isColdWeatherThresholdReached(day, t.coldC);
-            line.windRed = weatherthreshold::isWindThresholdReached(day, t.windMph);
+            line.rainfallRed = project_weather_day::isRainfallThresholdReached(day, t.rainfallMm);
+            line.temperatureRed = project_weather_day::isColdWeatherThresholdReached(day, t.coldC);
+            line.windRed = project_weather_day::isWindThresholdReached(day, t.windMph);
         }
         line.shade = line.nonWorking                                             ? WeatherRowShade::NonWorking
                      : (line.rainfallRed || line.temperatureRed || line.windRed) ? WeatherRowShade::Reached
@@ -95,4 +95,4 @@ QList<WeatherReportTableRow> weatherReportTableRows(const QList<ProjectWeatherDa
     return table;
 }
 
-} // namespace pellorin
+} // namespace pellorin::reports

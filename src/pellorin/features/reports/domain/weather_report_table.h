@@ -7,8 +7,10 @@
 #include <QString>
 
 namespace pellorin {
-
 struct ProgrammeWorkingCalendar;
+} // namespace pellorin
+
+namespace pellorin::reports {
 
 // One printed line of the weather report's day table: its cell texts, its fill and which
 // measurement cells print red. Non-working days are grey, bold and never red.
@@ -34,11 +36,11 @@ QList<WeatherReportTableRow> weatherReportTableRows(const QList<ProjectWeatherDa
                                                     const WeatherThresholds &thresholds,
                                                     const ProgrammeWorkingCalendar &calendar);
 
-namespace weathertext {
+namespace weather_report_table {
 QString oneDecimal(double value); // no thousands separators
 QString whole(double value);
 QString temperature(const ProjectWeatherDay &day); // "-", "Max 8.2°C", "Min 1.5°C", "1.5-8.2°C"
 QString wind(const ProjectWeatherDay &day);        // "-", "12 / 23 mph", "- / 40 mph"
-} // namespace weathertext
+} // namespace weather_report_table
 
-} // namespace pellorin
+} // namespace pellorin::reports

@@ -9,7 +9,7 @@
 
 #include <algorithm>
 
-namespace pellorin::weathersheet {
+namespace pellorin::reports::weather_sheet_rules {
 
 namespace {
 
@@ -125,13 +125,13 @@ QString temperatureText(const ProjectWeatherDay &day) {
         return missingValue;
     }
     if (!day.temperatureMinC) {
-        return QStringLiteral("Max ") + weathertext::oneDecimal(*day.temperatureMaxC) + degrees;
+        return QStringLiteral("Max ") + weather_report_table::oneDecimal(*day.temperatureMaxC) + degrees;
     }
     if (!day.temperatureMaxC) {
-        return QStringLiteral("Min ") + weathertext::oneDecimal(*day.temperatureMinC) + degrees;
+        return QStringLiteral("Min ") + weather_report_table::oneDecimal(*day.temperatureMinC) + degrees;
     }
-    return weathertext::oneDecimal(*day.temperatureMinC) + QStringLiteral("\u2013") +
-           weathertext::oneDecimal(*day.temperatureMaxC) + degrees;
+    return weather_report_table::oneDecimal(*day.temperatureMinC) + QStringLiteral("\u2013") +
+           weather_report_table::oneDecimal(*day.temperatureMaxC) + degrees;
 }
 
 QString windText(const ProjectWeatherDay &day) {
@@ -139,13 +139,13 @@ QString windText(const ProjectWeatherDay &day) {
         return missingValue;
     }
     const auto part = [](const std::optional<double> &value) {
-        return value ? weathertext::whole(*value) : missingValue;
+        return value ? weather_report_table::whole(*value) : missingValue;
     };
     return part(day.windSpeedMph) + QStringLiteral(" / ") + part(day.windGustMph) + QStringLiteral(" mph");
 }
 
 QString rainfallText(const ProjectWeatherDay &day) {
-    return day.rainfallMm ? weathertext::oneDecimal(*day.rainfallMm) + QStringLiteral(" mm") : missingValue;
+    return day.rainfallMm ? weather_report_table::oneDecimal(*day.rainfallMm) + QStringLiteral(" mm") : missingValue;
 }
 
 QList<TableRow> tableRows(const QList<ProjectWeatherDay> &selected, const WeatherThresholds &t,
@@ -155,9 +155,9 @@ QList<TableRow> tableRows(const QList<ProjectWeatherDay> &selected, const Weathe
     for (const ProjectWeatherDay &day : selected) {
         const QDate date = day.day();
         const bool nonWorking = calendar.isNonWorkingDay(date);
-        const bool rain = weatherthreshold::isRainfallThresholdReached(day, t.rainfallMm);
-        const bool cold = weatherthreshold::isColdWeatherThresholdReached(day, t.coldC);
-        const bool wind = weatherthreshold::isWindThresholdReached(day, t.windMph);
+        const bool rain = project_weather_day::isRainfallThresholdReached(day, t.rainfallMm);
+        const bool cold = project_weather_day::isColdWeatherThresholdReached(day, t.coldC);
+        const bool wind = project_weather_day::isWindThresholdReached(day, t.windMph);
         TableRow row;
         row.date = formatDateNumericFull(date);
         row.icon = conditionIcon(day.conditions);
@@ -179,4 +179,4 @@ QList<TableRow> tableRows(const QList<ProjectWeatherDay> &selected, const Weathe
     return rows;
 }
 
-} // namespace pellorin::weathersheet
+} // namespace pellorin::reports::weather_sheet_rules

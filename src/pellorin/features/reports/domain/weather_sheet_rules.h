@@ -9,15 +9,17 @@
 #include <QStringList>
 
 namespace pellorin {
-
 struct Project;
 struct ProgrammeWorkingCalendar;
+} // namespace pellorin
+
+namespace pellorin::reports {
 
 // What the weather report sheet works out and writes from a project, a period and the recorded
 // days: its period and the dates the user may choose, the texts of its cards, table and messages,
 // and the name and log reference of the PDF it issues. All dates are calendar days, both ends of a
 // period included.
-namespace weathersheet {
+namespace weather_sheet_rules {
 
 struct Period {
     QDate start;
@@ -81,6 +83,6 @@ QString rainfallText(const ProjectWeatherDay &day);
 QList<TableRow> tableRows(const QList<ProjectWeatherDay> &selected, const WeatherThresholds &thresholds,
                           const ProgrammeWorkingCalendar &calendar);
 
-} // namespace weathersheet
+} // namespace weather_sheet_rules
 
-} // namespace pellorin
+} // namespace pellorin::reports

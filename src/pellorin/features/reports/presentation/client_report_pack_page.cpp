@@ -22,7 +22,7 @@
 #include <QTextLayout>
 #include <QVBoxLayout>
 
-namespace pellorin {
+namespace pellorin::reports {
 
 namespace {
 
@@ -147,7 +147,7 @@ ReportPackMessage::ReportPackMessage(const QString &message, std::function<void(
     column->addStretch(1);
     column->addWidget(packIcon(QStringLiteral("link_off"), QStringLiteral("danger"), messageIconSize, this), 0,
                       Qt::AlignHCenter);
-    QLabel *heading = headingLabel(QString::fromUtf8(clientpack::unavailableHeading));
+    QLabel *heading = headingLabel(QString::fromUtf8(client_report_pack_reply::unavailableHeading));
     heading->setAlignment(Qt::AlignHCenter);
     column->addWidget(heading);
     QLabel *text = roleLabel(message, QStringLiteral("muted"));
@@ -163,7 +163,7 @@ ReportPackMessage::ReportPackMessage(const QString &message, std::function<void(
 
 // ---- file card -----------------------------------------------------------------------------------
 
-ReportPackFileCard::ReportPackFileCard(const clientpack::PackFileView &file, QUrl address,
+ReportPackFileCard::ReportPackFileCard(const client_report_pack_reply::PackFileView &file, QUrl address,
                                        std::function<void(QUrl)> open, QWidget *parent)
     : QFrame(parent), m_address(std::move(address)) {
     setObjectName(QStringLiteral("reportPackFileCard"));
@@ -216,14 +216,14 @@ QCoro::Task<> ClientReportPackPage::load(int generation) {
     const QPointer<ClientReportPackPage> self(this);
     const auto reader = m_services.load;
     const auto clock = m_services.now;
-    std::optional<clientpack::PackView> pack;
+    std::optional<client_report_pack_reply::PackView> pack;
     QString failure;
     try {
         auto reading = reader(m_token);
         const QJsonValue reply = co_await std::move(reading);
-        pack = clientpack::readPackReply(reply, clock ? clock() : QDateTime::currentDateTime());
+        pack = client_report_pack_reply::readPackReply(reply, clock ? clock() : QDateTime::currentDateTime());
         if (!pack) {
-            failure = QString::fromUtf8(clientpack::unavailableMessage);
+            failure = QString::fromUtf8(client_report_pack_reply::unavailableMessage);
         }
     } catch (const std::exception &error) {
         failure = failureMessage(error);
@@ -234,7 +234,8 @@ QCoro::Task<> ClientReportPackPage::load(int generation) {
     finish(generation, std::move(pack), std::move(failure));
 }
 
-void ClientReportPackPage::finish(int generation, std::optional<clientpack::PackView> pack, QString failure) {
+void ClientReportPackPage::finish(int generation, std::optional<client_report_pack_reply::PackView> pack,
+                                  QString failure) {
     if (generation != m_generation) {
         return; // overtaken by "Try again"
     }
@@ -270,7 +271,7 @@ void ClientReportPackPage::rebuild() {
 }
 
 QWidget *ClientReportPackPage::loadedView() {
-    const clientpack::PackView &pack = *m_pack;
+    const client_report_pack_reply::PackView &pack = *m_pack;
     auto *scroll = new QScrollArea;
     scroll->setObjectName(QStringLiteral("reportPackScroll"));
     scroll->setProperty("surface", QStringLiteral("clear"));
@@ -295,7 +296,8 @@ QWidget *ClientReportPackPage::loadedView() {
     auto *headerColumn = new QVBoxLayout(header);
     headerColumn->setContentsMargins(insets::panel);
     headerColumn->setSpacing(space::tight);
-    QLabel *heading = sizedLabel(clientpack::packHeading(pack.weekLabel), 22, QFont::Bold, QStringLiteral("primary"));
+    QLabel *heading =
+        sizedLabel(client_report_pack_reply::packHeading(pack.weekLabel), 22, QFont::Bold, QStringLiteral("primary"));
     heading->setObjectName(QStringLiteral("reportPackHeading"));
     headerColumn->addWidget(heading);
     QLabel *project = sizedLabel(pack.projectName, 16, QFont::DemiBold, QStringLiteral("primary"));
@@ -306,7 +308,7 @@ QWidget *ClientReportPackPage::loadedView() {
         address->setObjectName(QStringLiteral("reportPackAddress"));
         headerColumn->addWidget(address);
     }
-    QLabel *issued = roleLabel(clientpack::issuedText(pack.createdAt), QStringLiteral("muted"));
+    QLabel *issued = roleLabel(client_report_pack_reply::issuedText(pack.createdAt), QStringLiteral("muted"));
     issued->setObjectName(QStringLiteral("reportPackIssued"));
     headerColumn->addWidget(issued);
     column->addWidget(header);
@@ -315,17 +317,17 @@ QWidget *ClientReportPackPage::loadedView() {
         QFrame *empty = packCard(QStringLiteral("reportPackEmpty"));
         auto *emptyColumn = new QVBoxLayout(empty);
         emptyColumn->setContentsMargins(insets::panel);
-        QLabel *text = roleLabel(QString::fromUtf8(clientpack::noFilesMessage), QStringLiteral("muted"));
+        QLabel *text = roleLabel(QString::fromUtf8(client_report_pack_reply::noFilesMessage), QStringLiteral("muted"));
         text->setAlignment(Qt::AlignHCenter);
         emptyColumn->addWidget(text);
         column->addWidget(empty);
     }
-    for (const clientpack::PackFileView &file : pack.files) {
+    for (const client_report_pack_reply::PackFileView &file : pack.files) {
         const QUrl address = m_services.downloadUrl ? m_services.downloadUrl(file.storagePath) : QUrl();
         column->addWidget(new ReportPackFileCard(file, address, m_services.openUrl));
     }
 
-    QLabel *closing = roleLabel(QString::fromUtf8(clientpack::closingLine), QStringLiteral("muted"));
+    QLabel *closing = roleLabel(QString::fromUtf8(client_report_pack_reply::closingLine), QStringLiteral("muted"));
     closing->setObjectName(QStringLiteral("reportPackClosing"));
     closing->setAlignment(Qt::AlignHCenter);
     column->addWidget(closing);
@@ -334,4 +336,4 @@ QWidget *ClientReportPackPage::loadedView() {
     return scroll;
 }
 
-} // namespace pellorin
+} // namespace pellorin::reports

@@ -15,12 +15,14 @@
 class QVBoxLayout;
 
 namespace pellorin {
-
 class PellorinButton;
+} // namespace pellorin
 
-namespace state {
+namespace pellorin::state {
 class ProviderContainer;
 }
+
+namespace pellorin::reports {
 
 // What the pack viewer reaches outside itself. The app's reads the pack through the backend client
 // the container holds; tests put fakes in.
@@ -72,7 +74,7 @@ class ReportPackFileCard : public QFrame {
     Q_OBJECT
 
 public:
-    ReportPackFileCard(const clientpack::PackFileView &file, QUrl address, std::function<void(QUrl)> open,
+    ReportPackFileCard(const client_report_pack_reply::PackFileView &file, QUrl address, std::function<void(QUrl)> open,
                        QWidget *parent = nullptr);
     QUrl address() const { return m_address; }
     PellorinButton *downloadButton() const { return m_download; }
@@ -94,7 +96,7 @@ public:
 
     State state() const { return m_state; }
     QString failure() const { return m_failure; }
-    const std::optional<clientpack::PackView> &pack() const { return m_pack; }
+    const std::optional<client_report_pack_reply::PackView> &pack() const { return m_pack; }
     QList<ReportPackFileCard *> fileCards() const;
 
     // Starts a new load; one still running is dropped when it ends.
@@ -102,7 +104,7 @@ public:
 
 private:
     QCoro::Task<> load(int generation);
-    void finish(int generation, std::optional<clientpack::PackView> pack, QString failure);
+    void finish(int generation, std::optional<client_report_pack_reply::PackView> pack, QString failure);
     void rebuild();
     QWidget *loadedView();
 
@@ -110,10 +112,10 @@ private:
     ClientReportPackPageServices m_services;
     State m_state = State::loading;
     int m_generation = 0;
-    std::optional<clientpack::PackView> m_pack;
+    std::optional<client_report_pack_reply::PackView> m_pack;
     QString m_failure;
     QVBoxLayout *m_root;
     QWidget *m_body = nullptr;
 };
 
-} // namespace pellorin
+} // namespace pellorin::reports

@@ -15,7 +15,7 @@
 #include <QMouseEvent>
 #include <QVBoxLayout>
 
-namespace pellorin {
+namespace pellorin::reports {
 
 namespace {
 
@@ -30,36 +30,36 @@ struct ReviewSection {
 
 // The switches, in the report's fixed section order.
 const ReviewSection reviewSections[] = {
-    {evidencesection::projectParticulars, "Project particulars",
+    {evidence_report_data::projectParticulars, "Project particulars",
      "Project, client, contract value, PM/QS and site details.", "work"},
-    {evidencesection::delayAttribution, "Delay attribution summary",
+    {evidence_report_data::delayAttribution, "Delay attribution summary",
      "Delay days by trade/client/designer from programme movements and logged delay days.", "bar_chart"},
-    {evidencesection::programmeRecord, "Programme record",
+    {evidence_report_data::programmeRecord, "Programme record",
      "Current programme rows with baseline, current dates and progress.", "timeline"},
-    {evidencesection::programmeMovements, "Programme slippage history",
+    {evidence_report_data::programmeMovements, "Programme slippage history",
      "Old dates, new dates, days moved, trade and stated reason for each date change.", "compare_arrows"},
-    {evidencesection::rfiSchedule, "RFI schedule",
+    {evidence_report_data::rfiSchedule, "RFI schedule",
      "Raised date, required-by date, supplied date, days late, status and response journal.", "help_outline"},
-    {evidencesection::actionTracker, "Action tracker",
+    {evidence_report_data::actionTracker, "Action tracker",
      "Action items, ownership, status, due dates and supporting notes.", "task_alt"},
-    {evidencesection::variations, "Variations",
+    {evidence_report_data::variations, "Variations",
      "Submitted/approved value, who approved, when approved and pending days to handover.", "request_quote"},
-    {evidencesection::eotAndEwn, "Project events and formal submissions",
+    {evidence_report_data::eotAndEwn, "Project events and formal submissions",
      "Potential events and contract-specific correspondence recorded in the Project Event Register.",
      "notifications_none"},
-    {evidencesection::progressOverview, "Progress overview",
+    {evidence_report_data::progressOverview, "Progress overview",
      "Weekly/general progress updates only, as formal progress reports remain separate exhibits.", "trending_up"},
-    {evidencesection::weatherRecord, "Weather record",
+    {evidence_report_data::weatherRecord, "Weather record",
      "Full project weather history with conditions, rainfall, temperatures, wind, peak gusts and every "
      "configured threshold.",
      "water_drop"},
-    {evidencesection::siteEvidence, "Site visits and photo evidence",
+    {evidence_report_data::siteEvidence, "Site visits and photo evidence",
      "Site visit notes and photo evidence counts from records and visits.", "photo_library"},
-    {evidencesection::projectRecords, "Diaries, surveys and other project records",
+    {evidence_report_data::projectRecords, "Diaries, surveys and other project records",
      "Daily Site Diaries, Initial Site Surveys, meeting notes, H&S and every other shared mobile/desktop record not "
      "already covered above.",
      "checklist"},
-    {evidencesection::issuedPdfs, "Issued PDF log",
+    {evidence_report_data::issuedPdfs, "Issued PDF log",
      "Report and notice issue register, including generated file names and recipients.", "picture_as_pdf"},
 };
 
@@ -123,7 +123,7 @@ private:
 
 AdjudicationReportReviewSheet::AdjudicationReportReviewSheet(QWidget *parent, EvidenceReviewInputs inputs)
     : DialogFrame(parent, QStringLiteral("Review Project Evidence Report"), reviewSheetWidth),
-      m_inputs(std::move(inputs)), m_included(evidencesection::allKeys()) {
+      m_inputs(std::move(inputs)), m_included(evidence_report_data::allKeys()) {
     setObjectName(QStringLiteral("evidenceReportReviewSheet"));
     setWindowHeightShare(heightShare, leastHeightShare, mostHeightShare);
     setSizeGripEnabled(false);
@@ -310,4 +310,4 @@ QCoro::Task<std::optional<AdjudicationReportOptions>> showAdjudicationReportRevi
     co_return sheet->options();
 }
 
-} // namespace pellorin
+} // namespace pellorin::reports

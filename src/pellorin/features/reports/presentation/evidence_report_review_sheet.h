@@ -16,8 +16,10 @@ class QLabel;
 class QVBoxLayout;
 
 namespace pellorin {
-
 class PellorinButton;
+} // namespace pellorin
+
+namespace pellorin::reports {
 
 // Before the Project Evidence Report is built: a preview of what the project's records hold and one
 // switch per section with the entries it would hold. Every section starts switched on; confirming
@@ -74,4 +76,4 @@ private:
 QCoro::Task<std::optional<AdjudicationReportOptions>> showAdjudicationReportReviewSheet(QWidget *parent,
                                                                                         EvidenceReviewInputs inputs);
 
-} // namespace pellorin
+} // namespace pellorin::reports

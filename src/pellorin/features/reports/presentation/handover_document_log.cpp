@@ -25,10 +25,10 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
-namespace pellorin {
+namespace pellorin::reports {
 
+namespace handover_document_log {
 namespace {
-namespace handoverview {
 
 QCoro::Task<std::optional<QDate>> pickHandoverDate(QWidget *context, QDate initial, QDate first, QDate last) {
     co_return co_await showPellorinDatePicker(context, initial, first, last);
@@ -82,10 +82,10 @@ private:
     QString m_full;
 };
 
-} // namespace handoverview
 } // namespace
+} // namespace handover_document_log
 
-using namespace handoverview;
+using namespace handover_document_log;
 
 // ---- upload dialog -------------------------------------------------------------------------------
 
@@ -294,8 +294,8 @@ QCoro::Task<> CompletionHandoverDocumentLog::upload() {
         // Appended to the workflow as it stands now, not as this log loaded it: a stage changed or a
         // document added elsewhere meanwhile is kept.
         const std::optional<QString> text = co_await sources.loadDefectsWorkflowJson(projectId);
-        const DefectsWorkflowState next =
-            handoverlog::withDocument(defectsWorkflowStateFromJson(text), document, QDateTime::currentDateTimeUtc());
+        const DefectsWorkflowState next = handover_documents::withDocument(defectsWorkflowStateFromJson(text), document,
+                                                                           QDateTime::currentDateTimeUtc());
         const QString json = QString::fromUtf8(QJsonDocument(next.toJson()).toJson(QJsonDocument::Compact));
         co_await sources.saveDefectsWorkflowJson(projectId, json);
     } catch (const std::exception &error) {
@@ -336,7 +336,7 @@ QCoro::Task<> CompletionHandoverDocumentLog::open(ProjectCompletionEvidence docu
         qCWarning(lcReports) << "A hand-over document could not be opened:" << failureMessage(error);
     }
     if (failed && self) {
-        showTransientMessage(this, QString::fromUtf8(handoverlog::openFailedMessage));
+        showTransientMessage(this, QString::fromUtf8(handover_documents::openFailedMessage));
     }
 }
 
@@ -367,7 +367,7 @@ void CompletionHandoverDocumentLog::rebuild() {
     row->addLayout(texts, 1);
     auto *actions = new QVBoxLayout;
     actions->setSpacing(space::related);
-    auto *count = new CountPill(handoverlog::documentCount(documents.size()));
+    auto *count = new CountPill(handover_documents::documentCount(documents.size()));
     count->setObjectName(QStringLiteral("handoverCount"));
     actions->addWidget(count, 0, Qt::AlignRight);
     PellorinButton *upload = m_uploading ? primaryButton(QStringLiteral("Uploading..."))
@@ -409,7 +409,7 @@ void CompletionHandoverDocumentLog::rebuild() {
             column->setSpacing(space::hairline);
             column->addWidget(namedText(defectsworkflow::evidenceTypeLabel(document.type), QStringLiteral("cardTitle"),
                                         QStringLiteral("handoverType")));
-            auto *detail = new TwoLineLabel(handoverlog::rowText(document));
+            auto *detail = new TwoLineLabel(handover_documents::rowText(document));
             detail->setObjectName(QStringLiteral("handoverDetail"));
             column->addWidget(detail);
             line->addLayout(column, 1);
@@ -424,4 +424,4 @@ void CompletionHandoverDocumentLog::rebuild() {
     Q_EMIT stateChanged();
 }
 
-} // namespace pellorin
+} // namespace pellorin::reports

@@ -20,9 +20,12 @@ class QLineEdit;
 class QVBoxLayout;
 
 namespace pellorin {
+class PellorinButton;
+} // namespace pellorin
+
+namespace pellorin::reports {
 
 class CountPill;
-class PellorinButton;
 
 // What the upload dialog answers: the document to store with the project's hand-over documents.
 struct ReportHandoverUploadSelection {
@@ -112,4 +115,4 @@ private:
     QVBoxLayout *m_column = nullptr;
 };
 
-} // namespace pellorin
+} // namespace pellorin::reports

@@ -17,15 +17,15 @@
 #include <QResizeEvent>
 #include <QVBoxLayout>
 
-namespace pellorin {
+namespace pellorin::reports {
 
+namespace pdf_issue_log_panel {
 namespace {
-namespace issuelogview {
 
 constexpr int rowSideBySideWidth = 780;
 
-QColor pillHue(pdfissuelog::LogPillTone tone) {
-    using pdfissuelog::LogPillTone;
+QColor pillHue(pdf_issue_log::LogPillTone tone) {
+    using pdf_issue_log::LogPillTone;
     switch (tone) {
     case LogPillTone::status:
     case LogPillTone::cloud: return QColor(namedColour::green);
@@ -42,7 +42,7 @@ QColor pillHue(pdfissuelog::LogPillTone tone) {
 }
 
 // The text in bold in its hue, on the hue at 12 % inside a border of it at 45 %.
-Pill *logPill(const pdfissuelog::LogPill &pill) {
+Pill *logPill(const pdf_issue_log::LogPill &pill) {
     const QColor hue = pillHue(pill.tone);
     QColor fill = hue;
     fill.setAlphaF(0.12);
@@ -70,10 +70,10 @@ PellorinButton *chip(const QString &text, bool selected) {
     return button;
 }
 
-} // namespace issuelogview
 } // namespace
+} // namespace pdf_issue_log_panel
 
-using namespace issuelogview;
+using namespace pdf_issue_log_panel;
 
 // ---- row -----------------------------------------------------------------------------------------
 
@@ -89,18 +89,18 @@ PdfIssueLogRow::PdfIssueLogRow(const ReportExportLogEntry &entry, bool isCurrent
     auto *pillsHost = new QWidget;
     auto *pills = new FlowLayout(pillsHost, space::tight);
     pills->setContentsMargins(insets::flush);
-    for (const pdfissuelog::LogPill &pill : pdfissuelog::rowPills(entry, isCurrent)) {
+    for (const pdf_issue_log::LogPill &pill : pdf_issue_log::rowPills(entry, isCurrent)) {
         pills->addWidget(logPill(pill));
     }
     texts->addWidget(pillsHost);
     texts->addWidget(namedLabel(entry.title, QStringLiteral("section"), QStringLiteral("issueLogTitle")));
     texts->addWidget(
-        namedLabel(pdfissuelog::issueLine(entry), QStringLiteral("muted"), QStringLiteral("issueLogIssueLine")));
+        namedLabel(pdf_issue_log::issueLine(entry), QStringLiteral("muted"), QStringLiteral("issueLogIssueLine")));
     if (supersededLabel) {
         texts->addWidget(namedLabel(QStringLiteral("Supersedes ") + *supersededLabel, QStringLiteral("caption"),
                                     QStringLiteral("issueLogSupersedes")));
     }
-    auto *file = new ElidedLabel(pdfissuelog::fileLine(entry), QStringLiteral("muted"));
+    auto *file = new ElidedLabel(pdf_issue_log::fileLine(entry), QStringLiteral("muted"));
     file->setObjectName(QStringLiteral("issueLogFile"));
     texts->addWidget(file);
     if (entry.hasIntegrityFingerprint()) {
@@ -109,14 +109,14 @@ PdfIssueLogRow::PdfIssueLogRow(const ReportExportLogEntry &entry, bool isCurrent
         texts->addWidget(digest);
     }
     m_row->addLayout(texts, 1);
-    m_button = outlinedButton(pdfissuelog::reprintLabel(entry, reprinting), QStringLiteral("picture_as_pdf"));
+    m_button = outlinedButton(pdf_issue_log::reprintLabel(entry, reprinting), QStringLiteral("picture_as_pdf"));
     m_button->setObjectName(QStringLiteral("issueLogReprint"));
     m_button->setEnabled(!reprinting);
     m_row->addWidget(m_button, 0, Qt::AlignVCenter);
 }
 
 void PdfIssueLogRow::setReprinting(bool reprinting) {
-    m_button->setText(pdfissuelog::reprintLabel(m_entry, reprinting));
+    m_button->setText(pdf_issue_log::reprintLabel(m_entry, reprinting));
     m_button->setEnabled(!reprinting);
 }
 
@@ -215,7 +215,7 @@ QWidget *PdfIssueLog::header() {
     });
     row->addWidget(m_registerButton, 0, Qt::AlignTop);
     auto *count =
-        new CountPill(m_log.isLoading() ? QStringLiteral("Loading") : pdfissuelog::pdfCount(m_view.entries.size()));
+        new CountPill(m_log.isLoading() ? QStringLiteral("Loading") : pdf_issue_log::pdfCount(m_view.entries.size()));
     count->setObjectName(QStringLiteral("issueLogCount"));
     row->addWidget(count, 0, Qt::AlignTop);
     return host;
@@ -253,7 +253,7 @@ void PdfIssueLog::rebuild() {
     if (!m_log.hasError() && m_log.hasValue()) {
         entries = m_log.value();
     }
-    m_view = pdfissuelog::PdfIssueLogView::of(std::move(entries), m_selectedType, m_currentOnly);
+    m_view = pdf_issue_log::PdfIssueLogView::of(std::move(entries), m_selectedType, m_currentOnly);
     m_column->addWidget(header());
     if (m_view.showsFilters()) {
         m_column->addWidget(filters());
@@ -293,10 +293,10 @@ void PdfIssueLog::rebuild() {
             calendar->setPixmap(
                 materialIcon(QStringLiteral("calendar_today"), QColor(PellorinTheme::accent), 18).pixmap(18, 18));
             dayRow->addWidget(calendar);
-            dayRow->addWidget(namedLabel(pdfissuelog::dayLabel(group.date, today), QStringLiteral("title"),
+            dayRow->addWidget(namedLabel(pdf_issue_log::dayLabel(group.date, today), QStringLiteral("title"),
                                          QStringLiteral("issueLogDayLabel")),
                               1);
-            auto *dayCount = new CountPill(pdfissuelog::pdfCount(group.entries.size()));
+            auto *dayCount = new CountPill(pdf_issue_log::pdfCount(group.entries.size()));
             dayCount->setObjectName(QStringLiteral("issueLogDayCount"));
             dayRow->addWidget(dayCount);
             m_column->addWidget(day);
@@ -326,4 +326,4 @@ void PdfIssueLog::rebuild() {
     applyBusy();
 }
 
-} // namespace pellorin
+} // namespace pellorin::reports

@@ -14,8 +14,10 @@ class QBoxLayout;
 class QVBoxLayout;
 
 namespace pellorin {
-
 class PellorinButton;
+} // namespace pellorin
+
+namespace pellorin::reports {
 
 // One issued PDF of the log: its pills, title, issue line, predecessor, file, fingerprint and the
 // reprint button, which sits to the right of the text from 780 wide and below it when narrower.
@@ -56,7 +58,7 @@ public:
     // The type chosen (kept even while the log lacks it) and the current-issues-only switch.
     void chooseType(const std::optional<QString> &type);
     void chooseCurrentOnly(bool currentOnly);
-    const pdfissuelog::PdfIssueLogView &view() const { return m_view; }
+    const pdf_issue_log::PdfIssueLogView &view() const { return m_view; }
     // The rows made at first, and how many more each "Show more" adds.
     static constexpr int rowBatch = 60;
     void showMore();
@@ -77,10 +79,10 @@ private:
     std::optional<QString> m_selectedType;
     bool m_currentOnly = false;
     int m_rowLimit = rowBatch;
-    pdfissuelog::PdfIssueLogView m_view;
+    pdf_issue_log::PdfIssueLogView m_view;
     QVBoxLayout *m_column = nullptr;
     QPointer<PellorinButton> m_registerButton;
     QList<QPointer<PdfIssueLogRow>> m_rows;
 };
 
-} // namespace pellorin
+} // namespace pellorin::reports

@@ -35,21 +35,22 @@
 
 #include <algorithm>
 
-namespace pellorin {
+namespace pellorin::reports {
 
+namespace progress_report_options_sheet {
 namespace {
 
-using progressSheetScope = QPointer<state::ProviderContainer>;
+using sheetScope = QPointer<state::ProviderContainer>;
 
-constexpr int progressSheetWidth = 860;
-const QString progressReportType = QStringLiteral("Progress Report");
+constexpr int sheetWidth = 860;
+const QString reportType = QStringLiteral("Progress Report");
 
-QString progressPlaceholder(const char *label, const char *example, const char *guidance) {
+QString placeholder(const char *label, const char *example, const char *guidance) {
     return QString::fromUtf8(label) + QStringLiteral(" - ") + QString::fromUtf8(example) + QStringLiteral(". ") +
            QString::fromUtf8(guidance);
 }
 
-QLineEdit *progressLineField(QObject *selector, const QString &name, const QString &hint) {
+QLineEdit *lineField(QObject *selector, const QString &name, const QString &hint) {
     auto *field = new QLineEdit;
     field->setObjectName(name);
     field->setPlaceholderText(hint);
@@ -59,8 +60,7 @@ QLineEdit *progressLineField(QObject *selector, const QString &name, const QStri
     return field;
 }
 
-QPlainTextEdit *progressAreaField(QObject *selector, const QString &name, const QString &hint, int leastLines,
-                                  int mostLines) {
+QPlainTextEdit *areaField(QObject *selector, const QString &name, const QString &hint, int leastLines, int mostLines) {
     auto *field = new QPlainTextEdit;
     field->setObjectName(name);
     field->setPlaceholderText(hint);
@@ -74,7 +74,7 @@ QPlainTextEdit *progressAreaField(QObject *selector, const QString &name, const 
     return field;
 }
 
-QHBoxLayout *progressPair(QWidget *left, QWidget *right) {
+QHBoxLayout *pair(QWidget *left, QWidget *right) {
     auto *row = new QHBoxLayout;
     row->setSpacing(space::related);
     row->addWidget(left, 1);
@@ -82,7 +82,7 @@ QHBoxLayout *progressPair(QWidget *left, QWidget *right) {
     return row;
 }
 
-QCoro::Task<std::optional<QString>> progressLoadDraftOf(progressSheetScope scope, QString projectId) {
+QCoro::Task<std::optional<QString>> loadDraftOf(sheetScope scope, QString projectId) {
     const std::shared_ptr<ProgressReportDraftStorage> storage =
         scope ? scope->read(progressReportDraftStorageProvider) : nullptr;
     if (!storage) {
@@ -91,7 +91,7 @@ QCoro::Task<std::optional<QString>> progressLoadDraftOf(progressSheetScope scope
     co_return co_await storage->loadProgressReportDraftJson(projectId);
 }
 
-QCoro::Task<> progressSaveDraftOf(progressSheetScope scope, QString projectId, QString json) {
+QCoro::Task<> saveDraftOf(sheetScope scope, QString projectId, QString json) {
     const std::shared_ptr<ProgressReportDraftStorage> storage =
         scope ? scope->read(progressReportDraftStorageProvider) : nullptr;
     if (!storage) {
@@ -100,8 +100,7 @@ QCoro::Task<> progressSaveDraftOf(progressSheetScope scope, QString projectId, Q
     co_await storage->saveProgressReportDraftJson(projectId, json);
 }
 
-QCoro::Task<> progressSaveSnapshotOf(progressSheetScope scope, int actual, int planned, QString projectId,
-                                     QDateTime reportedAt) {
+QCoro::Task<> saveSnapshotOf(sheetScope scope, int actual, int planned, QString projectId, QDateTime reportedAt) {
     const std::shared_ptr<ProgressReportDraftStorage> storage =
         scope ? scope->read(progressReportDraftStorageProvider) : nullptr;
     if (!storage) {
@@ -110,7 +109,7 @@ QCoro::Task<> progressSaveSnapshotOf(progressSheetScope scope, int actual, int p
     co_await storage->saveLatestProgressReportSnapshot(actual, planned, projectId, reportedAt);
 }
 
-QCoro::Task<bool> progressSaveFileOf(progressSheetScope scope, QByteArray bytes, QString fileName) {
+QCoro::Task<bool> saveFileOf(sheetScope scope, QByteArray bytes, QString fileName) {
     SaveLocationChooser choose;
     if (scope) {
         if (const std::optional<SaveLocationChooser> bound = boundPort(*scope, pdfSaveLocationPort)) {
@@ -124,8 +123,7 @@ QCoro::Task<bool> progressSaveFileOf(progressSheetScope scope, QByteArray bytes,
                                        QStringLiteral("Save PDF"));
 }
 
-ProgressReportSheetServices progressCompletedServices(ProgressReportSheetServices given,
-                                                      state::ProviderContainer *container) {
+ProgressReportSheetServices completedServices(ProgressReportSheetServices given, state::ProviderContainer *container) {
     const ProgressReportSheetServices app = ProgressReportSheetServices::ofContainer(container);
     if (!given.previewPdf) {
         given.previewPdf = app.previewPdf;
@@ -158,7 +156,7 @@ ProgressReportSheetServices progressCompletedServices(ProgressReportSheetService
 }
 
 // What one issue needs after its first await: it finishes without the sheet.
-struct progressIssueWork {
+struct issueWork {
     ProgressReportSheetServices services;
     ProgressReportPack pack;
     bool preview = true;
@@ -166,24 +164,24 @@ struct progressIssueWork {
     QString draftAfterDownload;
 };
 
-struct progressIssueOutcome {
+struct issueOutcome {
     bool downloaded = false;
     std::exception_ptr failure;
 };
 
-PdfRevisionQuestion progressRevisionQuestion(const ProgressReportPack &pack, const QString &wanted) {
+PdfRevisionQuestion revisionQuestion(const ProgressReportPack &pack, const QString &wanted) {
     PdfRevisionQuestion question;
     question.periodEnd = pack.reportEndDate;
     question.periodStart = pack.reportStartDate;
     question.preferredRevision = wanted;
     question.projectId = pack.project.id;
     question.reference = pack.reportReference;
-    question.reportType = progressReportType;
+    question.reportType = reportType;
     return question;
 }
 
-QCoro::Task<progressIssueOutcome> progressRunIssue(progressIssueWork work) {
-    progressIssueOutcome outcome;
+QCoro::Task<issueOutcome> runIssue(issueWork work) {
+    issueOutcome outcome;
     const ProgressReportPack &pack = work.pack;
     try {
         if (work.preview) {
@@ -193,8 +191,7 @@ QCoro::Task<progressIssueOutcome> progressRunIssue(progressIssueWork work) {
         }
         // An issue status the report's series already holds is refused before anything is built,
         // so the user never keeps a file that carries a revision already issued.
-        const QString asked =
-            co_await work.services.log->suggestNextRevision(progressRevisionQuestion(pack, pack.revision));
+        const QString asked = co_await work.services.log->suggestNextRevision(revisionQuestion(pack, pack.revision));
         if (asked != pack.revision) {
             throw DuplicateReportRevisionException(pack.revision);
         }
@@ -209,13 +206,13 @@ QCoro::Task<progressIssueOutcome> progressRunIssue(progressIssueWork work) {
         }
         PdfReportExport issued;
         issued.bytes = bytes;
-        issued.fileName = QStringLiteral("progress-report-") + progresssheet::reportFilePart(pack.reportReference) +
-                          QStringLiteral(".pdf");
+        issued.fileName = QStringLiteral("progress-report-") +
+                          progress_report_sheet_rules::reportFilePart(pack.reportReference) + QStringLiteral(".pdf");
         issued.issuedTo = pack.clientName;
         issued.projectId = pack.project.id;
         issued.reference = pack.reportReference;
-        issued.reportType = progressReportType;
-        issued.title = progressReportType;
+        issued.reportType = reportType;
+        issued.title = reportType;
         issued.workspaceId = pack.project.workspaceId;
         issued.issuedBy = pack.preparedBy;
         issued.revisionReference = pack.revision;
@@ -233,9 +230,10 @@ QCoro::Task<progressIssueOutcome> progressRunIssue(progressIssueWork work) {
 }
 
 } // namespace
+} // namespace progress_report_options_sheet
 
 ProgressReportSheetServices ProgressReportSheetServices::ofContainer(state::ProviderContainer *container) {
-    const progressSheetScope scope(container);
+    const progress_report_options_sheet::sheetScope scope(container);
     ProgressReportSheetServices services;
     services.previewPdf = [](ProgressReportPack pack) {
         return ProgressReportPdfService::previewProgressReport(std::move(pack));
@@ -244,14 +242,17 @@ ProgressReportSheetServices ProgressReportSheetServices::ofContainer(state::Prov
         return ProgressReportPdfService::buildProgressReportPdf(std::move(pack));
     };
     services.saveFile = [scope](QByteArray bytes, QString fileName) {
-        return progressSaveFileOf(scope, std::move(bytes), std::move(fileName));
+        return progress_report_options_sheet::saveFileOf(scope, std::move(bytes), std::move(fileName));
     };
-    services.loadDraft = [scope](QString projectId) { return progressLoadDraftOf(scope, std::move(projectId)); };
+    services.loadDraft = [scope](QString projectId) {
+        return progress_report_options_sheet::loadDraftOf(scope, std::move(projectId));
+    };
     services.saveDraft = [scope](QString projectId, QString json) {
-        return progressSaveDraftOf(scope, std::move(projectId), std::move(json));
+        return progress_report_options_sheet::saveDraftOf(scope, std::move(projectId), std::move(json));
     };
     services.saveSnapshot = [scope](int actual, int planned, QString projectId, QDateTime reportedAt) {
-        return progressSaveSnapshotOf(scope, actual, planned, std::move(projectId), std::move(reportedAt));
+        return progress_report_options_sheet::saveSnapshotOf(scope, actual, planned, std::move(projectId),
+                                                             std::move(reportedAt));
     };
     services.log = ReportExportLog::over(reportExportRemoteOf(container));
     services.pickDate = [](QWidget *context, QDate initial, QDate first, QDate last) {
@@ -264,17 +265,17 @@ ProgressReportSheetServices ProgressReportSheetServices::ofContainer(state::Prov
 ProgressReportOptionsSheetDialog::ProgressReportOptionsSheetDialog(QWidget *parent, ProgressReportInputs inputs,
                                                                    std::optional<QDate> initialReportEndDate,
                                                                    ProgressReportSheetServices services)
-    : DialogFrame(parent, QStringLiteral("Progress Report"), progressSheetWidth), m_inputs(std::move(inputs)),
-      m_initialReportEndDate(initialReportEndDate),
-      m_services(
-          progressCompletedServices(std::move(services), parent ? state::providerContainerOf(parent) : nullptr)) {
+    : DialogFrame(parent, QStringLiteral("Progress Report"), progress_report_options_sheet::sheetWidth),
+      m_inputs(std::move(inputs)), m_initialReportEndDate(initialReportEndDate),
+      m_services(progress_report_options_sheet::completedServices(
+          std::move(services), parent ? state::providerContainerOf(parent) : nullptr)) {
     setObjectName(QStringLiteral("progressReportOptionsSheet"));
     setWindowHeightShare(heightShare, leastHeightShare, mostHeightShare);
     setSizeGripEnabled(true);
     auto *selector = selectAllOnFocus(this);
 
     const QDate end = initialReportEndDate.value_or(m_services.now().date());
-    m_flags.period = progresssheet::weekEndingOn(end);
+    m_flags.period = progress_report_sheet_rules::weekEndingOn(end);
 
     QVBoxLayout *column = content();
     column->setSpacing(space::items);
@@ -285,42 +286,46 @@ ProgressReportOptionsSheetDialog::ProgressReportOptionsSheetDialog(QWidget *pare
     m_panels->setSpacing(space::items);
     column->addLayout(m_panels);
 
-    m_reference = progressLineField(selector, QStringLiteral("reportReference"),
-                                    progressPlaceholder("Report reference", "PR - DD/MM/YYYY",
-                                                        "Auto-filled from the report end date; edit if needed."));
-    m_revision =
-        progressLineField(selector, QStringLiteral("issueStatus"),
-                          progressPlaceholder("Issue status", "Draft, issued, or Rev A if needed", "Optional."));
-    m_preparedBy = progressLineField(
+    m_reference = progress_report_options_sheet::lineField(
+        selector, QStringLiteral("reportReference"),
+        progress_report_options_sheet::placeholder("Report reference", "PR - DD/MM/YYYY",
+                                                   "Auto-filled from the report end date; edit if needed."));
+    m_revision = progress_report_options_sheet::lineField(
+        selector, QStringLiteral("issueStatus"),
+        progress_report_options_sheet::placeholder("Issue status", "Draft, issued, or Rev A if needed", "Optional."));
+    m_preparedBy = progress_report_options_sheet::lineField(
         selector, QStringLiteral("preparedBy"),
-        progressPlaceholder("Prepared by", "Your company or name", "Pulled from Settings where available."));
-    m_client =
-        progressLineField(selector, QStringLiteral("clientName"),
-                          progressPlaceholder("Client / issued to", "Client, EA, PM or contractor representative",
-                                              "This is carried into future reports."));
-    column->addLayout(progressPair(m_reference, m_revision));
-    column->addLayout(progressPair(m_preparedBy, m_client));
+        progress_report_options_sheet::placeholder("Prepared by", "Your company or name",
+                                                   "Pulled from Settings where available."));
+    m_client = progress_report_options_sheet::lineField(
+        selector, QStringLiteral("clientName"),
+        progress_report_options_sheet::placeholder("Client / issued to", "Client, EA, PM or contractor representative",
+                                                   "This is carried into future reports."));
+    column->addLayout(progress_report_options_sheet::pair(m_reference, m_revision));
+    column->addLayout(progress_report_options_sheet::pair(m_preparedBy, m_client));
 
     column->addWidget(roleLabel(QStringLiteral("Report period"), QStringLiteral("caption")));
     m_from = outlinedButton(QString(), QStringLiteral("calendar_today"));
     m_from->setObjectName(QStringLiteral("reportFrom"));
     m_to = outlinedButton(QString(), QStringLiteral("calendar_today"));
     m_to->setObjectName(QStringLiteral("reportTo"));
-    column->addLayout(progressPair(m_from, m_to));
+    column->addLayout(progress_report_options_sheet::pair(m_from, m_to));
     m_weatherSlot = new QVBoxLayout;
     column->addLayout(m_weatherSlot);
 
     column->addWidget(roleLabel(QStringLiteral("Additional project records"), QStringLiteral("caption")));
-    m_healthSafety = progressAreaField(
+    m_healthSafety = progress_report_options_sheet::areaField(
         selector, QStringLiteral("healthSafetyScore"),
-        progressPlaceholder("Health and Safety", "Example: 16/06/2026 - 95% - no incidents. Add one line per visit",
-                            "Saved for future weekly reports."),
+        progress_report_options_sheet::placeholder("Health and Safety",
+                                                   "Example: 16/06/2026 - 95% - no incidents. Add one line per visit",
+                                                   "Saved for future weekly reports."),
         1, 3);
-    m_visitDates = progressLineField(selector, QStringLiteral("siteVisitDates"),
-                                     progressPlaceholder("Visit dates on site", "Example: 10/06/2026, 14/06/2026",
-                                                         "Auto-filled from site visits where available."));
-    column->addLayout(progressPair(m_healthSafety, m_visitDates));
-    m_notes = progressAreaField(
+    m_visitDates = progress_report_options_sheet::lineField(
+        selector, QStringLiteral("siteVisitDates"),
+        progress_report_options_sheet::placeholder("Visit dates on site", "Example: 10/06/2026, 14/06/2026",
+                                                   "Auto-filled from site visits where available."));
+    column->addLayout(progress_report_options_sheet::pair(m_healthSafety, m_visitDates));
+    m_notes = progress_report_options_sheet::areaField(
         selector, QStringLiteral("additionalProjectNotes"),
         QStringLiteral("Other project records / client notes - Add client-facing notes, instructions, "
                        "attendances or records for this period."),
@@ -356,18 +361,18 @@ ProgressReportOptionsSheetDialog::ProgressReportOptionsSheetDialog(QWidget *pare
     m_refreshDraft->setObjectName(QStringLiteral("refreshDraft"));
     summaryHead->addWidget(m_refreshDraft);
     column->addLayout(summaryHead);
-    m_summary =
-        progressAreaField(selector, QStringLiteral("summary"),
-                          QStringLiteral("Client progress summary - Summarise progress, current position, risks, "
-                                         "weather, actions and next steps for the client."),
-                          7, 11);
+    m_summary = progress_report_options_sheet::areaField(
+        selector, QStringLiteral("summary"),
+        QStringLiteral("Client progress summary - Summarise progress, current position, risks, "
+                       "weather, actions and next steps for the client."),
+        7, 11);
     column->addWidget(m_summary);
 
     m_preview = primaryButton(QStringLiteral("Preview PDF"), QStringLiteral("picture_as_pdf"));
     m_preview->setObjectName(QStringLiteral("previewProgressPdf"));
     m_download = outlinedButton(QStringLiteral("Download PDF"), QStringLiteral("download"));
     m_download->setObjectName(QStringLiteral("downloadProgressPdf"));
-    column->addLayout(progressPair(m_preview, m_download));
+    column->addLayout(progress_report_options_sheet::pair(m_preview, m_download));
 
     // Opening defaults.
     setReferenceForDate(end);
@@ -471,9 +476,10 @@ void ProgressReportOptionsSheetDialog::redraw() {
             progressProjectContextPanel(m_inputs.project, m_pack.projectStartDate, m_pack.projectWeekLabel(),
                                         m_inputs.titleDefaults.projectManagerTitle,
                                         m_inputs.titleDefaults.siteManagerTitle));
-    replace(m_weatherSlot, m_weatherNote,
-            progressWeatherSourceNote(progresssheet::weatherEntriesThisPeriod(m_inputs.weatherDays, period),
-                                      period.dayCount()));
+    replace(
+        m_weatherSlot, m_weatherNote,
+        progressWeatherSourceNote(progress_report_sheet_rules::weatherEntriesThisPeriod(m_inputs.weatherDays, period),
+                                  period.dayCount()));
     replace(m_riskSlot, m_risks, progressRiskPanel(progressReportRiskLists(m_inputs.records, period)));
 }
 
@@ -501,7 +507,8 @@ QCoro::Task<> ProgressReportOptionsSheetDialog::loadSavedDraft() {
     if (!self) {
         co_return;
     }
-    if (const std::optional<progresssheet::SavedDraft> draft = progresssheet::readSavedDraft(text)) {
+    if (const std::optional<progress_report_sheet_rules::SavedDraft> draft =
+            progress_report_sheet_rules::readSavedDraft(text)) {
         m_lastReportEndDate = draft->lastReportEndDate;
         if (draft->lastReportEndDate && !m_initialReportEndDate) {
             const QDate start = draft->lastReportEndDate->addDays(1);
@@ -516,7 +523,7 @@ QCoro::Task<> ProgressReportOptionsSheetDialog::loadSavedDraft() {
         m_client->setText(draft->clientName.value_or(QString()));
         m_healthSafety->setPlainText(draft->healthSafetyScore.value_or(defaultHealthSafety()));
         m_notes->setPlainText(draft->additionalProjectNotes.value_or(QString()));
-        progresssheet::applySavedFlags(*draft, m_flags);
+        progress_report_sheet_rules::applySavedFlags(*draft, m_flags);
         m_visitDates->setText(defaultProgressVisitDates(m_inputs.siteVisits, m_flags.period));
         redraw();
         m_summary->setPlainText(draftSummary());
@@ -533,7 +540,7 @@ QCoro::Task<> ProgressReportOptionsSheetDialog::loadSuggestedRevision() {
     question.preferredRevision = wanted;
     question.projectId = m_inputs.project.id;
     question.reference = m_reference->text();
-    question.reportType = progressReportType;
+    question.reportType = progress_report_options_sheet::reportType;
     const std::shared_ptr<ReportExportLog> log = m_services.log;
     QString answer;
     try {
@@ -592,7 +599,7 @@ QCoro::Task<> ProgressReportOptionsSheetDialog::issue(bool preview) {
     }
     const QPointer<ProgressReportOptionsSheetDialog> self(this);
     setBusy(true);
-    progressIssueWork work;
+    progress_report_options_sheet::issueWork work;
     work.services = m_services;
     work.preview = preview;
     std::exception_ptr failure;
@@ -602,16 +609,18 @@ QCoro::Task<> ProgressReportOptionsSheetDialog::issue(bool preview) {
         const QString preparedBy = defaultProgressPreparedBy(m_inputs.project, m_inputs.titleDefaults);
         const QDateTime now = m_services.now();
         work.draftAfterPreview = QString::fromUtf8(
-            QJsonDocument(progresssheet::draftDocument(chosen, preparedBy, m_lastReportEndDate, now)).toJson());
+            QJsonDocument(progress_report_sheet_rules::draftDocument(chosen, preparedBy, m_lastReportEndDate, now))
+                .toJson());
         work.draftAfterDownload = QString::fromUtf8(
-            QJsonDocument(progresssheet::draftDocument(chosen, preparedBy, chosen.period.end, now)).toJson());
+            QJsonDocument(progress_report_sheet_rules::draftDocument(chosen, preparedBy, chosen.period.end, now))
+                .toJson());
     } catch (...) {
         failure = std::current_exception();
     }
-    progressIssueOutcome outcome;
+    progress_report_options_sheet::issueOutcome outcome;
     if (!failure) {
         const QDate reportEnd = work.pack.reportEndDate;
-        outcome = co_await progressRunIssue(std::move(work));
+        outcome = co_await progress_report_options_sheet::runIssue(std::move(work));
         failure = outcome.failure;
         if (self && outcome.downloaded) {
             self->m_lastReportEndDate = reportEnd;
@@ -639,4 +648,4 @@ QCoro::Task<> showProgressReportOptionsSheet(QWidget *context, ProgressReportInp
     co_await closed;
 }
 
-} // namespace pellorin
+} // namespace pellorin::reports

@@ -20,12 +20,14 @@ class QPlainTextEdit;
 class QVBoxLayout;
 
 namespace pellorin {
+class PellorinButton;
+} // namespace pellorin
 
-namespace state {
+namespace pellorin::state {
 class ProviderContainer;
 }
 
-class PellorinButton;
+namespace pellorin::reports {
 
 // Where the progress report sheet builds, saves, keeps its draft and logs; ofContainer gives the
 // app's, tests put fakes in.
@@ -148,4 +150,4 @@ QCoro::Task<> showProgressReportOptionsSheet(QWidget *context, ProgressReportInp
                                              std::optional<QDate> initialReportEndDate,
                                              std::optional<ProgressReportSheetServices> services = {});
 
-} // namespace pellorin
+} // namespace pellorin::reports

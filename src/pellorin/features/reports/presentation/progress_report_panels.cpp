@@ -14,14 +14,15 @@
 #include <QStringList>
 #include <QVBoxLayout>
 
-namespace pellorin {
+namespace pellorin::reports {
 
+namespace progress_report_panels {
 namespace {
 
-constexpr int panelMetricCardWidth = 246;
-constexpr int panelAccentBarWidth = 28;
-constexpr int panelAccentBarHeight = 4;
-constexpr int panelIconSize = 18;
+constexpr int metricCardWidth = 246;
+constexpr int accentBarWidth = 28;
+constexpr int accentBarHeight = 4;
+constexpr int iconSize = 18;
 
 QWidget *panelCard(const QString &name) {
     auto *box = new QWidget;
@@ -30,12 +31,12 @@ QWidget *panelCard(const QString &name) {
     return box;
 }
 
-QWidget *panelSummaryTile(const QString &label, const QString &value, const QColor &accent) {
+QWidget *summaryTile(const QString &label, const QString &value, const QColor &accent) {
     QWidget *tile = panelCard(QStringLiteral("progressSummaryTile"));
     auto *column = new QVBoxLayout(tile);
     column->setSpacing(space::tight);
     auto *bar = new QWidget;
-    bar->setFixedSize(panelAccentBarWidth, panelAccentBarHeight);
+    bar->setFixedSize(accentBarWidth, accentBarHeight);
     bar->setAutoFillBackground(true);
     QPalette palette = bar->palette();
     palette.setColor(QPalette::Window, accent);
@@ -49,7 +50,7 @@ QWidget *panelSummaryTile(const QString &label, const QString &value, const QCol
     return tile;
 }
 
-QLabel *panelDetailChip(const QString &label, const QString &value) {
+QLabel *detailChip(const QString &label, const QString &value) {
     QLabel *chip = roleLabel(label + QStringLiteral(": ") + value, QStringLiteral("caption"), false);
     chip->setObjectName(QStringLiteral("projectDetailChip"));
     chip->setContentsMargins(insets::chip);
@@ -57,9 +58,9 @@ QLabel *panelDetailChip(const QString &label, const QString &value) {
     return chip;
 }
 
-QWidget *panelMetricCard(const QString &label, const QList<ProjectActionItem> &records) {
+QWidget *metricCard(const QString &label, const QList<ProjectActionItem> &records) {
     QWidget *metric = panelCard(QStringLiteral("actionRiskMetric"));
-    metric->setFixedWidth(panelMetricCardWidth);
+    metric->setFixedWidth(metricCardWidth);
     metric->setAccessibleName(label);
     auto *column = new QVBoxLayout(metric);
     column->setContentsMargins(insets::card);
@@ -76,7 +77,7 @@ QWidget *panelMetricCard(const QString &label, const QList<ProjectActionItem> &r
     QLabel *list = roleLabel(full, QStringLiteral("muted"), false);
     list->setObjectName(QStringLiteral("metricRecords"));
     // One line per record, cut with an ellipsis at the card's width; the full text in the tooltip.
-    const int room = panelMetricCardWidth - insets::card.left() - insets::card.right() - space::related;
+    const int room = metricCardWidth - insets::card.left() - insets::card.right() - space::related;
     QStringList shown;
     for (const QString &line : full.split(QLatin1Char('\n'))) {
         shown.append(list->fontMetrics().elidedText(line, Qt::ElideRight, room));
@@ -88,14 +89,15 @@ QWidget *panelMetricCard(const QString &label, const QList<ProjectActionItem> &r
     return metric;
 }
 
-QLabel *panelSymbol(QStringView name, QWidget *owner) {
+QLabel *symbol(QStringView name, QWidget *owner) {
     auto *icon = new QLabel;
     icon->setPixmap(
-        materialPixmap(name, owner->palette().color(QPalette::WindowText), panelIconSize, owner->devicePixelRatioF()));
+        materialPixmap(name, owner->palette().color(QPalette::WindowText), iconSize, owner->devicePixelRatioF()));
     return icon;
 }
 
 } // namespace
+} // namespace progress_report_panels
 
 QWidget *progressSummaryStrip(const ProgressReportPack &pack) {
     auto *strip = new QWidget;
@@ -103,16 +105,20 @@ QWidget *progressSummaryStrip(const ProgressReportPack &pack) {
     auto *row = new QHBoxLayout(strip);
     row->setContentsMargins(insets::flush);
     row->setSpacing(space::related);
-    row->addWidget(panelSummaryTile(QStringLiteral("Actual"), QString::number(pack.actualProgress()) + QLatin1Char('%'),
-                                    QColor(namedColour::progressActual)),
+    row->addWidget(progress_report_panels::summaryTile(QStringLiteral("Actual"),
+                                                       QString::number(pack.actualProgress()) + QLatin1Char('%'),
+                                                       QColor(namedColour::progressActual)),
                    1);
-    row->addWidget(panelSummaryTile(QStringLiteral("Planned"),
-                                    QString::number(pack.plannedProgress()) + QLatin1Char('%'),
-                                    QColor(namedColour::progressPlanned)),
+    row->addWidget(progress_report_panels::summaryTile(QStringLiteral("Planned"),
+                                                       QString::number(pack.plannedProgress()) + QLatin1Char('%'),
+                                                       QColor(namedColour::progressPlanned)),
                    1);
-    row->addWidget(panelSummaryTile(QStringLiteral("Week"), pack.projectWeekLabel(), QColor(namedColour::sky)), 1);
-    row->addWidget(panelSummaryTile(QStringLiteral("Past due"), QString::number(pack.pastDueTasks().size()),
-                                    QColor(namedColour::progressPastDue)),
+    row->addWidget(
+        progress_report_panels::summaryTile(QStringLiteral("Week"), pack.projectWeekLabel(), QColor(namedColour::sky)),
+        1);
+    row->addWidget(progress_report_panels::summaryTile(QStringLiteral("Past due"),
+                                                       QString::number(pack.pastDueTasks().size()),
+                                                       QColor(namedColour::progressPastDue)),
                    1);
     return strip;
 }
@@ -120,7 +126,7 @@ QWidget *progressSummaryStrip(const ProgressReportPack &pack) {
 QWidget *progressProjectContextPanel(const Project &project, const std::optional<QDate> &startDate,
                                      const QString &weekLabel, const QString &projectManagerTitle,
                                      const QString &siteManagerTitle) {
-    QWidget *panel = panelCard(QStringLiteral("progressProjectContext"));
+    QWidget *panel = progress_report_panels::panelCard(QStringLiteral("progressProjectContext"));
     auto *column = new QVBoxLayout(panel);
     column->setSpacing(space::related);
     column->addWidget(headingLabel(project.projectName));
@@ -130,14 +136,18 @@ QWidget *progressProjectContextPanel(const Project &project, const std::optional
     }
     auto *chips = new QWidget;
     auto *flow = new FlowLayout(chips, space::related);
-    flow->addWidget(panelDetailChip(QStringLiteral("Start on site"), progresssheet::shortDate(startDate)));
-    flow->addWidget(
-        panelDetailChip(QStringLiteral("Handover"), progresssheet::shortDate(progresssheet::handoverDate(project))));
-    flow->addWidget(panelDetailChip(QStringLiteral("Project week"), weekLabel));
-    flow->addWidget(panelDetailChip(progresssheet::shortRoleLabel(projectManagerTitle, QStringLiteral("PM")),
-                                    progresssheet::cleanProjectText(project.projectManagerName)));
-    flow->addWidget(panelDetailChip(progresssheet::shortRoleLabel(siteManagerTitle, QStringLiteral("SM")),
-                                    progresssheet::cleanProjectText(project.siteManagerName)));
+    flow->addWidget(progress_report_panels::detailChip(QStringLiteral("Start on site"),
+                                                       progress_report_sheet_rules::shortDate(startDate)));
+    flow->addWidget(progress_report_panels::detailChip(
+        QStringLiteral("Handover"),
+        progress_report_sheet_rules::shortDate(progress_report_sheet_rules::handoverDate(project))));
+    flow->addWidget(progress_report_panels::detailChip(QStringLiteral("Project week"), weekLabel));
+    flow->addWidget(progress_report_panels::detailChip(
+        progress_report_sheet_rules::shortRoleLabel(projectManagerTitle, QStringLiteral("PM")),
+        progress_report_sheet_rules::cleanProjectText(project.projectManagerName)));
+    flow->addWidget(progress_report_panels::detailChip(
+        progress_report_sheet_rules::shortRoleLabel(siteManagerTitle, QStringLiteral("SM")),
+        progress_report_sheet_rules::cleanProjectText(project.siteManagerName)));
     column->addWidget(chips);
     return panel;
 }
@@ -150,16 +160,17 @@ QWidget *progressRiskPanel(const ProgressReportRiskLists &lists) {
     column->setSpacing(space::related);
     auto *header = new QHBoxLayout;
     header->setSpacing(space::tight);
-    header->addWidget(panelSymbol(u"sync", panel));
+    header->addWidget(progress_report_panels::symbol(u"sync", panel));
     header->addWidget(
         roleLabel(QStringLiteral("Automatically populated from Project Records"), QStringLiteral("muted")), 1);
     column->addLayout(header);
     auto *cards = new QWidget;
     auto *flow = new FlowLayout(cards, space::related);
-    flow->addWidget(panelMetricCard(QStringLiteral("Past due RFIs"), lists.pastDueRfis));
-    flow->addWidget(panelMetricCard(QStringLiteral("Past due actions"), lists.pastDueActions));
-    flow->addWidget(panelMetricCard(QStringLiteral("Carry-forward RFIs"), lists.carriedForwardRfis));
-    flow->addWidget(panelMetricCard(QStringLiteral("Carry-forward actions"), lists.carriedForwardActions));
+    flow->addWidget(progress_report_panels::metricCard(QStringLiteral("Past due RFIs"), lists.pastDueRfis));
+    flow->addWidget(progress_report_panels::metricCard(QStringLiteral("Past due actions"), lists.pastDueActions));
+    flow->addWidget(progress_report_panels::metricCard(QStringLiteral("Carry-forward RFIs"), lists.carriedForwardRfis));
+    flow->addWidget(
+        progress_report_panels::metricCard(QStringLiteral("Carry-forward actions"), lists.carriedForwardActions));
     column->addWidget(cards);
     return panel;
 }
@@ -170,11 +181,11 @@ QWidget *progressWeatherSourceNote(int entries, qint64 reportDays) {
     auto *row = new QHBoxLayout(note);
     row->setContentsMargins(insets::flush);
     row->setSpacing(space::tight);
-    row->addWidget(panelSymbol(u"water_drop", note), 0, Qt::AlignTop);
-    QLabel *text = wrappedLabel(progresssheet::weatherSourceNote(entries, reportDays));
+    row->addWidget(progress_report_panels::symbol(u"water_drop", note), 0, Qt::AlignTop);
+    QLabel *text = wrappedLabel(progress_report_sheet_rules::weatherSourceNote(entries, reportDays));
     text->setObjectName(QStringLiteral("weatherSourceText"));
     row->addWidget(text, 1);
     return note;
 }
 
-} // namespace pellorin
+} // namespace pellorin::reports

@@ -11,7 +11,7 @@
 
 #include <optional>
 
-namespace pellorin {
+namespace pellorin::reports {
 
 // The read-only panels of the progress report sheet: what the report will state, worked out from
 // the pack of the current period. Each is built anew when the pack changes.
@@ -27,4 +27,4 @@ QWidget *progressRiskPanel(const ProgressReportRiskLists &lists);
 // How many report days have weather entries.
 QWidget *progressWeatherSourceNote(int entries, qint64 reportDays);
 
-} // namespace pellorin
+} // namespace pellorin::reports

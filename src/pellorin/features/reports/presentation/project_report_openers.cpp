@@ -14,12 +14,12 @@
 #include "features/reports/presentation/report_gathering.h"
 #include "core/values/tolerant_json.h"
 
-namespace pellorin {
+namespace pellorin::reports {
 
 namespace {
 
 using Page = QPointer<ProjectReportsPage>;
-using namespace reportgathering;
+using namespace report_gathering;
 
 // Everything the progress report sheet is handed, read one source after another; none when the page
 // went away meanwhile.
@@ -52,7 +52,7 @@ gatherProgressReport(Page page, ProjectReportSources sources, Project given, std
     inputs.rainfallThresholdMm = settings.rainfallThresholdMm();
     inputs.windThresholdMph = settings.windThresholdMph();
     inputs.coldThresholdC = settings.coldThresholdC();
-    const projectreports::ReportVariations variations = projectreports::chooseReportVariations(
+    const project_reports_rules::ReportVariations variations = project_reports_rules::chooseReportVariations(
         registerLogs, registerSummary, document.has_value(), commercialVariationLogsOf(project, document),
         commercialVariationSummaryOf(project, document));
     inputs.variationLogs = variations.logs;
@@ -172,7 +172,7 @@ QCoro::Task<> ProjectReportsPage::reprintEarlyWarningNotice(Project project, Pro
         const QByteArray bytes = co_await sources.buildPotentialEventRecord(defaults, record, latest);
         // Logged before the preview: a failed upload is reported and the preview stays shut.
         co_await sources.recordPdfReportExport(
-            projectreports::potentialEventRecordExport(latest, record, defaults, bytes));
+            report_record_exports::potentialEventRecordExport(latest, record, defaults, bytes));
         co_await sources.previewPdf(bytes);
         if (self) {
             self->refreshReportExportLog();
@@ -202,7 +202,7 @@ QCoro::Task<> ProjectReportsPage::reprintFormalSubmission(Project project, Proje
         const ProgrammeTitleDefaults defaults = co_await sources.loadTitleDefaults();
         const QByteArray bytes = co_await sources.buildFormalSubmissionRecord(defaults, latest, submission);
         co_await sources.recordPdfReportExport(
-            projectreports::formalSubmissionRecordExport(latest, submission, defaults, bytes));
+            report_record_exports::formalSubmissionRecordExport(latest, submission, defaults, bytes));
         co_await sources.previewPdf(bytes);
         if (self) {
             self->refreshReportExportLog();
@@ -219,4 +219,4 @@ QCoro::Task<> ProjectReportsPage::reprintFormalSubmission(Project project, Proje
     }
 }
 
-} // namespace pellorin
+} // namespace pellorin::reports

@@ -14,10 +14,10 @@
 
 #include <QDateTime>
 
-namespace pellorin {
+namespace pellorin::reports {
 
+namespace project_report_reprints {
 namespace {
-namespace reprints {
 
 using ReprintPage = QPointer<ProjectReportsPage>;
 
@@ -53,12 +53,12 @@ QCoro::Task<QList<T>> listOrEmpty(ProjectReportSources::Read<QList<T>> read, QSt
 
 QCoro::Task<QList<ProjectFormalSubmissionRecord>> submissionsOf(ProjectReportSources sources, QString projectId) {
     const std::optional<QString> state = co_await sources.loadDelayStateJson(projectId);
-    co_return projectreports::formalSubmissionsFromDelayState(state);
+    co_return project_reports_rules::formalSubmissionsFromDelayState(state);
 }
 
-QCoro::Task<QByteArray> rebuilt(ProjectReportSources sources, projectreports::ReportRecreation recreation,
+QCoro::Task<QByteArray> rebuilt(ProjectReportSources sources, report_recreation::ReportRecreation recreation,
                                 ReportExportLogEntry entry, Project project, QList<ProjectActionItem> records) {
-    using projectreports::RecreationKind;
+    using report_recreation::RecreationKind;
     const ProgrammeTitleDefaults defaults = co_await sources.loadTitleDefaults();
     switch (recreation.kind) {
     case RecreationKind::potentialEvent:
@@ -74,10 +74,10 @@ QCoro::Task<QByteArray> rebuilt(ProjectReportSources sources, projectreports::Re
     co_return QByteArray();
 }
 
-} // namespace reprints
 } // namespace
+} // namespace project_report_reprints
 
-using namespace reprints;
+using namespace project_report_reprints;
 
 QCoro::Task<std::optional<QByteArray>> ProjectReportsPage::recreateReportExport(Project project,
                                                                                 ReportExportLogEntry entry) {
@@ -85,11 +85,11 @@ QCoro::Task<std::optional<QByteArray>> ProjectReportsPage::recreateReportExport(
     const Project latest = co_await latestProject(std::move(project));
     const QList<ProjectActionItem> records = co_await listOrEmpty(sources.records, latest.id);
     QList<ProjectFormalSubmissionRecord> submissions;
-    if (projectreports::recreatesFromSubmissions(entry)) {
+    if (report_recreation::recreatesFromSubmissions(entry)) {
         submissions = co_await submissionsOf(sources, latest.id);
     }
-    projectreports::ReportRecreation recreation = projectreports::reportRecreation(entry, records, submissions);
-    if (recreation.kind == projectreports::RecreationKind::none) {
+    report_recreation::ReportRecreation recreation = report_recreation::reportRecreation(entry, records, submissions);
+    if (recreation.kind == report_recreation::RecreationKind::none) {
         co_return std::nullopt;
     }
     QByteArray bytes = co_await rebuilt(sources, std::move(recreation), entry, latest, records);
@@ -156,12 +156,13 @@ QCoro::Task<> ProjectReportsPage::exportIssueRegister(Project project) {
         const Project latest = co_await latestProject(std::move(project));
         const ProgrammeTitleDefaults defaults = co_await sources.loadTitleDefaults();
         const QList<ReportExportLogEntry> log = co_await sources.loadReportExportLog(latest.id);
-        const QList<ReportExportLogEntry> entries = issueregister::registerEntries(log);
-        const QByteArray bytes = co_await issueregister::buildClientIssueRegisterPdf(defaults, entries, latest);
+        const QList<ReportExportLogEntry> entries = client_issue_register::registerEntries(log);
+        const QByteArray bytes =
+            co_await client_issue_register_pdf::buildClientIssueRegisterPdf(defaults, entries, latest);
         co_await sources.previewPdf(bytes);
         // Logged only once the preview has shown it: a register that never opened is not an issue.
         const PdfReportExport logged =
-            issueregister::registerExport(latest, defaults, entries, bytes, QDateTime::currentDateTime());
+            client_issue_register_pdf::registerExport(latest, defaults, entries, bytes, QDateTime::currentDateTime());
         co_await sources.recordPdfReportExport(logged);
         if (self) {
             self->refreshReportExportLog();
@@ -178,4 +179,4 @@ QCoro::Task<> ProjectReportsPage::exportIssueRegister(Project project) {
     }
 }
 
-} // namespace pellorin
+} // namespace pellorin::reports

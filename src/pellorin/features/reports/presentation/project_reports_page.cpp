@@ -32,7 +32,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-namespace pellorin {
+namespace pellorin::reports {
 
 namespace {
 
@@ -71,7 +71,7 @@ ProjectReportsPage::ProjectReportsPage(Options options, QWidget *parent)
     setObjectName(QStringLiteral("projectReportsPage"));
     m_host = new QVBoxLayout(this);
     m_host->setContentsMargins(insets::flush);
-    m_selectedTab = projectreports::tabFromSection(m_options.section);
+    m_selectedTab = project_reports_rules::tabFromSection(m_options.section);
     rebuildFrame();
     attachToProviderScope(this, [this](state::ProviderContainer &container) { attach(container); });
 }
@@ -108,7 +108,7 @@ void ProjectReportsPage::setOptions(Options options) {
     const bool otherReturn = options.returnPath != m_options.returnPath;
     m_options = std::move(options);
     if (otherSection) {
-        m_selectedTab = projectreports::tabFromSection(m_options.section);
+        m_selectedTab = project_reports_rules::tabFromSection(m_options.section);
     }
     if (otherProject && m_attached) {
         m_project = {};
@@ -215,7 +215,7 @@ QCoro::Task<> ProjectReportsPage::readFormalSubmissionsOf(quint64 generation, QS
         }
         const std::optional<QString> text = co_await read(projectId);
         result = state::AsyncValue<QList<ProjectFormalSubmissionRecord>>::data(
-            projectreports::formalSubmissionsFromDelayState(text));
+            project_reports_rules::formalSubmissionsFromDelayState(text));
     } catch (const std::exception &error) {
         result = state::AsyncValue<QList<ProjectFormalSubmissionRecord>>::error(std::current_exception(),
                                                                                 failureMessage(error));
@@ -439,14 +439,14 @@ QWidget *ProjectReportsPage::tabBody(const Project &project) {
 }
 
 ReportsTab ProjectReportsPage::shownTab() const {
-    if (const std::optional<ReportsTab> locked = projectreports::tabFromSection(m_options.section)) {
+    if (const std::optional<ReportsTab> locked = project_reports_rules::tabFromSection(m_options.section)) {
         return *locked;
     }
     return m_selectedTab.value_or(ReportsTab::operations);
 }
 
 bool ProjectReportsPage::tabBarShown() const {
-    return m_tabBar && !projectreports::tabFromSection(m_options.section).has_value();
+    return m_tabBar && !project_reports_rules::tabFromSection(m_options.section).has_value();
 }
 
 void ProjectReportsPage::showTab() {
@@ -504,4 +504,4 @@ void ProjectReportsPage::report(const QString &prefix, const QString &failure) {
     showTransientMessage(this, prefix + failure);
 }
 
-} // namespace pellorin
+} // namespace pellorin::reports

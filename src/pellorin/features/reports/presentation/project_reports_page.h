@@ -22,7 +22,7 @@
 
 class QVBoxLayout;
 
-namespace pellorin {
+namespace pellorin::reports {
 
 class CompletionHandoverDocumentLog;
 class EarlyWarningNoticeLog;
@@ -105,7 +105,7 @@ public:
     // A site visit's PDF from the history: the progress flow for the progress summary, otherwise
     // built from the project read anew, previewed and logged in the visit's series of its kind.
     QCoro::Task<> openVisitReport(Project project, ProjectActionItem visit, QList<ProjectActionItem> records,
-                                  sitevisits::VisitReportType type);
+                                  site_visit_exports::VisitReportType type);
     // The visit's report pack builder; returns when it has closed (and shared its link).
     QCoro::Task<> openVisitReportPack(Project project, ProjectActionItem visit, QList<ProjectActionItem> records);
     // Deletes a visit's report record after confirmation; its notes, photos and logged PDFs stay.
@@ -168,4 +168,4 @@ private:
     QPointer<SiteVisitHistory> m_visitHistory;
 };
 
-} // namespace pellorin
+} // namespace pellorin::reports

@@ -20,7 +20,7 @@
 
 #include <QPointer>
 
-namespace pellorin {
+namespace pellorin::reports {
 
 namespace {
 
@@ -202,4 +202,4 @@ ProjectReportSources ProjectReportSources::of(state::ProviderContainer &containe
     return sources;
 }
 
-} // namespace pellorin
+} // namespace pellorin::reports

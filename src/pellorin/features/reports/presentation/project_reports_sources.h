@@ -33,7 +33,7 @@
 
 class QWidget;
 
-namespace pellorin {
+namespace pellorin::reports {
 
 // What a project's reports page reads and issues through, each call for one project: the app binds
 // them to its providers and stores (ProjectReportSources::of), tests put fakes in their place.
@@ -145,4 +145,4 @@ struct PickedHandoverPdf {
 using HandoverPdfPicker = std::function<QCoro::Task<std::optional<PickedHandoverPdf>>()>;
 inline const Port<HandoverPdfPicker> handoverPdfPickerPort = declarePort<HandoverPdfPicker>("handoverPdfPickerPort");
 
-} // namespace pellorin
+} // namespace pellorin::reports

@@ -15,7 +15,7 @@
 #include <QResizeEvent>
 #include <QVBoxLayout>
 
-namespace pellorin {
+namespace pellorin::reports {
 
 namespace {
 
@@ -264,7 +264,7 @@ void EarlyWarningNoticeLog::rebuild() {
         m_column->addWidget(loading);
         return;
     }
-    const QList<ProjectActionItem> warnings = projectreports::earlyWarningRegister(m_records.value());
+    const QList<ProjectActionItem> warnings = project_reports_rules::earlyWarningRegister(m_records.value());
     m_column->addWidget(registerHeader(QStringLiteral("notification_important"), title, text,
                                        loggedCount(warnings.size()), std::nullopt));
     if (warnings.isEmpty()) {
@@ -274,7 +274,7 @@ void EarlyWarningNoticeLog::rebuild() {
         return;
     }
     for (const ProjectActionItem &warning : warnings) {
-        const QString client = projectreports::earlyWarningClientText(warning);
+        const QString client = project_reports_rules::earlyWarningClientText(warning);
         const QString line = QStringLiteral("Logged ") +
                              formatDateTimePattern(warning.createdAt.toUtc().toLocalTime(), u"dd MMM yyyy HH:mm") +
                              QStringLiteral(" | Client / contact: ") +
@@ -342,4 +342,4 @@ void FormalSubmissionReportLog::rebuild() {
     }
 }
 
-} // namespace pellorin
+} // namespace pellorin::reports

@@ -17,8 +17,10 @@ class QLabel;
 class QVBoxLayout;
 
 namespace pellorin {
-
 class PellorinButton;
+} // namespace pellorin
+
+namespace pellorin::reports {
 
 // One report the page offers: a tile with the report's icon in its accent, its title and
 // description, and a filled "+" button that starts the report. While its report is being prepared
@@ -73,7 +75,7 @@ public:
     bool stacked() const;
 
 Q_SIGNALS:
-    void tabChosen(pellorin::ReportsTab tab);
+    void tabChosen(pellorin::reports::ReportsTab tab);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -117,7 +119,7 @@ public:
     void setBusy(bool busy);
 
 Q_SIGNALS:
-    void recordRequested(const pellorin::ProjectFormalSubmissionRecord &submission);
+    void recordRequested(const pellorin::reports::ProjectFormalSubmissionRecord &submission);
 
 private:
     void rebuild();
@@ -128,4 +130,4 @@ private:
     QList<QPointer<PellorinButton>> m_rowButtons;
 };
 
-} // namespace pellorin
+} // namespace pellorin::reports

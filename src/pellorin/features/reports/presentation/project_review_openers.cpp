@@ -13,7 +13,7 @@
 
 #include <QDateTime>
 
-namespace pellorin {
+namespace pellorin::reports {
 
 namespace {
 
@@ -29,7 +29,7 @@ struct CloseOutGathered {
 // Reads the review's sources in order. It carries on when the page goes: the review, once asked
 // for, is still shown and logged.
 QCoro::Task<CloseOutGathered> gatherCloseOutReview(ReviewPage page, ProjectReportSources sources, Project given) {
-    using namespace reportgathering;
+    using namespace report_gathering;
     CloseOutGathered gathered;
     gathered.project = given;
     if (page) {
@@ -53,8 +53,8 @@ QCoro::Task<CloseOutGathered> gatherCloseOutReview(ReviewPage page, ProjectRepor
         inputs.variations = documentLogs;
     }
     const ProjectLabourModel labour = co_await sources.loadProjectLabourModel(project.id);
-    inputs.financialPosition = closeoutfigures::financialPosition(project, commercialText);
-    inputs.labour = closeoutfigures::labourComparison(labour);
+    inputs.financialPosition = close_out_figures::financialPosition(project, commercialText);
+    inputs.labour = close_out_figures::labourComparison(labour);
     co_return gathered;
 }
 
@@ -62,7 +62,7 @@ QCoro::Task<CloseOutGathered> gatherCloseOutReview(ReviewPage page, ProjectRepor
 // meanwhile, which ends the run without a word.
 QCoro::Task<std::optional<EvidenceReportInputs>> gatherEvidenceReport(ReviewPage page, ProjectReportSources sources,
                                                                       Project given) {
-    using namespace reportgathering;
+    using namespace report_gathering;
     Project project = given;
     if (page) {
         project = co_await page->latestProject(given);
@@ -92,8 +92,8 @@ QCoro::Task<std::optional<EvidenceReportInputs>> gatherEvidenceReport(ReviewPage
     if (std::optional<VariationFinancialSummary> summary = commercialVariationSummaryOf(project, document)) {
         inputs.variationSummary = std::move(summary);
     }
-    inputs.commercialIssueLog = adjudication::commercialIssueLogFromJson(commercialText);
-    inputs.variationEvidence = adjudication::variationEvidenceFromJson(commercialText);
+    inputs.commercialIssueLog = evidence_report_data::commercialIssueLogFromJson(commercialText);
+    inputs.variationEvidence = evidence_report_data::variationEvidenceFromJson(commercialText);
     const ProjectContractSettings settings = co_await sources.contractSettings(project.id);
     inputs.rainfallThresholdMm = settings.rainfallThresholdMm();
     inputs.windThresholdMph = settings.windThresholdMph();
@@ -138,8 +138,8 @@ QCoro::Task<> ProjectReportsPage::openLessonsLearnedReport(Project project) {
         const QByteArray bytes =
             co_await sources.buildCloseOutReview(gathered.inputs, gathered.defaults, gathered.project);
         co_await sources.previewPdf(bytes);
-        const PdfReportExport pdf = projectreports::closeOutReviewExport(gathered.project, gathered.defaults, bytes,
-                                                                         QDateTime::currentDateTime());
+        const PdfReportExport pdf = report_record_exports::closeOutReviewExport(gathered.project, gathered.defaults,
+                                                                                bytes, QDateTime::currentDateTime());
         co_await sources.recordPdfReportExport(pdf);
         if (self) {
             self->refreshReportExportLog();
@@ -152,13 +152,13 @@ QCoro::Task<> ProjectReportsPage::openLessonsLearnedReport(Project project) {
     }
     setFlag(&ReportsBusyFlags::openingLessonsLearned, false);
     if (failure) {
-        report(QStringLiteral("Project Close-Out Review could not open. "), reportgathering::openerFailure(failure));
+        report(QStringLiteral("Project Close-Out Review could not open. "), report_gathering::openerFailure(failure));
     }
 }
 
-} // namespace pellorin
+} // namespace pellorin::reports
 
-namespace pellorin {
+namespace pellorin::reports {
 
 QCoro::Task<> ProjectReportsPage::openAdjudicationReport(Project project) {
     static const QString failurePrefix = QStringLiteral("Project Evidence Report could not open. ");
@@ -183,8 +183,8 @@ QCoro::Task<> ProjectReportsPage::openAdjudicationReport(Project project) {
             inputs->options = *options;
             const QByteArray bytes = co_await sources.buildEvidenceReport(*inputs);
             co_await sources.previewPdf(bytes);
-            const PdfReportExport pdf = projectreports::evidenceReportExport(inputs->project, inputs->titleDefaults,
-                                                                             bytes, QDateTime::currentDateTime());
+            const PdfReportExport pdf = report_record_exports::evidenceReportExport(
+                inputs->project, inputs->titleDefaults, bytes, QDateTime::currentDateTime());
             co_await sources.recordPdfReportExport(pdf);
             if (self) {
                 self->refreshReportExportLog();
@@ -198,8 +198,8 @@ QCoro::Task<> ProjectReportsPage::openAdjudicationReport(Project project) {
     }
     setFlag(&ReportsBusyFlags::openingAdjudicationReport, false);
     if (failure) {
-        report(failurePrefix, reportgathering::openerFailure(failure));
+        report(failurePrefix, report_gathering::openerFailure(failure));
     }
 }
 
-} // namespace pellorin
+} // namespace pellorin::reports

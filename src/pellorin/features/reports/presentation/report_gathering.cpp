@@ -2,7 +2,7 @@
 
 #include "features/reports/data/report_programme_rows.h"
 
-namespace pellorin::reportgathering {
+namespace pellorin::reports::report_gathering {
 
 QString openerFailure(std::exception_ptr failure) {
     try {
@@ -16,11 +16,11 @@ QString openerFailure(std::exception_ptr failure) {
 
 QCoro::Task<QList<ProgrammeTask>> loadProgrammeTasksForReport(ProjectReportSources sources, Project project) {
     const std::optional<QString> state = co_await sources.loadProgrammeStateJson(project.id);
-    QList<ProgrammeTask> tasks = reportprogramme::tasksFromSavedState(project, state);
+    QList<ProgrammeTask> tasks = report_programme_rows::tasksFromSavedState(project, state);
     if (!tasks.isEmpty()) {
         co_return tasks;
     }
     co_return co_await safeList(sources.programmeTasks, project.id);
 }
 
-} // namespace pellorin::reportgathering
+} // namespace pellorin::reports::report_gathering

@@ -15,7 +15,7 @@
 #include <optional>
 
 // What the reports page's openers share while they gather a report's data.
-namespace pellorin::reportgathering {
+namespace pellorin::reports::report_gathering {
 
 // A source whose failure leaves the report without it: an empty list.
 template<typename T>
@@ -55,4 +55,4 @@ QString openerFailure(std::exception_ptr failure);
 // The report's programme rows: the saved programme's when it gives any, else the backend's.
 QCoro::Task<QList<ProgrammeTask>> loadProgrammeTasksForReport(ProjectReportSources sources, Project project);
 
-} // namespace pellorin::reportgathering
+} // namespace pellorin::reports::report_gathering

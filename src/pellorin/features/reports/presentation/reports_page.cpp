@@ -10,7 +10,7 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
-namespace pellorin {
+namespace pellorin::reports {
 
 ReportsPage::ReportsPage(QWidget *parent) : QWidget(parent) {
     setObjectName(QStringLiteral("reportsPage"));
@@ -50,4 +50,4 @@ ReportsPage::ReportsPage(QWidget *parent) : QWidget(parent) {
     layout->addWidget(new DesktopPortalShell(options, panel));
 }
 
-} // namespace pellorin
+} // namespace pellorin::reports

@@ -2,7 +2,7 @@
 
 #include <QWidget>
 
-namespace pellorin {
+namespace pellorin::reports {
 
 // The entry page (/reports): reports belong to a project, so it only sends the user to choose one.
 class ReportsPage : public QWidget {
@@ -11,4 +11,4 @@ public:
     explicit ReportsPage(QWidget *parent = nullptr);
 };
 
-} // namespace pellorin
+} // namespace pellorin::reports

@@ -5,7 +5,7 @@
 #include "features/reports/presentation/project_reports_page.h"
 #include "features/reports/presentation/reports_page.h"
 
-namespace pellorin {
+namespace pellorin::reports {
 
 namespace {
 
@@ -31,4 +31,4 @@ void registerReportsPages() {
     registerAppPage(QStringLiteral("ReportsPage"), [](const AppPageRequest &) -> QWidget * { return new ReportsPage; });
 }
 
-} // namespace pellorin
+} // namespace pellorin::reports

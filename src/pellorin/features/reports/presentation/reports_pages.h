@@ -1,9 +1,9 @@
 #pragma once
 
-namespace pellorin {
+namespace pellorin::reports {
 
 // Registers a project's reports page, the reports entry page and the company's portfolio performance
 // review under their route names.
 void registerReportsPages();
 
-} // namespace pellorin
+} // namespace pellorin::reports

@@ -18,19 +18,20 @@
 #include <QResizeEvent>
 #include <QVBoxLayout>
 
-namespace pellorin {
+namespace pellorin::reports {
 
+namespace site_visit_history {
 namespace {
 
-constexpr int historyWideRow = 820;
-constexpr int historyButtonsWidth = 620;
+constexpr int wideRow = 820;
+constexpr int buttonsWidth = 620;
 
-QString historySymbol(sitevisits::VisitReportType type) {
+QString historySymbol(site_visit_exports::VisitReportType type) {
     switch (type) {
-    case sitevisits::VisitReportType::programme: return QStringLiteral("trending_up");
-    case sitevisits::VisitReportType::siteNotes: return QStringLiteral("notes");
-    case sitevisits::VisitReportType::photoLog: return QStringLiteral("photo_camera");
-    case sitevisits::VisitReportType::progressSummary: break;
+    case site_visit_exports::VisitReportType::programme: return QStringLiteral("trending_up");
+    case site_visit_exports::VisitReportType::siteNotes: return QStringLiteral("notes");
+    case site_visit_exports::VisitReportType::photoLog: return QStringLiteral("photo_camera");
+    case site_visit_exports::VisitReportType::progressSummary: break;
     }
     return QStringLiteral("analytics");
 }
@@ -41,13 +42,15 @@ QLabel *historyIcon(const QString &symbol, QRgb colour) {
     return icon;
 }
 
-QString historyCreated(const Instant &createdAt) {
+QString created(const Instant &createdAt) {
     return formatDateTimePattern(createdAt.toDateTime().toLocalTime(), u"dd.MM.yyyy HH:mm");
 }
 
 } // namespace
+} // namespace site_visit_history
 
-SiteVisitHistoryRow::SiteVisitHistoryRow(const sitevisits::HistoryRow &row, const Project &project, QWidget *parent)
+SiteVisitHistoryRow::SiteVisitHistoryRow(const site_visit_selection::HistoryRow &row, const Project &project,
+                                         QWidget *parent)
     : QWidget(parent), m_row(row) {
     setObjectName(QStringLiteral("siteVisitHistoryRow"));
     m_layout = new QBoxLayout(QBoxLayout::TopToBottom, this);
@@ -62,17 +65,18 @@ SiteVisitHistoryRow::SiteVisitHistoryRow(const sitevisits::HistoryRow &row, cons
     title->setTextFormat(Qt::PlainText);
     title->setObjectName(QStringLiteral("siteVisitTitle"));
     column->addWidget(title);
-    auto *line =
-        roleLabel(formatDatePattern(sitevisits::localDay(row.visit.raisedAt), u"dd.MM.yyyy") + QStringLiteral(" | ") +
-                      project.projectName + QStringLiteral(" | Created ") + historyCreated(row.visit.createdAt),
-                  QStringLiteral("muted"));
+    auto *line = roleLabel(formatDatePattern(site_visit_selection::localDay(row.visit.raisedAt), u"dd.MM.yyyy") +
+                               QStringLiteral(" | ") + project.projectName + QStringLiteral(" | Created ") +
+                               site_visit_history::created(row.visit.createdAt),
+                           QStringLiteral("muted"));
     line->setTextFormat(Qt::PlainText);
     line->setObjectName(QStringLiteral("siteVisitLine"));
     column->addWidget(line);
     auto *snapshotRow = new QHBoxLayout;
     snapshotRow->setSpacing(space::tight);
-    snapshotRow->addWidget(row.hasSnapshotSource ? historyIcon(QStringLiteral("check_circle"), namedColour::green)
-                                                 : historyIcon(QStringLiteral("info"), namedColour::amber));
+    snapshotRow->addWidget(row.hasSnapshotSource
+                               ? site_visit_history::historyIcon(QStringLiteral("check_circle"), namedColour::green)
+                               : site_visit_history::historyIcon(QStringLiteral("info"), namedColour::amber));
     auto *snapshot = roleLabel(row.hasSnapshotSource ? QStringLiteral("Programme snapshot saved")
                                                      : QStringLiteral("No programme snapshot saved for this visit"),
                                QStringLiteral("muted"));
@@ -97,9 +101,10 @@ SiteVisitHistoryRow::SiteVisitHistoryRow(const sitevisits::HistoryRow &row, cons
     m_buttons = new QWidget;
     auto *flow = new FlowLayout(m_buttons, space::tight);
     flow->setContentsMargins(insets::flush);
-    for (const sitevisits::VisitReportType type : sitevisits::visitReportTypes) {
-        auto *button = outlinedButton(sitevisits::historyButtonText(type), historySymbol(type));
-        button->setObjectName(QStringLiteral("siteVisitOpen-") + sitevisits::historyButtonText(type));
+    for (const site_visit_exports::VisitReportType type : site_visit_exports::visitReportTypes) {
+        auto *button =
+            outlinedButton(site_visit_exports::historyButtonText(type), site_visit_history::historySymbol(type));
+        button->setObjectName(QStringLiteral("siteVisitOpen-") + site_visit_exports::historyButtonText(type));
         connect(button, &QPushButton::clicked, this, [this, type] { Q_EMIT openRequested(type); });
         flow->addWidget(button);
         m_pdfButtons.append({type, button});
@@ -122,13 +127,13 @@ bool SiteVisitHistoryRow::buttonsBelow() const { return m_layout->direction() ==
 
 void SiteVisitHistoryRow::resizeEvent(QResizeEvent *event) {
     QWidget::resizeEvent(event);
-    const bool wide = event->size().width() >= historyWideRow;
+    const bool wide = event->size().width() >= site_visit_history::wideRow;
     if (wide == !buttonsBelow()) {
         return;
     }
     m_layout->setDirection(wide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
     if (wide) {
-        m_buttons->setFixedWidth(historyButtonsWidth);
+        m_buttons->setFixedWidth(site_visit_history::buttonsWidth);
     } else {
         m_buttons->setMinimumWidth(0);
         m_buttons->setMaximumWidth(QWIDGETSIZE_MAX);
@@ -141,13 +146,14 @@ void SiteVisitHistoryRow::setBusy(bool openingVisitReport, bool deleting) {
             continue;
         }
         bool enabled = !openingVisitReport;
-        if (type == sitevisits::VisitReportType::programme) {
+        if (type == site_visit_exports::VisitReportType::programme) {
             enabled = enabled && m_row.hasSnapshotSource;
-        } else if (type == sitevisits::VisitReportType::photoLog) {
+        } else if (type == site_visit_exports::VisitReportType::photoLog) {
             enabled = enabled && m_row.photos > 0;
         }
         button->setEnabled(enabled);
-        button->setText(openingVisitReport ? QStringLiteral("Preparing...") : sitevisits::historyButtonText(type));
+        button->setText(openingVisitReport ? QStringLiteral("Preparing...")
+                                           : site_visit_exports::historyButtonText(type));
     }
     m_pack->setEnabled(!openingVisitReport);
     m_delete->setEnabled(!openingVisitReport && !deleting);
@@ -216,7 +222,8 @@ void SiteVisitHistory::rebuild() {
         return;
     }
     m_shownRecords = m_records.value();
-    const QList<sitevisits::HistoryRow> rows = sitevisits::historyRows(m_project.id, m_records.value());
+    const QList<site_visit_selection::HistoryRow> rows =
+        site_visit_selection::historyRows(m_project.id, m_records.value());
     auto *header = new QWidget;
     auto *headerRow = new QHBoxLayout(header);
     headerRow->setContentsMargins(insets::flush);
@@ -242,11 +249,11 @@ void SiteVisitHistory::rebuild() {
         m_column->addWidget(empty);
         return;
     }
-    for (const sitevisits::HistoryRow &data : rows) {
+    for (const site_visit_selection::HistoryRow &data : rows) {
         auto *row = new SiteVisitHistoryRow(data, m_project);
         const ProjectActionItem visit = data.visit;
         connect(row, &SiteVisitHistoryRow::openRequested, this,
-                [this, visit](sitevisits::VisitReportType type) { Q_EMIT openRequested(visit, type); });
+                [this, visit](site_visit_exports::VisitReportType type) { Q_EMIT openRequested(visit, type); });
         connect(row, &SiteVisitHistoryRow::packRequested, this, [this, visit] { Q_EMIT packRequested(visit); });
         connect(row, &SiteVisitHistoryRow::deleteRequested, this, [this, visit] { Q_EMIT deleteRequested(visit); });
         row->setBusy(m_opening, m_deleting.contains(visit.id));
@@ -255,4 +262,4 @@ void SiteVisitHistory::rebuild() {
     }
 }
 
-} // namespace pellorin
+} // namespace pellorin::reports

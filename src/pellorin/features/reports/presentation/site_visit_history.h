@@ -16,21 +16,23 @@ class QBoxLayout;
 class QVBoxLayout;
 
 namespace pellorin {
-
 class PellorinButton;
+} // namespace pellorin
+
+namespace pellorin::reports {
 
 // One listed site visit: its title, dates, snapshot line and counts, and its buttons, which go below
 // the text when the row is narrower than 820 and into a 620-wide area at its right otherwise.
 class SiteVisitHistoryRow : public QWidget {
     Q_OBJECT
 public:
-    SiteVisitHistoryRow(const sitevisits::HistoryRow &row, const Project &project, QWidget *parent = nullptr);
+    SiteVisitHistoryRow(const site_visit_selection::HistoryRow &row, const Project &project, QWidget *parent = nullptr);
     void setBusy(bool openingVisitReport, bool deleting);
-    const sitevisits::HistoryRow &row() const { return m_row; }
+    const site_visit_selection::HistoryRow &row() const { return m_row; }
     bool buttonsBelow() const;
 
 Q_SIGNALS:
-    void openRequested(sitevisits::VisitReportType type);
+    void openRequested(site_visit_exports::VisitReportType type);
     void packRequested();
     void deleteRequested();
 
@@ -38,10 +40,10 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    sitevisits::HistoryRow m_row;
+    site_visit_selection::HistoryRow m_row;
     QBoxLayout *m_layout = nullptr;
     QWidget *m_buttons = nullptr;
-    QList<std::pair<sitevisits::VisitReportType, QPointer<PellorinButton>>> m_pdfButtons;
+    QList<std::pair<site_visit_exports::VisitReportType, QPointer<PellorinButton>>> m_pdfButtons;
     QPointer<PellorinButton> m_pack;
     QPointer<PellorinButton> m_delete;
 };
@@ -58,7 +60,7 @@ public:
     QList<SiteVisitHistoryRow *> rows() const;
 
 Q_SIGNALS:
-    void openRequested(const pellorin::ProjectActionItem &visit, sitevisits::VisitReportType type);
+    void openRequested(const pellorin::ProjectActionItem &visit, site_visit_exports::VisitReportType type);
     void packRequested(const pellorin::ProjectActionItem &visit);
     void deleteRequested(const pellorin::ProjectActionItem &visit);
     void retryRequested();
@@ -75,4 +77,4 @@ private:
     QList<QPointer<SiteVisitHistoryRow>> m_rows;
 };
 
-} // namespace pellorin
+} // namespace pellorin::reports

@@ -23,7 +23,7 @@
 
 #include <QVBoxLayout>
 
-namespace pellorin {
+namespace pellorin::reports {
 
 namespace {
 
@@ -119,7 +119,7 @@ QWidget *ProjectReportsPage::visitHistoryPanel(const Project &project) {
     m_visitHistory = new SiteVisitHistory(project);
     m_visitHistory->setRecords(m_records);
     connect(m_visitHistory, &SiteVisitHistory::openRequested, this,
-            [this, project](const ProjectActionItem &visit, sitevisits::VisitReportType type) {
+            [this, project](const ProjectActionItem &visit, site_visit_exports::VisitReportType type) {
                 const QList<ProjectActionItem> records =
                     m_records.hasValue() ? m_records.value() : QList<ProjectActionItem>();
                 async::detach(openVisitReport(project, visit, records, type), this, lcReports);
@@ -139,17 +139,18 @@ QWidget *ProjectReportsPage::visitHistoryPanel(const Project &project) {
 }
 
 QCoro::Task<> ProjectReportsPage::openVisitReport(Project project, ProjectActionItem visit,
-                                                  QList<ProjectActionItem> records, sitevisits::VisitReportType type) {
+                                                  QList<ProjectActionItem> records,
+                                                  site_visit_exports::VisitReportType type) {
     const VisitPage self(this);
     const Project latest = co_await latestProject(std::move(project));
     if (!self) {
         co_return;
     }
-    if (type == sitevisits::VisitReportType::progressSummary) {
-        co_await openProgressReport(latest, sitevisits::localDay(visit.raisedAt));
+    if (type == site_visit_exports::VisitReportType::progressSummary) {
+        co_await openProgressReport(latest, site_visit_selection::localDay(visit.raisedAt));
         co_return;
     }
-    if (type == sitevisits::VisitReportType::programme) {
+    if (type == site_visit_exports::VisitReportType::programme) {
         co_await openVisitProgrammeReport(latest, std::move(visit), std::move(records));
         co_return;
     }
@@ -162,17 +163,19 @@ QCoro::Task<> ProjectReportsPage::openVisitReport(Project project, ProjectAction
     try {
         const ProgrammeTitleDefaults defaults = co_await sources.loadTitleDefaults();
         QByteArray bytes;
-        if (type == sitevisits::VisitReportType::siteNotes) {
-            bytes = co_await buildSharedSiteVisitNotesPdf(sitevisits::carriedForwardItems(records, visit), defaults,
-                                                          sitevisits::visitItems(records, visit), latest, visit);
+        if (type == site_visit_exports::VisitReportType::siteNotes) {
+            bytes = co_await buildSharedSiteVisitNotesPdf(site_visit_selection::carriedForwardItems(records, visit),
+                                                          defaults, site_visit_selection::visitItems(records, visit),
+                                                          latest, visit);
         } else {
             const QList<DesktopPhotoLogEntry> entries =
-                sitevisits::photoEntriesForVisit(visit, desktopphotolog::entries(records), records);
-            const sitevisits::VisitPhotoLogRecords photoLog = sitevisits::photoLogRecordsForVisit(visit, entries);
+                site_visit_selection::photoEntriesForVisit(visit, desktop_photo_log::entries(records), records);
+            const site_visit_selection::VisitPhotoLogRecords photoLog =
+                site_visit_selection::photoLogRecordsForVisit(visit, entries);
             bytes = co_await sources.buildPhotoLogPdf(photoLog.all, defaults, latest, photoLog.printed);
         }
         co_await sources.previewPdf(bytes);
-        co_await sources.recordPdfReportExport(sitevisits::historyExport(bytes, latest, visit, type));
+        co_await sources.recordPdfReportExport(site_visit_exports::historyExport(bytes, latest, visit, type));
         if (self) {
             self->refreshReportExportLog();
         }
@@ -184,7 +187,7 @@ QCoro::Task<> ProjectReportsPage::openVisitReport(Project project, ProjectAction
     }
     setFlag(&ReportsBusyFlags::openingVisitReport, false);
     if (failure) {
-        report(sitevisits::historyPdfName(type) + QStringLiteral(" could not open. "), visitFailure(failure));
+        report(site_visit_exports::historyPdfName(type) + QStringLiteral(" could not open. "), visitFailure(failure));
     }
 }
 
@@ -200,17 +203,17 @@ QCoro::Task<> ProjectReportsPage::openVisitProgrammeReport(Project project, Proj
     bool noRows = false;
     try {
         const ProgrammeTitleDefaults defaults = co_await sources.loadTitleDefaults();
-        const QList<ProgrammeTask> rows =
-            sitevisits::programmeTasksFromSnapshot(project, sitevisits::programmeSnapshotSource(visit, records));
+        const QList<ProgrammeTask> rows = site_visit_selection::programmeTasksFromSnapshot(
+            project, site_visit_selection::programmeSnapshotSource(visit, records));
         if (rows.isEmpty()) {
             noRows = true;
         } else {
-            const QByteArray bytes =
-                co_await sources.previewProgramme(sitevisits::visitProgrammeOptions(project, defaults, visit),
-                                                  sitevisits::programmeOrientation(defaults.orientation),
-                                                  sitevisits::programmePageSize(defaults.pageSize), project, rows);
-            co_await sources.recordPdfReportExport(
-                sitevisits::historyExport(bytes, project, visit, sitevisits::VisitReportType::programme));
+            const QByteArray bytes = co_await sources.previewProgramme(
+                site_visit_exports::visitProgrammeOptions(project, defaults, visit),
+                site_visit_exports::programmeOrientation(defaults.orientation),
+                site_visit_exports::programmePageSize(defaults.pageSize), project, rows);
+            co_await sources.recordPdfReportExport(site_visit_exports::historyExport(
+                bytes, project, visit, site_visit_exports::VisitReportType::programme));
             if (self) {
                 self->refreshReportExportLog();
             }
@@ -266,4 +269,4 @@ QCoro::Task<> ProjectReportsPage::deleteVisitReport(ProjectActionItem visit) {
     }
 }
 
-} // namespace pellorin
+} // namespace pellorin::reports

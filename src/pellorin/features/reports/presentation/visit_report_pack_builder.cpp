@@ -20,7 +20,7 @@
 
 #include <chrono>
 
-namespace pellorin {
+namespace pellorin::reports {
 
 namespace {
 
@@ -69,12 +69,13 @@ VisitReportPackBuilder::VisitReportPackBuilder(QWidget *parent, VisitPackService
       m_project(std::move(project)), m_visit(std::move(visit)), m_records(std::move(records)),
       m_linkAvailable(linkAvailable) {
     setObjectName(QStringLiteral("visitReportPackBuilder"));
-    const bool hasSnapshot = sitevisits::programmeSnapshotSource(m_visit, m_records).has_value();
+    const bool hasSnapshot = site_visit_selection::programmeSnapshotSource(m_visit, m_records).has_value();
     const bool hasPhotos =
-        !sitevisits::photoEntriesForVisit(m_visit, desktopphotolog::entries(m_records), m_records).isEmpty();
-    for (const sitevisits::VisitReportType type : sitevisits::visitReportTypes) {
-        if ((type == sitevisits::VisitReportType::programme && !hasSnapshot) ||
-            (type == sitevisits::VisitReportType::photoLog && !hasPhotos)) {
+        !site_visit_selection::photoEntriesForVisit(m_visit, desktop_photo_log::entries(m_records), m_records)
+             .isEmpty();
+    for (const site_visit_exports::VisitReportType type : site_visit_exports::visitReportTypes) {
+        if ((type == site_visit_exports::VisitReportType::programme && !hasSnapshot) ||
+            (type == site_visit_exports::VisitReportType::photoLog && !hasPhotos)) {
             continue;
         }
         m_available.append(type);
@@ -86,14 +87,14 @@ VisitReportPackBuilder::VisitReportPackBuilder(QWidget *parent, VisitPackService
     lead->setTextFormat(Qt::PlainText);
     lead->setObjectName(QStringLiteral("visitPackLead"));
     content()->addWidget(lead);
-    for (const sitevisits::VisitReportType type : sitevisits::visitReportTypes) {
-        auto *check = new QCheckBox(sitevisits::packLabel(type));
-        check->setObjectName(QStringLiteral("visitPackRow-") + sitevisits::packReportKey(type));
+    for (const site_visit_exports::VisitReportType type : site_visit_exports::visitReportTypes) {
+        auto *check = new QCheckBox(site_visit_pack_files::packLabel(type));
+        check->setObjectName(QStringLiteral("visitPackRow-") + site_visit_pack_files::packReportKey(type));
         connect(check, &QCheckBox::toggled, this, [this, type](bool on) { setSelected(type, on); });
         content()->addWidget(check);
         if (!m_available.contains(type)) {
-            auto *second = roleLabel(sitevisits::packUnavailableText(type), QStringLiteral("muted"));
-            second->setObjectName(QStringLiteral("visitPackUnavailable-") + sitevisits::packReportKey(type));
+            auto *second = roleLabel(site_visit_pack_files::packUnavailableText(type), QStringLiteral("muted"));
+            second->setObjectName(QStringLiteral("visitPackUnavailable-") + site_visit_pack_files::packReportKey(type));
             second->setContentsMargins(space::sections, space::none, space::none, space::none);
             content()->addWidget(second);
         }
@@ -117,7 +118,7 @@ VisitReportPackBuilder::VisitReportPackBuilder(QWidget *parent, VisitPackService
     applyState();
 }
 
-void VisitReportPackBuilder::setSelected(sitevisits::VisitReportType type, bool on) {
+void VisitReportPackBuilder::setSelected(site_visit_exports::VisitReportType type, bool on) {
     if (m_busy || !m_available.contains(type) || on == m_selected.contains(type)) {
         applyState();
         return;
@@ -168,18 +169,18 @@ QCoro::Task<> VisitReportPackBuilder::makeZip() {
     setBusy(true);
     std::exception_ptr failure;
     try {
-        const QList<sitevisits::VisitPackFile> files =
-            co_await sitevisits::buildVisitPackFiles(services.builders, m_records, project, visit, m_selected);
+        const QList<site_visit_pack_files::VisitPackFile> files = co_await site_visit_pack_files::buildVisitPackFiles(
+            services.builders, m_records, project, visit, m_selected);
         QList<archive::ZipEntry> entries;
-        for (const sitevisits::VisitPackFile &file : files) {
+        for (const site_visit_pack_files::VisitPackFile &file : files) {
             entries.append(archive::ZipEntry{file.fileName, file.bytes});
         }
         const QByteArray zip = archive::writeZip(entries, 6);
-        const bool written = co_await services.saveZip(zip, sitevisits::packZipName(project, visit));
+        const bool written = co_await services.saveZip(zip, site_visit_pack_files::packZipName(project, visit));
         // Only a written archive reached anyone: a dismissed save panel issues nothing.
         if (written) {
-            for (const sitevisits::VisitPackFile &file : files) {
-                co_await services.record(sitevisits::packFileExport(file, project, visit));
+            for (const site_visit_pack_files::VisitPackFile &file : files) {
+                co_await services.record(site_visit_pack_files::packFileExport(file, project, visit));
             }
             if (services.refreshLog) {
                 services.refreshLog();
@@ -209,8 +210,8 @@ QCoro::Task<> VisitReportPackBuilder::makeLink() {
     std::exception_ptr failure;
     std::optional<QString> link;
     try {
-        const QList<sitevisits::VisitPackFile> files =
-            co_await sitevisits::buildVisitPackFiles(services.builders, m_records, project, visit, m_selected);
+        const QList<site_visit_pack_files::VisitPackFile> files = co_await site_visit_pack_files::buildVisitPackFiles(
+            services.builders, m_records, project, visit, m_selected);
         const QString workspaceId = project.workspaceId.value_or(QString()).trimmed();
         if (workspaceId.isEmpty()) {
             throw AppError(QString::fromUtf8(visitNoWorkspaceMessage));
@@ -218,14 +219,14 @@ QCoro::Task<> VisitReportPackBuilder::makeLink() {
         if (!services.store.createPack) {
             throw UnboundPortError(visitReportPackStorePort.name());
         }
-        const QString token = co_await services.store.createPack(files, project.id, visit.id, visit.title,
-                                                                 sitevisits::packWeekLabel(visit), workspaceId);
+        const QString token = co_await services.store.createPack(
+            files, project.id, visit.id, visit.title, site_visit_pack_files::packWeekLabel(visit), workspaceId);
         link = visitPackLink(services.backendAddress, token);
         // The pack exists from here on: a failed log entry no longer takes the link away.
         std::exception_ptr logFailure;
         try {
-            for (const sitevisits::VisitPackFile &file : files) {
-                co_await services.record(sitevisits::packFileExport(file, project, visit));
+            for (const site_visit_pack_files::VisitPackFile &file : files) {
+                co_await services.record(site_visit_pack_files::packFileExport(file, project, visit));
             }
         } catch (...) {
             logFailure = std::current_exception();
@@ -279,4 +280,4 @@ QCoro::Task<> showDesktopVisitReportPackBuilder(QWidget *context, VisitPackServi
                                 project.projectName + QStringLiteral(" - Progress report pack\n") + *link);
 }
 
-} // namespace pellorin
+} // namespace pellorin::reports

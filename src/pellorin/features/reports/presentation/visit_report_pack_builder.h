@@ -20,16 +20,18 @@ class QCheckBox;
 class QLabel;
 
 namespace pellorin {
-
 class PellorinButton;
+} // namespace pellorin
+
+namespace pellorin::reports {
 
 // The client report pack store, as a visit pack reaches it: whether it takes packs, and a new pack's
 // share token for the files (project, visit, pack title, week label, workspace). Bound in the
 // composition root to the app's client report pack store.
 struct VisitReportPackStore {
     std::function<QCoro::Task<bool>()> isAvailable;
-    std::function<QCoro::Task<QString>(QList<sitevisits::VisitPackFile> files, QString projectId, QString siteReportId,
-                                       QString title, QString weekLabel, QString workspaceId)>
+    std::function<QCoro::Task<QString>(QList<site_visit_pack_files::VisitPackFile> files, QString projectId,
+                                       QString siteReportId, QString title, QString weekLabel, QString workspaceId)>
         createPack;
 };
 inline const Port<VisitReportPackStore> visitReportPackStorePort =
@@ -37,7 +39,7 @@ inline const Port<VisitReportPackStore> visitReportPackStorePort =
 
 // What the pack builder reaches outside itself; the reports page fills it from its sources.
 struct VisitPackServices {
-    sitevisits::VisitPackBuilders builders;
+    site_visit_pack_files::VisitPackBuilders builders;
     VisitReportPackStore store;
     std::function<QCoro::Task<>(PdfReportExport)> record;
     // Offers the ZIP for saving; answers whether it was written.
@@ -64,9 +66,9 @@ public:
     VisitReportPackBuilder(QWidget *parent, VisitPackServices services, Project project, ProjectActionItem visit,
                            QList<ProjectActionItem> records, bool linkAvailable);
 
-    QList<sitevisits::VisitReportType> available() const { return m_available; }
-    QList<sitevisits::VisitReportType> selected() const { return m_selected; }
-    void setSelected(sitevisits::VisitReportType type, bool on);
+    QList<site_visit_exports::VisitReportType> available() const { return m_available; }
+    QList<site_visit_exports::VisitReportType> selected() const { return m_selected; }
+    void setSelected(site_visit_exports::VisitReportType type, bool on);
     bool busy() const { return m_busy; }
     // The link the dialog closed with; none otherwise.
     const std::optional<QString> &link() const { return m_link; }
@@ -88,10 +90,10 @@ private:
     QList<ProjectActionItem> m_records;
     bool m_linkAvailable = false;
     bool m_busy = false;
-    QList<sitevisits::VisitReportType> m_available;
-    QList<sitevisits::VisitReportType> m_selected;
+    QList<site_visit_exports::VisitReportType> m_available;
+    QList<site_visit_exports::VisitReportType> m_selected;
     std::optional<QString> m_link;
-    QList<std::pair<sitevisits::VisitReportType, QPointer<QCheckBox>>> m_rows;
+    QList<std::pair<site_visit_exports::VisitReportType, QPointer<QCheckBox>>> m_rows;
     QPointer<PellorinButton> m_cancel;
     QPointer<PellorinButton> m_zip;
     QPointer<PellorinButton> m_linkButton;
@@ -102,4 +104,4 @@ private:
 QCoro::Task<> showDesktopVisitReportPackBuilder(QWidget *context, VisitPackServices services, Project project,
                                                 ProjectActionItem visit, QList<ProjectActionItem> records);
 
-} // namespace pellorin
+} // namespace pellorin::reports

@@ -8,23 +8,24 @@
 
 #include <array>
 
-namespace pellorin {
+namespace pellorin::reports {
 
+namespace weather_day_table {
 namespace {
 
-const std::array<const char *, WeatherDayTableModel::columnCount_> weatherColumnTitles{
+const std::array<const char *, WeatherDayTableModel::columnCount_> columnTitles{
     "Date", "Conditions", "Rainfall", "Temperature", "Wind / peak gust", "Source"};
 
-QRgb weatherSheetRowFill(weathersheet::RowShade shade) {
+QRgb sheetRowFill(weather_sheet_rules::RowShade shade) {
     switch (shade) {
-    case weathersheet::RowShade::nonWorking: return docpalette::weather::nonWorkingRow;
-    case weathersheet::RowShade::reached: return docpalette::weather::reachedRow;
-    case weathersheet::RowShade::plain: break;
+    case weather_sheet_rules::RowShade::nonWorking: return docpalette::weather::nonWorkingRow;
+    case weather_sheet_rules::RowShade::reached: return docpalette::weather::reachedRow;
+    case weather_sheet_rules::RowShade::plain: break;
     }
     return docpalette::paper;
 }
 
-bool weatherCellRed(const weathersheet::TableRow &row, int column) {
+bool cellRed(const weather_sheet_rules::TableRow &row, int column) {
     switch (column) {
     case WeatherDayTableModel::rainfall: return row.rainfallRed;
     case WeatherDayTableModel::temperature: return row.temperatureRed;
@@ -34,8 +35,9 @@ bool weatherCellRed(const weathersheet::TableRow &row, int column) {
 }
 
 } // namespace
+} // namespace weather_day_table
 
-void WeatherDayTableModel::setRows(QList<weathersheet::TableRow> rows) {
+void WeatherDayTableModel::setRows(QList<weather_sheet_rules::TableRow> rows) {
     beginResetModel();
     m_rows = std::move(rows);
     endResetModel();
@@ -51,7 +53,7 @@ QVariant WeatherDayTableModel::data(const QModelIndex &index, int role) const {
     if (!index.isValid() || index.row() >= m_rows.size()) {
         return {};
     }
-    const weathersheet::TableRow &row = m_rows.at(index.row());
+    const weather_sheet_rules::TableRow &row = m_rows.at(index.row());
     switch (role) {
     case Qt::DisplayRole:
         switch (index.column()) {
@@ -68,10 +70,10 @@ QVariant WeatherDayTableModel::data(const QModelIndex &index, int role) const {
             return materialIcon(row.icon, QColor::fromRgba(docpalette::weather::ink), 18);
         }
         return {};
-    case Qt::BackgroundRole: return QColor::fromRgba(weatherSheetRowFill(row.shade));
+    case Qt::BackgroundRole: return QColor::fromRgba(weather_day_table::sheetRowFill(row.shade));
     case Qt::ForegroundRole:
-        return QColor::fromRgba(weatherCellRed(row, index.column()) ? docpalette::weather::reachedInk
-                                                                    : docpalette::weather::ink);
+        return QColor::fromRgba(weather_day_table::cellRed(row, index.column()) ? docpalette::weather::reachedInk
+                                                                                : docpalette::weather::ink);
     default: return {};
     }
 }
@@ -80,7 +82,7 @@ QVariant WeatherDayTableModel::headerData(int section, Qt::Orientation orientati
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= columnCount_) {
         return {};
     }
-    return QString::fromUtf8(weatherColumnTitles[std::size_t(section)]);
+    return QString::fromUtf8(weather_day_table::columnTitles[std::size_t(section)]);
 }
 
-} // namespace pellorin
+} // namespace pellorin::reports

@@ -5,7 +5,7 @@
 #include <QAbstractTableModel>
 #include <QList>
 
-namespace pellorin {
+namespace pellorin::reports {
 
 // The weather sheet's table of selected days, drawn as the report prints it: white rows, programme
 // non-working days grey, days that reached a threshold red with the reaching figures in red.
@@ -19,8 +19,8 @@ public:
 
     using QAbstractTableModel::QAbstractTableModel;
 
-    void setRows(QList<weathersheet::TableRow> rows);
-    const QList<weathersheet::TableRow> &rows() const { return m_rows; }
+    void setRows(QList<weather_sheet_rules::TableRow> rows);
+    const QList<weather_sheet_rules::TableRow> &rows() const { return m_rows; }
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
@@ -28,7 +28,7 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
 private:
-    QList<weathersheet::TableRow> m_rows;
+    QList<weather_sheet_rules::TableRow> m_rows;
 };
 
-} // namespace pellorin
+} // namespace pellorin::reports

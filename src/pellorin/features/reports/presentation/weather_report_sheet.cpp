@@ -33,7 +33,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-namespace pellorin {
+namespace pellorin::reports {
 
 namespace {
 
@@ -145,7 +145,7 @@ WeatherReportSheetDialog::WeatherReportSheetDialog(QWidget *parent, WeatherSheet
       m_services(completedWeatherServices(std::move(services), parent ? state::providerContainerOf(parent) : nullptr)) {
     setObjectName(QStringLiteral("weatherReportSheet"));
     setWindowHeightShare(openingHeightShare, leastHeightShare, mostHeightShare);
-    m_period = weathersheet::initialPeriod(m_subject.project, m_services.today());
+    m_period = weather_sheet_rules::initialPeriod(m_subject.project, m_services.today());
 
     QVBoxLayout *column = content();
     column->setSpacing(space::items);
@@ -321,7 +321,7 @@ QLabel *WeatherReportSheetDialog::cardValue(const QString &label) const {
     return nullptr;
 }
 
-void WeatherReportSheetDialog::setPeriod(weathersheet::Period period) {
+void WeatherReportSheetDialog::setPeriod(weather_sheet_rules::Period period) {
     if (period.end < period.start) {
         std::swap(period.start, period.end);
     }
@@ -340,7 +340,7 @@ QString WeatherReportSheetDialog::shownBody() const {
 }
 
 bool WeatherReportSheetDialog::coverageComplete() const {
-    return m_figures.rows.size() == weathersheet::periodDayCount(m_period);
+    return m_figures.rows.size() == weather_sheet_rules::periodDayCount(m_period);
 }
 
 void WeatherReportSheetDialog::recompute() {
@@ -348,28 +348,29 @@ void WeatherReportSheetDialog::recompute() {
     const WeatherNonWorkingTest nonWorking = [calendar](const QDate &date) { return calendar.isNonWorkingDay(date); };
     m_figures = WeatherReportFigures::of(m_days, m_period.start.startOfDay(), m_period.end.startOfDay(),
                                          m_subject.project.id, m_subject.thresholds, nonWorking);
-    const int periodDays = weathersheet::periodDayCount(m_period);
+    const int periodDays = weather_sheet_rules::periodDayCount(m_period);
     const WeatherThresholds &t = m_subject.thresholds;
 
-    cardValue(QStringLiteral("Selected dates"))->setText(weathersheet::periodText(m_period));
+    cardValue(QStringLiteral("Selected dates"))->setText(weather_sheet_rules::periodText(m_period));
     QLabel *coverage = cardValue(QStringLiteral("Weather record coverage"));
-    coverage->setText(weathersheet::coverageText(int(m_figures.rows.size()), periodDays));
+    coverage->setText(weather_sheet_rules::coverageText(int(m_figures.rows.size()), periodDays));
     markCard(QStringLiteral("Weather record coverage"), coverageComplete() ? StatusTone::Success : StatusTone::Warning);
     cardValue(QStringLiteral("Total recorded rainfall"))
-        ->setText(weathertext::oneDecimal(m_figures.totalRainfallMm) + QStringLiteral(" mm"));
+        ->setText(weather_report_table::oneDecimal(m_figures.totalRainfallMm) + QStringLiteral(" mm"));
     cardValue(QStringLiteral("Project rainfall threshold"))
-        ->setText(weathertext::oneDecimal(t.rainfallMm) + QStringLiteral(" mm"));
-    cardValue(QStringLiteral("Wind review threshold"))->setText(weathertext::whole(t.windMph) + QStringLiteral(" mph"));
+        ->setText(weather_report_table::oneDecimal(t.rainfallMm) + QStringLiteral(" mm"));
+    cardValue(QStringLiteral("Wind review threshold"))
+        ->setText(weather_report_table::whole(t.windMph) + QStringLiteral(" mph"));
     cardValue(QStringLiteral("Cold-weather threshold"))
-        ->setText(weathertext::whole(t.coldC) + QStringLiteral("\u00B0C or below"));
+        ->setText(weather_report_table::whole(t.coldC) + QStringLiteral("\u00B0C or below"));
     QLabel *highlighted = cardValue(QStringLiteral("Days highlighted red"));
     highlighted->setText(QString::number(m_figures.highlightedDays));
     markCard(QStringLiteral("Days highlighted red"),
              m_figures.highlightedDays > 0 ? StatusTone::Danger : StatusTone::Success);
 
-    m_model->setRows(weathersheet::tableRows(m_figures.rows, t, calendar));
+    m_model->setRows(weather_sheet_rules::tableRows(m_figures.rows, t, calendar));
     m_body->setCurrentIndex(m_loading ? loadingBody : (m_figures.rows.isEmpty() ? emptyBody : tableBody));
-    m_summary->setText(weathersheet::summaryLine(m_figures));
+    m_summary->setText(weather_sheet_rules::summaryLine(m_figures));
 }
 
 void WeatherReportSheetDialog::setError(std::optional<QString> message) {
@@ -426,8 +427,8 @@ QCoro::Task<> WeatherReportSheetDialog::load() {
 QCoro::Task<> WeatherReportSheetDialog::changeDates() {
     const QPointer<WeatherReportSheetDialog> self(this);
     const QDate today = m_services.today();
-    const QDate first = weathersheet::firstSelectableDate(m_subject.project, today);
-    const QDate last = weathersheet::lastSelectableDate(m_subject.project, today);
+    const QDate first = weather_sheet_rules::firstSelectableDate(m_subject.project, today);
+    const QDate last = weather_sheet_rules::lastSelectableDate(m_subject.project, today);
     DateRangePickerOptions options;
     options.helpText = QStringLiteral("Select weather report dates");
     options.confirmText = QStringLiteral("Use dates");
@@ -437,7 +438,7 @@ QCoro::Task<> WeatherReportSheetDialog::changeDates() {
     if (!self || !chosen) {
         co_return;
     }
-    self->setPeriod(weathersheet::Period{chosen->start, chosen->end});
+    self->setPeriod(weather_sheet_rules::Period{chosen->start, chosen->end});
 }
 
 QCoro::Task<> WeatherReportSheetDialog::refreshWeather() {
@@ -461,7 +462,7 @@ QCoro::Task<> WeatherReportSheetDialog::refreshWeather() {
             co_await std::move(loading);
         }
         if (self) {
-            showTransientMessage(self, weathersheet::refreshedMessage(result));
+            showTransientMessage(self, weather_sheet_rules::refreshedMessage(result));
         }
     } catch (...) {
         if (self) {
@@ -482,7 +483,7 @@ QCoro::Task<> WeatherReportSheetDialog::issuePdf() {
     const QPointer<WeatherReportSheetDialog> self(this);
     const WeatherReportSheetServices services = m_services;
     const WeatherSheetSubject subject = m_subject;
-    const weathersheet::Period period = m_period;
+    const weather_sheet_rules::Period period = m_period;
     // The days shown now: a refresh that ends meanwhile does not change the report.
     WeatherReportRequest request;
     request.from = period.start.startOfDay();
@@ -497,10 +498,10 @@ QCoro::Task<> WeatherReportSheetDialog::issuePdf() {
         const QByteArray bytes = co_await std::move(building);
         PdfReportExport pdf;
         pdf.bytes = bytes;
-        pdf.fileName = weathersheet::reportFileName(subject.project.projectName, period);
+        pdf.fileName = weather_sheet_rules::reportFileName(subject.project.projectName, period);
         pdf.issuedTo = subject.project.clientName;
         pdf.projectId = subject.project.id;
-        pdf.reference = weathersheet::reportReference(period);
+        pdf.reference = weather_sheet_rules::reportReference(period);
         pdf.reportType = QStringLiteral("Weather and Rainfall Report");
         pdf.title = QStringLiteral("Weather and Rainfall Report");
         pdf.workspaceId = subject.project.workspaceId;
@@ -551,4 +552,4 @@ QCoro::Task<std::optional<bool>> showWeatherReportSheet(QWidget *context, Progra
     co_return std::nullopt;
 }
 
-} // namespace pellorin
+} // namespace pellorin::reports

@@ -27,13 +27,16 @@ class QStackedWidget;
 class QTableView;
 
 namespace pellorin {
+class PellorinButton;
+class PellorinSpinner;
+} // namespace pellorin
 
-namespace state {
+namespace pellorin::state {
 class ProviderContainer;
 }
 
-class PellorinButton;
-class PellorinSpinner;
+namespace pellorin::reports {
+
 class WeatherDayTableModel;
 
 // Where the weather sheet reads, refreshes, builds, logs and opens; ofContainer gives the app's,
@@ -79,8 +82,8 @@ public:
 
     WeatherReportSheetDialog(QWidget *parent, WeatherSheetSubject subject, WeatherReportSheetServices services = {});
 
-    weathersheet::Period period() const { return m_period; }
-    void setPeriod(weathersheet::Period period);
+    weather_sheet_rules::Period period() const { return m_period; }
+    void setPeriod(weather_sheet_rules::Period period);
     // The loaded days within the period, one per date, earliest first.
     QList<ProjectWeatherDay> selectedDays() const;
     const WeatherReportFigures &figures() const { return m_figures; }
@@ -124,7 +127,7 @@ private:
 
     WeatherSheetSubject m_subject;
     WeatherReportSheetServices m_services;
-    weathersheet::Period m_period;
+    weather_sheet_rules::Period m_period;
     QList<ProjectWeatherDay> m_days;
     WeatherReportFigures m_figures;
     bool m_loading = true;
@@ -155,4 +158,4 @@ QCoro::Task<std::optional<bool>> showWeatherReportSheet(QWidget *context, Progra
                                                         double coldC, double rainfallMm, double windMph,
                                                         std::optional<WeatherReportSheetServices> services = {});
 
-} // namespace pellorin
+} // namespace pellorin::reports

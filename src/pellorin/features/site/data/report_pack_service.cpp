@@ -68,7 +68,7 @@ QCoro::Task<QByteArray> photoLogOptionPdf(std::shared_ptr<ReportPackServices> se
 }
 
 QCoro::Task<QByteArray> progressOptionPdf(std::shared_ptr<ReportPackServices> services,
-                                          std::optional<ProgressReportPack> previewed) {
+                                          std::optional<reports::ProgressReportPack> previewed) {
     if (!previewed) {
         throw AppError(QString::fromUtf8(site::previewFirstMessage));
     }
@@ -121,7 +121,8 @@ QCoro::Task<std::optional<QByteArray>> printVisitProgramme(SiteProgrammePrintSer
 // stays hidden.
 QCoro::Task<bool> noPackStore() { co_return false; }
 
-QCoro::Task<QString> packStoreUnbound(QList<ClientReportPackFile>, QString, QString, QString, QString, QString) {
+QCoro::Task<QString> packStoreUnbound(QList<reports::ClientReportPackFile>, QString, QString, QString, QString,
+                                      QString) {
     throw UnboundPortError(clientReportPackStorePort.name());
     co_return QString();
 }
@@ -177,8 +178,8 @@ QCoro::Task<std::optional<QString>> programmeStateOf(PackContainer container, QS
 
 QCoro::Task<> saveSnapshotOf(PackContainer container, int actual, int planned, QString projectId,
                              QDateTime reportedAt) {
-    const std::shared_ptr<ProgressReportDraftStorage> storage =
-        container ? container->read(progressReportDraftStorageProvider) : nullptr;
+    const std::shared_ptr<reports::ProgressReportDraftStorage> storage =
+        container ? container->read(reports::progressReportDraftStorageProvider) : nullptr;
     if (!storage) {
         throw AppError(QStringLiteral("The progress snapshot could not be saved "
                                       "without a connection to the server."));
@@ -186,7 +187,9 @@ QCoro::Task<> saveSnapshotOf(PackContainer container, int actual, int planned, Q
     co_await storage->saveLatestProgressReportSnapshot(actual, planned, projectId, reportedAt);
 }
 
-QCoro::Task<> previewOf(ProgressReportPack pack) { co_await ProgressReportPdfService::previewProgressReport(pack); }
+QCoro::Task<> previewOf(reports::ProgressReportPack pack) {
+    co_await reports::ProgressReportPdfService::previewProgressReport(pack);
+}
 
 QCoro::Task<bool> shareThroughKit(QPointer<QWidget> context, QString subject, QString text) {
     const ExternalReviewLinkShareResult result = co_await shareExternalReviewLink(context.data(), subject, text);
@@ -273,8 +276,8 @@ std::shared_ptr<ReportPackServices> containerReportPackServices(state::ProviderC
     services->photoLogPdf = [notes](Project project, QList<site::PhotoLogEntry> photos, ProjectActionItem visit) {
         return buildPhotoLogPdfOfEntries(notes, std::move(project), std::move(photos), std::move(visit));
     };
-    services->progressPdf = [](ProgressReportPack pack) {
-        return ProgressReportPdfService::buildProgressReportPdf(std::move(pack));
+    services->progressPdf = [](reports::ProgressReportPack pack) {
+        return reports::ProgressReportPdfService::buildProgressReportPdf(std::move(pack));
     };
     services->previewProgress = previewOf;
     // The questionnaire is a sheet: openSiteReportPack puts it in, from the
@@ -313,9 +316,10 @@ std::shared_ptr<ReportPackServices> containerReportPackServices(state::ProviderC
     return services;
 }
 
-QCoro::Task<ProgressReportPack> buildFullProgressReportPack(std::shared_ptr<ReportPackServices> services,
-                                                            ReportPackSubject subject, QStringList selection,
-                                                            std::optional<QDate> start, std::optional<QDate> end) {
+QCoro::Task<reports::ProgressReportPack> buildFullProgressReportPack(std::shared_ptr<ReportPackServices> services,
+                                                                     ReportPackSubject subject, QStringList selection,
+                                                                     std::optional<QDate> start,
+                                                                     std::optional<QDate> end) {
     site::FullProgressReportInputs inputs;
     inputs.programmeRows = services->visitProgrammeRows(subject.project, subject.visit, subject.records);
     auto loadingState = services->programmeStateJson(subject.project.id);
@@ -394,9 +398,9 @@ QCoro::Task<QList<ReportPackOption>> reportPackOptions(std::shared_ptr<ReportPac
     co_return options;
 }
 
-QCoro::Task<QList<ClientReportPackFile>> buildClientReportPackFiles(QList<ReportPackOption> options,
-                                                                    QStringList selection) {
-    QList<ClientReportPackFile> files;
+QCoro::Task<QList<reports::ClientReportPackFile>> buildClientReportPackFiles(QList<ReportPackOption> options,
+                                                                             QStringList selection) {
+    QList<reports::ClientReportPackFile> files;
     for (const ReportPackOption &option : options) {
         if (!option.info.enabled || !selection.contains(option.info.key)) {
             continue;
@@ -408,9 +412,9 @@ QCoro::Task<QList<ClientReportPackFile>> buildClientReportPackFiles(QList<Report
     co_return files;
 }
 
-QByteArray reportPackZip(const QList<ClientReportPackFile> &files) {
+QByteArray reportPackZip(const QList<reports::ClientReportPackFile> &files) {
     QStringList names;
-    for (const ClientReportPackFile &file : files) {
+    for (const reports::ClientReportPackFile &file : files) {
         names.append(file.fileName);
     }
     const QStringList entryNames = site::reportPackZipEntryNames(names);
@@ -421,10 +425,11 @@ QByteArray reportPackZip(const QList<ClientReportPackFile> &files) {
     return archive::writeZip(entries);
 }
 
-QCoro::Task<> recordReportPackExports(std::shared_ptr<ReportPackServices> services, QList<ClientReportPackFile> files,
-                                      QList<ReportPackOption> options, Project project, ProjectActionItem visit) {
+QCoro::Task<> recordReportPackExports(std::shared_ptr<ReportPackServices> services,
+                                      QList<reports::ClientReportPackFile> files, QList<ReportPackOption> options,
+                                      Project project, ProjectActionItem visit) {
     const QString reference = site::reportPackExportReference(visit);
-    for (const ClientReportPackFile &file : files) {
+    for (const reports::ClientReportPackFile &file : files) {
         const ReportPackOption *option = optionOf(options, file.reportKey);
         if (!option || option->info.savedDesktopPdf) {
             continue;
@@ -437,11 +442,12 @@ QCoro::Task<> recordReportPackExports(std::shared_ptr<ReportPackServices> servic
 }
 
 QCoro::Task<> saveReportPackProgressSnapshot(std::shared_ptr<ReportPackServices> services, ReportPackSubject subject,
-                                             std::optional<ProgressReportPack> previewed, QStringList selection) {
+                                             std::optional<reports::ProgressReportPack> previewed,
+                                             QStringList selection) {
     if (!selection.contains(QString::fromUtf8(site::progressOptionKey))) {
         co_return;
     }
-    ProgressReportPack pack;
+    reports::ProgressReportPack pack;
     if (previewed) {
         pack = *previewed;
     } else {
@@ -457,9 +463,9 @@ QCoro::Task<> saveReportPackProgressSnapshot(std::shared_ptr<ReportPackServices>
 
 QCoro::Task<bool> shareReportPackZip(std::shared_ptr<ReportPackServices> services, ReportPackSubject subject,
                                      QList<ReportPackOption> options, QStringList selection,
-                                     std::optional<ProgressReportPack> previewed) {
+                                     std::optional<reports::ProgressReportPack> previewed) {
     auto building = buildClientReportPackFiles(options, selection);
-    const QList<ClientReportPackFile> files = co_await std::move(building);
+    const QList<reports::ClientReportPackFile> files = co_await std::move(building);
     const QByteArray zip = reportPackZip(files);
     auto saving = services->saveFile(zip, site::clientZipFileName(subject.project, subject.visit),
                                      QStringLiteral("application/zip"));
@@ -477,9 +483,9 @@ QCoro::Task<bool> shareReportPackZip(std::shared_ptr<ReportPackServices> service
 QCoro::Task<ClientReportPackLinkResult> createClientReportPack(std::shared_ptr<ReportPackServices> services,
                                                                ReportPackSubject subject,
                                                                QList<ReportPackOption> options, QStringList selection,
-                                                               std::optional<ProgressReportPack> previewed) {
+                                                               std::optional<reports::ProgressReportPack> previewed) {
     auto building = buildClientReportPackFiles(options, selection);
-    const QList<ClientReportPackFile> files = co_await std::move(building);
+    const QList<reports::ClientReportPackFile> files = co_await std::move(building);
     const QString workspaceId = subject.project.workspaceId.value_or(QString()).trimmed();
     if (workspaceId.isEmpty()) {
         throw AppError(QString::fromUtf8(site::noWorkspaceMessage));

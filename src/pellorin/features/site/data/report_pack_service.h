@@ -49,7 +49,7 @@ inline const Port<ReportPackSnagGroups> reportPackSnagGroupsPort =
 // root). While unbound no pack link is offered.
 struct ClientReportPackStore {
     std::function<QCoro::Task<bool>()> packsAvailable;
-    std::function<QCoro::Task<QString>(QList<ClientReportPackFile> files, QString projectId, QString visitId,
+    std::function<QCoro::Task<QString>(QList<reports::ClientReportPackFile> files, QString projectId, QString visitId,
                                        QString title, QString weekLabel, QString workspaceId)>
         createPack;
 };
@@ -90,10 +90,12 @@ struct ReportPackServices {
     std::function<QCoro::Task<QByteArray>(Project, QList<site::PhotoLogEntry>, ProjectActionItem visit)> photoLogPdf;
 
     // The progress report.
-    std::function<QCoro::Task<QByteArray>(ProgressReportPack)> progressPdf;
-    std::function<QCoro::Task<>(ProgressReportPack)> previewProgress;
+    std::function<QCoro::Task<QByteArray>(reports::ProgressReportPack)> progressPdf;
+    std::function<QCoro::Task<>(reports::ProgressReportPack)> previewProgress;
     // The questionnaire that completes a pack; none when dismissed.
-    std::function<QCoro::Task<std::optional<ProgressReportPack>>(QWidget *context, ProgressReportPack)> questionnaire;
+    std::function<QCoro::Task<std::optional<reports::ProgressReportPack>>(QWidget *context,
+                                                                          reports::ProgressReportPack)>
+        questionnaire;
     std::function<QCoro::Task<>(int actual, int planned, QString projectId, QDateTime reportedAt)> saveProgressSnapshot;
 
     // The report export log of the project, each entry with the bytes kept here.
@@ -102,7 +104,7 @@ struct ReportPackServices {
     // The client report pack store: whether it can take packs, and a new pack's
     // share token.
     std::function<QCoro::Task<bool>()> packsAvailable;
-    std::function<QCoro::Task<QString>(QList<ClientReportPackFile> files, QString projectId, QString visitId,
+    std::function<QCoro::Task<QString>(QList<reports::ClientReportPackFile> files, QString projectId, QString visitId,
                                        QString title, QString weekLabel, QString workspaceId)>
         createPack;
     QUrl backendAddress;
@@ -126,7 +128,7 @@ struct ReportPackOption {
 };
 
 // Answers the sheet's previewed pack when asked.
-using PreviewedPackGetter = std::function<std::optional<ProgressReportPack>()>;
+using PreviewedPackGetter = std::function<std::optional<reports::ProgressReportPack>()>;
 
 // Everything a pack of one visit works on.
 struct ReportPackSubject {
@@ -136,12 +138,11 @@ struct ReportPackSubject {
     ProjectActionItem visit;
 };
 
-// The full progress report of the visit for the period (the default one without
-// dates).
-QCoro::Task<ProgressReportPack> buildFullProgressReportPack(std::shared_ptr<ReportPackServices> services,
-                                                            ReportPackSubject subject, QStringList selection,
-                                                            std::optional<QDate> start = std::nullopt,
-                                                            std::optional<QDate> end = std::nullopt);
+// The full progress report of the visit for the period (the default one without dates).
+QCoro::Task<reports::ProgressReportPack> buildFullProgressReportPack(std::shared_ptr<ReportPackServices> services,
+                                                                     ReportPackSubject subject, QStringList selection,
+                                                                     std::optional<QDate> start = std::nullopt,
+                                                                     std::optional<QDate> end = std::nullopt);
 
 // The option list: the four fixed choices, then the diary, survey and snag
 // groups and the saved desktop PDFs of the visit's update window. A failure to
@@ -149,28 +150,29 @@ QCoro::Task<ProgressReportPack> buildFullProgressReportPack(std::shared_ptr<Repo
 QCoro::Task<QList<ReportPackOption>> reportPackOptions(std::shared_ptr<ReportPackServices> services, QWidget *context,
                                                        ReportPackSubject subject, PreviewedPackGetter previewed);
 
-// The PDFs of the selected, enabled options in option order, built one after
-// another; the first builder error ends it.
-QCoro::Task<QList<ClientReportPackFile>> buildClientReportPackFiles(QList<ReportPackOption> options,
-                                                                    QStringList selection);
+// The PDFs of the selected, enabled options in option order, built one after another; the first
+// builder error ends it.
+QCoro::Task<QList<reports::ClientReportPackFile>> buildClientReportPackFiles(QList<ReportPackOption> options,
+                                                                             QStringList selection);
 // The archive of the files, one entry each in order, repeated names kept apart.
-QByteArray reportPackZip(const QList<ClientReportPackFile> &files);
+QByteArray reportPackZip(const QList<reports::ClientReportPackFile> &files);
 
-// Logs each file that is not a saved desktop PDF in the project's report export
-// log, in order.
-QCoro::Task<> recordReportPackExports(std::shared_ptr<ReportPackServices> services, QList<ClientReportPackFile> files,
-                                      QList<ReportPackOption> options, Project project, ProjectActionItem visit);
-// With "progress" selected: the programme position of the previewed pack (else
-// one built now) is kept as the project's latest progress snapshot.
+// Logs each file that is not a saved desktop PDF in the project's report export log, in order.
+QCoro::Task<> recordReportPackExports(std::shared_ptr<ReportPackServices> services,
+                                      QList<reports::ClientReportPackFile> files, QList<ReportPackOption> options,
+                                      Project project, ProjectActionItem visit);
+// With "progress" selected: the programme position of the previewed pack (else one built now) is kept
+// as the project's latest progress snapshot.
 QCoro::Task<> saveReportPackProgressSnapshot(std::shared_ptr<ReportPackServices> services, ReportPackSubject subject,
-                                             std::optional<ProgressReportPack> previewed, QStringList selection);
+                                             std::optional<reports::ProgressReportPack> previewed,
+                                             QStringList selection);
 
 // "Share report pack as ZIP": builds the files, saves the archive through the
 // save panel, then logs and keeps the snapshot. Answers whether a file was
 // written (a cancelled panel logs nothing).
 QCoro::Task<bool> shareReportPackZip(std::shared_ptr<ReportPackServices> services, ReportPackSubject subject,
                                      QList<ReportPackOption> options, QStringList selection,
-                                     std::optional<ProgressReportPack> previewed);
+                                     std::optional<reports::ProgressReportPack> previewed);
 
 // What a client link action answers: the link, and the failure of a step after
 // the pack was created.
@@ -185,6 +187,6 @@ struct ClientReportPackLinkResult {
 QCoro::Task<ClientReportPackLinkResult> createClientReportPack(std::shared_ptr<ReportPackServices> services,
                                                                ReportPackSubject subject,
                                                                QList<ReportPackOption> options, QStringList selection,
-                                                               std::optional<ProgressReportPack> previewed);
+                                                               std::optional<reports::ProgressReportPack> previewed);
 
 } // namespace pellorin::site

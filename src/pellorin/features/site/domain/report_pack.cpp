@@ -60,8 +60,8 @@ bool isDiaryEntry(const ProjectActionItem &record) {
            record.tags.contains(QStringLiteral("daily-site-diary"));
 }
 
-ProgressReportTextItem earlyWarningLine(const ProjectActionItem &record) {
-    ProgressReportTextItem line;
+reports::ProgressReportTextItem earlyWarningLine(const ProjectActionItem &record) {
+    reports::ProgressReportTextItem line;
     line.title = record.title;
     line.reference = record.displayReference();
     line.owner = progressRecordOwner(record);
@@ -165,8 +165,8 @@ std::optional<QString> progressRecordNotes(const ProjectActionItem &record) {
     return lines.join(QLatin1Char('\n'));
 }
 
-ProgressReportTextItem progressTextItemFromRecord(const ProjectActionItem &record) {
-    ProgressReportTextItem line;
+reports::ProgressReportTextItem progressTextItemFromRecord(const ProjectActionItem &record) {
+    reports::ProgressReportTextItem line;
     line.title = record.title;
     line.reference = record.displayReference();
     line.status = record.status;
@@ -226,7 +226,7 @@ QList<ProgrammeTask> savedProgrammeRowsOfVisit(const Project &project, const Pro
     return programmeTasksFromSnapshot(project, source ? source : std::optional<ProjectActionItem>(visit));
 }
 
-QString progressReportSummary(const ProgressReportPack &pack, const ProjectActionItem &visit) {
+QString progressReportSummary(const reports::ProgressReportPack &pack, const ProjectActionItem &visit) {
     const ProgrammeProgressPosition position =
         programmeProgressPosition(pack.programmeTasks, pack.reportEndDate.startOfDay());
     QStringList sentences;
@@ -243,9 +243,9 @@ QString progressReportSummary(const ProgressReportPack &pack, const ProjectActio
         (week ? QStringLiteral("Week ") + QString::number(*week) : QStringLiteral("this reporting period")) +
         QStringLiteral("."));
     qint64 open = 0;
-    for (const QList<ProgressReportTextItem> *lines : {&pack.rfiItems, &pack.actionItems}) {
+    for (const QList<reports::ProgressReportTextItem> *lines : {&pack.rfiItems, &pack.actionItems}) {
         open += std::count_if(lines->cbegin(), lines->cend(),
-                              [](const ProgressReportTextItem &line) { return !line.isComplete(); });
+                              [](const reports::ProgressReportTextItem &line) { return !line.isComplete(); });
     }
     sentences.append(open > 0 ? packCountText(open, QStringLiteral(" open RFI/action item remains"),
                                               QStringLiteral(" open RFI/action items remain")) +
@@ -266,9 +266,9 @@ QString progressReportSummary(const ProgressReportPack &pack, const ProjectActio
     return sentences.join(QLatin1Char(' '));
 }
 
-ProgressReportPack fullProgressReportPack(const FullProgressReportInputs &in) {
+reports::ProgressReportPack fullProgressReportPack(const FullProgressReportInputs &in) {
     const ReportPackPeriod period = reportPackPeriod(in.visit, in.reportStartDate, in.reportEndDate);
-    ProgressReportPack pack;
+    reports::ProgressReportPack pack;
     pack.project = in.project;
     pack.programmeTasks = in.programmeRows;
     for (const ProgrammeMovement &movement : programmeMovementsFromStateJson(in.programmeStateJson)) {
@@ -338,7 +338,7 @@ ProgressReportPack fullProgressReportPack(const FullProgressReportInputs &in) {
             scores.append(*score);
             parts.append(QStringLiteral("Score: ") + QString::number(*score) + QStringLiteral("%"));
         }
-        ProgressReportHealthSafetyEntry entry;
+        reports::ProgressReportHealthSafetyEntry entry;
         if (record.raisedAt.isValid()) {
             entry.date = record.raisedAt.calendarDate();
         }
@@ -354,7 +354,7 @@ ProgressReportPack fullProgressReportPack(const FullProgressReportInputs &in) {
         if (!bytes) {
             continue;
         }
-        ProgressReportPhoto photo;
+        reports::ProgressReportPhoto photo;
         photo.takenAt = entry.record.raisedAt.toDateTime();
         photo.caption = entry.record.title;
         photo.activity = entry.record.category;

@@ -58,10 +58,9 @@ QString progressRecordOwner(const ProjectActionItem &record);
 // none when empty.
 std::optional<QString> progressRecordNotes(const ProjectActionItem &record);
 // The line of a site note, RFI or action.
-ProgressReportTextItem progressTextItemFromRecord(const ProjectActionItem &record);
-// "Approved", "Rejected", "Not required", "Breakdown requested" or "Pending":
-// the status a stored text reads as (normaliseVariationStatus, the site app's
-// one reading of variation statuses).
+reports::ProgressReportTextItem progressTextItemFromRecord(const ProjectActionItem &record);
+// "Approved", "Rejected", "Not required", "Breakdown requested" or "Pending": the status a stored
+// text reads as (normaliseVariationStatus, the site app's one reading of variation statuses).
 QString normalisedVariationStatus(const QString &status);
 // The variation line of a variation record (a negative cost impact is an
 // omission).
@@ -90,11 +89,11 @@ struct FullProgressReportInputs {
     QDateTime generatedAt;
 };
 
-// The report's summary: programme position, what was captured, open items,
-// variations and potential events.
-QString progressReportSummary(const ProgressReportPack &pack, const ProjectActionItem &visit);
+// The report's summary: programme position, what was captured, open items, variations and
+// potential events.
+QString progressReportSummary(const reports::ProgressReportPack &pack, const ProjectActionItem &visit);
 // The whole pack; photos whose source does not decode are left out.
-ProgressReportPack fullProgressReportPack(const FullProgressReportInputs &inputs);
+reports::ProgressReportPack fullProgressReportPack(const FullProgressReportInputs &inputs);
 
 // ---- options
 // -------------------------------------------------------------------------------------

@@ -41,10 +41,10 @@ QuestionnaireServices QuestionnaireServices::standard() {
     return services;
 }
 
-MobileProgressReportQuestionnaire::MobileProgressReportQuestionnaire(ProgressReportPack pack,
+MobileProgressReportQuestionnaire::MobileProgressReportQuestionnaire(reports::ProgressReportPack pack,
                                                                      QuestionnaireServices services, QWidget *parent)
     : QWidget(parent), m_pack(std::move(pack)), m_services(std::move(services)),
-      m_answers(progresssheet::questionnaireAnswersOf(m_pack)) {
+      m_answers(reports::progress_report_sheet_rules::questionnaireAnswersOf(m_pack)) {
     setObjectName(QStringLiteral("mobileProgressReportQuestionnaire"));
     const QuestionnaireServices standard = QuestionnaireServices::standard();
     if (!m_services.pickDate) {
@@ -121,7 +121,7 @@ MobileProgressReportQuestionnaire::MobileProgressReportQuestionnaire(ProgressRep
     const auto chipRow = [&](QVBoxLayout *into, const auto &chips) {
         auto *row = new QWidget;
         auto *flow = new FlowLayout(row, space::related);
-        for (const ProgressReportChip &chip : chips) {
+        for (const reports::ProgressReportChip &chip : chips) {
             const QString label = QString::fromUtf8(chip.label);
             PellorinButton *button = outlinedButton(label);
             button->setObjectName(QStringLiteral("questionnaireChip"));
@@ -131,8 +131,8 @@ MobileProgressReportQuestionnaire::MobileProgressReportQuestionnaire(ProgressRep
         }
         into->addWidget(row);
     };
-    chipRow(section(QStringLiteral("Report contents")), progressReportContentChips);
-    chipRow(section(QStringLiteral("Supporting Reports")), progressReportSuppliedChips);
+    chipRow(section(QStringLiteral("Report contents")), reports::progressReportContentChips);
+    chipRow(section(QStringLiteral("Supporting Reports")), reports::progressReportSuppliedChips);
 
     area(section(QStringLiteral("Client progress summary")), QStringLiteral("Executive summary"),
          QStringLiteral("Summarise progress, current position, risks, weather, "
@@ -190,8 +190,8 @@ PellorinButton *MobileProgressReportQuestionnaire::chip(const QString &label) co
     return nullptr;
 }
 
-progresssheet::QuestionnaireAnswers MobileProgressReportQuestionnaire::answers() const {
-    progresssheet::QuestionnaireAnswers answers = m_answers;
+reports::progress_report_sheet_rules::QuestionnaireAnswers MobileProgressReportQuestionnaire::answers() const {
+    reports::progress_report_sheet_rules::QuestionnaireAnswers answers = m_answers;
     answers.choices.reportReference = field(QStringLiteral("Report reference"))->text();
     answers.choices.issueStatus = field(QStringLiteral("Issue status"))->text();
     answers.choices.preparedBy = field(QStringLiteral("Prepared by"))->text();
@@ -208,14 +208,14 @@ void MobileProgressReportQuestionnaire::showPeriod() {
     m_from->setText(QStringLiteral("From ") + questionnaireDay(m_answers.choices.period.start));
     m_to->setText(QStringLiteral("To ") + questionnaireDay(m_answers.choices.period.end));
     for (const auto &[label, button] : m_chips) {
-        const bool on = m_answers.choices.*progressReportChipFlag(label);
+        const bool on = m_answers.choices.*reports::progressReportChipFlag(label);
         button->setSymbol(on ? QStringLiteral("check") : QStringLiteral("add"));
         button->setAccessibleDescription(on ? QStringLiteral("On") : QStringLiteral("Off"));
     }
 }
 
 void MobileProgressReportQuestionnaire::toggle(const QString &label) {
-    bool ProgressReportChoices::*flag = progressReportChipFlag(label);
+    bool reports::ProgressReportChoices::*flag = reports::progressReportChipFlag(label);
     if (flag) {
         m_answers.choices.*flag = !(m_answers.choices.*flag);
         showPeriod();
@@ -230,7 +230,7 @@ QCoro::Task<> MobileProgressReportQuestionnaire::pickDate(bool from) {
     if (!self || !picked || !picked->isValid()) {
         co_return;
     }
-    progresssheet::QuestionnaireAnswers &answers = self->m_answers;
+    reports::progress_report_sheet_rules::QuestionnaireAnswers &answers = self->m_answers;
     if (from) {
         answers.choices.period.start = *picked;
         answers.choices.period.end = std::max(answers.choices.period.end, answers.choices.period.start);
@@ -252,20 +252,20 @@ void MobileProgressReportQuestionnaire::confirm() {
         showTransientMessage(this, QStringLiteral("Report end date must be after the start date."));
         return;
     }
-    Q_EMIT confirmed(progresssheet::answeredPack(m_pack, answers(), m_services.now()));
+    Q_EMIT confirmed(reports::progress_report_sheet_rules::answeredPack(m_pack, answers(), m_services.now()));
 }
 
-QCoro::Task<std::optional<ProgressReportPack>>
-showMobileProgressReportQuestionnaire(QWidget *parent, ProgressReportPack pack,
+QCoro::Task<std::optional<reports::ProgressReportPack>>
+showMobileProgressReportQuestionnaire(QWidget *parent, reports::ProgressReportPack pack,
                                       std::optional<QuestionnaireServices> services) {
     auto *form = new MobileProgressReportQuestionnaire(std::move(pack), services.value_or(QuestionnaireServices()));
     auto *sheet = new MobileBottomSheetShell(parent, QStringLiteral("picture_as_pdf"), siteColour(siteRole::accent),
                                              QStringLiteral("Progress Report"), form);
     sheet->setObjectName(QStringLiteral("mobileProgressReportQuestionnaire"));
     sheet->setMaximumHeightShare(0.94);
-    auto answered = std::make_shared<std::optional<ProgressReportPack>>();
+    auto answered = std::make_shared<std::optional<reports::ProgressReportPack>>();
     QObject::connect(form, &MobileProgressReportQuestionnaire::confirmed, sheet,
-                     [sheet, answered](ProgressReportPack edited) {
+                     [sheet, answered](reports::ProgressReportPack edited) {
                          *answered = std::move(edited);
                          sheet->accept();
                      });

@@ -37,10 +37,10 @@ class MobileProgressReportQuestionnaire : public QWidget {
     Q_OBJECT
 
 public:
-    MobileProgressReportQuestionnaire(ProgressReportPack pack, QuestionnaireServices services = {},
+    MobileProgressReportQuestionnaire(reports::ProgressReportPack pack, QuestionnaireServices services = {},
                                       QWidget *parent = nullptr);
 
-    progresssheet::QuestionnaireAnswers answers() const;
+    reports::progress_report_sheet_rules::QuestionnaireAnswers answers() const;
     bool referenceEdited() const { return m_referenceEdited; }
     QCoro::Task<> pickDate(bool from);
     void toggle(const QString &chip);
@@ -56,14 +56,15 @@ public:
     PellorinButton *confirmButton() const { return m_confirm; }
 
 Q_SIGNALS:
-    void confirmed(pellorin::ProgressReportPack pack);
+    void confirmed(pellorin::reports::ProgressReportPack pack);
 
 private:
     void showPeriod();
 
-    ProgressReportPack m_pack;
+    reports::ProgressReportPack m_pack;
     QuestionnaireServices m_services;
-    progresssheet::QuestionnaireAnswers m_answers; // the period and flags; the texts live in the fields
+    reports::progress_report_sheet_rules::QuestionnaireAnswers
+        m_answers; // the period and flags; the texts live in the fields
     bool m_referenceEdited = false;
     bool m_settingReference = false;
     QList<QPair<QString, QLineEdit *>> m_fields;
@@ -74,10 +75,9 @@ private:
     PellorinButton *m_confirm = nullptr;
 };
 
-// Opens the questionnaire in the site app's bottom sheet; the edited pack, or
-// none when dismissed.
-QCoro::Task<std::optional<ProgressReportPack>>
-showMobileProgressReportQuestionnaire(QWidget *parent, ProgressReportPack pack,
+// Opens the questionnaire in the site app's bottom sheet; the edited pack, or none when dismissed.
+QCoro::Task<std::optional<reports::ProgressReportPack>>
+showMobileProgressReportQuestionnaire(QWidget *parent, reports::ProgressReportPack pack,
                                       std::optional<QuestionnaireServices> services = {});
 
 } // namespace pellorin::site

@@ -68,7 +68,7 @@ QCoro::Task<> openSiteReportPack(QWidget *context, QList<ProjectActionItem> reco
     }
     const auto notes = containerSiteNotesPort(*container);
     const auto services = containerReportPackServices(*container, notes);
-    services->questionnaire = [](QWidget *at, ProgressReportPack pack) {
+    services->questionnaire = [](QWidget *at, reports::ProgressReportPack pack) {
         return showMobileProgressReportQuestionnaire(at, std::move(pack));
     };
     ReportPackSubject subject{std::move(records), std::move(photos), std::move(project), std::move(visit)};
@@ -116,7 +116,7 @@ MobileReportPackCheckbox::MobileReportPackCheckbox(QString title, QString subtit
 MobileReportPackSheet::MobileReportPackSheet(std::shared_ptr<ReportPackServices> services, ReportPackSubject subject,
                                              QList<ReportPackOption> options, QStringList selection,
                                              bool linksAvailable,
-                                             std::shared_ptr<std::optional<ProgressReportPack>> previewed,
+                                             std::shared_ptr<std::optional<reports::ProgressReportPack>> previewed,
                                              QWidget *parent)
     : QWidget(parent), m_services(std::move(services)), m_subject(std::move(subject)), m_options(std::move(options)),
       m_selection(std::move(selection)), m_previewed(std::move(previewed)) {
@@ -249,17 +249,17 @@ QCoro::Task<> MobileReportPackSheet::previewProgressReport() {
     const QStringList selection = m_selection;
     setBusy(true);
     QString failure;
-    std::optional<ProgressReportPack> result;
+    std::optional<reports::ProgressReportPack> result;
     try {
         auto building = buildFullProgressReportPack(services, subject, selection);
-        const ProgressReportPack first = co_await std::move(building);
+        const reports::ProgressReportPack first = co_await std::move(building);
         if (self) {
             auto asking = services->questionnaire(self, first);
-            const std::optional<ProgressReportPack> answer = co_await std::move(asking);
+            const std::optional<reports::ProgressReportPack> answer = co_await std::move(asking);
             if (answer) {
                 auto rebuilding = buildFullProgressReportPack(services, subject, selection, answer->reportStartDate,
                                                               answer->reportEndDate);
-                ProgressReportPack pack = co_await std::move(rebuilding);
+                reports::ProgressReportPack pack = co_await std::move(rebuilding);
                 pack.additionalProjectNotes =
                     answer->additionalProjectNotes ? answer->additionalProjectNotes : pack.additionalProjectNotes;
                 pack.clientName = answer->clientName;
@@ -360,7 +360,7 @@ QCoro::Task<> showMobileClientReportPackBuilder(QWidget *context, std::shared_pt
     const QPointer<QWidget> asking(context);
     const QPointer<QWidget> window(context ? context->window() : nullptr);
     const auto host = [asking, window]() -> QWidget * { return asking ? asking.data() : window.data(); };
-    auto previewed = std::make_shared<std::optional<ProgressReportPack>>();
+    auto previewed = std::make_shared<std::optional<reports::ProgressReportPack>>();
     const PreviewedPackGetter getter = [previewed] { return *previewed; };
     auto probing = services->packsAvailable();
     auto listing = reportPackOptions(services, window.data(), subject, getter);

@@ -45,13 +45,14 @@ class MobileReportPackSheet : public QWidget {
 public:
     MobileReportPackSheet(std::shared_ptr<ReportPackServices> services, ReportPackSubject subject,
                           QList<ReportPackOption> options, QStringList selection, bool linksAvailable,
-                          std::shared_ptr<std::optional<ProgressReportPack>> previewed, QWidget *parent = nullptr);
+                          std::shared_ptr<std::optional<reports::ProgressReportPack>> previewed,
+                          QWidget *parent = nullptr);
 
     const QStringList &selection() const { return m_selection; }
     bool busy() const { return m_busy; }
     bool previewed() const { return m_previewed->has_value(); }
     // The report last previewed for the current selection, none before a preview.
-    const std::optional<ProgressReportPack> &previewedPack() const { return *m_previewed; }
+    const std::optional<reports::ProgressReportPack> &previewedPack() const { return *m_previewed; }
     QString errorText() const { return m_error; }
     QCheckBox *optionBox(const QString &key) const;
     PellorinButton *zipButton() const { return m_zip; }
@@ -80,7 +81,7 @@ private:
     QList<ReportPackOption> m_options;
     QStringList m_selection;
     bool m_busy = false;
-    std::shared_ptr<std::optional<ProgressReportPack>> m_previewed;
+    std::shared_ptr<std::optional<reports::ProgressReportPack>> m_previewed;
     QString m_error;
     QList<MobileReportPackCheckbox *> m_rows;
     PellorinButton *m_preview = nullptr;

@@ -21,8 +21,16 @@ QMap<QString, QList<CvrApprovedVariationSource>> liveApprovedByLine(const CvrRec
             continue;
         }
         const auto group = document.byTrade.constFind(normaliseCvrTrade(line.description));
-        if (group != document.byTrade.constEnd() && !group->isEmpty()) {
-            byLine[line.id].append(*group);
+        if (group == document.byTrade.constEnd() || group->isEmpty()) {
+            continue;
+        }
+        // A line with nothing allocated shares its trade's list, so that a refresh builds no copies
+        // and the next refresh finds it unchanged at a glance.
+        const auto allocated = byLine.find(line.id);
+        if (allocated == byLine.end()) {
+            byLine.insert(line.id, *group);
+        } else {
+            allocated->append(*group);
         }
     }
     return byLine;
@@ -127,8 +135,12 @@ CvrDerivedFigures deriveCvrFigures(CvrRecord &record, const CvrDocumentFigures &
     qint64 finalCostPence = 0;
     for (const CvrCostLine *line : record.activeLines()) {
         incomePence += line->clientValuePence() + line->manualClientVariationsPence() + line->incomeTransferPence();
-        for (const CvrApprovedVariationSource &source : out.approvedVariationsByLine.value(line->id)) {
-            incomePence += penceOf(source.amount);
+        // Read in place: a copy of the list walked for writing would be copied whole first.
+        if (const auto credited = out.approvedVariationsByLine.constFind(line->id);
+            credited != out.approvedVariationsByLine.constEnd()) {
+            for (const CvrApprovedVariationSource &source : *credited) {
+                incomePence += penceOf(source.amount);
+            }
         }
         finalCostPence += line->forecastFinalCostPence();
     }
@@ -159,6 +171,11 @@ CvrLineContext cvrLineContextOf(const CvrCostLine &line, const CvrDerivedFigures
     }
     context.postings = figures.postingsByLine.value(line.id);
     return context;
+}
+
+bool sameCvrLineContexts(const CvrDerivedFigures &a, const CvrDerivedFigures &b) {
+    return a.progressByTrade == b.progressByTrade && a.approvedVariationsByLine == b.approvedVariationsByLine &&
+           a.costedVariationSourceKeys == b.costedVariationSourceKeys && a.postingsByLine == b.postingsByLine;
 }
 
 QList<CvrMetric> cvrMetrics(const CvrDerivedFigures &f) {

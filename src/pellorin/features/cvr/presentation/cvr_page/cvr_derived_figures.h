@@ -80,6 +80,9 @@ CvrDerivedFigures deriveCvrFigures(CvrRecord &record, const CvrDocumentFigures &
 // What the row of `line` shows besides the line itself: a subcontractor line's programme progress,
 // the approved variations credited to it and the postings that touch it.
 CvrLineContext cvrLineContextOf(const CvrCostLine &line, const CvrDerivedFigures &figures);
+// Whether every line reads the same context from `a` as from `b`: the same progress by trade, the
+// same variations by line, costed keys and postings.
+bool sameCvrLineContexts(const CvrDerivedFigures &a, const CvrDerivedFigures &b);
 
 // One headline figure of the page.
 struct CvrMetric {

@@ -6,6 +6,7 @@
 #include "features/cvr/presentation/cvr_page/cvr_grid_rules.h"
 #include "features/cvr/presentation/cvr_page/cvr_page_library.h"
 #include "shared/kit/kit_views.h"
+#include "shared/register/register_header.h"
 #include "shared/register/register_roles.h"
 
 #include <QFont>
@@ -24,6 +25,20 @@ QString cgmPence(qint64 pence) { return cvrMoney(double(pence) / 100); }
 
 Tone cgmSigned(qint64 pence) { return pence >= 0 ? Tone::positive : Tone::negative; }
 
+// The tint of a column group's band: income green, outgoings amber, profitability violet, the record neutral.
+QColor cgmGroupTint(const PellorinTheme &theme, const QString &group) {
+    if (group == QLatin1String("Income")) {
+        return theme.tone(QStringLiteral("success")).fill;
+    }
+    if (group == QLatin1String("Outgoings")) {
+        return theme.tone(QStringLiteral("warning")).fill;
+    }
+    if (group == QLatin1String("Profitability")) {
+        return theme.tone(QStringLiteral("accent")).fill;
+    }
+    return theme.tone(QStringLiteral("neutral")).fill;
+}
+
 QString cgmLines(const QString &main, const QString &subtitle) {
     return subtitle.isEmpty() ? main : main + u'\n' + subtitle;
 }
@@ -40,18 +55,41 @@ CvrGridModel::CvrGridModel(CvrGridEdits edits, const PellorinTheme &theme, QObje
     : KeyedTableModel(parent), m_edits(std::move(edits)), m_theme(theme) { }
 
 QVariant CvrGridModel::headerData(int section, Qt::Orientation orientation, int role) const {
-    if (orientation != Qt::Horizontal || section < 0 || section >= columnCount || role != Qt::DisplayRole) {
+    if (orientation != Qt::Horizontal || section < 0 || section >= columnCount) {
         return {};
     }
-    if (section == description) {
-        return QStringLiteral("DESCRIPTION");
-    }
     if (section == remove) {
-        return QString();
+        return role == Qt::DisplayRole ? QVariant(QString()) : QVariant();
+    }
+    if (role == registerrole::lineSizes) {
+        return QVariantList{12};
+    }
+    if (role == registerrole::lineWeights) {
+        return QVariantList{int(QFont::ExtraBold)};
+    }
+    if (section == description) {
+        switch (role) {
+        case Qt::DisplayRole: return QStringLiteral("DESCRIPTION");
+        case registerheaderrole::symbol: return QStringLiteral("view_column");
+        default: return {};
+        }
     }
     const QList<CvrTableColumn> &table = cvrTableColumns();
     const int at = section - clientIncome;
-    return at < table.size() ? table.at(at).header : QString();
+    if (at >= table.size()) {
+        return {};
+    }
+    const CvrTableColumn &column = table.at(at);
+    switch (role) {
+    case Qt::DisplayRole: return column.header;
+    case registerheaderrole::help: {
+        const std::optional<QString> help = cvrColumnHelp(column.header);
+        return help ? QVariant(*help) : QVariant();
+    }
+    case registerheaderrole::group: return column.group;
+    case registerheaderrole::groupTint: return cgmGroupTint(m_theme, column.group);
+    default: return {};
+    }
 }
 
 bool CvrGridModel::isEditable(const CvrGridRow &r, int column) {

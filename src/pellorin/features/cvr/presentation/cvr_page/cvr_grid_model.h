@@ -43,6 +43,8 @@ struct CvrGridEdits {
 // tile (registerrole::tileFill, tileBorder) says what it is (`toneRole`), with a leading symbol on the
 // opening totals and a muted second line under the amount; an edited money cell reads "£ " before
 // its amount, which its editor holds alone. A refresh signals only the cells whose texts, tones or tips changed.
+// Its header data gives each figure column its group and the group's tint, the column guide's help for
+// the columns it explains, and the description's mark (see registerheaderrole).
 class CvrGridModel : public KeyedTableModel<CvrGridRow, QString> {
 public:
     enum Column {

@@ -180,6 +180,7 @@ void CvrPage::rebuild() {
     m_signature = bodySignature();
     // The views of the body going away must not be refreshed while they wait to be deleted.
     m_panels.clear();
+    m_panelFigures.reset();
     m_panelOrder.clear();
     m_hero = nullptr;
     m_metrics = nullptr;
@@ -538,9 +539,14 @@ void CvrPage::refreshInPlace() {
             m_panelOrder = order;
         }
         const QHash<QString, const CvrCostLine *> lines = cvrLinesById(record);
+        // Lines' contexts are looked at again only when what they are read from changed since the
+        // panels last saw it: an edit of one line then reworks that line's row alone.
+        const std::optional<CvrDerivedFigures> &figures = m_state->figures();
+        const bool contextsChanged = !figures || !m_panelFigures || !sameCvrLineContexts(*m_panelFigures, *figures);
         for (const CvrSectionPanelModel &model : body.sections) {
-            m_panels.value(model.section.id)->refresh(model, minimumColumn, lines);
+            m_panels.value(model.section.id)->refresh(model, minimumColumn, lines, contextsChanged);
         }
+        m_panelFigures = figures;
     }
 }
 

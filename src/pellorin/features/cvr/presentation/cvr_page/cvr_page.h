@@ -121,6 +121,8 @@ private:
     QPointer<QVBoxLayout> m_sectionColumn;
     QHash<QString, CvrSectionPanel *> m_panels;
     QStringList m_panelOrder;
+    // The figures the panels were last refreshed against.
+    std::optional<CvrDerivedFigures> m_panelFigures;
 };
 
 } // namespace pellorin

@@ -3,9 +3,9 @@
 #include "core/theme/metrics.h"
 #include "core/theme/pellorin_theme.h"
 #include "features/cvr/presentation/cvr_page/cvr_grid_rules.h"
+#include "features/cvr/presentation/cvr_page/cvr_typing_delegate.h"
 #include "shared/register/register_actions_delegate.h"
 #include "shared/register/register_header.h"
-#include "shared/register/register_tile_delegate.h"
 
 #include <QHeaderView>
 #include <QScrollBar>
@@ -20,7 +20,16 @@ CvrSectionGrid::CvrSectionGrid(CvrGridEdits edits, CvrSectionGridRequests reques
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    setHeaderLook(registerHeaderLook(this), cvrTableHeaderHeight);
+    // The groups' bands over the titles, and the titles' room under them, as the summaries' tables have them.
+    RegisterHeaderLook header = registerHeaderLook(this);
+    header.padding = QMargins(10, space::items, 10, space::items);
+    header.groupTop = space::related;
+    header.groupHeight = 30;
+    header.groupGap = 3;
+    header.groupRadius = 6;
+    header.groupTitleSize = 11;
+    header.groupLetterSpacing = 1.1;
+    setHeaderLook(header, cvrTableHeaderHeight);
     setUniformRowHeight(rowHeight);
     setModel(m_lines);
 
@@ -29,13 +38,20 @@ CvrSectionGrid::CvrSectionGrid(CvrGridEdits edits, CvrSectionGridRequests reques
     RegisterTileDelegate::Tile tile;
     tile.trailingGap = 8; // tiles side by side stand apart
     tile.inset = QMargins(10, 2, 10, 2);
-    setItemDelegate(new RegisterTileDelegate(look, tile, this));
+    auto *tiles = new CvrTypingDelegate(look, tile, this);
+    setItemDelegate(tiles);
     RegisterActionsDelegate::Buttons buttons;
     buttons.ink = palette().color(QPalette::Text);
     buttons.danger = QColor::fromRgba(PellorinTheme::danger);
     auto *withButtons = new RegisterActionsDelegate(look, buttons, this);
     setColumnDelegate(CvrGridModel::remove, withButtons);
     setFrozenColumns(CvrGridModel::remove + 1);
+    // The groups' titles stay clear of the frozen description while their bands show.
+    if (auto *groups = qobject_cast<RegisterHeader *>(horizontalHeader())) {
+        groups->setCoveredLeft(cvrFrozenColumnWidth);
+        connect(horizontalScrollBar(), &QScrollBar::valueChanged, groups->viewport(), qOverload<>(&QWidget::update));
+    }
+    frozenView()->setItemDelegate(tiles); // the description draws as the figures do
     setColumnWidth(CvrGridModel::description, cvrFrozenColumnWidth - cvrRemoveButtonWidth);
     setColumnWidth(CvrGridModel::remove, cvrRemoveButtonWidth);
     setColumnWidth(CvrGridModel::notes, cvrNotesColumnWidth);

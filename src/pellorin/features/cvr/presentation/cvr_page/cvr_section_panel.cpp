@@ -8,7 +8,7 @@
 #include "model/commercial/domain/cvr_sync.h"
 #include "features/cvr/presentation/cvr_page/cvr_grid_cells.h"
 #include "features/cvr/presentation/cvr_page/cvr_grid_rules.h"
-#include "features/cvr/presentation/cvr_page/cvr_line_row.h"
+#include "features/cvr/presentation/cvr_page/cvr_section_grid.h"
 #include "features/cvr/presentation/cvr_page/cvr_line_sources.h"
 #include "features/cvr/presentation/cvr_page/cvr_page_library.h"
 #include "shared/kit/buttons.h"
@@ -23,10 +23,6 @@
 #include <QMenu>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QSet>
-#include <QStyle>
-#include <QTextDocument>
-#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWheelEvent>
@@ -94,7 +90,7 @@ void cvrSetInk(QLabel *label, const QColor &ink) {
 } // namespace
 
 CvrSectionPanel::CvrSectionPanel(CvrPageState *state, CvrGridOpeners openers, int rowHeight, QWidget *parent)
-    : QWidget(parent), m_state(state), m_openers(std::move(openers)), m_rowHeight(rowHeight) {
+    : QWidget(parent), m_state(state), m_openers(std::move(openers)) {
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(insets::panel);
     column->setSpacing(space::groups);
@@ -213,112 +209,37 @@ CvrSectionPanel::CvrSectionPanel(CvrPageState *state, CvrGridOpeners openers, in
     m_empty->setContentsMargins(insets::page);
     setStyleRole(m_empty, "textRole", QStringLiteral("muted"));
     column->addWidget(m_empty);
-    buildTable();
-    column->addWidget(m_table);
-}
-
-void CvrSectionPanel::buildTable() {
-    m_table = new QWidget;
-    auto *row = new QHBoxLayout(m_table);
-    row->setContentsMargins(insets::flush);
-    row->setSpacing(space::none);
-
-    m_frozen = new QWidget;
-    m_frozen->setFixedWidth(cvrFrozenColumnWidth);
-    auto *frozen = new QVBoxLayout(m_frozen);
-    frozen->setContentsMargins(insets::flush);
-    frozen->setSpacing(space::none);
-    auto *frozenHead = new QWidget;
-    frozenHead->setFixedHeight(cvrTableHeaderHeight);
-    auto *frozenHeadRow = new QHBoxLayout(frozenHead);
-    frozenHeadRow->setContentsMargins(insets::card);
-    auto *pin = new QLabel;
-    pin->setObjectName(QStringLiteral("cvrDescriptionMark"));
-    // The header's ink, as its help marks (the palette's text colour is the fields' black).
-    pin->setPixmap(materialPixmap(u"view_column", palette().color(QPalette::WindowText), 16));
-    frozenHeadRow->addWidget(pin, 0, Qt::AlignBottom);
-    QLabel *description = cvrSizedLabel(QStringLiteral("DESCRIPTION"), 12, QFont::ExtraBold);
-    QFont spaced = description->font();
-    spaced.setLetterSpacing(QFont::AbsoluteSpacing, 0.8);
-    description->setFont(spaced);
-    frozenHeadRow->addWidget(description, 1, Qt::AlignBottom);
-    frozen->addWidget(frozenHead);
-    m_frozenRows = new QVBoxLayout;
-    m_frozenRows->setSpacing(space::none);
-    frozen->addLayout(m_frozenRows);
-    frozen->addStretch(1);
-    row->addWidget(m_frozen);
-
-    m_figures = new QScrollArea;
-    m_figures->setWidgetResizable(false);
-    m_figures->setFrameShape(QFrame::NoFrame);
-    m_figures->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_figures->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    setStyleRole(m_figures, "surface", QStringLiteral("clear"));
-    m_figures->viewport()->installEventFilter(this);
-    m_figuresBlock = new QWidget;
-    auto *block = new QVBoxLayout(m_figuresBlock);
-    block->setContentsMargins(insets::flush);
-    block->setSpacing(space::none);
-
-    auto *header = new QWidget;
-    header->setObjectName(QStringLiteral("cvrTableHeader"));
-    header->setFixedHeight(cvrTableHeaderHeight);
-    auto *headerColumn = new QVBoxLayout(header);
-    headerColumn->setContentsMargins(space::related, space::related, space::related, space::none);
-    headerColumn->setSpacing(space::items);
-    auto *groups = new QHBoxLayout;
-    groups->setSpacing(space::none);
-    const QList<CvrTableColumn> &columns = cvrTableColumns();
-    QString lastGroup;
-    for (const CvrTableColumn &column : columns) {
-        if (column.group == lastGroup) {
-            continue;
+    CvrGridEdits edits;
+    QPointer<CvrPageState> guard = m_state;
+    edits.line = [guard](const QString &lineId) -> CvrCostLine * {
+        return guard && guard->record() ? guard->record()->lineById(lineId) : nullptr;
+    };
+    edits.changed = [guard] {
+        if (guard) {
+            guard->changed();
         }
-        lastGroup = column.group;
-        QLabel *group = cvrSizedLabel(column.group.toUpper(), 11, QFont::Black);
-        group->setProperty("cvrGroup", column.group);
-        group->setFixedHeight(30);
-        group->setContentsMargins(space::related, space::none, space::tight, space::none);
-        groups->addWidget(group);
-        m_groupCells.append(group);
-    }
-    groups->addStretch(1);
-    headerColumn->addLayout(groups);
-    auto *labels = new QHBoxLayout;
-    labels->setSpacing(space::none);
-    for (const CvrTableColumn &column : columns) {
-        auto *cell = new QWidget;
-        cell->setObjectName(QStringLiteral("cvrHeader-") + column.header);
-        auto *cellRow = new QHBoxLayout(cell);
-        cellRow->setContentsMargins(space::none, space::none, space::related, space::none);
-        cellRow->setSpacing(space::tight);
-        QLabel *label = cvrSizedLabel(column.header, 12, QFont::ExtraBold);
-        label->setWordWrap(true);
-        cellRow->addWidget(label);
-        if (const std::optional<QString> help = cvrColumnHelp(column.header)) {
-            auto *info = new QLabel;
-            info->setObjectName(QStringLiteral("cvrHeaderHelp"));
-            // In the header's own ink (the palette's text colour is the fields' black, lost on the band).
-            info->setPixmap(materialPixmap(u"info", label->palette().color(QPalette::WindowText), 14));
-            cellRow->addWidget(info);
-            cell->setToolTip(Qt::convertFromPlainText(column.header + QLatin1Char('\n') + *help));
+    };
+    edits.rename = [guard](const QString &lineId, const QString &text) {
+        if (guard) {
+            guard->renameLine(lineId, text);
         }
-        cellRow->addStretch(1);
-        labels->addWidget(cell);
-        m_headerCells.append(cell);
+    };
+    CvrSectionGridRequests requests;
+    requests.costHistory = m_openers.costHistory;
+    requests.budgetAdjustments = m_openers.budgetAdjustments;
+    requests.clientVariations = m_openers.clientVariations;
+    requests.removeLine = [guard](const QString &lineId) {
+        if (guard) {
+            async::detach(guard->removeLine(lineId), guard.data(), lcCvr);
+        }
+    };
+    m_grid = new CvrSectionGrid(std::move(edits), std::move(requests), rowHeight, this);
+    // The grid and its frozen part scroll sideways only: an up-and-down wheel goes to the page.
+    m_grid->viewport()->installEventFilter(this);
+    for (QAbstractScrollArea *part : m_grid->findChildren<QAbstractScrollArea *>()) {
+        part->viewport()->installEventFilter(this);
     }
-    m_headerCells.last()->setFixedWidth(cvrNotesColumnWidth);
-    labels->addStretch(1);
-    headerColumn->addLayout(labels);
-    headerColumn->addStretch(1);
-    block->addWidget(header);
-    m_figureRows = new QVBoxLayout;
-    m_figureRows->setSpacing(space::none);
-    block->addLayout(m_figureRows);
-    block->addStretch(1);
-    m_figures->setWidget(m_figuresBlock);
-    row->addWidget(m_figures, 1);
+    column->addWidget(m_grid);
 }
 
 QHash<QString, const CvrCostLine *> cvrLinesById(const CvrRecord &record) {
@@ -330,155 +251,6 @@ QHash<QString, const CvrCostLine *> cvrLinesById(const CvrRecord &record) {
     return byId;
 }
 
-CvrLineRow *CvrSectionPanel::rowOf(const QString &lineId) {
-    const auto it = m_lines.find(lineId);
-    if (it == m_lines.end()) {
-        return nullptr;
-    }
-    if (!it->row && m_state && m_state->record() && m_state->figures()) {
-        if (const CvrCostLine *line = m_state->record()->lineById(lineId)) {
-            buildLine(*it, *line);
-        }
-    }
-    return it->row;
-}
-
-int CvrSectionPanel::builtRowCount() const {
-    return int(std::count_if(m_lines.cbegin(), m_lines.cend(), [](const LineSlot &slot) { return slot.row; }));
-}
-
-QWidget *CvrSectionPanel::makePlaceholder() const {
-    auto *place = new QWidget;
-    place->setObjectName(QStringLiteral("cvrRowPlaceholder"));
-    place->setFixedHeight(m_rowHeight);
-    return place;
-}
-
-CvrSectionPanel::LineWidgets CvrSectionPanel::makeLine(const CvrCostLine &line) {
-    LineWidgets widgets;
-    const QString id = line.id;
-    QPointer<CvrPageState> state = m_state;
-    widgets.frozen = new QWidget;
-    widgets.frozen->setObjectName(QStringLiteral("cvr-frozen-line-") + id);
-    widgets.frozen->setFixedHeight(m_rowHeight);
-    auto *row = new QHBoxLayout(widgets.frozen);
-    row->setContentsMargins(space::related, space::related, space::none, space::related);
-    row->setSpacing(space::none);
-    widgets.description = new CvrFollowingField(QString());
-    widgets.description->setObjectName(QStringLiteral("description-") + id);
-    widgets.description->setFixedWidth(cvrDescriptionCellWidth);
-    widgets.description->setReadOnly(line.section == CvrSection::provisionalSums);
-    if (line.sourceManaged) {
-        widgets.description->addAction(materialIcon(u"link", palette().color(QPalette::Text), 17),
-                                       QLineEdit::TrailingPosition);
-    }
-    connect(widgets.description, &QLineEdit::textEdited, this,
-            [state, id, field = widgets.description](const QString &text) {
-                field->typed(text);
-                if (state) {
-                    state->renameLine(id, text);
-                }
-            });
-    row->addWidget(widgets.description, 0, Qt::AlignVCenter);
-    widgets.remove = symbolButton(QStringLiteral("delete"),
-                                  line.sourceManaged ? QStringLiteral("Remove this linked line from this CVR")
-                                                     : QStringLiteral("Delete this cost line"));
-    widgets.remove->setObjectName(QStringLiteral("cvrRemoveLine"));
-    widgets.remove->setFixedWidth(cvrRemoveButtonWidth);
-    connect(widgets.remove, &QToolButton::clicked, this, [state, id] {
-        if (state) {
-            async::detach(state->removeLine(id), state.data(), lcCvr);
-        }
-    });
-    row->addWidget(widgets.remove, 0, Qt::AlignVCenter);
-    row->addStretch(1);
-
-    CvrLineRowActions actions;
-    actions.line = [state, id]() -> CvrCostLine * {
-        return state && state->record() ? state->record()->lineById(id) : nullptr;
-    };
-    actions.changed = [state] {
-        if (state) {
-            state->changed();
-        }
-    };
-    const CvrGridOpeners openers = m_openers;
-    actions.openCostHistory = [openers, id] {
-        if (openers.costHistory) {
-            openers.costHistory(id);
-        }
-    };
-    actions.openBudgetAdjustments = [openers, id] {
-        if (openers.budgetAdjustments) {
-            openers.budgetAdjustments(id);
-        }
-    };
-    actions.openClientVariations = [openers, id] {
-        if (openers.clientVariations) {
-            openers.clientVariations(id);
-        }
-    };
-    widgets.row = new CvrLineRow(line, m_rowHeight, std::move(actions));
-    return widgets;
-}
-
-void CvrSectionPanel::placeLines(const QStringList &order) {
-    if (order == m_order) {
-        return;
-    }
-    for (const QString &id : m_order) {
-        if (const auto it = m_lines.constFind(id); it != m_lines.constEnd()) {
-            m_frozenRows->removeWidget(it->frozen);
-            m_figureRows->removeWidget(it->figures);
-        }
-    }
-    for (const QString &id : order) {
-        const LineSlot &slot = m_lines[id];
-        m_frozenRows->addWidget(slot.frozen);
-        m_figureRows->addWidget(slot.figures);
-    }
-    m_order = order;
-}
-
-void CvrSectionPanel::buildLine(LineSlot &slot, const CvrCostLine &line) {
-    const LineWidgets widgets = makeLine(line);
-    const auto replace = [this](QVBoxLayout *rows, QWidget *&place, QWidget *with) {
-        rows->insertWidget(rows->indexOf(place), with);
-        rows->removeWidget(place);
-        // Out of sight at once; deleted later, as a row being replaced may be running its own click.
-        place->hide();
-        place->deleteLater();
-        place = with;
-        if (isVisible()) {
-            with->show();
-        }
-    };
-    replace(m_frozenRows, slot.frozen, widgets.frozen);
-    replace(m_figureRows, slot.figures, widgets.row);
-    slot.description = widgets.description;
-    slot.row = widgets.row;
-    slot.shownDescription.reset();
-    refreshLine(slot, line);
-}
-
-void CvrSectionPanel::refreshLine(LineSlot &slot, const CvrCostLine &line) {
-    const QString placeholder = cvrLinePlaceholder(m_model.section);
-    const QString shown = line.description == placeholder ? QString() : line.description;
-    if (slot.shownDescription != shown || slot.shownPlaceholder != placeholder) {
-        slot.description->setPlaceholderText(placeholder);
-        slot.description->follow(shown, shown);
-        slot.description->setToolTip(shown.isEmpty() ? QString() : Qt::convertFromPlainText(shown));
-        slot.shownPlaceholder = placeholder;
-        // A focused field keeps its typed text: the next refresh looks again.
-        slot.shownDescription = slot.description->hasFocus() ? std::nullopt : std::optional<QString>(shown);
-    }
-    CvrLineRowInputs inputs;
-    inputs.line = &line;
-    inputs.columnWidth = m_columnWidth;
-    inputs.context = cvrLineContextOf(line, *m_state->figures());
-    slot.row->refresh(inputs);
-}
-
 void CvrSectionPanel::refresh(const CvrSectionPanelModel &model, double minimumColumn) {
     const CvrRecord *record = m_state ? m_state->record() : nullptr;
     if (!record) {
@@ -488,7 +260,7 @@ void CvrSectionPanel::refresh(const CvrSectionPanelModel &model, double minimumC
 }
 
 void CvrSectionPanel::refresh(const CvrSectionPanelModel &model, double minimumColumn,
-                              const QHash<QString, const CvrCostLine *> &byId) {
+                              const QHash<QString, const CvrCostLine *> &byId, bool contextsChanged) {
     m_model = model;
     CvrPageState *state = m_state;
     const CvrRecord *record = state ? state->record() : nullptr;
@@ -497,8 +269,7 @@ void CvrSectionPanel::refresh(const CvrSectionPanelModel &model, double minimumC
     }
     const CvrSectionDefinition &section = model.section;
     setObjectName(QStringLiteral("cvrSection-") + section.id);
-    m_figures->setObjectName(QStringLiteral("cvr-scrollable-figures-") + section.id);
-    m_frozen->setObjectName(QStringLiteral("cvr-frozen-description-") + section.id);
+    m_grid->setObjectName(QStringLiteral("cvr-section-grid-") + section.id);
     m_name->setText(section.name);
     m_detail->setText(cvrSectionDetail(section));
     QPalette accent = m_accent->palette();
@@ -511,11 +282,9 @@ void CvrSectionPanel::refresh(const CvrSectionPanelModel &model, double minimumC
     m_copyPrelims->setVisible(bool(model.copyPreviousPrelims));
 
     QList<const CvrCostLine *> lines;
-    QStringList order;
     for (const QString &id : model.lineIds) {
         if (const CvrCostLine *line = byId.value(id)) {
             lines.append(line);
-            order.append(id);
         }
     }
     const CvrSectionTotals totals = cvrSectionTotals(lines);
@@ -526,190 +295,98 @@ void CvrSectionPanel::refresh(const CvrSectionPanelModel &model, double minimumC
         m_variance,
         PellorinTheme::of(this).tone(totals.variance >= 0 ? QStringLiteral("success") : QStringLiteral("danger")).ink);
 
-    // Lines that went take their places with them; new lines get placeholders.
-    const QSet<QString> present(order.cbegin(), order.cend());
-    for (auto it = m_lines.begin(); it != m_lines.end();) {
-        if (present.contains(it.key())) {
-            ++it;
+    // A row is worked out again only when its inputs changed: its line, its placeholder, or (when the
+    // figures it is read against changed) its context. While the grid shows these lines in this order
+    // the rows are gone through in place, so an edit costs the rows it touched and a look at the rest.
+    const QString placeholder = cvrLinePlaceholder(section);
+    const CvrDerivedFigures &figures = *state->figures();
+    CvrGridModel *shown = m_grid->lines();
+    QStringList ids;
+    ids.reserve(lines.size());
+    for (const CvrCostLine *line : std::as_const(lines)) {
+        ids.append(line->id);
+    }
+    bool inPlace = shown->showsKeys(ids);
+    for (int row = 0; inPlace && row < lines.size(); ++row) {
+        const CvrCostLine &line = *lines.at(row);
+        const CvrGridRow &before = shown->record(row);
+        const bool same = before.line == line && before.placeholder == placeholder;
+        if (same && !contextsChanged) {
             continue;
         }
-        for (QWidget *place : {it->frozen, it->figures}) {
-            m_frozenRows->removeWidget(place);
-            m_figureRows->removeWidget(place);
-            place->hide();
-            place->deleteLater();
+        CvrLineContext context = cvrLineContextOf(line, figures);
+        if (same && before.context == context) {
+            continue;
         }
-        m_order.removeAll(it.key());
-        it = m_lines.erase(it);
-    }
-    for (const CvrCostLine *line : lines) {
-        if (!m_lines.contains(line->id)) {
-            LineSlot slot;
-            slot.frozen = makePlaceholder();
-            slot.figures = makePlaceholder();
-            m_lines.insert(line->id, slot);
-            m_order.append(QStringLiteral("\n")); // forces the placement below
+        // A row is put in by its key: a line id that stands twice is left to the whole list below.
+        inPlace = shown->rowOf(line.id) == row;
+        if (inPlace) {
+            shown->setRecord(cvrGridRow(line, std::move(context), placeholder));
         }
     }
-    placeLines(order);
+    if (!inPlace) {
+        QList<CvrGridRow> rows;
+        rows.reserve(lines.size());
+        for (const CvrCostLine *line : std::as_const(lines)) {
+            CvrLineContext context = cvrLineContextOf(*line, figures);
+            const int at = shown->rowOf(line->id);
+            if (at >= 0) {
+                const CvrGridRow &before = shown->record(at);
+                if (before.line == *line && before.context == context && before.placeholder == placeholder) {
+                    rows.append(before);
+                    continue;
+                }
+            }
+            rows.append(cvrGridRow(*line, std::move(context), placeholder));
+        }
+        shown->setRecords(std::move(rows));
+    }
 
-    if (minimumColumn != m_minimumColumn) {
-        m_minimumColumn = minimumColumn;
-    }
+    m_minimumColumn = minimumColumn;
     applyColumns();
-    for (const CvrCostLine *line : lines) {
-        LineSlot &slot = m_lines[line->id];
-        if (!slot.row) {
-            continue; // built with the figures of its time once it comes into view
-        }
-        if (slot.row->kind() != CvrLineRow::kindOf(*line)) {
-            buildLine(slot, *line); // a line that changed kind gets a new row in its place
-        } else {
-            refreshLine(slot, *line);
-        }
-    }
     const bool empty = lines.isEmpty();
     m_empty->setVisible(empty);
     m_empty->setText(empty ? cvrEmptySectionText(section) : QString());
-    m_table->setVisible(!empty);
-    scheduleBuild();
-}
-
-void CvrSectionPanel::scheduleBuild() {
-    if (m_buildScheduled) {
-        return;
-    }
-    m_buildScheduled = true;
-    // After the layouts have placed what changed.
-    QTimer::singleShot(0, this, [this] {
-        m_buildScheduled = false;
-        buildLinesInView();
-    });
-}
-
-void CvrSectionPanel::buildLinesInView() {
-    CvrRecord *record = m_state ? m_state->record() : nullptr;
-    if (!isVisible() || m_order.isEmpty() || m_table->isHidden() || !record || !m_state->figures()) {
-        return;
-    }
-    // What the ancestors leave in view (the page's scroll area among them), in this panel's
-    // coordinates, widened by half a view above and below so rows are ready before they show.
-    QRect shown = rect();
-    QPoint offset;
-    for (const QWidget *w = this; !w->isWindow() && w->parentWidget(); w = w->parentWidget()) {
-        offset += w->pos();
-        shown = shown.intersected(w->parentWidget()->rect().translated(-offset));
-    }
-    if (shown.isEmpty()) {
-        return;
-    }
-    const QRect near = shown.adjusted(0, -shown.height() / 2, 0, shown.height() / 2);
-    // Every row is one height: the places in view follow from the top of the rows.
-    const int rowsTop = m_frozen->mapTo(this, QPoint(0, 0)).y() + cvrTableHeaderHeight;
-    const auto rowAt = [&](int y) { return int(std::floor(double(y - rowsTop) / m_rowHeight)); };
-    const int first = std::max(0, rowAt(near.top()));
-    const int last = std::min(int(m_order.size()) - 1, rowAt(near.bottom()));
-    for (int i = first; i <= last; ++i) {
-        LineSlot &slot = m_lines[m_order.at(i)];
-        if (slot.row) {
-            continue;
-        }
-        if (const CvrCostLine *line = record->lineById(m_order.at(i))) {
-            buildLine(slot, *line);
-        }
-    }
-}
-
-void CvrSectionPanel::watchAncestors() {
-    for (const QPointer<QWidget> &watched : std::as_const(m_watched)) {
-        if (watched) {
-            watched->removeEventFilter(this);
-        }
-    }
-    m_watched.clear();
-    for (QWidget *w = parentWidget(); w; w = w->isWindow() ? nullptr : w->parentWidget()) {
-        w->installEventFilter(this);
-        m_watched.append(w);
-    }
-}
-
-void CvrSectionPanel::showEvent(QShowEvent *event) {
-    QWidget::showEvent(event);
-    watchAncestors();
-    scheduleBuild();
-}
-
-void CvrSectionPanel::moveEvent(QMoveEvent *event) {
-    QWidget::moveEvent(event);
-    scheduleBuild();
+    m_grid->setVisible(!empty);
+    m_grid->fitHeight();
 }
 
 void CvrSectionPanel::applyColumns() {
     const QMargins margins = layout()->contentsMargins();
     const double inner = std::max(0, width() - margins.left() - margins.right());
     const CvrTableSplit split = cvrTableSplit(inner, m_minimumColumn);
-    const double column = std::floor(split.columnWidth());
-    const int blockWidth = int(std::ceil(split.figuresWidth));
-    if (column != m_columnWidth) {
-        m_columnWidth = column;
-        for (int i = 0; i + 1 < m_headerCells.size(); ++i) {
-            m_headerCells[i]->setFixedWidth(int(column));
-        }
-        const QList<int> spans{3, 8, 2};
-        for (int i = 0; i < m_groupCells.size(); ++i) {
-            m_groupCells[i]->setFixedWidth(i < spans.size() ? int(column) * spans[i] : cvrNotesColumnWidth);
-        }
-    }
-    m_figuresBlock->setFixedWidth(blockWidth);
-    m_figuresBlock->setFixedHeight(m_figuresBlock->sizeHint().height());
-    // The figures never scroll up and down on their own: the area is as high as its rows plus the
-    // sideways bar, and the page scrolls.
-    m_figures->setFixedHeight(m_figuresBlock->height() + m_figures->horizontalScrollBar()->sizeHint().height());
+    m_grid->setFigureColumnWidth(int(std::floor(split.columnWidth())));
+    m_grid->fitHeight();
 }
 
 void CvrSectionPanel::resizeEvent(QResizeEvent *event) {
     QWidget::resizeEvent(event);
-    const double before = m_columnWidth;
     applyColumns();
-    // The rows take the new column width on a refresh of their own.
-    if (before != m_columnWidth && !m_model.section.id.isEmpty() && m_state && m_state->record()) {
-        refresh(m_model, m_minimumColumn);
-    }
-    scheduleBuild();
 }
 
 bool CvrSectionPanel::eventFilter(QObject *watched, QEvent *event) {
-    if (watched != m_figures->viewport()) {
-        if (event->type() == QEvent::Move || event->type() == QEvent::Resize) {
-            // A scroll moves the scrolled page; a resize changes what is in view.
-            scheduleBuild();
-        } else if (event->type() == QEvent::ParentChange && watched != window()) {
-            watchAncestors();
-        }
+    if (event->type() != QEvent::Wheel) {
         return QWidget::eventFilter(watched, event);
     }
-    if (event->type() == QEvent::Wheel) {
-        auto *wheel = static_cast<QWheelEvent *>(event);
-        const int dy = wheel->pixelDelta().isNull() ? wheel->angleDelta().y() : wheel->pixelDelta().y();
-        if (dy == 0) {
-            return false; // sideways: the figures scroll themselves
+    auto *wheel = static_cast<QWheelEvent *>(event);
+    const int dy = wheel->pixelDelta().isNull() ? wheel->angleDelta().y() : wheel->pixelDelta().y();
+    if (dy == 0) {
+        return false; // sideways: the figures scroll themselves
+    }
+    // The page's vertical scroll: the nearest scroll area above this panel that scrolls up and down.
+    for (QWidget *up = parentWidget(); up; up = up->parentWidget()) {
+        auto *area = qobject_cast<QAbstractScrollArea *>(up);
+        if (!area) {
+            continue;
         }
-        // The page's vertical scroll: the nearest scroll area above this panel that scrolls up and down.
-        for (QWidget *up = parentWidget(); up; up = up->parentWidget()) {
-            auto *area = qobject_cast<QAbstractScrollArea *>(up);
-            if (!area) {
-                continue;
-            }
-            QScrollBar *bar = area->verticalScrollBar();
-            const int step = wheel->pixelDelta().isNull()
-                                 ? int(std::lround(dy / 120.0 * QApplication::wheelScrollLines() * bar->singleStep()))
-                                 : dy;
-            bar->setValue(std::clamp(bar->value() - step, bar->minimum(), bar->maximum()));
-            return true;
-        }
+        QScrollBar *bar = area->verticalScrollBar();
+        const int step = wheel->pixelDelta().isNull()
+                             ? int(std::lround(dy / 120.0 * QApplication::wheelScrollLines() * bar->singleStep()))
+                             : dy;
+        bar->setValue(std::clamp(bar->value() - step, bar->minimum(), bar->maximum()));
         return true;
     }
-    return QWidget::eventFilter(watched, event);
+    return true;
 }
 
 CvrColumnGuide::CvrColumnGuide(QWidget *parent) : QWidget(parent) {

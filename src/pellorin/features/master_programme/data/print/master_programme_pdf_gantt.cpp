@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace pellorin::mpdf {
+namespace pellorin::master_programme {
 
 QRectF GanttBar::labelBox() const {
     const qreal inner = std::max<qreal>(0, width - 2 * ganttLabelInset);
@@ -53,4 +53,4 @@ GanttProgress ganttProgress(const MasterProgrammePdfRow &row) {
     return *row.actualPercent < *row.plannedPercent ? GanttProgress::behind : GanttProgress::onPlan;
 }
 
-} // namespace pellorin::mpdf
+} // namespace pellorin::master_programme

@@ -9,7 +9,7 @@
 
 #include <optional>
 
-namespace pellorin::mpdf {
+namespace pellorin::master_programme {
 
 // Where the master programme PDF draws one row's Gantt cell, in points from the cell's left edge:
 // twelve week stripes over an 84-day window, the bar of the project's visible span and, inside the
@@ -51,4 +51,4 @@ std::optional<GanttBar> ganttBar(const MasterProgrammePdfRow &row, const QDate &
 // Unknown when either percentage is missing, behind when actual < planned, else on plan.
 GanttProgress ganttProgress(const MasterProgrammePdfRow &row);
 
-} // namespace pellorin::mpdf
+} // namespace pellorin::master_programme

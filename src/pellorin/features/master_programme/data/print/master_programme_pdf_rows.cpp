@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-namespace pellorin {
+namespace pellorin::master_programme {
 
 QList<MasterProgrammePdfRow> masterProgrammePdfRows(QList<MasterProgrammeProjectRow> shown,
                                                     const QList<ResourceLeavePeriod> &leave,
@@ -51,4 +51,4 @@ QStringList masterProgrammePdfColumns(const MasterProgrammeResourceData &resourc
     return names;
 }
 
-} // namespace pellorin
+} // namespace pellorin::master_programme

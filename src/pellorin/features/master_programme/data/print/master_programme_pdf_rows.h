@@ -8,7 +8,7 @@
 #include <QList>
 #include <QStringList>
 
-namespace pellorin {
+namespace pellorin::master_programme {
 
 // The master programme PDF's rows from the lines the page shows: earliest start first (lines that
 // start together keep their order), each with its effective cover after leave without placeholder
@@ -19,4 +19,4 @@ QList<MasterProgrammePdfRow> masterProgrammePdfRows(QList<MasterProgrammeProject
 // The custom columns' names in display order.
 QStringList masterProgrammePdfColumns(const MasterProgrammeResourceData &resources);
 
-} // namespace pellorin
+} // namespace pellorin::master_programme

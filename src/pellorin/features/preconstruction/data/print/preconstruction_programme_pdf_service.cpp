@@ -11,10 +11,10 @@
 
 #include <algorithm>
 
-namespace pellorin {
+namespace pellorin::preconstruction {
 
+namespace preconstruction_programme_pdf_service {
 namespace {
-namespace programmepdf {
 
 const QColor masterInk = QColor::fromRgba(docpalette::masterProgramme::ink);
 const QColor grey = QColor::fromRgba(docpalette::masterProgramme::grey);
@@ -299,10 +299,10 @@ QStringList estimatorList(const QList<PreconstructionProgrammeRow> &rows, bool &
     return names;
 }
 
-} // namespace programmepdf
 } // namespace
+} // namespace preconstruction_programme_pdf_service
 
-using namespace programmepdf;
+using namespace preconstruction_programme_pdf_service;
 
 QColor detail::programmeLightened(const QColor &colour, double factor) {
     const QColor hsl = colour.toHsl();
@@ -400,4 +400,4 @@ QCoro::Task<QByteArray> PreconstructionMasterProgrammePdfService::build(std::opt
     co_return co_await pdfkit::buildPdf(std::move(doc));
 }
 
-} // namespace pellorin
+} // namespace pellorin::preconstruction

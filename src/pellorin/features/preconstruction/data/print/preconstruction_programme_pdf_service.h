@@ -11,11 +11,11 @@
 
 #include <optional>
 
-namespace pellorin {
-
-namespace pdfkit {
+namespace pellorin::pdfkit {
 struct Document;
 }
+
+namespace pellorin::preconstruction {
 
 // The preconstruction master programme on A3 landscape: on every page the ten-week estimator
 // workload of all rows, then eleven tenders with their bars. An estimator list too long to leave
@@ -40,4 +40,4 @@ namespace detail {
 QColor programmeLightened(const QColor &colour, double factor);
 } // namespace detail
 
-} // namespace pellorin
+} // namespace pellorin::preconstruction

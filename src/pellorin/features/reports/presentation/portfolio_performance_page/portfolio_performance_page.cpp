@@ -33,10 +33,10 @@
 #include <QTextCharFormat>
 #include <QVBoxLayout>
 
-namespace pellorin {
+namespace pellorin::reports {
 
+namespace portfolio_performance_page {
 namespace {
-namespace portfoliopage {
 
 const QString dashboardRoute = QStringLiteral("/dashboard");
 const QDate firstSelectable(2020, 1, 1);
@@ -83,10 +83,10 @@ PreconstructionReportOptions reportOptions(const ProgrammeTitleDefaults &default
     return options;
 }
 
-} // namespace portfoliopage
 } // namespace
+} // namespace portfolio_performance_page
 
-using namespace portfoliopage;
+using namespace portfolio_performance_page;
 
 QDialog *portfolioCalendarBuilder(QWidget *, QDialog *dialog) {
     if (!dialog) {
@@ -410,4 +410,4 @@ QCoro::Task<> PortfolioPerformancePage::generate() {
     }
 }
 
-} // namespace pellorin
+} // namespace pellorin::reports

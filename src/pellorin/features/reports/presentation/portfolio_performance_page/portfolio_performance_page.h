@@ -21,14 +21,17 @@ class QStackedWidget;
 class QVBoxLayout;
 
 namespace pellorin {
-
 class DesktopPortalShell;
 class PellorinButton;
-class PortfolioReviewView;
-namespace state {
+} // namespace pellorin
+
+namespace pellorin::state {
 class ProviderContainer;
 }
 
+namespace pellorin::reports {
+
+class PortfolioReviewView;
 // The period pickers' fixed light look: white surfaces, black text, the accent on the chosen day and
 // the confirm button, a navy header.
 QDialog *portfolioCalendarBuilder(QWidget *context, QDialog *dialog);
@@ -119,4 +122,4 @@ private:
     PortfolioReviewView *m_review = nullptr;
 };
 
-} // namespace pellorin
+} // namespace pellorin::reports

@@ -19,7 +19,7 @@
 
 #include <algorithm>
 
-namespace pellorin::portfolioreview {
+namespace pellorin::reports::portfolio_review_pieces {
 
 namespace {
 
@@ -51,7 +51,7 @@ void paintPanel(QPainter &painter, const QRectF &rect, QColor fill, QColor borde
     painter.drawRoundedRect(rect.adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
 }
 
-QString moneyOf(qint64 pence) { return portfoliotext::moneyOfPence(pence); }
+QString moneyOf(qint64 pence) { return portfolio_texts::moneyOfPence(pence); }
 
 } // namespace
 
@@ -269,7 +269,7 @@ int ReportTableCanvas::naturalWidth() const {
 
 QString ReportTableCanvas::cellText(int row, int column) const {
     const QStringList &texts = m_rows.at(row);
-    return column < texts.size() ? texts.at(column) : portfoliotext::dash;
+    return column < texts.size() ? texts.at(column) : portfolio_texts::dash;
 }
 
 QSize ReportTableCanvas::sizeHint() const { return {naturalWidth(), tableHeight()}; }
@@ -436,4 +436,4 @@ QWidget *managementActions() {
     return panel;
 }
 
-} // namespace pellorin::portfolioreview
+} // namespace pellorin::reports::portfolio_review_pieces

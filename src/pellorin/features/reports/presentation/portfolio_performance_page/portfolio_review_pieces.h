@@ -13,7 +13,7 @@ class QScrollArea;
 // The building blocks of the portfolio review: section cards, painted tiles, the report table and
 // its empty state. None holds state beyond what it shows; texts are cut with an ellipsis, never
 // wrapped.
-namespace pellorin::portfolioreview {
+namespace pellorin::reports::portfolio_review_pieces {
 
 // A white card with rounded corners and a light border: the title in large heavy type, the subtitle
 // in grey under it, then the content.
@@ -174,4 +174,4 @@ private:
 // "Management controls carried into the report" with its five lines.
 QWidget *managementActions();
 
-} // namespace pellorin::portfolioreview
+} // namespace pellorin::reports::portfolio_review_pieces

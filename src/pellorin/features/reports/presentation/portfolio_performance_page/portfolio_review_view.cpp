@@ -10,13 +10,13 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
-namespace pellorin {
+namespace pellorin::reports {
 
+namespace portfolio_review_view {
 namespace {
-namespace reviewsections {
 
-using namespace portfolioreview;
-using namespace portfoliotext;
+using namespace portfolio_review_pieces;
+using namespace portfolio_texts;
 
 constexpr int shownRows = 12;
 
@@ -224,10 +224,10 @@ QWidget *completeness(const PortfolioFigures &f) {
     return column({cardFlow(cards), managementActions()});
 }
 
-} // namespace reviewsections
 } // namespace
+} // namespace portfolio_review_view
 
-using namespace reviewsections;
+using namespace portfolio_review_view;
 
 PortfolioReviewView::PortfolioReviewView(const PortfolioFigures &f, QWidget *parent) : QWidget(parent) {
     setObjectName(QStringLiteral("portfolioReview"));
@@ -264,4 +264,4 @@ PortfolioReviewView::PortfolioReviewView(const PortfolioFigures &f, QWidget *par
         QStringLiteral("Coverage controls showing where source records need attention before issue."), completeness(f));
 }
 
-} // namespace pellorin
+} // namespace pellorin::reports

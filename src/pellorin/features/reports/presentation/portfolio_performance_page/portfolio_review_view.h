@@ -5,9 +5,9 @@
 #include <QList>
 #include <QWidget>
 
-namespace pellorin {
+namespace pellorin::reports {
 
-namespace portfolioreview {
+namespace portfolio_review_pieces {
 class SectionCard;
 }
 
@@ -20,10 +20,10 @@ class PortfolioReviewView : public QWidget {
 public:
     explicit PortfolioReviewView(const PortfolioFigures &figures, QWidget *parent = nullptr);
 
-    QList<portfolioreview::SectionCard *> sections() const { return m_sections; }
+    QList<portfolio_review_pieces::SectionCard *> sections() const { return m_sections; }
 
 private:
-    QList<portfolioreview::SectionCard *> m_sections;
+    QList<portfolio_review_pieces::SectionCard *> m_sections;
 };
 
-} // namespace pellorin
+} // namespace pellorin::reports

@@ -16,10 +16,10 @@
 #include <QResizeEvent>
 #include <QVBoxLayout>
 
-namespace pellorin {
+namespace pellorin::reports {
 
+namespace report_planning_basis_dialog {
 namespace {
-namespace planningdialog {
 
 constexpr int fieldGap = 10;
 constexpr int rowGap = 12;
@@ -56,10 +56,10 @@ QWidget *sourceChip(const QString &name) { return new Pill(QString(QChar(0x2713)
 
 QString longDate(const QDate &date) { return formatDatePattern(date, u"d MMMM yyyy"); }
 
-} // namespace planningdialog
 } // namespace
+} // namespace report_planning_basis_dialog
 
-using namespace planningdialog;
+using namespace report_planning_basis_dialog;
 
 PhasingMonthGrid::PhasingMonthGrid(QList<QWidget *> fields, QWidget *parent)
     : QWidget(parent), m_fields(std::move(fields)), m_grid(new QGridLayout(this)) {
@@ -94,7 +94,7 @@ ReportPlanningBasisDialog::ReportPlanningBasisDialog(QWidget *parent, const Repo
                                                      const PlanningTargets &targets)
     : DialogFrame(parent, QStringLiteral("Report planning basis"), 820) {
     setObjectName(QStringLiteral("reportPlanningBasisDialog"));
-    const planningbasis::Entry entry = planningbasis::Entry::of(targets);
+    const planning_basis_entry::Entry entry = planning_basis_entry::Entry::of(targets);
     QVBoxLayout *layout = content();
     layout->setSpacing(space::groups);
     layout->addWidget(wrappedLabel(QStringLiteral("Set the company targets used for performance and tender requirement "
@@ -201,17 +201,17 @@ void ReportPlanningBasisDialog::updateTotal() {
     for (QLineEdit *field : std::as_const(m_months)) {
         months << field->text();
     }
-    m_total->setText(QString::number(planningbasis::allocatedTotal(months)) + QStringLiteral("% allocated"));
+    m_total->setText(QString::number(planning_basis_entry::allocatedTotal(months)) + QStringLiteral("% allocated"));
 }
 
 void ReportPlanningBasisDialog::apply() {
-    planningbasis::Entry entry;
+    planning_basis_entry::Entry entry;
     entry.turnover = m_turnover->text();
     entry.margin = m_margin->text();
     for (QLineEdit *field : std::as_const(m_months)) {
         entry.months << field->text();
     }
-    const auto checked = planningbasis::check(entry);
+    const auto checked = planning_basis_entry::check(entry);
     if (const QString *message = std::get_if<QString>(&checked)) {
         m_error->setText(*message);
         m_errorBanner->show();
@@ -236,4 +236,4 @@ QCoro::Task<std::optional<PlanningTargets>> showReportPlanningBasisDialog(QWidge
     co_return applied;
 }
 
-} // namespace pellorin
+} // namespace pellorin::reports

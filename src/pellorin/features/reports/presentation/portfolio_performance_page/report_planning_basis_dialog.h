@@ -13,8 +13,10 @@ class QLabel;
 class QLineEdit;
 
 namespace pellorin {
-
 class Pill;
+} // namespace pellorin
+
+namespace pellorin::reports {
 
 // The twelve month fields of the phasing, three to a row below 620 pixels of width and four from it.
 class PhasingMonthGrid : public QWidget {
@@ -79,4 +81,4 @@ private:
 QCoro::Task<std::optional<PlanningTargets>> showReportPlanningBasisDialog(QWidget *parent, ReportPeriod period,
                                                                           PlanningTargets targets);
 
-} // namespace pellorin
+} // namespace pellorin::reports
