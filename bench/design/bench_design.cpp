@@ -17,6 +17,7 @@
 #include <benchmark/benchmark.h>
 
 using namespace pellorin;
+using namespace pellorin::design;
 
 namespace {
 

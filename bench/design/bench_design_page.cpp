@@ -21,6 +21,7 @@
 #include <QVBoxLayout>
 
 using namespace pellorin;
+using namespace pellorin::design;
 
 namespace {
 

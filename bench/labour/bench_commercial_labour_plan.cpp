@@ -16,6 +16,7 @@
 #include <QScrollBar>
 
 using namespace pellorin;
+using namespace pellorin::labour;
 
 namespace {
 

@@ -17,6 +17,7 @@
 #include <QScrollBar>
 
 using namespace pellorin;
+using namespace pellorin::labour;
 
 namespace {
 

@@ -11,6 +11,7 @@
 #include <benchmark/benchmark.h>
 
 using namespace pellorin;
+using namespace pellorin::planner;
 
 namespace {
 

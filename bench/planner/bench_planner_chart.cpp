@@ -15,6 +15,7 @@
 #include <benchmark/benchmark.h>
 
 using namespace pellorin;
+using namespace pellorin::planner;
 
 namespace {
 

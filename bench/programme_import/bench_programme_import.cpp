@@ -37,15 +37,15 @@ QString programmeText() {
     return text;
 }
 
-PdfPageText positionedPage() {
-    PdfPageText page;
+planner::PdfPageText positionedPage() {
+    planner::PdfPageText page;
     page.fullText = QStringLiteral("text");
     const QStringList cells{"12", "Partitions", "5 days", "Mon 12/01/26", "Fri 16/01/26", "Predecessors: 11"};
     for (int row = 0; row < activityCount; ++row) {
         for (int column = cells.size() - 1; column >= 0; --column) {
             const qreal centre = 100000 - row * 12.0 + (column % 2) * 0.7; // cells a little off the line
-            page.fragments << PdfTextFragment{cells.at(column), column * 80.0, centre + 4, column * 80.0 + 60,
-                                              centre - 4};
+            page.fragments << planner::PdfTextFragment{cells.at(column), column * 80.0, centre + 4, column * 80.0 + 60,
+                                                       centre - 4};
         }
     }
     return page;
@@ -54,15 +54,15 @@ PdfPageText positionedPage() {
 void BM_ParseProgrammeText(benchmark::State &state) {
     const QString text = programmeText();
     for (auto _ : state) {
-        benchmark::DoNotOptimize(parseExtractedText(text, QStringLiteral("p1")));
+        benchmark::DoNotOptimize(planner::parseExtractedText(text, QStringLiteral("p1")));
     }
 }
 BENCHMARK(BM_ParseProgrammeText)->Unit(benchmark::kMillisecond);
 
 void BM_RebuildRows(benchmark::State &state) {
-    const PdfPageText page = positionedPage();
+    const planner::PdfPageText page = positionedPage();
     for (auto _ : state) {
-        benchmark::DoNotOptimize(detail::reconstructRowsFromPositions(page));
+        benchmark::DoNotOptimize(planner::detail::reconstructRowsFromPositions(page));
     }
 }
 BENCHMARK(BM_RebuildRows)->Unit(benchmark::kMillisecond);
@@ -70,7 +70,8 @@ BENCHMARK(BM_RebuildRows)->Unit(benchmark::kMillisecond);
 void BM_ExtractGeneratedProgramme(benchmark::State &state) {
     const QByteArray pdf = testing::programmePdf(testing::sampleProgrammeRows(), {false, true, 20});
     for (auto _ : state) {
-        benchmark::DoNotOptimize(async::waitForTask(ProgrammePdfImportService::extract(pdf, "bench.pdf", "p1")));
+        benchmark::DoNotOptimize(
+            async::waitForTask(planner::ProgrammePdfImportService::extract(pdf, "bench.pdf", "p1")));
     }
 }
 BENCHMARK(BM_ExtractGeneratedProgramme)->Unit(benchmark::kMillisecond);

@@ -19,6 +19,7 @@
 #include <QVBoxLayout>
 
 using namespace pellorin;
+using namespace pellorin::site;
 
 namespace {
 

@@ -108,8 +108,8 @@ void bindPlatform(state::ProviderContainer &container) {
     bindPort(container, helpButtonFactoryPort, trainingHelpButtonFactory());
     bindPort(container, programme_print::logoFileDialogPort,
              programme_print::LogoFileDialog(programme_print::openLogoFileDialog));
-    bindPort(container, drawingFilePickerPort, DrawingFilePicker(pickDrawingFileFromDisk));
-    bindPort(container, drawingPageChooserPort, DrawingPageChooser(showDrawingPageSelectionSheet));
+    bindPort(container, site::drawingFilePickerPort, site::DrawingFilePicker(site::pickDrawingFileFromDisk));
+    bindPort(container, site::drawingPageChooserPort, site::DrawingPageChooser(showDrawingPageSelectionSheet));
 }
 
 // ---- offline uploads -----------------------------------------------------------------------------
@@ -227,9 +227,9 @@ ProjectFormPipeline preconstructionPipeline(state::Ref &ref) {
 }
 
 // The planner writes its programme's dates to the tender whose planning project it edits.
-ProgrammeTenderDates preconstructionTenderDates(state::Ref &ref) {
+planner::ProgrammeTenderDates preconstructionTenderDates(state::Ref &ref) {
     const std::shared_ptr<PreconstructionRepository> precon = ref.watch(preconstructionRepositoryProvider);
-    ProgrammeTenderDates dates;
+    planner::ProgrammeTenderDates dates;
     dates.findTenderForProject = [precon](QString projectId) -> QCoro::Task<std::optional<QString>> {
         // Read before the first suspension: the closure may be gone by the time the read answers.
         const auto repository = precon;
@@ -255,27 +255,27 @@ void bindProjectScreens(state::ProviderContainer &container) {
                                  health::setCompanyChecklistEntries(control, records::checklistTemplateItems(entries));
                              }});
     // The design register offers the company template of its "design:management" sheet.
-    bindPort(container, designTemplateControlPort,
-             DesignTemplateControlPort{[](QString workspaceId, QString sheetKey,
-                                          std::function<QCoro::Task<>(QList<QJsonObject>)> apply) -> QWidget * {
-                                           health::CompanyChecklistTemplates::Options options;
-                                           if (!workspaceId.isEmpty()) {
-                                               options.workspaceId = workspaceId;
-                                           }
-                                           options.sheetKey = sheetKey;
-                                           options.onApply = std::move(apply);
-                                           return new health::CompanyChecklistTemplates(std::move(options));
-                                       },
-                                       health::setCompanyChecklistEntries});
+    bindPort(container, design::designTemplateControlPort,
+             design::DesignTemplateControlPort{[](QString workspaceId, QString sheetKey,
+                                                  std::function<QCoro::Task<>(QList<QJsonObject>)> apply) -> QWidget * {
+                                                   health::CompanyChecklistTemplates::Options options;
+                                                   if (!workspaceId.isEmpty()) {
+                                                       options.workspaceId = workspaceId;
+                                                   }
+                                                   options.sheetKey = sheetKey;
+                                                   options.onApply = std::move(apply);
+                                                   return new health::CompanyChecklistTemplates(std::move(options));
+                                               },
+                                               health::setCompanyChecklistEntries});
     bindPort(container, projects::designWorkspaceOpenerPort,
              projects::DesignWorkspaceLink::Opener([](QWidget *context, const Project &project) {
-                 async::detach(
-                     pushDesignWorkspacePage(context, DesignWorkspaceOpening{project.id, false, false, std::nullopt}),
-                     QCoreApplication::instance(), lcApp);
+                 async::detach(design::pushDesignWorkspacePage(
+                                   context, design::DesignWorkspaceOpening{project.id, false, false, std::nullopt}),
+                               QCoreApplication::instance(), lcApp);
              }));
-    PreconstructionDesignPorts design = standardPreconstructionDesignPorts();
-    design.openHealthCheck = health::openProjectHealthCheckWindow;
-    bindPort(container, preconstructionDesignPort, design);
+    design::PreconstructionDesignPorts designPorts = design::standardPreconstructionDesignPorts();
+    designPorts.openHealthCheck = health::openProjectHealthCheckWindow;
+    bindPort(container, design::preconstructionDesignPort, designPorts);
     bindPort(container, project_events::earlyWarningNoticeSheetPort,
              project_events::EarlyWarningNoticeSheet(project_events::showStandardEarlyWarningNoticeSheet));
 }
@@ -283,9 +283,9 @@ void bindProjectScreens(state::ProviderContainer &container) {
 // ---- programme print -----------------------------------------------------------------------------
 
 // The planner's print goes to the print options sheet, with the title-block defaults loaded first.
-class ProgrammePrintSheetBinding : public ProgrammePrintService {
+class ProgrammePrintSheetBinding : public planner::ProgrammePrintService {
 public:
-    QCoro::Task<> showPrintOptions(QWidget *context, ProgrammePrintRequest request) override {
+    QCoro::Task<> showPrintOptions(QWidget *context, planner::ProgrammePrintRequest request) override {
         const QPointer<QWidget> guard(context);
         ProgrammeTitleDefaults defaults = ProgrammeTitleDefaults::builtIn();
         const QPointer<state::ProviderContainer> container = state::providerContainerOf(context);
@@ -359,7 +359,8 @@ void bindHomeScreens(state::ProviderContainer &container) {
     bindPort(container, dashboard::dashboardPagePort, dashboardPagePorts());
     preconstruction::IntelligencePagePorts pipeline;
     pipeline.leadDesignCard = [](QString leadId) -> QWidget * {
-        return new PreconstructionDesignCard(PreconstructionDesignCard::Options{leadId, true, false, false});
+        return new design::PreconstructionDesignCard(
+            design::PreconstructionDesignCard::Options{leadId, true, false, false});
     };
     pipeline.openHealthCheck = health::openProjectHealthCheckWindow;
     pipeline.bidChecklistTemplates = [](QString workspaceId,
@@ -373,22 +374,23 @@ void bindHomeScreens(state::ProviderContainer &container) {
     };
     pipeline.setBidChecklistEntries = health::setCompanyChecklistEntries;
     pipeline.tenderDesignCard = [](QString tenderId, bool withDesignSteps) -> QWidget * {
-        return new PreconstructionDesignCard(
-            PreconstructionDesignCard::Options{tenderId, false, withDesignSteps, !withDesignSteps});
+        return new design::PreconstructionDesignCard(
+            design::PreconstructionDesignCard::Options{tenderId, false, withDesignSteps, !withDesignSteps});
     };
     pipeline.tenderDesignSteps = [](QString tenderId, std::optional<QString> planningProjectId, ProcurementRoute route,
                                     int firstNumber) -> QWidget * {
-        return new TenderDesignSteps(TenderDesignSteps::Options{tenderId, planningProjectId, route, true, firstNumber});
+        return new design::TenderDesignSteps(
+            design::TenderDesignSteps::Options{tenderId, planningProjectId, route, true, firstNumber});
     };
-    pipeline.openTenderDesignRegister = openTenderDesignRegister;
+    pipeline.openTenderDesignRegister = design::openTenderDesignRegister;
     bindPort(container, preconstruction::intelligencePagePort, pipeline);
     bindPort(container, admin::adminDashboardPagePort,
              admin::AdminDashboardPagePorts{[]() -> QWidget * { return new notifications::AppNotificationsButton; }});
     bindMasterProgrammePage(container);
     bindPortWith(container, dashboard::financialPeriodExportSourcesPort,
                  [](state::Ref &ref) { return dashboard::FinancialPeriodExportSources::of(ref.container()); });
-    bindPort(container, siteNotificationsButtonPort,
-             MobileDashboardHeader::NotificationsButton([](std::function<void(QDate)> openTeamPlan) -> QWidget * {
+    bindPort(container, site::siteNotificationsButtonPort,
+             site::MobileDashboardHeader::NotificationsButton([](std::function<void(QDate)> openTeamPlan) -> QWidget * {
                  return new notifications::AppNotificationsButton(
                      [openTeamPlan](std::optional<QDate> weekStart) -> QCoro::Task<> {
                          if (weekStart) {
@@ -397,38 +399,41 @@ void bindHomeScreens(state::ProviderContainer &container) {
                          co_return;
                      });
              }));
-    bindPort(container, teamPlanNoticePort, MobileDashboardHeader::TeamPlanNotice(showMobileTeamPlanNotice));
-    bindPort(container, siteProjectPort,
-             SiteProjectPorts{[](QWidget *context, QString workspaceId, std::optional<ProjectStatus> initialStatus,
-                                 QString creationStage) -> QCoro::Task<> {
-                                  projects::ProjectFormOptions options;
-                                  options.workspaceId = std::move(workspaceId);
-                                  options.initialStatus = initialStatus;
-                                  options.creationStage = std::move(creationStage);
-                                  options.mobile = true;
-                                  co_await projects::showProjectFormSheet(context, std::move(options));
-                              },
-                              projects::showVerbalCompletionDialog,
-                              [](QString projectId) -> QWidget * {
-                                  return new projects::ProjectCompletionSignoffHistory(std::move(projectId));
-                              },
-                              [](QWidget *context, QString title, QString message, QString confirmLabel) {
-                                  return confirmAction(context, std::move(title), std::move(message),
-                                                       std::move(confirmLabel), true);
-                              }});
-    bindPort(container, siteReportPackOpenerPort, decltype(SiteNotesPort::openReportPack)(openSiteReportPack));
-    bindPort(container, siteRfiLinkSharerPort, decltype(SiteNotesPort::shareRfiClientLink)(shareRfiLinkOfContainer));
-    bindPortWith(container, sitePendingVariationPort, pendingVariationAppenderOf);
-    bindPort(container, siteVisitNotesPdfPort,
-             decltype(SiteNotesPort::buildSiteVisitNotesPdf)(reports::buildSharedSiteVisitNotesPdf));
-    bindPort(container, variationStatusEditorPort, VariationStatusEditor(openVariationStatusEditor));
+    bindPort(container, site::teamPlanNoticePort,
+             site::MobileDashboardHeader::TeamPlanNotice(site::showMobileTeamPlanNotice));
+    bindPort(container, site::siteProjectPort,
+             site::SiteProjectPorts{
+                 [](QWidget *context, QString workspaceId, std::optional<ProjectStatus> initialStatus,
+                    QString creationStage) -> QCoro::Task<> {
+                     projects::ProjectFormOptions options;
+                     options.workspaceId = std::move(workspaceId);
+                     options.initialStatus = initialStatus;
+                     options.creationStage = std::move(creationStage);
+                     options.mobile = true;
+                     co_await projects::showProjectFormSheet(context, std::move(options));
+                 },
+                 projects::showVerbalCompletionDialog,
+                 [](QString projectId) -> QWidget * {
+                     return new projects::ProjectCompletionSignoffHistory(std::move(projectId));
+                 },
+                 [](QWidget *context, QString title, QString message, QString confirmLabel) {
+                     return confirmAction(context, std::move(title), std::move(message), std::move(confirmLabel), true);
+                 }});
+    bindPort(container, site::siteReportPackOpenerPort,
+             decltype(site::SiteNotesPort::openReportPack)(site::openSiteReportPack));
+    bindPort(container, site::siteRfiLinkSharerPort,
+             decltype(site::SiteNotesPort::shareRfiClientLink)(site::shareRfiLinkOfContainer));
+    bindPortWith(container, site::sitePendingVariationPort, pendingVariationAppenderOf);
+    bindPort(container, site::siteVisitNotesPdfPort,
+             decltype(site::SiteNotesPort::buildSiteVisitNotesPdf)(reports::buildSharedSiteVisitNotesPdf));
+    bindPort(container, site::variationStatusEditorPort, site::VariationStatusEditor(site::openVariationStatusEditor));
 }
 
 // The desktop visit pack publishes through the same client report pack store as the site app's packs;
 // while that store is unbound it takes no packs.
 QCoro::Task<bool> visitPackStoreAvailable(QPointer<state::ProviderContainer> scope) {
-    const std::optional<ClientReportPackStore> store =
-        scope ? boundPort(*scope, clientReportPackStorePort) : std::nullopt;
+    const std::optional<site::ClientReportPackStore> store =
+        scope ? boundPort(*scope, site::clientReportPackStorePort) : std::nullopt;
     if (!store || !store->packsAvailable) {
         co_return false;
     }
@@ -438,10 +443,10 @@ QCoro::Task<bool> visitPackStoreAvailable(QPointer<state::ProviderContainer> sco
 QCoro::Task<QString> createVisitPack(QPointer<state::ProviderContainer> scope,
                                      QList<reports::site_visit_pack_files::VisitPackFile> files, QString projectId,
                                      QString siteReportId, QString title, QString weekLabel, QString workspaceId) {
-    const std::optional<ClientReportPackStore> store =
-        scope ? boundPort(*scope, clientReportPackStorePort) : std::nullopt;
+    const std::optional<site::ClientReportPackStore> store =
+        scope ? boundPort(*scope, site::clientReportPackStorePort) : std::nullopt;
     if (!store || !store->createPack) {
-        throw UnboundPortError(clientReportPackStorePort.name());
+        throw UnboundPortError(site::clientReportPackStorePort.name());
     }
     co_return co_await store->createPack(reports::site_visit_pack_files::clientReportPackFiles(files),
                                          std::move(projectId), std::move(siteReportId), std::move(title),
@@ -490,8 +495,8 @@ void composeApp(state::ProviderContainer &container) {
     bindPlatform(container);
     bindPortWith(container, projectUploadStepsPort, [](state::Ref &ref) { return uploadStepsOf(ref.container()); });
     bindProjectScreens(container);
-    bindPort(container, programmePrintServicePort,
-             std::shared_ptr<ProgrammePrintService>(std::make_shared<ProgrammePrintSheetBinding>()));
+    bindPort(container, planner::programmePrintServicePort,
+             std::shared_ptr<planner::ProgrammePrintService>(std::make_shared<ProgrammePrintSheetBinding>()));
     bindRecordPdfPorts(container);
     bindReportsPagePorts(container);
     bindReportPackPorts(container);
@@ -508,7 +513,7 @@ void composeApp(state::ProviderContainer &container) {
     });
     bindHomeScreens(container);
     bindPortWith(container, projectFormPipelinePort, preconstructionPipeline);
-    bindPortWith(container, programmeTenderDatesPort, preconstructionTenderDates);
+    bindPortWith(container, planner::programmeTenderDatesPort, preconstructionTenderDates);
     bindPortWith(container, masterProgrammeReportReaderPort, [](state::Ref &ref) {
         return reports::progressReportSnapshotReader(ref.watch(accountsBackendProvider));
     });

@@ -404,7 +404,7 @@ void DesktopCommandsScope::edit(const QString &command) {
     if (command != QLatin1String("undo")) {
         return;
     }
-    for (ProgrammePlannerPage *planner : m_findRoot->findChildren<ProgrammePlannerPage *>()) {
+    for (planner::ProgrammePlannerPage *planner : m_findRoot->findChildren<planner::ProgrammePlannerPage *>()) {
         if (planner->isVisible()) {
             planner->undo();
             return;

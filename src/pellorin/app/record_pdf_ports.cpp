@@ -50,7 +50,7 @@ void bindRecordPdfPorts(state::ProviderContainer &container) {
         return builders;
     });
     // A visit's report pack offers the snag lists as the site app's Snag List screen groups them.
-    bindPort(container, reportPackSnagGroupsPort, ReportPackSnagGroups(site::snagListReportGroups));
+    bindPort(container, site::reportPackSnagGroupsPort, site::ReportPackSnagGroups(site::snagListReportGroups));
     bindPortWith(container, snagListPdfBuilderPort, [](state::Ref &ref) {
         const RecordPdfDefaultsLoader load = ref.watch(recordPdfDefaultsLoaderPort);
         return SnagListPdfBuilder([load](QList<ProjectActionItem> drawings, Project project,

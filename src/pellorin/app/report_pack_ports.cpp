@@ -42,9 +42,9 @@ QCoro::Task<QString> createReportPack(PackScope scope, QList<reports::ClientRepo
 } // namespace
 
 void bindReportPackPorts(state::ProviderContainer &container) {
-    bindPortWith(container, clientReportPackStorePort, [](state::Ref &ref) {
+    bindPortWith(container, site::clientReportPackStorePort, [](state::Ref &ref) {
         const PackScope scope(&ref.container());
-        ClientReportPackStore store;
+        site::ClientReportPackStore store;
         store.packsAvailable = [scope] { return reportPacksAvailable(scope); };
         store.createPack = [scope](QList<reports::ClientReportPackFile> files, QString projectId, QString visitId,
                                    QString title, QString weekLabel, QString workspaceId) {

@@ -193,8 +193,8 @@ QWidget *visibleWorkspaceCard(const QWidget *app, const QString &name) {
 }
 
 // The report pack sheet on show: an earlier case's closed sheet may not be gone yet.
-MobileReportPackSheet *shownReportPack(const QWidget *app) {
-    for (MobileReportPackSheet *sheet : app->findChildren<MobileReportPackSheet *>()) {
+site::MobileReportPackSheet *shownReportPack(const QWidget *app) {
+    for (site::MobileReportPackSheet *sheet : app->findChildren<site::MobileReportPackSheet *>()) {
         if (sheet->isVisible()) {
             return sheet;
         }
@@ -203,15 +203,15 @@ MobileReportPackSheet *shownReportPack(const QWidget *app) {
 }
 
 // The labour model page the router shows, once it shows one.
-ProjectLabourModelPage *shownLabourModelPage(const PellorinApp &app) {
+labour::ProjectLabourModelPage *shownLabourModelPage(const PellorinApp &app) {
     QWidget *page = app.routerView()->currentPage();
     if (!page) {
         return nullptr;
     }
-    if (auto *labour = qobject_cast<ProjectLabourModelPage *>(page)) {
+    if (auto *labour = qobject_cast<labour::ProjectLabourModelPage *>(page)) {
         return labour;
     }
-    return page->findChild<ProjectLabourModelPage *>();
+    return page->findChild<labour::ProjectLabourModelPage *>();
 }
 
 // The first shown text of the app and of its open windows (dialogs, messages) that says a part is
@@ -956,8 +956,8 @@ private Q_SLOTS:
         async::waitForTask(records->create(visit));
 
         async::waitForTask(m_app->openLaunchAddress(QStringLiteral("pellorin://open/mobile/projects/") + m_projectId));
-        MobileSiteAppPage *site = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((site = qobject_cast<MobileSiteAppPage *>(m_app->routerView()->currentPage())) &&
+        site::MobileSiteAppPage *site = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((site = qobject_cast<site::MobileSiteAppPage *>(m_app->routerView()->currentPage())) &&
                                      site->selectedProjectId() == std::optional<QString>(m_projectId),
                                  10000);
         site->openScreen(site::SiteScreen::reports);
@@ -965,17 +965,18 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT((card = site->findChild<QWidget *>(QStringLiteral("siteReportCard-") + visit.id)) &&
                                      card->isVisible(),
                                  15000);
-        auto *open = card->findChild<MobileReportPackButton *>();
+        auto *open = card->findChild<site::MobileReportPackButton *>();
         QVERIFY(open);
         open->click();
-        MobileReportPackSheet *pack = nullptr;
+        site::MobileReportPackSheet *pack = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((pack = shownReportPack(m_app.get())), 15000);
         QVERIFY(pack->previewButton()->isVisible());
         pack->previewButton()->click();
 
-        MobileProgressReportQuestionnaire *questions = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT(
-            (questions = m_app->findChild<MobileProgressReportQuestionnaire *>()) && questions->isVisible(), 20000);
+        site::MobileProgressReportQuestionnaire *questions = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((questions = m_app->findChild<site::MobileProgressReportQuestionnaire *>()) &&
+                                     questions->isVisible(),
+                                 20000);
         const QString summary = QStringLiteral("Roof on; scaffold down next week.");
         questions->area(QStringLiteral("Executive summary"))->setPlainText(summary);
         questions->confirmButton()->click();
@@ -1034,8 +1035,8 @@ private Q_SLOTS:
         }
 
         async::waitForTask(m_app->openLaunchAddress(QStringLiteral("pellorin://open/mobile/projects/") + m_projectId));
-        MobileSiteAppPage *site = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((site = qobject_cast<MobileSiteAppPage *>(m_app->routerView()->currentPage())) &&
+        site::MobileSiteAppPage *site = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((site = qobject_cast<site::MobileSiteAppPage *>(m_app->routerView()->currentPage())) &&
                                      site->selectedProjectId() == std::optional<QString>(m_projectId),
                                  10000);
         site->openScreen(site::SiteScreen::reports);
@@ -1053,10 +1054,10 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT((card = site->findChild<QWidget *>(QStringLiteral("siteReportCard-") + visit.id)) &&
                                      card->isVisible(),
                                  15000);
-        auto *open = card->findChild<MobileReportPackButton *>();
+        auto *open = card->findChild<site::MobileReportPackButton *>();
         QVERIFY(open);
         open->click();
-        MobileReportPackSheet *pack = nullptr;
+        site::MobileReportPackSheet *pack = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((pack = shownReportPack(m_app.get())), 15000);
         QWidget *snagRow = nullptr;
         for (QWidget *row : pack->findChildren<QWidget *>()) {
@@ -1132,8 +1133,8 @@ private Q_SLOTS:
         async::waitForTask(storage->saveProgrammeStateJson(projectId, state));
 
         async::waitForTask(m_app->openLaunchAddress(QStringLiteral("pellorin://open/mobile/projects/") + projectId));
-        MobileSiteAppPage *site = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((site = qobject_cast<MobileSiteAppPage *>(m_app->routerView()->currentPage())) &&
+        site::MobileSiteAppPage *site = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((site = qobject_cast<site::MobileSiteAppPage *>(m_app->routerView()->currentPage())) &&
                                      site->selectedProjectId() == std::optional<QString>(projectId),
                                  10000);
         if (site->currentScreen() != site::SiteScreen::projectHub) {
@@ -1152,8 +1153,8 @@ private Q_SLOTS:
         QAbstractButton *card = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((card = programmeCard()), 15000);
         card->click();
-        MobileProgrammeScreen *screen = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((screen = site->findChild<MobileProgrammeScreen *>()) && !screen->loading() &&
+        site::MobileProgrammeScreen *screen = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((screen = site->findChild<site::MobileProgrammeScreen *>()) && !screen->loading() &&
                                      screen->card(QStringLiteral("1")),
                                  15000);
         QCOMPARE(missingPartShown(m_app.get()), QString());
@@ -1174,9 +1175,9 @@ private Q_SLOTS:
         screen->card(QStringLiteral("1"))->slider()->setValue(60);
         QCOMPARE(screen->progress().value(QStringLiteral("1")), 60.0);
         screen->card(QStringLiteral("1"))->adjustButton()->click();
-        MobileProgrammeDateSheetContent *sheet = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((sheet = m_app->findChild<MobileProgrammeDateSheetContent *>()) && sheet->isVisible(),
-                                 10000);
+        site::MobileProgrammeDateSheetContent *sheet = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (sheet = m_app->findChild<site::MobileProgrammeDateSheetContent *>()) && sheet->isVisible(), 10000);
         QCOMPARE(sheet->noticeText(), QStringLiteral("1 linked follow-on row found."));
         sheet->pickRevisedEnd(QDate(2026, 3, 9));
         sheet->toggleFollowOn();
@@ -1190,7 +1191,7 @@ private Q_SLOTS:
         QCOMPARE(screen->tasks().at(1).startDate, std::optional<QDate>(QDate(2026, 3, 12)));
 
         screen->topBar()->backButton()->click();
-        QTRY_VERIFY_WITH_TIMEOUT(!site->findChild<MobileProgrammeScreen *>(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!site->findChild<site::MobileProgrammeScreen *>(), 20000);
 
         const std::optional<QString> stored = async::waitForTask(storage->loadProgrammeStateJson(projectId));
         QVERIFY(stored);
@@ -1891,11 +1892,11 @@ private Q_SLOTS:
         };
         QTRY_VERIFY_WITH_TIMEOUT(commercialCard(), 10000);
         QTest::mouseClick(card, Qt::LeftButton);
-        ProjectLabourModelPage *page = nullptr;
+        labour::ProjectLabourModelPage *page = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((page = shownLabourModelPage(*m_app)) && page->commercialView() &&
                                      page->session()->isEditable() && page->commercialView()->isEnabled(),
                                  15000);
-        CommercialLabourPlanGrid *grid = page->commercialView()->plan()->grid();
+        labour::CommercialLabourPlanGrid *grid = page->commercialView()->plan()->grid();
         QCOMPARE(grid->roleCount(), 3);
         QVERIFY(!grid->weeks().isEmpty());
         const auto dialogShown = [this](const char *name) {
@@ -1948,7 +1949,7 @@ private Q_SLOTS:
         }
         QVERIFY(m_app);
         m_app->router()->go(QStringLiteral("/projects/") + m_projectId + QStringLiteral("/labour-model"));
-        ProjectLabourModelPage *page = nullptr;
+        labour::ProjectLabourModelPage *page = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT(
             (page = shownLabourModelPage(*m_app)) && page->session() && page->session()->isEditable(), 15000);
         state::ProviderContainer &container = m_app->container();
@@ -2559,9 +2560,9 @@ private Q_SLOTS:
         m_app->router()->go(QStringLiteral("/dashboard"));
         async::waitForTask(m_app->openLaunchAddress(QStringLiteral("pellorin://open/mobile/projects/") + m_projectId));
         QTRY_COMPARE(m_app->router()->currentLocation(), QStringLiteral("/mobile/projects/") + m_projectId);
-        MobileSiteAppPage *site = nullptr;
-        QTRY_VERIFY((site = qobject_cast<MobileSiteAppPage *>(m_app->routerView()->currentPage())));
-        QTRY_COMPARE_WITH_TIMEOUT(site->view(), MobileSiteAppPage::View::projects, 10000);
+        site::MobileSiteAppPage *site = nullptr;
+        QTRY_VERIFY((site = qobject_cast<site::MobileSiteAppPage *>(m_app->routerView()->currentPage())));
+        QTRY_COMPARE_WITH_TIMEOUT(site->view(), site::MobileSiteAppPage::View::projects, 10000);
         QCOMPARE(site->selectedProjectId(), std::optional<QString>(m_projectId));
         QCOMPARE(site->currentScreen(), site::SiteScreen::projectHub);
     }
@@ -2578,8 +2579,8 @@ private Q_SLOTS:
         // A project without a programme starts a blank one in the builder.
         m_app->router()->go(QStringLiteral("/projects/") + m_projectId +
                             QStringLiteral("/programme/builder?mode=blank"));
-        ProgrammePlannerPage *planner = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((planner = m_app->routerView()->findChild<ProgrammePlannerPage *>()), 15000);
+        planner::ProgrammePlannerPage *planner = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((planner = m_app->routerView()->findChild<planner::ProgrammePlannerPage *>()), 15000);
         QTRY_VERIFY_WITH_TIMEOUT(!planner->isShowingLoadingPanel(), 15000);
         const qsizetype before = planner->visibleItems().size();
         planner->addTask();

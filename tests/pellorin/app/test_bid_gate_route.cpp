@@ -66,12 +66,13 @@ using namespace bidgateroute;
 
 // The planning dashboard's "Bid / no-bid" step, tapped as a user does (away from its status control).
 bool pressBidStep(preconstruction::IntelligencePage *page) {
-    TenderWorkflowRow *row = nullptr;
+    design::TenderWorkflowRow *row = nullptr;
     if (!waitFor(
             [&] {
                 preconstruction::TenderPlanningDashboard *dashboard = page->planningDashboard();
-                row = dashboard ? dashboard->findChild<TenderWorkflowRow *>(QStringLiteral("planningStep:bid_no_bid"))
-                                : nullptr;
+                row = dashboard
+                          ? dashboard->findChild<design::TenderWorkflowRow *>(QStringLiteral("planningStep:bid_no_bid"))
+                          : nullptr;
                 return row && row->row() && row->row()->isVisible() && row->row()->width() > 10;
             },
             "the planning dashboard's bid / no-bid step to show", 10000)) {

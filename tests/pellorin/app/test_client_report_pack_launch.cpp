@@ -113,10 +113,10 @@ private Q_SLOTS:
         ComposedHost host;
         host.window()->resize(390, 844);
         host.window()->show();
-        auto opening = openSiteReportPack(host.window(), {visit, photo}, {entry}, project, visit, {});
+        auto opening = site::openSiteReportPack(host.window(), {visit, photo}, {entry}, project, visit, {});
         QDialog *sheet = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((sheet = shownPackDialog(QStringLiteral("reportPackBuilder"))), 15000);
-        auto *form = sheet->findChild<MobileReportPackSheet *>();
+        auto *form = sheet->findChild<site::MobileReportPackSheet *>();
         QVERIFY(form);
         // The backend has the pack tables: the client link is offered.
         QVERIFY(form->linkButton());

@@ -275,7 +275,7 @@ private Q_SLOTS:
         {
             AppContainer container;
             QVERIFY(async::waitForTask(container.future(currentWorkspaceMemberProvider)));
-            VariationEditorServices services = variationEditorServicesOf(container);
+            site::VariationEditorServices services = site::variationEditorServicesOf(container);
             services.shareLink = [&shared](QWidget *, QString, QString text) -> QCoro::Task<> {
                 shared << text;
                 co_return;
@@ -287,7 +287,7 @@ private Q_SLOTS:
             inputs.rowIndex = 0;
             inputs.rowDescription = QStringLiteral("Extra door");
             inputs.initialDescription = QStringLiteral("Extra door");
-            MobileVariationPricingSheet sheet(services, project, inputs);
+            site::MobileVariationPricingSheet sheet(services, project, inputs);
             state::attachProviderContainer(&sheet, &container);
             sheet.show();
             async::waitForTask(sheet.load());

@@ -277,8 +277,8 @@ class TestFirstUseJourney : public QObject {
     // Files one note of `category` under the open site visit from its "Add Note" sheet.
     void addSiteNote(const QString &category, const QString &title) {
         tapWhenShown("siteAddNote");
-        MobileCaptureSheet *sheet = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((sheet = shownNamed<MobileCaptureSheet>("mobileCaptureSheet")), 10000);
+        site::MobileCaptureSheet *sheet = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((sheet = shownNamed<site::MobileCaptureSheet>("mobileCaptureSheet")), 10000);
         if (sheet->category() != category) {
             // Chosen from the keyboard, as a user types into a focused drop-down.
             QComboBox *box = sheet->findChild<Dropdown *>("siteNoteCategory")->box();
@@ -287,7 +287,7 @@ class TestFirstUseJourney : public QObject {
             QTRY_COMPARE(sheet->category(), category);
         }
         typeInto(sheet->findChild<QWidget *>("siteNoteTitle"), title);
-        const QPointer<MobileCaptureSheet> guard(sheet);
+        const QPointer<site::MobileCaptureSheet> guard(sheet);
         tapWhenShown("siteNoteSave");
         QTRY_VERIFY_WITH_TIMEOUT(!guard || !guard->isVisible() || !guard->message().isEmpty(), 15000);
         // The message is built whether or not the check fails: never through a sheet already gone.
@@ -519,8 +519,9 @@ private Q_SLOTS:
         QTest::mouseClick(card, Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(shownButton("Create blank programme"), 15000);
         QTest::mouseClick(shownButton("Create blank programme"), Qt::LeftButton);
-        ProgrammePlannerPage *planner = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((planner = page<ProgrammePlannerPage>()) && !planner->isShowingLoadingPanel(), 20000);
+        planner::ProgrammePlannerPage *planner = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((planner = page<planner::ProgrammePlannerPage>()) && !planner->isShowingLoadingPanel(),
+                                 20000);
         VERIFY_SETTLES("the new programme");
 
         const auto tasks = [&] {
@@ -547,11 +548,12 @@ private Q_SLOTS:
         const qint64 second = tasks().at(1).id;
 
         // The link: the first's finish handle, then the second's start handle, with no lag.
-        PlannerGanttChart *chart = planner->ganttPanel()->chart();
-        PlannerGrid *grid = planner->ganttPanel()->grid();
+        planner::PlannerGanttChart *chart = planner->ganttPanel()->chart();
+        planner::PlannerGrid *grid = planner->ganttPanel()->grid();
         QTRY_VERIFY(grid->cellRect(first, PlannerColumn::actions).isValid());
-        const QRect link = PlannerGridDelegate::controlRect(PlannerColumn::actions, false, PlannerCellControl::link,
-                                                            grid->cellRect(first, PlannerColumn::actions));
+        const QRect link =
+            planner::PlannerGridDelegate::controlRect(PlannerColumn::actions, false, planner::PlannerCellControl::link,
+                                                      grid->cellRect(first, PlannerColumn::actions));
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, link.center());
         QTRY_VERIFY(planner->dependencyLinking());
         QTRY_VERIFY(chart->barRect(first).isValid() && chart->barRect(second).isValid());
@@ -578,11 +580,11 @@ private Q_SLOTS:
         // A blank programme starts on the first working day from today. When that is today the activity
         // has started, and the planner asks why its dates move.
         if (findPlannerItem(planner->programme().tasks, first)->startDate <= QDate::currentDate()) {
-            ProgrammeMovementReasonDialog *reason = nullptr;
+            planner::ProgrammeMovementReasonDialog *reason = nullptr;
             QTRY_VERIFY_WITH_TIMEOUT(
                 [&] {
                     for (QWidget *window : shownWindows()) {
-                        if ((reason = qobject_cast<ProgrammeMovementReasonDialog *>(window))) {
+                        if ((reason = qobject_cast<planner::ProgrammeMovementReasonDialog *>(window))) {
                             return true;
                         }
                     }
@@ -609,8 +611,8 @@ private Q_SLOTS:
     void openTheProjectInTheSiteApp() {
         QVERIFY(!m_projectId.isEmpty());
         m_app->router()->go("/site");
-        MobileSiteAppPage *site = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((site = page<MobileSiteAppPage>()), 15000);
+        site::MobileSiteAppPage *site = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((site = page<site::MobileSiteAppPage>()), 15000);
         VERIFY_SETTLES("the site app");
         const auto shown = [&](const QString &name) -> QWidget * {
             for (QWidget *candidate : site->findChildren<QWidget *>(name)) {
@@ -630,7 +632,7 @@ private Q_SLOTS:
         }
         QTest::mouseClick(choice, Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(location(), "/mobile/projects/" + m_projectId, 10000);
-        QTRY_VERIFY_WITH_TIMEOUT((site = page<MobileSiteAppPage>()) && shown("mobileProjectHub"), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT((site = page<site::MobileSiteAppPage>()) && shown("mobileProjectHub"), 15000);
         QCOMPARE(site->selectedProjectId(), std::optional<QString>(m_projectId));
         VERIFY_SETTLES("the project's site hub");
     }
@@ -639,7 +641,7 @@ private Q_SLOTS:
     // note and an RFI under it, then starts a snag list and adds a snag with a photo from the library.
     void recordSiteNotesAndASnagInTheSiteApp() {
         QVERIFY(!m_projectId.isEmpty());
-        QTRY_VERIFY_WITH_TIMEOUT(page<MobileSiteAppPage>() && shownNamed("mobileProjectHub"), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(page<site::MobileSiteAppPage>() && shownNamed("mobileProjectHub"), 15000);
         openSiteWorkflow("Site Meeting Notes");
         QTRY_VERIFY_WITH_TIMEOUT(shownButton("siteNewVisit"), 15000);
         VERIFY_SETTLES("the site meeting notes");

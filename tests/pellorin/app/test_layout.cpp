@@ -532,7 +532,7 @@ QMap<QString, DialogCase> dialogCases() {
                                                          QStringLiteral("Survey sketch"));
                  }});
     cases.insert("Site photo markup", {[](QWidget *window, Sample &) {
-                     return started(window, showMobilePhotoMarkupSheet(window, layoutPictureDataUrl(400, 300)),
+                     return started(window, site::showMobilePhotoMarkupSheet(window, layoutPictureDataUrl(400, 300)),
                                     "mobilePhotoMarkupDialog");
                  }});
     cases.insert("Plan location picker", {[](QWidget *window, Sample &) -> QDialog * {
@@ -572,7 +572,7 @@ QMap<QString, DialogCase> dialogCases() {
                      return new resource_plan::AnnualLeavePeriodDialog(inputs, inputs.allLeave.last(), window);
                  }});
     cases.insert("Programme defaults", {[](QWidget *window, Sample &sample) -> QDialog * {
-                     return new ProgrammeDefaultsDialog(sample.container, window);
+                     return new planner::ProgrammeDefaultsDialog(sample.container, window);
                  }});
     cases.insert("Review imported programme", {[](QWidget *window, Sample &) -> QDialog * {
                      QString text;
@@ -584,8 +584,9 @@ QMap<QString, DialogCase> dialogCases() {
                                      .arg(i % 4)
                                      .arg(start.toString("dd/MM/yy"), start.addDays(4).toString("dd/MM/yy"));
                      }
-                     return new ProgrammePdfImportReviewDialog("Harbourside Medical Centre programme revision C.pdf",
-                                                               parseExtractedText(text, "p1"), window);
+                     return new planner::ProgrammePdfImportReviewDialog(
+                         "Harbourside Medical Centre programme revision C.pdf", planner::parseExtractedText(text, "p1"),
+                         window);
                  }});
     cases.insert("Programme print options", {[](QWidget *window, Sample &) -> QDialog * {
                      programme_print::ProgrammePrintSheetInputs inputs;
@@ -667,12 +668,12 @@ QMap<QString, DialogCase> dialogCases() {
                      return sheet;
                  }});
     cases.insert("Report pack", {[](QWidget *window, Sample &sample) -> QDialog * {
-                     ReportPackSubject subject;
+                     site::ReportPackSubject subject;
                      subject.project = sample.projects.first();
                      subject.visit.id = QStringLiteral("visit-12");
                      subject.visit.title = QStringLiteral("Week 12 - Progress meeting - 28/10/2026");
                      subject.visit.raisedAt = *Instant::parse(QStringLiteral("2026-10-28"));
-                     QList<ReportPackOption> options;
+                     QList<site::ReportPackOption> options;
                      for (const site::ReportPackOptionInfo &info :
                           site::fixedReportPackOptions(subject.project, subject.visit, false, 3)) {
                          options.append({info, {}});
@@ -682,12 +683,12 @@ QMap<QString, DialogCase> dialogCases() {
                                          QStringLiteral("2026-10-27"), QStringLiteral("Daily Site Diary"),
                                          QDate(2026, 10, 27), QStringLiteral("Live Daily Site Diary PDF")),
                                      {}});
-                     auto *form = new MobileReportPackSheet(
-                         std::make_shared<ReportPackServices>(), subject, options,
+                     auto *form = new site::MobileReportPackSheet(
+                         std::make_shared<site::ReportPackServices>(), subject, options,
                          {QStringLiteral("site-notes"), QStringLiteral("photo-log"), QStringLiteral("progress")}, true,
                          std::make_shared<std::optional<reports::ProgressReportPack>>());
-                     return new MobileBottomSheetShell(window, QStringLiteral("folder"), QColor(0xFFFACC15),
-                                                       QStringLiteral("Report Pack"), form);
+                     return new site::MobileBottomSheetShell(window, QStringLiteral("folder"), QColor(0xFFFACC15),
+                                                             QStringLiteral("Report Pack"), form);
                  }});
     cases.insert("Progress report questions", {[](QWidget *window, Sample &sample) -> QDialog * {
                      reports::ProgressReportPack pack;
@@ -698,9 +699,10 @@ QMap<QString, DialogCase> dialogCases() {
                      pack.preparedBy = QStringLiteral("Alexandra Montgomery-Whitfield");
                      pack.clientName = QStringLiteral("Harbourside Health Trust Estates Team");
                      pack.summary = QStringLiteral("The frame is complete and the envelope is under way.");
-                     auto *form = new MobileProgressReportQuestionnaire(pack);
-                     return new MobileBottomSheetShell(window, QStringLiteral("picture_as_pdf"), QColor(0xFF6C63FF),
-                                                       QStringLiteral("Progress Report"), form);
+                     auto *form = new site::MobileProgressReportQuestionnaire(pack);
+                     return new site::MobileBottomSheetShell(window, QStringLiteral("picture_as_pdf"),
+                                                             QColor(0xFF6C63FF), QStringLiteral("Progress Report"),
+                                                             form);
                  }});
     // As the tender portfolio opens it: nothing typed, no anticipated dates yet.
     cases.insert("Add external tender", {[](QWidget *window, Sample &) -> QDialog * {
@@ -710,9 +712,9 @@ QMap<QString, DialogCase> dialogCases() {
                          window, defaults, {QDate(2026, 8, 29), QDate(2030, 1, 1)}, preconstruction::LeadDatePicker());
                  }});
     cases.insert("Add snag list", {[](QWidget *window, Sample &sample) -> QDialog * {
-                     return new MobileBottomSheetShell(window, QStringLiteral("checklist"), QColor(0xFF6C63FF),
-                                                       QStringLiteral("Add snag list"),
-                                                       new MobileSnagListStartSheet(sample.projects.first()));
+                     return new site::MobileBottomSheetShell(
+                         window, QStringLiteral("checklist"), QColor(0xFF6C63FF), QStringLiteral("Add snag list"),
+                         new site::MobileSnagListStartSheet(sample.projects.first()));
                  }});
     cases.insert("Update Snag", {[](QWidget *window, Sample &sample) -> QDialog * {
                      ProjectActionItem drawing;
@@ -729,14 +731,14 @@ QMap<QString, DialogCase> dialogCases() {
                      snag.ownerName = QStringLiteral("Tiling and Flooring Contractors Ltd");
                      const site::MobileSnagListPreset preset{QStringLiteral("Handover snag list"),
                                                              QStringLiteral("Handover"), QDate(2026, 3, 3)};
-                     auto *form = new MobileSnagEditorSheet(SiteSnagServices{}, sample.projects.first(), {drawing},
-                                                            preset, snag);
+                     auto *form = new site::MobileSnagEditorSheet(site::SiteSnagServices{}, sample.projects.first(),
+                                                                  {drawing}, preset, snag);
                      form->saveButton()->show();
-                     return new MobileBottomSheetShell(window, QStringLiteral("checklist"), QColor(0xFF6C63FF),
-                                                       QStringLiteral("Update Snag"), form, form->saveButton());
+                     return new site::MobileBottomSheetShell(window, QStringLiteral("checklist"), QColor(0xFF6C63FF),
+                                                             QStringLiteral("Update Snag"), form, form->saveButton());
                  }});
     cases.insert("Variation Status", {[](QWidget *window, Sample &sample) -> QDialog * {
-                     VariationEditorServices services;
+                     site::VariationEditorServices services;
                      services.watchMember = [](QObject *, std::function<void(std::optional<WorkspaceMember>)> told) {
                          WorkspaceMember member;
                          member.companyRole = CompanyRole::manager;
@@ -757,48 +759,49 @@ QMap<QString, DialogCase> dialogCases() {
                      VariationResourceEstimate estimate;
                      estimate.items = {VariationResourceItem{
                          VariationResourceType::labour, QStringLiteral("Fire-stopping operative"), 2, 8, {}, {}}};
-                     auto *form = new MobileVariationStatusEditor(services, project, status, estimate);
+                     auto *form = new site::MobileVariationStatusEditor(services, project, status, estimate);
                      form->saveButton()->show();
-                     return new MobileBottomSheetShell(window, QStringLiteral("swap_horiz"), QColor(0xFFF472B6),
-                                                       QStringLiteral("Variation Status"), form, form->saveButton());
+                     return new site::MobileBottomSheetShell(window, QStringLiteral("swap_horiz"), QColor(0xFFF472B6),
+                                                             QStringLiteral("Variation Status"), form,
+                                                             form->saveButton());
                  }});
-    cases.insert("Price Variation", {[](QWidget *window, Sample &sample) -> QDialog * {
-                     auto remote = std::make_shared<FakeCommercialRemote>();
-                     remote->rpcAnswer = QJsonDocument::fromJson(R"({"__pellorin_read_revision":"r",
+    cases.insert(
+        "Price Variation", {[](QWidget *window, Sample &sample) -> QDialog * {
+            auto remote = std::make_shared<FakeCommercialRemote>();
+            remote->rpcAnswer = QJsonDocument::fromJson(R"({"__pellorin_read_revision":"r",
                          "variations":[{"id":1,"description":"Additional fire-stopping to riser cupboards",
                          "breakdown_items":[{"id":"a","category":"Labour","description":"Fire-stopping operative",
                          "quantity":"16","unit":"hours","rate":"42.50"},
                          {"id":"b","category":"Materials","description":"Intumescent sealant and batts",
                          "quantity":"12","unit":"tubes","rate":"18"}]}]})")
-                                             .object();
-                     VariationEditorServices services;
-                     services.storage =
-                         std::make_shared<CommercialStatementStorage>(remote, CommercialMemoryStore().store());
-                     site::PricingInputs inputs;
-                     inputs.projectId = sample.projects.first().id;
-                     inputs.rowIndex = 0;
-                     inputs.rowDescription = QStringLiteral("Additional fire-stopping to riser cupboards");
-                     inputs.initialDescription = inputs.rowDescription;
-                     auto *form = new MobileVariationPricingSheet(services, sample.projects.first(), inputs);
-                     async::detach(form->load(), form, lcSite);
-                     return new MobileBottomSheetShell(window, QStringLiteral("request_quote"), QColor(0xFFF472B6),
-                                                       QStringLiteral("Price Variation"), form, form->footer());
-                 }});
+                                    .object();
+            site::VariationEditorServices services;
+            services.storage = std::make_shared<CommercialStatementStorage>(remote, CommercialMemoryStore().store());
+            site::PricingInputs inputs;
+            inputs.projectId = sample.projects.first().id;
+            inputs.rowIndex = 0;
+            inputs.rowDescription = QStringLiteral("Additional fire-stopping to riser cupboards");
+            inputs.initialDescription = inputs.rowDescription;
+            auto *form = new site::MobileVariationPricingSheet(services, sample.projects.first(), inputs);
+            async::detach(form->load(), form, lcSite);
+            return new site::MobileBottomSheetShell(window, QStringLiteral("request_quote"), QColor(0xFFF472B6),
+                                                    QStringLiteral("Price Variation"), form, form->footer());
+        }});
     cases.insert("Defects review", {[](QWidget *window, Sample &) -> QDialog * {
                      DefectsWorkflowState state;
                      state.stage = DefectsWorkflowStage::meetingScheduled;
                      state.scheduledDate = QDate(2026, 3, 5);
-                     auto *form = new MobileDefectsWorkflowSheet(state);
-                     return new MobileBottomSheetShell(window, QStringLiteral("assignment_turned_in"), form->accent(),
-                                                       QStringLiteral("Defects review"), form);
+                     auto *form = new site::MobileDefectsWorkflowSheet(state);
+                     return new site::MobileBottomSheetShell(window, QStringLiteral("assignment_turned_in"),
+                                                             form->accent(), QStringLiteral("Defects review"), form);
                  }});
     cases.insert("Client report link ready", {[](QWidget *window, Sample &sample) -> QDialog * {
-                     ReportPackSubject subject;
+                     site::ReportPackSubject subject;
                      subject.project = sample.projects.first();
                      subject.visit.title = QStringLiteral("Week 12 - Progress meeting");
                      return started(window,
-                                    showClientReportLinkDialog(
-                                        window, std::make_shared<ReportPackServices>(), subject,
+                                    site::showClientReportLinkDialog(
+                                        window, std::make_shared<site::ReportPackServices>(), subject,
                                         QStringLiteral("https://backend.example.com/functions/v1/"
                                                        "client-report-pack?token=0f6c2d5e8a9b4c1d9e7f3a2b1c0d4e5f"),
                                         true),
@@ -965,28 +968,29 @@ QMap<QString, DialogCase> dialogCases() {
                  }});
     cases.insert("Edit labour type", {[](QWidget *window, Sample &) {
                      return started(window,
-                                    showLabourTypeDialog(window, QStringLiteral("Edit labour type"),
-                                                         QStringLiteral("Site Manager"), true),
+                                    labour::showLabourTypeDialog(window, QStringLiteral("Edit labour type"),
+                                                                 QStringLiteral("Site Manager"), true),
                                     "labourTypeDialog");
                  }});
     cases.insert("Delete labour type", {[](QWidget *window, Sample &) {
-                     return started(window, showDeleteLabourTypeDialog(window, QStringLiteral("Groundworker")),
+                     return started(window, labour::showDeleteLabourTypeDialog(window, QStringLiteral("Groundworker")),
                                     "deleteLabourTypeDialog");
                  }});
     cases.insert("Labour week", {[](QWidget *window, Sample &) {
-                     LabourWeekDialogRequest request;
+                     labour::LabourWeekDialogRequest request;
                      request.roleName = QStringLiteral("Joiner");
                      request.week = QDate(2026, 6, 8);
                      request.start = {QDate(2026, 6, 8), 3, {1, 2, 3, 4, 5, 6}};
                      request.extension = true;
-                     return started(window, showLabourWeekDialog(window, request), "labourWeekDialog");
+                     return started(window, labour::showLabourWeekDialog(window, request), "labourWeekDialog");
                  }});
     cases.insert("Budget rates", {[](QWidget *window, Sample &) {
-                     return started(window, showBudgetRatesDialog(window, QStringLiteral("Site Manager"), {32.5, 8, 0}),
+                     return started(window,
+                                    labour::showBudgetRatesDialog(window, QStringLiteral("Site Manager"), {32.5, 8, 0}),
                                     "labourBudgetRatesDialog");
                  }});
     cases.insert("Actual labour", {[](QWidget *window, Sample &) {
-                     LabourActualDialogRequest request;
+                     labour::LabourActualDialogRequest request;
                      request.editing = true;
                      request.start = {QDate(2026, 6, 8),
                                       QStringLiteral("Joiner"),
@@ -998,10 +1002,10 @@ QMap<QString, DialogCase> dialogCases() {
                                       QStringLiteral("Timesheet 4471")};
                      request.roleNames = {QStringLiteral("Site Manager"), QStringLiteral("Joiner")};
                      request.today = QDate(2026, 6, 10);
-                     return started(window, showActualLabourDialog(window, request), "labourActualDialog");
+                     return started(window, labour::showActualLabourDialog(window, request), "labourActualDialog");
                  }});
     cases.insert("Forecast labour", {[](QWidget *window, Sample &) {
-                     LabourForecastDialogRequest request;
+                     labour::LabourForecastDialogRequest request;
                      request.start = {QDate(2026, 6, 15),
                                       QStringLiteral("Labourer"),
                                       QStringLiteral("2"),
@@ -1013,11 +1017,11 @@ QMap<QString, DialogCase> dialogCases() {
                      request.roleNames = {QStringLiteral("Site Manager"), QStringLiteral("Labourer")};
                      request.firstWeek = QDate(2026, 6, 15);
                      request.lastDay = QDate(2026, 12, 31);
-                     return started(window, showForecastLabourDialog(window, request), "labourForecastDialog");
+                     return started(window, labour::showForecastLabourDialog(window, request), "labourForecastDialog");
                  }});
     cases.insert("Confirm labour removal", {[](QWidget *window, Sample &) {
                      return started(window,
-                                    showConfirmLabourRemovalDialog(
+                                    labour::showConfirmLabourRemovalDialog(
                                         window, QStringLiteral("Delete actual labour entry?"),
                                         QStringLiteral("Remove Sam Lee \u00B7 Joiner \u00B7 \u00A3918.75?")),
                                     "labourRemovalDialog");
@@ -1097,26 +1101,26 @@ QMap<QString, DialogCase> dialogCases() {
                          procurement::showProcurementCvrDestinationDialog(window, StoredCommercialDocument(), row),
                          "procurementCvrDestinationDialog");
                  }});
-    cases.insert(
-        "Site diary editor", {[](QWidget *window, Sample &) {
-            ProjectActionItem entry;
-            entry.id = QStringLiteral("diary-1");
-            entry.reference = QStringLiteral("DSD-004");
-            entry.category = QStringLiteral("Daily site diary");
-            entry.clientJournal = {
-                QCborMap{{QStringLiteral("type"), QStringLiteral("daily-site-diary-meta")},
+    cases.insert("Site diary editor", {[](QWidget *window, Sample &) {
+                     ProjectActionItem entry;
+                     entry.id = QStringLiteral("diary-1");
+                     entry.reference = QStringLiteral("DSD-004");
+                     entry.category = QStringLiteral("Daily site diary");
+                     entry.clientJournal = {QCborMap{
+                         {QStringLiteral("type"), QStringLiteral("daily-site-diary-meta")},
                          {QStringLiteral("answers"),
                           QCborMap{{QStringLiteral("work_carried_out"),
                                     QStringLiteral("Second fix electrics to flats 3 and 4, first fix plumbing to the "
                                                    "communal stair core and snagging of the level 2 corridor")}}}}};
-            Project project;
-            project.id = QStringLiteral("p1");
-            project.projectName = QStringLiteral("Oak Court");
-            return started(window,
-                           showMobileDailyDiaryEditor(window, {}, nullptr, project, {entry},
-                                                      {QStringLiteral("Daily Site Diary"), QDate(2025, 1, 31)}, entry),
-                           "dailyDiaryEditorSheet");
-        }});
+                     Project project;
+                     project.id = QStringLiteral("p1");
+                     project.projectName = QStringLiteral("Oak Court");
+                     return started(window,
+                                    site::showMobileDailyDiaryEditor(
+                                        window, {}, nullptr, project, {entry},
+                                        {QStringLiteral("Daily Site Diary"), QDate(2025, 1, 31)}, entry),
+                                    "dailyDiaryEditorSheet");
+                 }});
     cases.insert("Site survey editor", {[](QWidget *window, Sample &) {
                      ProjectActionItem drawing;
                      drawing.id = QStringLiteral("drawing-1");
@@ -1138,14 +1142,14 @@ QMap<QString, DialogCase> dialogCases() {
                      project.id = QStringLiteral("p1");
                      project.projectName = QStringLiteral("Smith House");
                      return started(window,
-                                    showMobileSiteSurveyEditor(window, {}, nullptr, project, {drawing, item},
-                                                               {QStringLiteral("Site Survey"), QDate(2024, 5, 3)},
-                                                               item),
+                                    site::showMobileSiteSurveyEditor(window, {}, nullptr, project, {drawing, item},
+                                                                     {QStringLiteral("Site Survey"), QDate(2024, 5, 3)},
+                                                                     item),
                                     "siteSurveyEditorSheet");
                  }});
     cases.insert("Set dependency timing", {[](QWidget *window, Sample &) {
                      return started(window,
-                                    showDependencyTimingDialog(
+                                    planner::showDependencyTimingDialog(
                                         window, QStringLiteral("Groundworks & drainage to the east car park"),
                                         QStringLiteral("Steel frame erection"), DependencyType::finishStart,
                                         [](int lag) {

@@ -227,11 +227,11 @@ private Q_SLOTS:
         }
         QTRY_COMPARE(run.location(), location);
         if (siteProject == QLatin1String("-")) {
-            QVERIFY(!run.page<MobileSiteAppPage>());
+            QVERIFY(!run.page<site::MobileSiteAppPage>());
             return;
         }
-        QTRY_VERIFY(run.page<MobileSiteAppPage>());
-        QCOMPARE(run.page<MobileSiteAppPage>()->selectedProjectId().value_or(QString()), siteProject);
+        QTRY_VERIFY(run.page<site::MobileSiteAppPage>());
+        QCOMPARE(run.page<site::MobileSiteAppPage>()->selectedProjectId().value_or(QString()), siteProject);
     }
 
     // An export's save panel opens in the documents folder with the file's type, and once the file

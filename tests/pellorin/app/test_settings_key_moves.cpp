@@ -78,7 +78,8 @@ private Q_SLOTS:
             << "pellorin.mobile.reviewed_client_submissions"
             << "pellorin.mobile.reviewed_client_submissions.v1" << false << R"(["p1:rfi:7"])" << KeyReader([] {
                    state::ProviderContainer container;
-                   return sortedJoined(reviewedClientSubmissionKeys(*containerClientSubmissionServices(container)));
+                   return sortedJoined(
+                       site::reviewedClientSubmissionKeys(*site::containerClientSubmissionServices(container)));
                })
             << "p1:rfi:7";
         QTest::newRow("team prompt flag")

@@ -59,11 +59,11 @@ QString teamMessageOn(QWidget *page) {
 
 // The planning dashboard's team step, tapped as a user does (away from its status control).
 bool pressTeamStep(preconstruction::IntelligencePage *page) {
-    TenderWorkflowRow *row = nullptr;
+    design::TenderWorkflowRow *row = nullptr;
     if (!waitFor(
             [&] {
                 preconstruction::TenderPlanningDashboard *dashboard = page->planningDashboard();
-                row = dashboard ? dashboard->findChild<TenderWorkflowRow *>(QStringLiteral("planningStep:team"))
+                row = dashboard ? dashboard->findChild<design::TenderWorkflowRow *>(QStringLiteral("planningStep:team"))
                                 : nullptr;
                 return row && row->row() && row->row()->isVisible() && row->row()->width() > 10;
             },

@@ -284,7 +284,7 @@ private Q_SLOTS:
         QVERIFY(!designWindow());
         openProjectOf(QStringLiteral("Bravo Works"))->click();
         QTRY_VERIFY(designWindow());
-        auto *register_ = designWindow()->findChild<DesignWorkspacePage *>();
+        auto *register_ = designWindow()->findChild<design::DesignWorkspacePage *>();
         QVERIFY(register_);
         QVERIFY2(!register_->teamRegister(), "opened in its section mode");
         QTRY_VERIFY(designReads >= 1);

@@ -180,7 +180,7 @@ private Q_SLOTS:
         EditsFixture f;
         auto *page = f.open();
         QTRY_VERIFY(page->row(QStringLiteral("d-1")) && page->row(QStringLiteral("d-1"))->updateEdit());
-        const QPointer<DesignRegisterRow> row = page->row(QStringLiteral("d-1"));
+        const QPointer<design::DesignRegisterRow> row = page->row(QStringLiteral("d-1"));
         const QList<QFrame *> cards = page->findChildren<QFrame *>(QStringLiteral("actionProjectCard"));
         QCOMPARE(cards.size(), 1);
         const QPointer<QFrame> card = cards.first();
@@ -227,7 +227,7 @@ private Q_SLOTS:
         auto *page = f.open();
         QTRY_VERIFY(page->row(QStringLiteral("d-1")));
         QTRY_VERIFY(page->row(QStringLiteral("d-1"))->statusMenu());
-        DesignRegisterRow *row = page->row(QStringLiteral("d-1"));
+        design::DesignRegisterRow *row = page->row(QStringLiteral("d-1"));
         // A finished status change is a failure the row passes on; the page has said why already.
         auto changing = row->chooseStatus(DesignRecordStatus::inReview);
         QTRY_VERIFY(!row->isStatusSaving());
@@ -251,7 +251,7 @@ private Q_SLOTS:
         QTRY_VERIFY(page->row(QStringLiteral("d-1")));
         QTRY_VERIFY(page->row(actionlog::actionRowId(QStringLiteral("r-1"))));
         for (const QString &id : {QStringLiteral("d-1"), actionlog::actionRowId(QStringLiteral("r-1"))}) {
-            DesignRegisterRow *row = page->row(id);
+            design::DesignRegisterRow *row = page->row(id);
             QVERIFY(!row->statusMenu());
             QVERIFY(!row->deleteButton());
             QVERIFY(!row->editButton());

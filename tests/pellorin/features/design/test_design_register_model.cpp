@@ -12,6 +12,7 @@
 #include <QTest>
 
 using namespace pellorin;
+using namespace pellorin::design;
 using namespace pellorin::testing;
 
 namespace {

@@ -38,6 +38,7 @@
 #include "test_registry.h"
 
 using namespace pellorin;
+using namespace pellorin::design;
 using namespace pellorin::testing;
 
 namespace {

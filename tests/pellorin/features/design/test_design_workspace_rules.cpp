@@ -15,6 +15,7 @@
 #include <QJsonArray>
 
 using namespace pellorin;
+using namespace pellorin::design;
 using namespace pellorin::testing;
 
 namespace {

@@ -220,10 +220,10 @@ private Q_SLOTS:
                  route == ProcurementRoute::unconfirmed);
         // Each check is a design register row; only a stand-alone check offers its status, and only
         // to an editor, who alone may edit the row's fields.
-        const QList<DesignRegisterRow *> rows = page->findChildren<DesignRegisterRow *>();
+        const QList<design::DesignRegisterRow *> rows = page->findChildren<design::DesignRegisterRow *>();
         QCOMPARE(int(rows.size()), withChecks ? 2 : 0);
         int statusMenus = 0;
-        for (const DesignRegisterRow *row : rows) {
+        for (const design::DesignRegisterRow *row : rows) {
             statusMenus += row->statusMenu() ? 1 : 0;
             QCOMPARE(row->inlineMode(), canEdit);
             QCOMPARE(row->field("owner") != nullptr, canEdit);
@@ -269,8 +269,8 @@ private Q_SLOTS:
     void statusChangeSavesUnderTheRowsRevision() {
         PageFixture f(ProjectStatus::onHold, ProcurementRoute::traditional, {pageCheck("alone", 1)});
         ProjectHealthCheckPage *page = f.open();
-        DesignRegisterRow *row = nullptr;
-        QTRY_VERIFY((row = page->findChild<DesignRegisterRow *>()) && row->statusMenu());
+        design::DesignRegisterRow *row = nullptr;
+        QTRY_VERIFY((row = page->findChild<design::DesignRegisterRow *>()) && row->statusMenu());
         const QString id = f.remote->rows.first().value("id").toString();
         // Someone else saved the row first: the change is refused and nothing is written.
         f.remote->otherSave(id, QJsonObject{{"owner_name", "Other"}});
@@ -309,8 +309,8 @@ private Q_SLOTS:
         PageFixture f(ProjectStatus::onHold, ProcurementRoute::traditional,
                       {pageCheck("linked", 1, false, {QStringLiteral("health-source-action:elsewhere")})});
         ProjectHealthCheckPage *page = f.open();
-        DesignRegisterRow *row = nullptr;
-        QTRY_VERIFY((row = page->findChild<DesignRegisterRow *>()) && row->updateEdit());
+        design::DesignRegisterRow *row = nullptr;
+        QTRY_VERIFY((row = page->findChild<design::DesignRegisterRow *>()) && row->updateEdit());
         QVERIFY(!row->statusMenu());
         QCOMPARE(row->updateEdit()->placeholderText(), QStringLiteral("Add a meeting update…"));
         row->updateEdit()->setPlainText(QString(600, QLatin1Char('x')));
@@ -320,7 +320,7 @@ private Q_SLOTS:
         f.remote->otherSave(f.remote->rows.first().value("id").toString(), QJsonObject{{"owner_name", "Other"}});
         f.container.invalidate(projectMeetingActionsProvider(pageProjectId));
         QTRY_COMPARE(row->record().owner, QStringLiteral("Other"));
-        QCOMPARE(page->findChild<DesignRegisterRow *>(), row);
+        QCOMPARE(page->findChild<design::DesignRegisterRow *>(), row);
         QCOMPARE(row->updateEdit()->toPlainText(), QStringLiteral("Drawings chased with the architect"));
         QVERIFY(row->saveButton()->isVisible());
         row->saveButton()->click();

@@ -20,6 +20,7 @@
 #include "test_registry.h"
 
 using namespace pellorin;
+using namespace pellorin::labour;
 using namespace pellorin::testing;
 using namespace std::chrono_literals;
 

@@ -7,6 +7,7 @@
 #include "test_registry.h"
 
 using namespace pellorin;
+using namespace pellorin::labour;
 using namespace pellorin::testing;
 
 using DateList = QList<QDate>;

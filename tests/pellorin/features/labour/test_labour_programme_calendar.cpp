@@ -6,6 +6,7 @@
 #include "test_registry.h"
 
 using namespace pellorin;
+using namespace pellorin::labour;
 
 using CalendarWeekDays = QMap<QDate, QList<int>>;
 

@@ -9,6 +9,7 @@
 #include "test_registry.h"
 
 using namespace pellorin;
+using namespace pellorin::labour;
 using namespace pellorin::testing;
 
 Q_DECLARE_METATYPE(pellorin::TeamSheetAssignment)

@@ -16,7 +16,7 @@
 
 #include <memory>
 
-namespace pellorin::plannertest {
+namespace pellorin::planner::page_fixture {
 
 // The programme storage of one project, in memory.
 class MemoryPlannerStorage : public PlannerStorage {
@@ -134,4 +134,4 @@ public:
     QPoint cellCentre(qint64 id, PlannerColumn column) const { return grid()->cellRect(id, column).center(); }
 };
 
-} // namespace pellorin::plannertest
+} // namespace pellorin::planner::page_fixture

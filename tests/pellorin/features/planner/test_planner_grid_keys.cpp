@@ -20,7 +20,8 @@
 #include "test_registry.h"
 
 using namespace pellorin;
-using namespace pellorin::plannertest;
+using namespace pellorin::planner;
+using namespace pellorin::planner::page_fixture;
 
 namespace {
 

@@ -24,6 +24,7 @@
 #include "test_registry.h"
 
 using namespace pellorin;
+using namespace pellorin::planner;
 using namespace pellorin::testing;
 
 namespace {
@@ -68,7 +69,7 @@ class TestPlannerPageLive : public QObject {
 private Q_SLOTS:
     void initTestCase() {
         PELLORIN_NEED_TEST_BACKEND();
-        detail::resetAppPlatform(firstMachine.path());
+        pellorin::detail::resetAppPlatform(firstMachine.path());
         email = uniqueEmail("planner.page");
         QByteArray token;
         QString userId;
@@ -87,7 +88,7 @@ private Q_SLOTS:
         project.projectName = QStringLiteral("Quay House");
         project.projectStartDate = QDate(2026, 7, 6);
     }
-    void cleanupTestCase() { detail::resetAppPlatform({}); }
+    void cleanupTestCase() { pellorin::detail::resetAppPlatform({}); }
 
     void programmeBuiltOnScreenComesBackFromTheBackend() {
         auto client = liveClient(email);
@@ -132,7 +133,7 @@ private Q_SLOTS:
         page.reset();
 
         // Another machine: nothing cached, everything read from the backend.
-        detail::resetAppPlatform(secondMachine.path());
+        pellorin::detail::resetAppPlatform(secondMachine.path());
         auto again = liveClient(email);
         auto reopened = openPlanner(*again, false);
         QTRY_VERIFY_WITH_TIMEOUT(!reopened->isShowingLoadingPanel() && reopened->ganttPanel(), 15000);
@@ -150,7 +151,7 @@ private Q_SLOTS:
     // The planner's save pushes the programme's start and latest finish to the tender whose planning
     // project it edits, through the tender update the preconstruction records own.
     void savedProgrammeGivesItsTenderTheDates() {
-        detail::resetAppPlatform(tenderMachine.path());
+        pellorin::detail::resetAppPlatform(tenderMachine.path());
         auto client = liveClient(email);
         PreconstructionRepository precon(*client);
         ExternalTenderInput input;

@@ -7,6 +7,7 @@
 #include "test_registry.h"
 
 using namespace pellorin;
+using namespace pellorin::planner;
 
 namespace {
 

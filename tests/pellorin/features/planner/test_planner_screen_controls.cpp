@@ -16,6 +16,7 @@
 #include "test_registry.h"
 
 using namespace pellorin;
+using namespace pellorin::planner;
 
 namespace {
 
@@ -66,7 +67,7 @@ private Q_SLOTS:
         bar.setPageStep(400);
         bar.show();
         QCOMPARE(bar.thumbRect().width(), 100.0);
-        QCOMPARE(bar.thumbColour(), QColor::fromRgba(plannerlook::scrollThumb));
+        QCOMPARE(bar.thumbColour(), QColor::fromRgba(look::scrollThumb));
         QCOMPARE(bar.cursor().shape(), Qt::SizeHorCursor);
         QTest::mousePress(&bar, Qt::LeftButton, {}, QPoint(200, 9));
         QCOMPARE(bar.value(), 600); // (200 - 50) / 300 of the way
@@ -78,7 +79,7 @@ private Q_SLOTS:
 
         bar.setRange(0, 0);
         QCOMPARE(bar.thumbRect().width(), 400.0);
-        QCOMPARE(bar.thumbColour(), QColor::fromRgba(plannerlook::paleThumb));
+        QCOMPARE(bar.thumbColour(), QColor::fromRgba(look::paleThumb));
         QCOMPARE(bar.cursor().shape(), Qt::ArrowCursor);
         QTest::mousePress(&bar, Qt::LeftButton, {}, QPoint(300, 9));
         QTest::mouseRelease(&bar, Qt::LeftButton, {}, QPoint(300, 9));

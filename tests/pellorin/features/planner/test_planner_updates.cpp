@@ -15,6 +15,7 @@
 #include "test_registry.h"
 
 using namespace pellorin;
+using namespace pellorin::planner;
 
 namespace {
 

@@ -14,8 +14,9 @@
 #include "test_registry.h"
 
 using namespace pellorin;
+using namespace pellorin::planner;
 
-Q_DECLARE_METATYPE(pellorin::SplitBarDraft)
+Q_DECLARE_METATYPE(pellorin::planner::SplitBarDraft)
 
 namespace {
 

@@ -22,6 +22,7 @@
 #include "test_registry.h"
 
 using namespace pellorin;
+using namespace pellorin::planner;
 
 namespace {
 
@@ -47,7 +48,7 @@ public:
     QPointer<ProjectProgrammeBuilderPage> page;
 
     RouteFixture() {
-        detail::resetAppPlatform(dir.path());
+        pellorin::detail::resetAppPlatform(dir.path());
         container.overrideProvider(programmeRemoteProvider, state::Provider<std::shared_ptr<ProgrammeRemote>>(
                                                                 [](state::Ref &) { return nullptr; }));
         container.overrideFamily(
@@ -83,7 +84,7 @@ public:
     }
     ~RouteFixture() {
         delete page;
-        detail::resetAppPlatform({});
+        pellorin::detail::resetAppPlatform({});
     }
 
     void open(std::optional<QString> source, QList<ProgrammeTask> draft = {},

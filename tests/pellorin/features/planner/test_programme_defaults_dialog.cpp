@@ -26,6 +26,7 @@
 #include "test_registry.h"
 
 using namespace pellorin;
+using namespace pellorin::planner;
 using pellorin::testing::FakeDefaultsRemote;
 
 namespace {
@@ -80,8 +81,8 @@ class TestProgrammeDefaultsDialog : public QObject {
 
 private Q_SLOTS:
     void init() {
-        detail::resetAppPlatform(m_dir.filePath(QString(QTest::currentTestFunction()) + "-" +
-                                                QString(QTest::currentDataTag()).replace(' ', '_')));
+        pellorin::detail::resetAppPlatform(m_dir.filePath(QString(QTest::currentTestFunction()) + "-" +
+                                                          QString(QTest::currentDataTag()).replace(' ', '_')));
         remote = std::make_shared<FakeDefaultsRemote>();
         g_dialogMember = dialogMemberWithRole(CompanyRole::companyAdmin);
         // What the settings page stored: a logo, and values this dialog does not edit.
@@ -127,7 +128,7 @@ private Q_SLOTS:
         host.reset();
         container.reset();
     }
-    void cleanupTestCase() { detail::resetAppPlatform({}); }
+    void cleanupTestCase() { pellorin::detail::resetAppPlatform({}); }
 
     void membersWhoAreNotAdministratorsSeeAnExplanation_data() {
         QTest::addColumn<bool>("hasMember");

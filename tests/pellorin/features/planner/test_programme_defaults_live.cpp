@@ -64,7 +64,7 @@ class TestProgrammeDefaultsLive : public QObject {
 private Q_SLOTS:
     void initTestCase() {
         PELLORIN_NEED_TEST_BACKEND();
-        detail::resetAppPlatform(dir.path());
+        pellorin::detail::resetAppPlatform(dir.path());
         adminEmail = uniqueEmail("brand.admin");
         memberEmail = uniqueEmail("brand.member");
         std::tie(admin, adminId) = b.signUp(adminEmail, {{"full_name", "Ann Admin"}, {"business_name", "Brand Build"}});
@@ -100,7 +100,7 @@ private Q_SLOTS:
                          b.serviceKey)
                 : upsert("app_settings", {{"id", "programme_title_defaults"}, {"value", globalDefaultsBefore}}, "id",
                          b.serviceKey);
-        detail::resetAppPlatform({});
+        pellorin::detail::resetAppPlatform({});
         QVERIFY2(restored.status < 300, restored.body.constData());
     }
 

@@ -106,8 +106,8 @@ class TestProgrammeDefaultsStorage : public QObject {
 
 private Q_SLOTS:
     void init() {
-        detail::resetAppPlatform(m_dir.filePath(QString(QTest::currentTestFunction()) + "-" +
-                                                QString(QTest::currentDataTag()).replace(' ', '_')));
+        pellorin::detail::resetAppPlatform(m_dir.filePath(QString(QTest::currentTestFunction()) + "-" +
+                                                          QString(QTest::currentDataTag()).replace(' ', '_')));
         remote = std::make_shared<FakeDefaultsRemote>();
         now = QDateTime(QDate(2026, 12, 16), QTime(9, 0), Qt::UTC);
         storage = makeStorage();
@@ -117,7 +117,7 @@ private Q_SLOTS:
         container.reset();
         pellorin::testing::runQueuedWork();
     }
-    void cleanupTestCase() { detail::resetAppPlatform({}); }
+    void cleanupTestCase() { pellorin::detail::resetAppPlatform({}); }
 
     void nothingStoredAnywhereGivesNone() {
         QCOMPARE(load("w1"), std::nullopt);
@@ -308,7 +308,7 @@ private Q_SLOTS:
         QFile file(blocker);
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.close();
-        detail::resetAppPlatform(blocker + "/support");
+        pellorin::detail::resetAppPlatform(blocker + "/support");
         QVERIFY_THROWS_EXCEPTION(store::StoreError,
                                  async::waitForTask(storage->saveProgrammeDefaultsJson(text("Saved"), "w1")));
         QVERIFY(remote->writes.isEmpty());

@@ -11,9 +11,10 @@
 
 #include "test_registry.h"
 
-Q_DECLARE_METATYPE(QList<pellorin::PdfTextFragment>)
+Q_DECLARE_METATYPE(QList<pellorin::planner::PdfTextFragment>)
 
 using namespace pellorin;
+using namespace pellorin::planner;
 
 namespace {
 
@@ -65,7 +66,7 @@ private Q_SLOTS:
     void rowsFromPositions() {
         QFETCH(QList<PdfTextFragment>, fragments);
         QFETCH(QString, rows);
-        QCOMPARE(detail::reconstructRowsFromPositions(PdfPageText{"text", fragments}), rows);
+        QCOMPARE(planner::detail::reconstructRowsFromPositions(PdfPageText{"text", fragments}), rows);
     }
 
     // A long page, cells stored column by column and a little off their line, keeps every row whole
@@ -78,7 +79,7 @@ private Q_SLOTS:
                                               10000 - row * 9.0 + (column == 1 ? 1.5 : 0), 8);
             }
         }
-        const QStringList lines = detail::reconstructRowsFromPositions(page).split('\n');
+        const QStringList lines = planner::detail::reconstructRowsFromPositions(page).split('\n');
         QCOMPARE(lines.size(), 400);
         QCOMPARE(lines.first(), QString("r0c0 r0c1 r0c2"));
         QCOMPARE(lines.at(257), QString("r257c0 r257c1 r257c2"));
@@ -102,7 +103,7 @@ private Q_SLOTS:
                                {pdfFragment("Site set-up", 10, 100), pdfFragment("05/01/26", 100, 100),
                                 pdfFragment("09/01/26", 150, 100)}};
         QStringList found;
-        for (const ProgrammeTask &task : detail::richerProgrammeParse({page}, "p1")) {
+        for (const ProgrammeTask &task : planner::detail::richerProgrammeParse({page}, "p1")) {
             found << task.taskName;
         }
         QCOMPARE(found, names);

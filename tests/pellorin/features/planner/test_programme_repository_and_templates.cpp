@@ -16,6 +16,7 @@
 #include "test_registry.h"
 
 using namespace pellorin;
+using namespace pellorin::planner;
 using pellorin::testing::write;
 using programme_testing::FakeProgrammeRemote;
 
@@ -50,7 +51,7 @@ class TestProgrammeRepositoryAndTemplates : public QObject {
 
 private Q_SLOTS:
     void init() {
-        detail::resetAppPlatform(m_dir.path() + "/" + QTest::currentTestFunction() + QTest::currentDataTag());
+        pellorin::detail::resetAppPlatform(m_dir.path() + "/" + QTest::currentTestFunction() + QTest::currentDataTag());
         async::waitForTask(initialiseAppPlatform());
         remote = std::make_shared<FakeProgrammeRemote>();
     }

@@ -18,6 +18,7 @@
 #include <QTest>
 
 using namespace pellorin;
+using namespace pellorin::planner;
 
 namespace {
 namespace programmestatedocumenttest {

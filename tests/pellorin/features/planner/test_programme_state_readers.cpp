@@ -199,7 +199,7 @@ QString describeProgress(const QMap<QString, double> &progress) {
     return parts.join(QLatin1Char(','));
 }
 
-QString describeLabour(const LabourProgrammeCalendar &calendar) {
+QString describeLabour(const labour::LabourProgrammeCalendar &calendar) {
     QStringList weeks;
     for (const QDate &week : calendar.weeks()) {
         QStringList days;
@@ -319,7 +319,7 @@ QString readWith(const QString &reader, const std::optional<QString> &text) {
         return describeProgress(programmeTradeProgressFromState(text));
     }
     if (reader == QLatin1String("labour")) {
-        return describeLabour(LabourProgrammeCalendar::fromStateJson(text));
+        return describeLabour(labour::LabourProgrammeCalendar::fromStateJson(text));
     }
     if (reader == QLatin1String("meeting")) {
         return meetingTasks(text);

@@ -41,7 +41,7 @@ private Q_SLOTS:
     void initTestCase() { QVERIFY(m_dir.isValid()); }
 
     void init() {
-        detail::resetAppPlatform(m_dir.path() + "/" + QTest::currentTestFunction() + QTest::currentDataTag());
+        pellorin::detail::resetAppPlatform(m_dir.path() + "/" + QTest::currentTestFunction() + QTest::currentDataTag());
         async::waitForTask(initialiseAppPlatform());
         remote = std::make_shared<FakeProgrammeRemote>();
         storage = ProgrammeStateStorage::create(remote);
@@ -310,7 +310,7 @@ private Q_SLOTS:
         const QJsonObject base{{"a", 1}, {"gone", 1}, {"same", 1}};
         const QJsonObject edited{{"a", 2}, {"same", 1}, {"new", 1}};
         const QJsonObject server{{"a", 1}, {"gone", 1}, {"same", 9}, {"theirs", 1}};
-        QCOMPARE(detail::mergeProgrammeState(base, edited, server).toObject(),
+        QCOMPARE(pellorin::detail::mergeProgrammeState(base, edited, server).toObject(),
                  (QJsonObject{{"a", 2}, {"same", 9}, {"theirs", 1}, {"new", 1}}));
     }
 };

@@ -60,7 +60,7 @@ class TestProgrammeStorageLive : public QObject {
 private Q_SLOTS:
     void initTestCase() {
         PELLORIN_NEED_TEST_BACKEND();
-        detail::resetAppPlatform(dir.path());
+        pellorin::detail::resetAppPlatform(dir.path());
         adminEmail = uniqueEmail("prog.admin");
         memberEmail = uniqueEmail("prog.member");
         std::tie(admin, adminId) = b.signUp(adminEmail, {{"full_name", "Ann Admin"}, {"business_name", "Prog Build"}});
@@ -79,7 +79,7 @@ private Q_SLOTS:
         QVERIFY2(p.status == 201, p.body.constData());
         projectId = p.rows().first()["id"].toString();
     }
-    void cleanupTestCase() { detail::resetAppPlatform({}); }
+    void cleanupTestCase() { pellorin::detail::resetAppPlatform({}); }
 
     void shiftMovesEveryRowOnceWithTheServersStamp() {
         const QString dated = addTask({{"start_date", "2026-03-10"},

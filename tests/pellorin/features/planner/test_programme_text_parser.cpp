@@ -9,6 +9,7 @@
 #include "test_registry.h"
 
 using namespace pellorin;
+using namespace pellorin::planner;
 
 namespace {
 
@@ -35,7 +36,7 @@ private Q_SLOTS:
     void dates() {
         QFETCH(QString, text);
         QFETCH(QDate, expected);
-        QCOMPARE(detail::parseProgrammeDate(text).value_or(QDate()), expected);
+        QCOMPARE(planner::detail::parseProgrammeDate(text).value_or(QDate()), expected);
     }
 
     void durations_data() {
@@ -55,7 +56,7 @@ private Q_SLOTS:
         QFETCH(QString, text);
         QFETCH(int, days);
         QFETCH(int, start);
-        const auto duration = detail::programmeDurationInfo(text);
+        const auto duration = planner::detail::programmeDurationInfo(text);
         QCOMPARE(duration.has_value(), days >= 0);
         if (duration) {
             QCOMPARE(duration->days, days);
@@ -89,7 +90,7 @@ private Q_SLOTS:
         QFETCH(bool, milestone);
         QFETCH(QString, trade);
         const std::optional<QString> inSection = section.isEmpty() ? std::nullopt : std::optional<QString>(section);
-        QCOMPARE(detail::inferProgrammeTrade(name, milestone, inSection), trade);
+        QCOMPARE(planner::detail::inferProgrammeTrade(name, milestone, inSection), trade);
     }
 
     void dependencyReferences_data() {
@@ -110,7 +111,7 @@ private Q_SLOTS:
         QFETCH(QString, line);
         QFETCH(QString, expected);
         QStringList found;
-        for (const auto &reference : detail::programmeDependencyReferences(line)) {
+        for (const auto &reference : planner::detail::programmeDependencyReferences(line)) {
             found << QStringLiteral("%1:%2:%3").arg(reference.reference, reference.type).arg(reference.lagDays);
         }
         QCOMPARE(found.join(','), expected);

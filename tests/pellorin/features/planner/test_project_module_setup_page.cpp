@@ -33,6 +33,7 @@
 #include "test_registry.h"
 
 using namespace pellorin;
+using namespace pellorin::planner;
 
 namespace {
 
@@ -79,7 +80,7 @@ public:
     QPointer<ProjectModuleSetupPage> page;
 
     SetupPageFixture() {
-        detail::resetAppPlatform(dir.path());
+        pellorin::detail::resetAppPlatform(dir.path());
         auto storage = ProgrammeDefaultsStorage::create(std::make_shared<testing::FakeDefaultsRemote>());
         container.overrideProvider(
             programmeDefaultsStorageProvider,
@@ -115,7 +116,7 @@ public:
     ~SetupPageFixture() {
         delete page;
         AppNavigation::setCurrent(nullptr);
-        detail::resetAppPlatform({});
+        pellorin::detail::resetAppPlatform({});
     }
 
     ProjectModuleSetupPage::Services services() {

@@ -523,7 +523,7 @@ private Q_SLOTS:
         QCOMPARE(line("Additional notes"), QStringLiteral("Not recorded"));
         QCOMPARE(child<QLabel>(sheet, "journalCount")->text(), QStringLiteral("LEAD JOURNAL  0 entries"));
         QVERIFY(child<QLabel>(sheet, "historyEmpty"));
-        QVERIFY(sheet->findChild<PreconstructionDesignCard *>());
+        QVERIFY(sheet->findChild<design::PreconstructionDesignCard *>());
         // The page's tender intake is bound, so the sheet offers it.
         QVERIFY(child<PellorinButton>(sheet, "detailsAddTender"));
         press(sheet, "detailsUpdateStatus");
@@ -564,7 +564,7 @@ private Q_SLOTS:
         auto task = page->leadOperations()->openLeadWorkspace(lead);
         auto *sheet = awaitDialog(QStringLiteral("leadDetailsSheet"));
         QVERIFY(sheet);
-        QVERIFY(!sheet->findChild<PreconstructionDesignCard *>());
+        QVERIFY(!sheet->findChild<design::PreconstructionDesignCard *>());
         // The stored status is its one dated entry.
         QCOMPARE(child<QLabel>(sheet, "journalCount")->text(), QStringLiteral("LEAD JOURNAL  1 entry"));
         sheet->reject();

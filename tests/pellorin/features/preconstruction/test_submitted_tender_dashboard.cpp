@@ -75,10 +75,10 @@ QStringList shownEvents(QWidget *dashboard) {
 }
 
 void tapRecord(QWidget *dashboard, const QString &key) {
-    TenderWorkflowRow *row = nullptr;
+    design::TenderWorkflowRow *row = nullptr;
     PELLORIN_WAIT_FOR(
         [&] {
-            row = dashboard->findChild<TenderWorkflowRow *>(QStringLiteral("submittedRecord:") + key);
+            row = dashboard->findChild<design::TenderWorkflowRow *>(QStringLiteral("submittedRecord:") + key);
             return row && row->row() && row->row()->isVisible() && row->row()->width() > 10;
         },
         QStringLiteral("the dashboard's record %1 to show").arg(key), 3000);

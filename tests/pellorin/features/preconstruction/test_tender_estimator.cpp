@@ -45,12 +45,13 @@ TenderRecord allocationTender(TenderWorkStatus status = TenderWorkStatus::receiv
 
 void tapEstimating(IntelligencePage *page) {
     TenderPlanningDashboard *dashboard = nullptr;
-    TenderWorkflowRow *row = nullptr;
+    design::TenderWorkflowRow *row = nullptr;
     PELLORIN_WAIT_FOR(
         [&] {
             dashboard = page->planningDashboard();
-            row = dashboard ? dashboard->findChild<TenderWorkflowRow *>(QStringLiteral("planningStep:estimating"))
-                            : nullptr;
+            row = dashboard
+                      ? dashboard->findChild<design::TenderWorkflowRow *>(QStringLiteral("planningStep:estimating"))
+                      : nullptr;
             return row && row->row() && row->row()->isVisible() && row->row()->width() > 10;
         },
         "the planning dashboard's estimating step to show", 3000);

@@ -44,12 +44,13 @@ TenderPlanningDashboard *awaitDashboard(IntelligencePage *page) {
     return dashboard;
 }
 
-TenderWorkflowRow *stepRow(TenderPlanningDashboard *dashboard, const QString &key) {
-    TenderWorkflowRow *found = nullptr;
+design::TenderWorkflowRow *stepRow(TenderPlanningDashboard *dashboard, const QString &key) {
+    design::TenderWorkflowRow *found = nullptr;
     if (!waitFor(
             [&] {
-                found = dashboard ? dashboard->findChild<TenderWorkflowRow *>(QStringLiteral("planningStep:") + key)
-                                  : nullptr;
+                found = dashboard
+                            ? dashboard->findChild<design::TenderWorkflowRow *>(QStringLiteral("planningStep:") + key)
+                            : nullptr;
                 return found && found->row() && found->row()->isVisible() && found->row()->width() > 10;
             },
             QStringLiteral("the planning step %1 to show").arg(key), 3000)) {
@@ -60,7 +61,7 @@ TenderWorkflowRow *stepRow(TenderPlanningDashboard *dashboard, const QString &ke
 
 // A tap on the step's row, away from its status control.
 void tap(TenderPlanningDashboard *dashboard, const QString &key) {
-    TenderWorkflowRow *row = stepRow(dashboard, key);
+    design::TenderWorkflowRow *row = stepRow(dashboard, key);
     QVERIFY2(row, qPrintable(key));
     QWidget *target = row->row();
     QTest::mouseClick(target, Qt::LeftButton, {}, QPoint(24, target->height() / 2));
@@ -187,7 +188,7 @@ private Q_SLOTS:
                  QStringLiteral("Complete client, address, proposed delivery manager and dates"));
         // Every step's pill says where the step stands: a step without a status text of its own
         // reads its progress, never an empty box.
-        for (TenderWorkflowRow *row : dashboard->stepRows()) {
+        for (design::TenderWorkflowRow *row : dashboard->stepRows()) {
             const QString progress = row->state().notApplicable ? QStringLiteral("Not required")
                                      : row->state().completed   ? QStringLiteral("Ready")
                                                                 : QStringLiteral("To complete");
@@ -216,7 +217,7 @@ private Q_SLOTS:
         live.page->controller()->openTender(tenderA);
         TenderPlanningDashboard *dashboard = awaitDashboard(live.page);
         QVERIFY(dashboard);
-        QVERIFY(dashboard->findChild<PreconstructionDesignCard *>());
+        QVERIFY(dashboard->findChild<design::PreconstructionDesignCard *>());
         QCOMPARE(dashboard->stepRows().size(), 12);
     }
 

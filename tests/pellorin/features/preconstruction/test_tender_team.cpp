@@ -38,12 +38,13 @@ const QString tenderMill = QStringLiteral("4b8f0000-0000-4000-8000-00000000000d"
 // A tap on a dashboard step's row (`prefix` "planningStep:" or "submittedRecord:"), away from its
 // status control.
 void tapStep(IntelligencePage *page, const QString &prefix) {
-    TenderWorkflowRow *row = nullptr;
+    design::TenderWorkflowRow *row = nullptr;
     PELLORIN_WAIT_FOR(
         [&] {
             QWidget *dashboard = page->planningDashboard() ? static_cast<QWidget *>(page->planningDashboard())
                                                            : static_cast<QWidget *>(page->submittedDashboard());
-            row = dashboard ? dashboard->findChild<TenderWorkflowRow *>(prefix + QStringLiteral("team")) : nullptr;
+            row = dashboard ? dashboard->findChild<design::TenderWorkflowRow *>(prefix + QStringLiteral("team"))
+                            : nullptr;
             return row && row->row() && row->row()->isVisible() && row->row()->width() > 10;
         },
         QStringLiteral("the dashboard's team step (%1) to show").arg(prefix), 3000);

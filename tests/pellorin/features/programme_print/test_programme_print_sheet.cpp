@@ -158,7 +158,7 @@ QString shownMessage(QWidget *screen) {
 }
 
 // The programme storage of one project, in memory.
-class SheetPlannerStorage : public PlannerStorage {
+class SheetPlannerStorage : public planner::PlannerStorage {
 public:
     std::optional<QString> stored;
     std::optional<QString> readCachedProgrammeStateJson(const QString &) override { return stored; }
@@ -528,14 +528,14 @@ private Q_SLOTS:
         PlannerProgramme programme;
         programme.projectName = QStringLiteral("Riverside");
         storage->stored = programmeStateText(programme);
-        ProgrammePlannerInputs inputs;
+        planner::ProgrammePlannerInputs inputs;
         inputs.project.id = QStringLiteral("p1");
         inputs.project.projectName = QStringLiteral("Riverside");
         inputs.loadSavedProgramme = true;
-        ProgrammePlannerServices services;
+        planner::ProgrammePlannerServices services;
         services.storage = storage;
         services.today = [] { return march(2); };
-        auto *page = new ProgrammePlannerPage(inputs, services, &host);
+        auto *page = new planner::ProgrammePlannerPage(inputs, services, &host);
         host.resize(1400, 900);
         page->resize(1400, 900);
         host.show();

@@ -218,12 +218,12 @@ private Q_SLOTS:
     // The site app's meeting PDF, as the app binds it.
     void siteAppBuildsItThroughTheComposition() {
         const std::unique_ptr<state::ProviderContainer> container = testing::composedContainer();
-        const std::shared_ptr<SiteNotesPort> port = containerSiteNotesPort(*container);
+        const std::shared_ptr<site::SiteNotesPort> port = site::containerSiteNotesPort(*container);
         QVERIFY(port->buildSiteVisitNotesPdf);
         ProjectActionItem own = note(QStringLiteral("n"), QStringLiteral("Site note"));
         own.title = QStringLiteral("Scaffold checked");
-        const QByteArray bytes = async::waitForTask(
-            buildSiteRecordsReport(port, project(), {own}, {}, visitOf(QStringLiteral("Week 3 - Progress meeting"))));
+        const QByteArray bytes = async::waitForTask(site::buildSiteRecordsReport(
+            port, project(), {own}, {}, visitOf(QStringLiteral("Week 3 - Progress meeting"))));
         const QString text = pdfPageTexts(bytes).join(QLatin1Char(' '));
         QVERIFY(text.contains(QStringLiteral("Scaffold checked")));
         QVERIFY(text.contains(QStringLiteral("Site Notes")));

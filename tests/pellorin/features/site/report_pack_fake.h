@@ -16,8 +16,8 @@ namespace pellorin::testing {
 struct ReportPackFakeState {
     std::shared_ptr<SiteNotesFakeState> notes = std::make_shared<SiteNotesFakeState>();
     QList<ProgrammeTask> programmeRows;
-    QList<SiteCaptureGroup> diaryGroups;
-    QList<SiteCaptureGroup> snagGroups;
+    QList<site::SiteCaptureGroup> diaryGroups;
+    QList<site::SiteCaptureGroup> snagGroups;
     QList<ReportExportLogEntry> exportLog;
     bool packsAvailable = true;
     bool failCreatePack = false;
@@ -108,8 +108,9 @@ QCoro::Task<T> readyValue(T value) {
     co_return value;
 }
 
-inline std::shared_ptr<ReportPackServices> fakeReportPackServices(const std::shared_ptr<ReportPackFakeState> &state) {
-    auto services = std::make_shared<ReportPackServices>();
+inline std::shared_ptr<site::ReportPackServices>
+fakeReportPackServices(const std::shared_ptr<ReportPackFakeState> &state) {
+    auto services = std::make_shared<site::ReportPackServices>();
     services->notes = fakeSiteNotesPort(state->notes);
     services->notes->buildSiteVisitNotesPdf = [state](QList<ProjectActionItem>, ProgrammeTitleDefaults,
                                                       QList<ProjectActionItem>, Project, ProjectActionItem) {
@@ -126,9 +127,9 @@ inline std::shared_ptr<ReportPackServices> fakeReportPackServices(const std::sha
     };
     services->programmeStateJson = [](QString) { return readyValue(std::optional<QString>()); };
     services->diaryGroups = [state](QList<ProjectActionItem>) { return state->diaryGroups; };
-    services->surveyGroups = [](QList<ProjectActionItem>) { return QList<SiteCaptureGroup>(); };
+    services->surveyGroups = [](QList<ProjectActionItem>) { return QList<site::SiteCaptureGroup>(); };
     services->snagGroups = [state](QList<ProjectActionItem>) { return state->snagGroups; };
-    services->diaryTitle = [](SiteCaptureGroup group) { return group.title; };
+    services->diaryTitle = [](site::SiteCaptureGroup group) { return group.title; };
     services->snagTitle = services->diaryTitle;
     services->snagDrawingChoices = [](QList<ProjectActionItem>) { return QList<ProjectActionItem>(); };
     services->surveyDrawingChoices = services->snagDrawingChoices;

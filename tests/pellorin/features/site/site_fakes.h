@@ -18,7 +18,7 @@
 
 namespace pellorin::testing {
 
-struct FakeFlushClock : SiteFlushClock {
+struct FakeFlushClock : site::SiteFlushClock {
     struct Timer {
         qint64 due;
         qint64 period; // 0: once
@@ -69,7 +69,7 @@ inline PendingActionWrite queuedWrite(const QString &id, const QString &projectI
     return write;
 }
 
-struct FakeQueuePort : SiteOfflineFlushPort {
+struct FakeQueuePort : site::SiteOfflineFlushPort {
     QList<PendingActionWrite> writes;
     bool syncing = false;
     bool sends = true; // false: nothing leaves (no network)

@@ -113,8 +113,8 @@ inline QCoro::Task<> fakeLog(std::shared_ptr<SiteNotesFakeState> state, QString 
     co_return;
 }
 
-inline std::shared_ptr<SiteNotesPort> fakeSiteNotesPort(const std::shared_ptr<SiteNotesFakeState> &state) {
-    auto port = std::make_shared<SiteNotesPort>();
+inline std::shared_ptr<site::SiteNotesPort> fakeSiteNotesPort(const std::shared_ptr<SiteNotesFakeState> &state) {
+    auto port = std::make_shared<site::SiteNotesPort>();
     port->create = [state](ProjectActionItem record) { return fakeCreate(state, std::move(record)); };
     port->createWithoutResponse = [state](ProjectActionItem record) -> QCoro::Task<> {
         return [](std::shared_ptr<SiteNotesFakeState> s, ProjectActionItem r) -> QCoro::Task<> {

@@ -32,6 +32,7 @@ namespace {
 namespace changecontroltest {
 
 using namespace pellorin;
+using namespace pellorin::site;
 using namespace pellorin::testing;
 using site::ChangeControlView;
 using site::MobileVariationStatus;

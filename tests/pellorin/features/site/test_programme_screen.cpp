@@ -45,6 +45,7 @@ namespace {
 namespace programmescreentest {
 
 using namespace pellorin;
+using namespace pellorin::site;
 using namespace pellorin::testing;
 using site::MobileProgrammeDateAdjustment;
 

@@ -29,6 +29,7 @@
 #include "test_registry.h"
 
 using namespace pellorin;
+using namespace pellorin::site;
 using namespace pellorin::testing;
 using pellorin::async::waitForTask;
 
@@ -67,7 +68,7 @@ private Q_SLOTS:
                             {"http://localhost:3000/terms", QString(64, 'a'), "http://localhost:3000/privacy"},
                             "http://localhost:3000");
         waitForTask(auth.signUp(true, "Links Co", uniqueEmail("links.admin"), "Lee Links", testPassword, "0700 5"));
-        detail::resetAppPlatform(dir.path());
+        pellorin::detail::resetAppPlatform(dir.path());
         container = std::make_unique<state::ProviderContainer>();
         const std::optional<Workspace> workspace = waitForTask(container->future(activeWorkspaceProvider));
         QVERIFY(workspace);
@@ -81,7 +82,7 @@ private Q_SLOTS:
     }
     void cleanupTestCase() {
         container.reset();
-        detail::resetAppPlatform({});
+        pellorin::detail::resetAppPlatform({});
         if (client) {
             backend::BackendClient::resetInstance();
         }

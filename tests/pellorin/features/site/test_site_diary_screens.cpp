@@ -27,6 +27,7 @@ namespace {
 namespace diaryscreenstest {
 
 using namespace pellorin;
+using namespace pellorin::site;
 using namespace pellorin::testing;
 using namespace pellorin::sitefixtures;
 

@@ -31,6 +31,7 @@ namespace {
 namespace drawingslivetest {
 
 using namespace pellorin;
+using namespace pellorin::site;
 using namespace pellorin::testing;
 
 class DrawingRouteRemote : public ClientActionRecordsRemote {
@@ -53,7 +54,7 @@ class TestSiteDrawingsLive : public QObject {
 private Q_SLOTS:
     void initTestCase() {
         PELLORIN_NEED_TEST_BACKEND();
-        detail::resetAppPlatform(dir.path());
+        pellorin::detail::resetAppPlatform(dir.path());
         adminEmail = uniqueEmail("drawings.admin");
         QString adminId;
         std::tie(admin, adminId) =
@@ -66,7 +67,7 @@ private Q_SLOTS:
         QCOMPARE(p.status, 201);
         projectId = p.rows().first()["id"].toString();
     }
-    void cleanupTestCase() { detail::resetAppPlatform({}); }
+    void cleanupTestCase() { pellorin::detail::resetAppPlatform({}); }
 
     void snagOnAnOfflineDrawingFindsItAfterTheFlush() {
         auto client = liveClient(adminEmail);

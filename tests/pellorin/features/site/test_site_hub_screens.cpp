@@ -36,6 +36,7 @@
 #include "test_registry.h"
 
 using namespace pellorin;
+using namespace pellorin::site;
 using namespace pellorin::testing;
 
 namespace {
@@ -92,7 +93,7 @@ struct HubScreensFixture {
     QWidget window;
 
     HubScreensFixture() {
-        detail::resetAppPlatform(dir.path());
+        pellorin::detail::resetAppPlatform(dir.path());
         container.overrideProvider(currentWorkspaceMemberProvider,
                                    state::FutureProvider<std::optional<WorkspaceMember>>(
                                        [this](state::Ref &) -> QCoro::Task<std::optional<WorkspaceMember>> {
@@ -111,7 +112,7 @@ struct HubScreensFixture {
         for (QWidget *child : window.findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
             delete child;
         }
-        detail::resetAppPlatform({});
+        pellorin::detail::resetAppPlatform({});
     }
 
     template<typename W>

@@ -38,6 +38,7 @@
 #include "picture_data.h"
 
 using namespace pellorin;
+using namespace pellorin::site;
 using namespace pellorin::testing;
 
 namespace {
@@ -467,7 +468,7 @@ private Q_SLOTS:
             widget->setObjectName(name);
             return widget;
         };
-        sitecapture::ReportList list;
+        report_list::ReportList list;
         list.topBar = named(QStringLiteral("bar"));
         list.projectName = QStringLiteral("Riverside & Quay Phase 2");
         list.above = {named(QStringLiteral("drawings"))};
@@ -480,7 +481,7 @@ private Q_SLOTS:
         list.below = {named(QStringLiteral("older"))};
         auto *add = new QPushButton(QStringLiteral("Add Diary Report"));
         list.addButton = add;
-        std::unique_ptr<QWidget> screen(sitecapture::reportListScreen(list));
+        std::unique_ptr<QWidget> screen(report_list::reportListScreen(list));
         screen->resize(600, 900);
         screen->show();
         QVERIFY(QTest::qWaitForWindowExposed(screen.get()));

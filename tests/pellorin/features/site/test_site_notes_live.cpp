@@ -36,6 +36,7 @@
 #include "test_registry.h"
 
 using namespace pellorin;
+using namespace pellorin::site;
 using namespace pellorin::testing;
 using pellorin::async::waitForTask;
 
@@ -96,7 +97,7 @@ private Q_SLOTS:
                             {"http://localhost:3000/terms", QString(64, 'a'), "http://localhost:3000/privacy"},
                             "http://localhost:3000");
         waitForTask(auth.signUp(true, "Notes Co", uniqueEmail("notes.admin"), "Nia Notes", testPassword, "0700 4"));
-        detail::resetAppPlatform(dir.path());
+        pellorin::detail::resetAppPlatform(dir.path());
         container = std::make_unique<testing::AppContainer>();
         const std::optional<Workspace> workspace = waitForTask(container->future(activeWorkspaceProvider));
         QVERIFY(workspace);
@@ -111,7 +112,7 @@ private Q_SLOTS:
     }
     void cleanupTestCase() {
         container.reset();
-        detail::resetAppPlatform({});
+        pellorin::detail::resetAppPlatform({});
         if (client) {
             backend::BackendClient::resetInstance();
         }

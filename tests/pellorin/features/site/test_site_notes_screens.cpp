@@ -39,6 +39,7 @@ namespace {
 namespace notesscreenstest {
 
 using namespace pellorin;
+using namespace pellorin::site;
 using namespace pellorin::testing;
 using namespace pellorin::sitefixtures;
 
@@ -529,7 +530,7 @@ private Q_SLOTS:
 
     void appPortLogsPreviewedPdfs() {
         QTemporaryDir dir;
-        detail::resetAppPlatform(dir.path());
+        pellorin::detail::resetAppPlatform(dir.path());
         state::ProviderContainer container;
         const std::shared_ptr<SiteNotesPort> appPort = containerSiteNotesPort(container);
         PdfOutput::registerPreview(this, [](PdfPreviewRequest) { return previewAnswered(); });
@@ -543,7 +544,7 @@ private Q_SLOTS:
         QCOMPARE(entries.first().reportType, QStringLiteral("Site Notes Report"));
         QCOMPARE(entries.first().reference, QStringLiteral("Week 3"));
         QCOMPARE(entries.first().issuedTo.value_or(QString()), QStringLiteral("Harbour Homes"));
-        detail::resetAppPlatform({});
+        pellorin::detail::resetAppPlatform({});
     }
 
     void setupSheetCreatesOrKeepsEntries() {

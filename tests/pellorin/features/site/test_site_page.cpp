@@ -24,6 +24,7 @@
 #include "test_registry.h"
 
 using namespace pellorin;
+using namespace pellorin::site;
 using namespace pellorin::testing;
 
 namespace {
@@ -60,7 +61,7 @@ struct PageFixture {
     QPointer<MobileSiteAppPage> page;
 
     PageFixture() {
-        detail::resetAppPlatform(dir.path());
+        pellorin::detail::resetAppPlatform(dir.path());
         container.overrideProvider(mobileProjectsProvider,
                                    state::Provider<state::AsyncValue<QList<Project>>>(
                                        [](state::Ref &ref) { return ref.watch(pageProjectsAnswer); }));
@@ -70,7 +71,7 @@ struct PageFixture {
     ~PageFixture() {
         delete page;
         AppNavigation::setCurrent(nullptr);
-        detail::resetAppPlatform({});
+        pellorin::detail::resetAppPlatform({});
     }
 
     MobileSiteAppPage *open(QSize size, std::optional<QString> id) {

@@ -38,6 +38,7 @@ namespace {
 namespace photologtest {
 
 using namespace pellorin;
+using namespace pellorin::site;
 using namespace pellorin::testing;
 using namespace pellorin::sitefixtures;
 

@@ -21,6 +21,7 @@
 #include "test_registry.h"
 
 using namespace pellorin;
+using namespace pellorin::site;
 using namespace pellorin::testing;
 
 namespace {
@@ -54,7 +55,7 @@ class TestSitePhotoLogLive : public QObject {
 private Q_SLOTS:
     void initTestCase() {
         PELLORIN_NEED_TEST_BACKEND();
-        detail::resetAppPlatform(dir.path());
+        pellorin::detail::resetAppPlatform(dir.path());
         adminEmail = uniqueEmail("photolog.admin");
         QString adminId;
         std::tie(admin, adminId) = b.signUp(adminEmail, {{"full_name", "Pia Photo"}, {"business_name", "Photo Build"}});
@@ -66,7 +67,7 @@ private Q_SLOTS:
         QCOMPARE(p.status, 201);
         projectId = p.rows().first()["id"].toString();
     }
-    void cleanupTestCase() { detail::resetAppPlatform({}); }
+    void cleanupTestCase() { pellorin::detail::resetAppPlatform({}); }
 
     void offlineBatchLandsAfterTheFlush() {
         auto client = liveClient(adminEmail);

@@ -31,6 +31,7 @@ namespace {
 namespace photomarkuptest {
 
 using namespace pellorin;
+using namespace pellorin::site;
 using namespace pellorin::testing;
 
 QString photoSource(QSize size, QColor colour = QColor(0, 0, 255), bool bare = false) {

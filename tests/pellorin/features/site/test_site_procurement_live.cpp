@@ -27,6 +27,7 @@
 #include "condition_wait.h"
 
 using namespace pellorin;
+using namespace pellorin::site;
 using namespace pellorin::testing;
 
 namespace {
@@ -147,7 +148,7 @@ private Q_SLOTS:
                             {"order_value", 900}};
         const QString projectId = project("View Yard", QJsonObject{{"procurement_schedule", QJsonArray{package}}});
         QTemporaryDir dir;
-        detail::resetAppPlatform(dir.path());
+        pellorin::detail::resetAppPlatform(dir.path());
         backend::BackendClient *client = liveProcessClient(); // the app's sources reach the backend through it
         async::waitForTask(client->auth().signInWithPassword(viewerEmail, testPassword));
         {
@@ -168,7 +169,7 @@ private Q_SLOTS:
                     !kept->contains(QStringLiteral("order_value")));
         }
         backend::BackendClient::resetInstance();
-        detail::resetAppPlatform({});
+        pellorin::detail::resetAppPlatform({});
     }
 
     void aCallerWithoutASessionCannotCallIt() {

@@ -26,6 +26,7 @@ namespace {
 namespace siteprogrammepdftest {
 
 using namespace pellorin;
+using namespace pellorin::site;
 
 // What the print was asked for, and what it previewed.
 struct PrintCapture {

@@ -32,6 +32,7 @@
 #include "test_registry.h"
 
 using namespace pellorin;
+using namespace pellorin::site;
 using namespace pellorin::testing;
 using pellorin::async::waitForTask;
 
@@ -75,7 +76,7 @@ private Q_SLOTS:
         waitForTask(auth.signUp(true, "Hub Co", uniqueEmail("hub.admin"), "Hana Hub", testPassword, "0700 3"));
 
         QTemporaryDir dir;
-        detail::resetAppPlatform(dir.path());
+        pellorin::detail::resetAppPlatform(dir.path());
         testing::AppContainer container;
         const std::optional<Workspace> workspace = waitForTask(container.future(activeWorkspaceProvider));
         QVERIFY(workspace);
@@ -139,7 +140,7 @@ private Q_SLOTS:
 
         delete page;
         AppNavigation::setCurrent(nullptr);
-        detail::resetAppPlatform({});
+        pellorin::detail::resetAppPlatform({});
     }
 };
 

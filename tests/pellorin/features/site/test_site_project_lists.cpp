@@ -17,6 +17,7 @@
 #include "test_registry.h"
 
 using namespace pellorin;
+using namespace pellorin::site;
 using namespace pellorin::testing;
 
 namespace {
@@ -51,7 +52,7 @@ struct ListsFixture {
     state::AsyncValue<QList<Project>> last;
 
     ListsFixture() {
-        detail::resetAppPlatform(dir.path());
+        pellorin::detail::resetAppPlatform(dir.path());
         container.overrideProvider(
             projectsProvider,
             state::FutureProvider<QList<Project>>([this](state::Ref &) -> QCoro::Task<QList<Project>> {
@@ -68,7 +69,7 @@ struct ListsFixture {
             state::FutureProvider<QList<Project>>(
                 [this](state::Ref &) -> QCoro::Task<QList<Project>> { co_return QList<Project>(tender); }));
     }
-    ~ListsFixture() { detail::resetAppPlatform({}); }
+    ~ListsFixture() { pellorin::detail::resetAppPlatform({}); }
 
     void signIn(const std::optional<QString> &userId) { state::setState(container, signedInUserIdProvider, userId); }
     void listen() {

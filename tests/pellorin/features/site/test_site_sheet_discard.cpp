@@ -27,6 +27,7 @@
 #include "test_registry.h"
 
 using namespace pellorin;
+using namespace pellorin::site;
 using namespace pellorin::testing;
 
 namespace {

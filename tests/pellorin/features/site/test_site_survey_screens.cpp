@@ -30,6 +30,7 @@ namespace {
 namespace surveyscreenstest {
 
 using namespace pellorin;
+using namespace pellorin::site;
 using namespace pellorin::testing;
 using namespace pellorin::sitefixtures;
 

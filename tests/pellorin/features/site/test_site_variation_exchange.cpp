@@ -28,6 +28,7 @@ namespace {
 namespace variationexchangetest {
 
 using namespace pellorin;
+using namespace pellorin::site;
 
 QString compact(const QJsonValue &value) {
     return value.isObject() ? QString::fromUtf8(QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact))

@@ -32,6 +32,7 @@
 #include "test_registry.h"
 
 using namespace pellorin;
+using namespace pellorin::site;
 using namespace pellorin::testing;
 using pellorin::async::waitForTask;
 
@@ -112,13 +113,13 @@ private Q_SLOTS:
                             {"http://localhost:3000/terms", QString(64, 'a'), "http://localhost:3000/privacy"},
                             "http://localhost:3000");
         waitForTask(auth.signUp(true, "Snag Co", uniqueEmail("snag.admin"), "Sid Snag", testPassword, "0700 6"));
-        detail::resetAppPlatform(dir.path());
+        pellorin::detail::resetAppPlatform(dir.path());
         container = std::make_unique<testing::AppContainer>();
         project = newProject(QStringLiteral("Oak Court"), ProjectStatus::active);
     }
     void cleanupTestCase() {
         container.reset();
-        detail::resetAppPlatform({});
+        pellorin::detail::resetAppPlatform({});
         if (client) {
             backend::BackendClient::resetInstance();
         }

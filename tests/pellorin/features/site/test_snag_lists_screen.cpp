@@ -22,6 +22,7 @@
 #include "test_registry.h"
 
 using namespace pellorin;
+using namespace pellorin::site;
 using namespace pellorin::testing;
 using namespace pellorin::snagfixtures;
 

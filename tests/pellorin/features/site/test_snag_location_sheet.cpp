@@ -16,6 +16,7 @@ namespace {
 namespace locationsheettest {
 
 using namespace pellorin;
+using namespace pellorin::site;
 using namespace pellorin::sitefixtures;
 
 QImage plainPlan(int width, int height) {

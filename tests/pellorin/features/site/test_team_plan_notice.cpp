@@ -29,6 +29,7 @@ namespace {
 namespace noticetest {
 
 using namespace pellorin;
+using namespace pellorin::site;
 using pellorin::testing::BackendCall;
 using pellorin::testing::FakeAccountsBackend;
 

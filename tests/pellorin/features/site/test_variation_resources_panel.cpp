@@ -26,6 +26,7 @@ namespace {
 namespace resourcespaneltest {
 
 using namespace pellorin;
+using namespace pellorin::site;
 using namespace pellorin::testing;
 using site::MobileVariationResourceDraft;
 using site::MobileVariationResourceLists;

@@ -29,6 +29,7 @@ namespace {
 namespace variationeditortest {
 
 using namespace pellorin;
+using namespace pellorin::site;
 using namespace pellorin::testing;
 using site::MobileVariationStatus;
 

@@ -520,7 +520,7 @@ QWidget *GlobalDesignActionLogPage::makeColumnEntry(const KeyedWidgetEntry &entr
     };
     actions.makeRow = [this](const DesignRecord &row, const DesignActionGroup &of) { return rowWidget(row, of); };
     actions.refreshRow = [this](const DesignRecord &row) {
-        if (DesignRegisterRow *shown = this->row(row.id); shown && !(shown->record() == row)) {
+        if (design::DesignRegisterRow *shown = this->row(row.id); shown && !(shown->record() == row)) {
             shown->setRecord(row);
         }
     };
@@ -555,10 +555,10 @@ GlobalDesignActionLogPage::RowOptions GlobalDesignActionLogPage::rowOptions(cons
     // own screens: they take updates here but no status change or deletion.
     const bool fixedStatus =
         record && (isProgrammeMeetingAction(*record) || isFormalNoticeAction(*record) || hasHealthSource(*record));
-    DesignRegisterRowOptions options;
+    design::DesignRegisterRowOptions options;
     const QString id = row.id;
     const auto current = [this, id]() -> DesignRecord {
-        const DesignRegisterRow *shown = this->row(id);
+        const design::DesignRegisterRow *shown = this->row(id);
         return shown ? shown->record() : DesignRecord();
     };
     QString evidence = row.evidence;
@@ -649,14 +649,14 @@ GlobalDesignActionLogPage::RowOptions GlobalDesignActionLogPage::rowOptions(cons
 
 QWidget *GlobalDesignActionLogPage::rowWidget(const DesignRecord &row, const DesignActionGroup &group) {
     RowOptions made = rowOptions(row, group);
-    auto *widget = new DesignRegisterRow(row, std::move(made.options));
+    auto *widget = new design::DesignRegisterRow(row, std::move(made.options));
     widget->setObjectName(QStringLiteral("actionRow"));
     m_rows.insert(row.id, widget);
     return widget;
 }
 
-DesignRegisterRow *GlobalDesignActionLogPage::row(const QString &rowId) const {
-    return static_cast<DesignRegisterRow *>(m_rows.value(rowId).data());
+design::DesignRegisterRow *GlobalDesignActionLogPage::row(const QString &rowId) const {
+    return static_cast<design::DesignRegisterRow *>(m_rows.value(rowId).data());
 }
 
 bool GlobalDesignActionLogPage::allowed(const QString &kind,
@@ -841,10 +841,10 @@ QCoro::Task<> GlobalDesignActionLogPage::addAction() {
 
 QCoro::Task<> GlobalDesignActionLogPage::openDesignRegister(QString projectId) {
     QPointer<GlobalDesignActionLogPage> guard(this);
-    DesignWorkspaceOpening opening;
+    design::DesignWorkspaceOpening opening;
     opening.projectId = projectId;
     opening.fromActionLog = true;
-    co_await pushDesignWorkspacePage(this, opening);
+    co_await design::pushDesignWorkspacePage(this, opening);
     if (!guard) {
         co_return;
     }

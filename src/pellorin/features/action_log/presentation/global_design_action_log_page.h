@@ -42,7 +42,7 @@ public:
     // What the page shows now, laid out from the loaded groups.
     const ActionLogView &view() const { return m_view; }
     // The row shown for a row id, while its card is open.
-    DesignRegisterRow *row(const QString &rowId) const;
+    design::DesignRegisterRow *row(const QString &rowId) const;
     QPushButton *addActionButton() const { return m_add; }
 
     // The edit operations of the rows and the add button. `save` never fails outward: it shows why
@@ -62,7 +62,7 @@ private:
     QWidget *makeColumnEntry(const KeyedWidgetEntry &entry);
     // How a row is made: its options, and a text of what they show, to tell a row to be made again.
     struct RowOptions {
-        DesignRegisterRowOptions options;
+        design::DesignRegisterRowOptions options;
         QString shown;
     };
     RowOptions rowOptions(const DesignRecord &row, const DesignActionGroup &group);
@@ -119,7 +119,7 @@ private:
     QPushButton *m_add = nullptr;
     // The rows shown, by row id; a row stays across layouts while it shows the same, so a row
     // being edited keeps its unsaved text.
-    QHash<QString, QPointer<QWidget>> m_rows; // each a DesignRegisterRow
+    QHash<QString, QPointer<QWidget>> m_rows; // each a design::DesignRegisterRow
     QHash<QString, bool> m_permissions;
     QHash<QString, state::Subscription> m_permissionFollows;
     bool m_cardsQueued = false;

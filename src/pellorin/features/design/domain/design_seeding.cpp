@@ -7,7 +7,7 @@
 
 #include <QJsonValue>
 
-namespace pellorin {
+namespace pellorin::design {
 
 bool isDesignRecordPresent(const DesignRecord &candidate, const QList<DesignRecord> &registerRecords,
                            DesignTitleMatch match) {
@@ -86,4 +86,4 @@ QList<DesignRecord> designRecordsFromCompanyEntries(const QString &projectId, co
     return fresh;
 }
 
-} // namespace pellorin
+} // namespace pellorin::design

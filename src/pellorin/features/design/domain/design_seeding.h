@@ -6,7 +6,7 @@
 #include <QList>
 #include <QString>
 
-namespace pellorin {
+namespace pellorin::design {
 
 // Whether `candidate` is already in the register: a record with its id, or with its kind and title.
 // The suggested checklist compares titles ignoring case, the company template exactly.
@@ -30,4 +30,4 @@ DesignRecord designRecordFromCompanyEntry(const QString &projectId, const QJsonO
 QList<DesignRecord> designRecordsFromCompanyEntries(const QString &projectId, const QList<QJsonObject> &entries,
                                                     const QList<DesignRecord> &registerRecords);
 
-} // namespace pellorin
+} // namespace pellorin::design

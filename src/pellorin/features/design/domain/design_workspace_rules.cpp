@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <vector>
 
-namespace pellorin {
+namespace pellorin::design {
 
 QString designKindDisplayLabel(DesignRecordKind kind) {
     switch (kind) {
@@ -121,4 +121,4 @@ std::optional<QString> designStatusChangeProblem(const DesignRecord &record, Des
     return std::nullopt;
 }
 
-} // namespace pellorin
+} // namespace pellorin::design

@@ -9,7 +9,7 @@
 
 #include <optional>
 
-namespace pellorin {
+namespace pellorin::design {
 
 // How the design workspace names a record kind: "Responsibility" and "Deliverable" for the two
 // register kinds people add most, every other kind by its own label.
@@ -51,4 +51,4 @@ DesignRecord designRecordWithChanges(const DesignRecord &record, const QJsonObje
 // by " Use Edit / review to add the missing information.", or none when it may.
 std::optional<QString> designStatusChangeProblem(const DesignRecord &record, DesignRecordStatus status);
 
-} // namespace pellorin
+} // namespace pellorin::design

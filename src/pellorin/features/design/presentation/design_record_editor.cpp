@@ -25,7 +25,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace pellorin {
+namespace pellorin::design {
 
 namespace {
 
@@ -363,4 +363,4 @@ QCoro::Task<bool> showDesignRecordEditor(QWidget *parent, DesignRecordEditorInpu
     co_return result == QDialog::Accepted;
 }
 
-} // namespace pellorin
+} // namespace pellorin::design

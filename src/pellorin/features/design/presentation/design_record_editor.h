@@ -17,7 +17,7 @@ class QPlainTextEdit;
 class QProgressBar;
 class QToolButton;
 
-namespace pellorin {
+namespace pellorin::design {
 
 struct DesignRecordEditorInputs {
     QString projectId;
@@ -91,4 +91,4 @@ private:
 // Opens the editor over `parent`. Answers true once the record was saved, false when cancelled.
 QCoro::Task<bool> showDesignRecordEditor(QWidget *parent, DesignRecordEditorInputs inputs);
 
-} // namespace pellorin
+} // namespace pellorin::design

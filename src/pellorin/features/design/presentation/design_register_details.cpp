@@ -7,7 +7,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-namespace pellorin {
+namespace pellorin::design {
 
 DesignRegisterDetails::DesignRegisterDetails(std::function<QWidget *(const QString &)> evidence, QWidget *parent)
     : QWidget(parent), m_makeEvidence(std::move(evidence)) {
@@ -78,4 +78,4 @@ void DesignRegisterDetails::setRecord(const DesignRecord &r) {
     m_nothing->setVisible(r.notes.isEmpty() && r.evidence.isEmpty());
 }
 
-} // namespace pellorin
+} // namespace pellorin::design

@@ -10,7 +10,7 @@
 class QLabel;
 class QVBoxLayout;
 
-namespace pellorin {
+namespace pellorin::design {
 
 // The details of the register's current record, under the table: "Linked responsibility: " and the
 // responsibility, the title in bold, "Owner: " (or "Not assigned") with " · Package: ", for every kind
@@ -45,4 +45,4 @@ private:
     QLabel *m_nothing = nullptr;
 };
 
-} // namespace pellorin
+} // namespace pellorin::design

@@ -21,7 +21,7 @@
 #include <QVBoxLayout>
 #include "core/theme/metrics.h"
 
-namespace pellorin {
+namespace pellorin::design {
 
 namespace {
 
@@ -439,4 +439,4 @@ QCoro::Task<> showDesignHistoryDialog(QWidget *parent, QList<DesignHistoryEntry>
     co_await finished;
 }
 
-} // namespace pellorin
+} // namespace pellorin::design

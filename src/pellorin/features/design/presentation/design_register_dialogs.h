@@ -15,7 +15,7 @@
 class QCheckBox;
 class QLabel;
 
-namespace pellorin {
+namespace pellorin::design {
 
 // "Choose item type" (or "Choose the design section" from the action log): the twelve kinds with
 // the design workspace's labels. None when closed without a choice.
@@ -97,4 +97,4 @@ private:
 QCoro::Task<> showDesignHistoryDialog(QWidget *parent, QList<DesignHistoryEntry> entries,
                                       QHash<QString, QString> authorNames);
 
-} // namespace pellorin
+} // namespace pellorin::design

@@ -10,15 +10,16 @@
 #include <QFont>
 #include <QVariantMap>
 
-namespace pellorin {
+namespace pellorin::design {
 
+namespace register_model {
 namespace {
 
 const QString notSavedMessage = QStringLiteral("Not saved. Copy your update before refreshing, then try again.");
 const QString noValue = QString::fromUtf8("\u2014");
 
 // The record key each edited column is kept under.
-QString drmKey(int column) {
+QString key(int column) {
     switch (column) {
     case DesignRegisterModel::titleColumn: return QStringLiteral("title");
     case DesignRegisterModel::packageColumn: return QStringLiteral("package");
@@ -30,7 +31,7 @@ QString drmKey(int column) {
     }
 }
 
-QString drmStored(const DesignRecord &record, const QString &key) {
+QString stored(const DesignRecord &record, const QString &key) {
     if (key == QLatin1String("title")) {
         return record.title;
     }
@@ -52,7 +53,7 @@ QString drmStored(const DesignRecord &record, const QString &key) {
     return {};
 }
 
-QJsonValue drmStoredValue(const DesignRecord &record, const QString &key) {
+QJsonValue storedValue(const DesignRecord &record, const QString &key) {
     if (key == QLatin1String("riba_stage")) {
         return record.ribaStage ? QJsonValue(designstage::name(*record.ribaStage)) : QJsonValue(QJsonValue::Null);
     }
@@ -60,10 +61,10 @@ QJsonValue drmStoredValue(const DesignRecord &record, const QString &key) {
         return record.dueDate ? QJsonValue(QDateTime(*record.dueDate, QTime(0, 0)).toString(Qt::ISODate))
                               : QJsonValue(QJsonValue::Null);
     }
-    return drmStored(record, key);
+    return stored(record, key);
 }
 
-QVariantMap drmAction(const QString &name, const QString &symbol, const QString &tone = {}) {
+QVariantMap action(const QString &name, const QString &symbol, const QString &tone = {}) {
     QVariantMap action{{QStringLiteral("name"), name}, {QStringLiteral("symbol"), symbol}};
     if (!tone.isEmpty()) {
         action.insert(QStringLiteral("tone"), tone);
@@ -72,6 +73,7 @@ QVariantMap drmAction(const QString &name, const QString &symbol, const QString 
 }
 
 } // namespace
+} // namespace register_model
 
 DesignRegisterModel::DesignRegisterModel(QObject *parent) : KeyedTableModel<DesignRegisterLine, QString>(parent) { }
 
@@ -167,7 +169,7 @@ bool DesignRegisterModel::setData(const QModelIndex &index, const QVariant &valu
     if (index.column() == updateColumn && m_options.updateMaxLength > 0) {
         text = text.left(m_options.updateMaxLength);
     }
-    setPending(record(index.row()).record->id, drmKey(index.column()), text);
+    setPending(record(index.row()).record->id, register_model::key(index.column()), text);
     return true;
 }
 
@@ -191,7 +193,7 @@ bool DesignRegisterModel::hasUnsavedWork() const {
 QString DesignRegisterModel::shownText(const DesignRecord &shown, const QString &key) const {
     const QJsonObject pending = m_state.value(shown.id).pending;
     const auto at = pending.constFind(key);
-    return at == pending.constEnd() ? drmStored(shown, key) : at->toString();
+    return at == pending.constEnd() ? register_model::stored(shown, key) : at->toString();
 }
 
 QString DesignRegisterModel::shownUpdate(const QString &id) const {
@@ -233,7 +235,7 @@ void DesignRegisterModel::setPending(const QString &id, const QString &key, cons
         return;
     }
     RowState &state = m_state[id];
-    const bool stored = value == drmStoredValue(*shown, key);
+    const bool stored = value == register_model::storedValue(*shown, key);
     if (stored && !state.pending.contains(key)) {
         return;
     }
@@ -271,7 +273,7 @@ void DesignRegisterModel::finishSave(const QString &id, const QJsonObject &sent,
         }
         state.error.clear();
     } else {
-        state.error = notSavedMessage;
+        state.error = register_model::notSavedMessage;
     }
     changedRow(id);
 }
@@ -340,7 +342,7 @@ QVariant DesignRegisterModel::recordCell(const DesignRecord &shown, int column, 
         return shown.id;
     }
     const bool editable = m_options.editable;
-    const QString key = drmKey(column);
+    const QString key = register_model::key(column);
     const RowState state = m_state.value(shown.id);
     switch (column) {
     case titleColumn: {
@@ -348,7 +350,8 @@ QVariant DesignRegisterModel::recordCell(const DesignRecord &shown, int column, 
             m_options.teamRegister ? designKindDisplayLabel(shown.kind) : designkind::label(shown.kind);
         const QString title = shownText(shown, key);
         switch (role) {
-        case Qt::DisplayRole: return kind.toUpper() + QLatin1Char('\n') + (title.isEmpty() ? noValue : title);
+        case Qt::DisplayRole:
+            return kind.toUpper() + QLatin1Char('\n') + (title.isEmpty() ? register_model::noValue : title);
         case Qt::EditRole: return title;
         case Qt::ToolTipRole: return title;
         case Qt::AccessibleTextRole: return kind + QStringLiteral(": ") + title;
@@ -363,10 +366,10 @@ QVariant DesignRegisterModel::recordCell(const DesignRecord &shown, int column, 
     case revisionColumn: {
         const QString text = shownText(shown, key);
         if (column == revisionColumn && shown.kind == DesignRecordKind::team) {
-            return role == Qt::DisplayRole ? QVariant(noValue) : QVariant();
+            return role == Qt::DisplayRole ? QVariant(register_model::noValue) : QVariant();
         }
         switch (role) {
-        case Qt::DisplayRole: return text.isEmpty() ? noValue : text;
+        case Qt::DisplayRole: return text.isEmpty() ? register_model::noValue : text;
         case Qt::EditRole: return text;
         case Qt::ToolTipRole: return text;
         default: return {};
@@ -374,13 +377,13 @@ QVariant DesignRegisterModel::recordCell(const DesignRecord &shown, int column, 
     }
     case referenceColumn: {
         if (shown.kind == DesignRecordKind::team) {
-            return role == Qt::DisplayRole ? QVariant(noValue) : QVariant();
+            return role == Qt::DisplayRole ? QVariant(register_model::noValue) : QVariant();
         }
         // Read-only, the reference and revision read as one.
         const QString text =
             editable ? shownText(shown, key) : (shown.reference + QLatin1Char(' ') + shown.revision).trimmed();
         switch (role) {
-        case Qt::DisplayRole: return text.isEmpty() ? noValue : text;
+        case Qt::DisplayRole: return text.isEmpty() ? register_model::noValue : text;
         case Qt::EditRole: return text;
         case Qt::ToolTipRole: return text;
         default: return {};
@@ -395,7 +398,7 @@ QVariant DesignRegisterModel::recordCell(const DesignRecord &shown, int column, 
         case Qt::DisplayRole:
             return stage ? designstage::label(*stage)
                          : (shown.kind == DesignRecordKind::deliverable ? QStringLiteral("RIBA stage not assigned")
-                                                                        : noValue);
+                                                                        : register_model::noValue);
         case Qt::ToolTipRole: return stage ? designstage::label(*stage) : QString();
         case registerrole::opens: return editable;
         default: return {};
@@ -468,12 +471,12 @@ QVariant DesignRegisterModel::recordCell(const DesignRecord &shown, int column, 
         QVariantList actions;
         for (const QString &name : actionNames(shown.id)) {
             if (name == QLatin1String("Edit / review")) {
-                actions << drmAction(name, QStringLiteral("edit"));
+                actions << register_model::action(name, QStringLiteral("edit"));
             } else if (name == QLatin1String("Delete record")) {
-                actions << drmAction(name, QStringLiteral("delete"), QStringLiteral("danger"));
+                actions << register_model::action(name, QStringLiteral("delete"), QStringLiteral("danger"));
             } else {
-                actions << drmAction(name, m_details == shown.id ? QStringLiteral("expand_less")
-                                                                 : QStringLiteral("expand_more"));
+                actions << register_model::action(name, m_details == shown.id ? QStringLiteral("expand_less")
+                                                                              : QStringLiteral("expand_more"));
             }
         }
         return actions;
@@ -482,4 +485,4 @@ QVariant DesignRegisterModel::recordCell(const DesignRecord &shown, int column, 
     }
 }
 
-} // namespace pellorin
+} // namespace pellorin::design

@@ -12,7 +12,7 @@
 #include <memory>
 #include <optional>
 
-namespace pellorin {
+namespace pellorin::design {
 
 // One row of the register: the heading of a run of records of one RIBA stage, or a record under it.
 // The record is shared, so that laying a new list over the rows moves rows cheaply.
@@ -161,4 +161,4 @@ private:
     QString m_details;
 };
 
-} // namespace pellorin
+} // namespace pellorin::design

@@ -31,11 +31,11 @@
 #include <QVBoxLayout>
 #include "core/theme/metrics.h"
 
-namespace pellorin {
+namespace pellorin::design {
 
 namespace {
 
-const QString rowNotSavedMessage = QStringLiteral("Not saved. Copy your update before refreshing, then try again.");
+const QString notSavedMessage = QStringLiteral("Not saved. Copy your update before refreshing, then try again.");
 const QString emptyCell = QString::fromUtf8("\u2014");
 
 QString referenceText(const QString &reference, const QString &revision) {
@@ -770,7 +770,7 @@ QCoro::Task<> DesignRegisterRow::save() {
     if (saved) {
         m_pending = QJsonObject();
     } else {
-        m_error = rowNotSavedMessage;
+        m_error = notSavedMessage;
     }
     refresh();
 }
@@ -798,4 +798,4 @@ QCoro::Task<> DesignRegisterRow::chooseStatus(DesignRecordStatus status) {
     }
 }
 
-} // namespace pellorin
+} // namespace pellorin::design

@@ -22,7 +22,7 @@ class QMenu;
 class QPlainTextEdit;
 class QPushButton;
 
-namespace pellorin {
+namespace pellorin::design {
 
 // What the screen that shows a register row hands it. The row never talks to the backend: the
 // callbacks save, and answer false (never throw) when they could not. Left-out callbacks leave their
@@ -207,4 +207,4 @@ private:
 // "5/3/2026" for 5 March 2026, or "—" without a date.
 QString designRowDate(const std::optional<QDate> &date);
 
-} // namespace pellorin
+} // namespace pellorin::design

@@ -15,16 +15,17 @@
 
 #include <array>
 
-namespace pellorin {
+namespace pellorin::design {
 
+namespace register_table {
 namespace {
 
 // Each column's share of the width and the least it reads in, by column.
-struct DrtColumn {
+struct Column {
     int share;
     int least;
 };
-constexpr std::array<DrtColumn, DesignRegisterModel::columnCount_> drtColumns{{
+constexpr std::array<Column, DesignRegisterModel::columnCount_> columns{{
     {27, 220}, // title
     {14, 130}, // package
     {14, 150}, // stage
@@ -38,6 +39,7 @@ constexpr std::array<DrtColumn, DesignRegisterModel::columnCount_> drtColumns{{
 }};
 
 } // namespace
+} // namespace register_table
 
 DesignRegisterTable::DesignRegisterTable(DesignRegisterModel *model, QWidget *parent)
     : RegisterView(parent), m_model(model) {
@@ -163,16 +165,16 @@ void DesignRegisterTable::fitColumns() {
     setColumnHidden(DesignRegisterModel::revisionColumn, !editable);
     int fixed = 0;
     int shares = 0;
-    for (int column = 0; column < int(drtColumns.size()); ++column) {
+    for (int column = 0; column < int(register_table::columns.size()); ++column) {
         if (isColumnHidden(column)) {
             continue;
         }
-        shares += drtColumns.at(column).share;
-        fixed += drtColumns.at(column).share == 0 ? drtColumns.at(column).least : 0;
+        shares += register_table::columns.at(column).share;
+        fixed += register_table::columns.at(column).share == 0 ? register_table::columns.at(column).least : 0;
     }
     const int room = std::max(0, viewport()->width() - fixed);
-    for (int column = 0; column < int(drtColumns.size()); ++column) {
-        const DrtColumn &shape = drtColumns.at(column);
+    for (int column = 0; column < int(register_table::columns.size()); ++column) {
+        const register_table::Column &shape = register_table::columns.at(column);
         const int share = shares > 0 ? room * shape.share / shares : 0;
         setColumnWidth(column, std::max(shape.least, share));
     }
@@ -187,4 +189,4 @@ void DesignRegisterTable::fitHeight() {
     setFixedHeight(header + m_model->rowCount() * verticalHeader()->defaultSectionSize() + 2 * frameWidth() + bar);
 }
 
-} // namespace pellorin
+} // namespace pellorin::design

@@ -3,7 +3,7 @@
 #include "features/design/presentation/design_register_model.h"
 #include "shared/register/register_view.h"
 
-namespace pellorin {
+namespace pellorin::design {
 
 // The design register's table over a DesignRegisterModel: the title column keeps its place while
 // the others scroll sideways, the columns share the width (none narrower than it reads), and the
@@ -49,4 +49,4 @@ private:
     DesignRegisterModel *m_model;
 };
 
-} // namespace pellorin
+} // namespace pellorin::design

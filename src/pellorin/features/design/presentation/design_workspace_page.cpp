@@ -51,7 +51,7 @@
 #include <QVBoxLayout>
 #include "core/theme/metrics.h"
 
-namespace pellorin {
+namespace pellorin::design {
 
 namespace {
 
@@ -1140,4 +1140,4 @@ void registerDesignPages() {
     });
 }
 
-} // namespace pellorin
+} // namespace pellorin::design

@@ -28,12 +28,15 @@ class QToolButton;
 class QVBoxLayout;
 
 namespace pellorin {
+class PellorinButton;
+class PellorinSpinner;
+} // namespace pellorin
+
+namespace pellorin::design {
 
 class DesignRegisterDetails;
 class DesignRegisterModel;
 class DesignRegisterTable;
-class PellorinButton;
-class PellorinSpinner;
 
 // How a caller opens the design workspace: the project, and whether it comes for a tender's planning
 // project, from the Project Action Log, or for a known tender.
@@ -223,4 +226,4 @@ QCoro::Task<> pushDesignWorkspacePage(QWidget *context, DesignWorkspaceOpening o
 // "fromActionLog", "tenderId") for the screens that open it.
 void registerDesignPages();
 
-} // namespace pellorin
+} // namespace pellorin::design

@@ -33,7 +33,7 @@
 #include <utility>
 #include "core/theme/metrics.h"
 
-namespace pellorin {
+namespace pellorin::design {
 
 namespace {
 
@@ -388,4 +388,4 @@ QCoro::Task<> PreconstructionDesignCard::openRegister() {
     }
 }
 
-} // namespace pellorin
+} // namespace pellorin::design

@@ -20,9 +20,12 @@ class QLabel;
 class QVBoxLayout;
 
 namespace pellorin {
-
 struct DesignRecord;
 class PellorinButton;
+} // namespace pellorin
+
+namespace pellorin::design {
+
 class TenderWorkflowRow;
 
 // What the design card and the tender design steps reach outside the design feature; the composition
@@ -112,4 +115,4 @@ private:
     std::optional<PreconstructionRouteRow> m_row;
 };
 
-} // namespace pellorin
+} // namespace pellorin::design

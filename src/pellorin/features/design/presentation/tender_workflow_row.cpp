@@ -20,7 +20,7 @@
 #include <QVBoxLayout>
 #include "core/theme/metrics.h"
 
-namespace pellorin {
+namespace pellorin::design {
 
 namespace {
 
@@ -231,4 +231,4 @@ void TenderWorkflowRow::present(const TenderWorkflow &workflow) {
     m_row = next;
 }
 
-} // namespace pellorin
+} // namespace pellorin::design

@@ -13,10 +13,12 @@ class QLabel;
 class QPlainTextEdit;
 
 namespace pellorin {
-
 class DialogFrame;
 class PellorinButton;
 class PreconstructionWorkflowRow;
+} // namespace pellorin
+
+namespace pellorin::design {
 
 // The status control of one tender workflow step: the stored status in bold ("Set status" while
 // none is stored) and a menu to mark it completed, not applicable or open again, each confirmed in
@@ -82,4 +84,4 @@ private:
     PreconstructionWorkflowRow *m_row = nullptr;
 };
 
-} // namespace pellorin
+} // namespace pellorin::design

@@ -458,7 +458,7 @@ QWidget *ProjectHealthCheckPage::checkRow(const Project &project, const ProjectA
         QStringLiteral("%1%2%3%4").arg(int(editable)).arg(int(statusHere)).arg(int(m_canEdit)).arg(statusLine + area);
     if (QPointer<QWidget> kept = previous.take(check.id); kept) {
         if (m_rowControls.value(check.id) == controls) {
-            if (auto *row = kept->findChild<DesignRegisterRow *>()) {
+            if (auto *row = kept->findChild<design::DesignRegisterRow *>()) {
                 row->setRecord(record);
             }
             m_rows.insert(check.id, kept);
@@ -468,7 +468,7 @@ QWidget *ProjectHealthCheckPage::checkRow(const Project &project, const ProjectA
     }
 
     const QString id = check.id;
-    DesignRegisterRowOptions options;
+    design::DesignRegisterRowOptions options;
     options.kindLabel = statusLine;
     options.packageLabel = QStringLiteral("RESPONSIBLE ROLE");
     options.showStage = false;
@@ -510,7 +510,7 @@ QWidget *ProjectHealthCheckPage::checkRow(const Project &project, const ProjectA
     auto *layout = new QVBoxLayout(box);
     layout->setContentsMargins(insets::flush);
     layout->setSpacing(space::tight);
-    auto *row = new DesignRegisterRow(record, std::move(options));
+    auto *row = new design::DesignRegisterRow(record, std::move(options));
     row->setObjectName(QStringLiteral("healthCheckRow"));
     layout->addWidget(row);
     auto *links = new QHBoxLayout;

@@ -16,7 +16,9 @@ class QHBoxLayout;
 class QVBoxLayout;
 
 namespace pellorin {
+namespace design {
 class DesignRegisterRow;
+} // namespace design
 class FlowLayout;
 class PellorinButton;
 } // namespace pellorin

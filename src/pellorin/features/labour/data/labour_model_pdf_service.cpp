@@ -9,12 +9,13 @@
 
 #include <algorithm>
 
-namespace pellorin {
-
-namespace {
+namespace pellorin::labour {
 
 namespace lpk = pdfkit;
 namespace lp = labourpalette;
+
+namespace model_pdf {
+namespace {
 
 constexpr qreal roleColumnWidth = 125;
 constexpr qreal totalColumnWidth = 52;
@@ -23,12 +24,12 @@ constexpr qreal bodyRowHeight = 43;
 constexpr int weeksPerPage = 10;
 constexpr qreal issuerWidth = 180;
 
-QColor lmpdfColour(QRgb rgb) { return QColor::fromRgba(rgb); }
+QColor colour(QRgb rgb) { return QColor::fromRgba(rgb); }
 
-QString lmpdfDate(const QDate &date) { return date.toString(QStringLiteral("dd MMM yyyy")); }
+QString date(const QDate &date) { return date.toString(QStringLiteral("dd MMM yyyy")); }
 
 // Consecutive groups of ten weeks, the last shorter; one empty group when there are none.
-QList<QList<QDate>> lmpdfChunks(const QList<QDate> &weeks) {
+QList<QList<QDate>> chunks(const QList<QDate> &weeks) {
     QList<QList<QDate>> groups;
     for (qsizetype i = 0; i < weeks.size(); i += weeksPerPage) {
         groups.append(weeks.mid(i, weeksPerPage));
@@ -39,7 +40,7 @@ QList<QList<QDate>> lmpdfChunks(const QList<QDate> &weeks) {
     return groups;
 }
 
-int lmpdfOperativeDays(const ProjectLabourModel &model, const QList<QDate> &weeks, bool weekendOnly) {
+int operativeDays(const ProjectLabourModel &model, const QList<QDate> &weeks, bool weekendOnly) {
     int days = 0;
     for (const LabourRolePlan &role : model.roles) {
         for (const QDate &week : weeks) {
@@ -52,8 +53,8 @@ int lmpdfOperativeDays(const ProjectLabourModel &model, const QList<QDate> &week
     return days;
 }
 
-lpk::Block lmpdfHeader(const QByteArray &logo, const QString &companyName, const Project &project,
-                       const QString &issued, const lpk::PageInfo &page) {
+lpk::Block header(const QByteArray &logo, const QString &companyName, const Project &project, const QString &issued,
+                  const lpk::PageInfo &page) {
     const QString address = project.siteAddress && !project.siteAddress->trimmed().isEmpty()
                                 ? project.siteAddress->trimmed()
                                 : QStringLiteral("Site address not recorded");
@@ -61,12 +62,12 @@ lpk::Block lmpdfHeader(const QByteArray &logo, const QString &companyName, const
     const QString meta = address + QStringLiteral(" | Job no. ") + (job.isEmpty() ? QStringLiteral("Not set") : job);
     const QString pageText = QStringLiteral("Page %1 of %2").arg(page.pageNumber).arg(page.pageCount);
     const lpk::Block details = lpk::column({
-        lpk::text(QStringLiteral("OPERATIONAL LABOUR MODEL"), lpk::TextStyle{18, true, lmpdfColour(lp::pdfTitle)}),
+        lpk::text(QStringLiteral("OPERATIONAL LABOUR MODEL"), lpk::TextStyle{18, true, colour(lp::pdfTitle)}),
         lpk::vspace(3),
-        lpk::text(project.projectName, lpk::TextStyle{12, true, lmpdfColour(lp::pdfBody)}),
-        lpk::text(meta, lpk::TextStyle{8.5, false, lmpdfColour(lp::pdfMeta)}),
+        lpk::text(project.projectName, lpk::TextStyle{12, true, colour(lp::pdfBody)}),
+        lpk::text(meta, lpk::TextStyle{8.5, false, colour(lp::pdfMeta)}),
     });
-    const lpk::TextStyle right{8, false, lmpdfColour(lp::pdfBody), lpk::TextAlign::Right};
+    const lpk::TextStyle right{8, false, colour(lp::pdfBody), lpk::TextAlign::Right};
     const lpk::Block issuer = lpk::column(
         {
             lpk::text(companyName, right.withSize(10).withBold()),
@@ -82,42 +83,40 @@ lpk::Block lmpdfHeader(const QByteArray &logo, const QString &companyName, const
                                      // Right-aligned texts take all the width they are offered.
                                      lpk::box(issuer, lpk::BoxStyle().withWidth(issuerWidth))},
                                     lpk::FlexOptions{lpk::MainAlign::Start, lpk::CrossAlign::Center, 0});
-    return lpk::column({top, lpk::vspace(10), lpk::divider(2, lmpdfColour(lp::pdfAccentRule), 2)});
+    return lpk::column({top, lpk::vspace(10), lpk::divider(2, colour(lp::pdfAccentRule), 2)});
 }
 
-lpk::Block lmpdfSummaryCard(const QString &label, const QString &value, int flex = 1) {
-    lpk::BoxStyle style = lpk::BoxStyle()
-                              .withBackground(lmpdfColour(lp::pdfCardFill))
-                              .withBorder(lpk::Border{0.8, lmpdfColour(lp::pdfCardBorder)});
+lpk::Block summaryCard(const QString &label, const QString &value, int flex = 1) {
+    lpk::BoxStyle style =
+        lpk::BoxStyle().withBackground(colour(lp::pdfCardFill)).withBorder(lpk::Border{0.8, colour(lp::pdfCardBorder)});
     style.radius = 4;
     style.padding = QMarginsF(10, 8, 10, 8);
     const lpk::Block content = lpk::column({
-        lpk::text(label, lpk::TextStyle{7, true, lmpdfColour(lp::pdfCardLabel)}),
+        lpk::text(label, lpk::TextStyle{7, true, colour(lp::pdfCardLabel)}),
         lpk::vspace(2),
-        lpk::text(value, lpk::TextStyle{10, true, lmpdfColour(lp::pdfBody)}.withMaxLines(1)),
+        lpk::text(value, lpk::TextStyle{10, true, colour(lp::pdfBody)}.withMaxLines(1)),
     });
     return lpk::expanded(lpk::box(content, style), flex);
 }
 
-lpk::Block lmpdfSummary(const ProjectLabourModel &model, const QList<QDate> &weeks) {
+lpk::Block summary(const ProjectLabourModel &model, const QList<QDate> &weeks) {
     const QString period = weeks.isEmpty()
                                ? QStringLiteral("No programme weeks")
-                               : lmpdfDate(weeks.first()) + QStringLiteral(" - ") + lmpdfDate(weeks.last().addDays(6));
+                               : date(weeks.first()) + QStringLiteral(" - ") + date(weeks.last().addDays(6));
     return lpk::row(
         {
-            lmpdfSummaryCard(QStringLiteral("PERIOD"), period, 3),
-            lmpdfSummaryCard(QStringLiteral("LABOUR TYPES"), QString::number(model.roles.size())),
-            lmpdfSummaryCard(QStringLiteral("OPERATIVE DAYS"),
-                             QString::number(lmpdfOperativeDays(model, weeks, false))),
-            lmpdfSummaryCard(QStringLiteral("WEEKEND DAYS"), QString::number(lmpdfOperativeDays(model, weeks, true))),
+            summaryCard(QStringLiteral("PERIOD"), period, 3),
+            summaryCard(QStringLiteral("LABOUR TYPES"), QString::number(model.roles.size())),
+            summaryCard(QStringLiteral("OPERATIVE DAYS"), QString::number(operativeDays(model, weeks, false))),
+            summaryCard(QStringLiteral("WEEKEND DAYS"), QString::number(operativeDays(model, weeks, true))),
         },
         lpk::FlexOptions{lpk::MainAlign::Start, lpk::CrossAlign::Stretch, 8});
 }
 
-lpk::TableCell lmpdfHeaderCell(const QStringList &lines) {
+lpk::TableCell headerCell(const QStringList &lines) {
     QList<lpk::Block> texts;
     for (const QString &line : lines) {
-        texts.append(lpk::text(line, lpk::TextStyle{7, true, lmpdfColour(lp::pdfHeaderInk), lpk::TextAlign::Center}));
+        texts.append(lpk::text(line, lpk::TextStyle{7, true, colour(lp::pdfHeaderInk), lpk::TextAlign::Center}));
     }
     lpk::BoxStyle style = lpk::BoxStyle().withHeight(headingRowHeight);
     style.padding = QMarginsF(5, 5, 5, 5);
@@ -125,51 +124,51 @@ lpk::TableCell lmpdfHeaderCell(const QStringList &lines) {
         lpk::box(lpk::column(texts, lpk::FlexOptions{lpk::MainAlign::Center, lpk::CrossAlign::Stretch, 0}), style));
 }
 
-lpk::TableCell lmpdfRoleCell(const LabourRolePlan &role) {
+lpk::TableCell roleCell(const LabourRolePlan &role) {
     lpk::BoxStyle style = lpk::BoxStyle().withHeight(bodyRowHeight);
     style.padding = QMarginsF(8, 7, 8, 7);
     return lpk::TableCell(lpk::box(
-        lpk::column({lpk::text(role.name, lpk::TextStyle{9, true, lmpdfColour(lp::pdfBody)}.withMaxLines(1)),
+        lpk::column({lpk::text(role.name, lpk::TextStyle{9, true, colour(lp::pdfBody)}.withMaxLines(1)),
                      lpk::text(QString::number(role.totalOperativeDays()) + QStringLiteral(" operative days overall"),
-                               lpk::TextStyle{6.5, false, lmpdfColour(lp::pdfMuted)}.withMaxLines(1))},
+                               lpk::TextStyle{6.5, false, colour(lp::pdfMuted)}.withMaxLines(1))},
                     lpk::FlexOptions{lpk::MainAlign::Center, lpk::CrossAlign::Stretch, 0}),
         style));
 }
 
-lpk::TableCell lmpdfWeekCell(const LabourWeekPlan &plan) {
+lpk::TableCell weekCell(const LabourWeekPlan &plan) {
     lpk::BoxStyle style = lpk::BoxStyle().withHeight(bodyRowHeight);
     style.padding = QMarginsF(4, 4, 4, 4);
     QList<lpk::Block> lines;
     if (plan.quantity != 0) {
         lines = {lpk::text(QString::number(plan.quantity),
-                           lpk::TextStyle{12, true, lmpdfColour(lp::pdfQuantity), lpk::TextAlign::Center}),
+                           lpk::TextStyle{12, true, colour(lp::pdfQuantity), lpk::TextAlign::Center}),
                  lpk::text(labourPdfDaysText(plan.workingDays),
-                           lpk::TextStyle{5.8, false, lmpdfColour(lp::pdfDays), lpk::TextAlign::Center})};
+                           lpk::TextStyle{5.8, false, colour(lp::pdfDays), lpk::TextAlign::Center})};
     } else {
-        lines = {lpk::text(QStringLiteral("-"),
-                           lpk::TextStyle{10, false, lmpdfColour(lp::pdfNone), lpk::TextAlign::Center})};
+        lines = {
+            lpk::text(QStringLiteral("-"), lpk::TextStyle{10, false, colour(lp::pdfNone), lpk::TextAlign::Center})};
     }
     lpk::TableCell cell(
         lpk::box(lpk::column(lines, lpk::FlexOptions{lpk::MainAlign::Center, lpk::CrossAlign::Stretch, 0}), style));
-    return cell.withBackground(lmpdfColour(plan.quantity >= 1 ? lp::pdfPlannedGround : lp::pdfRowWhite));
+    return cell.withBackground(colour(plan.quantity >= 1 ? lp::pdfPlannedGround : lp::pdfRowWhite));
 }
 
-lpk::TableCell lmpdfTotalCell(int total) {
+lpk::TableCell totalCell(int total) {
     lpk::BoxStyle style = lpk::BoxStyle().withHeight(bodyRowHeight);
     style.padding = QMarginsF(4, 4, 4, 4);
-    return lpk::TableCell(
-        lpk::box(lpk::column({lpk::text(QString::number(total),
-                                        lpk::TextStyle{10, true, lmpdfColour(lp::pdfBody), lpk::TextAlign::Center})},
-                             lpk::FlexOptions{lpk::MainAlign::Center, lpk::CrossAlign::Stretch, 0}),
-                 style));
+    return lpk::TableCell(lpk::box(
+        lpk::column(
+            {lpk::text(QString::number(total), lpk::TextStyle{10, true, colour(lp::pdfBody), lpk::TextAlign::Center})},
+            lpk::FlexOptions{lpk::MainAlign::Center, lpk::CrossAlign::Stretch, 0}),
+        style));
 }
 
-lpk::Block lmpdfSchedule(const ProjectLabourModel &model, const QList<QDate> &weeks) {
+lpk::Block schedule(const ProjectLabourModel &model, const QList<QDate> &weeks) {
     lpk::Table table;
-    table.style = lpk::TableStyle::ruled(0.6, lmpdfColour(lp::pdfRule));
+    table.style = lpk::TableStyle::ruled(0.6, colour(lp::pdfRule));
     table.style.cellPadding = QMarginsF();
-    table.style.headerBackground = lmpdfColour(lp::pdfHeaderGround);
-    table.style.zebra = {lmpdfColour(lp::pdfRowWhite), lmpdfColour(lp::pdfRowAlternate)};
+    table.style.headerBackground = colour(lp::pdfHeaderGround);
+    table.style.zebra = {colour(lp::pdfRowWhite), colour(lp::pdfRowAlternate)};
     table.columns.append(lpk::TableColumn::fixed(roleColumnWidth));
     for (qsizetype i = 0; i < weeks.size(); ++i) {
         table.columns.append(lpk::TableColumn::flex(1, lpk::TextAlign::Center));
@@ -178,32 +177,32 @@ lpk::Block lmpdfSchedule(const ProjectLabourModel &model, const QList<QDate> &we
                                          : lpk::TableColumn::fixed(totalColumnWidth, lpk::TextAlign::Center));
 
     lpk::TableRow heading;
-    heading.cells.append(lmpdfHeaderCell({QStringLiteral("LABOUR TYPE")}));
+    heading.cells.append(headerCell({QStringLiteral("LABOUR TYPE")}));
     for (const QDate &week : weeks) {
-        heading.cells.append(lmpdfHeaderCell({QStringLiteral("W/C"), week.toString(QStringLiteral("dd MMM"))}));
+        heading.cells.append(headerCell({QStringLiteral("W/C"), week.toString(QStringLiteral("dd MMM"))}));
     }
-    heading.cells.append(lmpdfHeaderCell({QStringLiteral("TOTAL"), QStringLiteral("DAYS")}));
+    heading.cells.append(headerCell({QStringLiteral("TOTAL"), QStringLiteral("DAYS")}));
     table.headerRows.append(heading);
 
     for (const LabourRolePlan &role : model.roles) {
         lpk::TableRow line;
-        line.cells.append(lmpdfRoleCell(role));
+        line.cells.append(roleCell(role));
         int total = 0;
         for (const QDate &week : weeks) {
             const LabourWeekPlan plan = role.week(week);
             total += plan.operativeDays();
-            line.cells.append(lmpdfWeekCell(plan));
+            line.cells.append(weekCell(plan));
         }
-        line.cells.append(lmpdfTotalCell(total));
+        line.cells.append(totalCell(total));
         table.rows.append(line);
     }
     return pdfkit::table(std::move(table));
 }
 
-lpk::Block lmpdfFooter(const lpk::PageInfo &page) {
-    const lpk::TextStyle style{7, false, lmpdfColour(lp::pdfMuted)};
+lpk::Block footer(const lpk::PageInfo &page) {
+    const lpk::TextStyle style{7, false, colour(lp::pdfMuted)};
     return lpk::column(
-        {lpk::divider(1, lmpdfColour(lp::pdfRule), 1), lpk::vspace(6),
+        {lpk::divider(1, colour(lp::pdfRule), 1), lpk::vspace(6),
          lpk::row({lpk::text(QStringLiteral("Generated by Pellorin | Operational labour allowance"), style),
                    lpk::text(QStringLiteral("Page %1 of %2").arg(page.pageNumber).arg(page.pageCount),
                              style.withAlign(lpk::TextAlign::Right))},
@@ -211,6 +210,7 @@ lpk::Block lmpdfFooter(const lpk::PageInfo &page) {
 }
 
 } // namespace
+} // namespace model_pdf
 
 QString labourPdfDaysText(const QList<int> &days) {
     QList<int> sorted = days;
@@ -234,20 +234,21 @@ pdfkit::Document LabourModelPdfService::document(const QByteArray &logo, const Q
                                                  const QList<QDate> &weeks, const QDate &issued) {
     const lpk::PageFormat format =
         lpk::PageFormat::a4(lpk::Orientation::Landscape).withMargins(QMarginsF(24, 22, 24, 20));
-    const QString issuedText = lmpdfDate(issued);
+    const QString issuedText = model_pdf::date(issued);
     lpk::Document doc;
     doc.format = format;
     doc.title = QStringLiteral("Operational Labour Model");
-    for (const QList<QDate> &group : lmpdfChunks(weeks)) {
+    for (const QList<QDate> &group : model_pdf::chunks(weeks)) {
         lpk::DocumentSection section;
         section.format = format;
-        const lpk::Block summary = lmpdfSummary(model, group);
+        const lpk::Block summary = model_pdf::summary(model, group);
         section.header = [logo, companyName, project, issuedText, summary](const lpk::PageInfo &page) {
-            return lpk::column({lmpdfHeader(logo, companyName, project, issuedText, page), lpk::vspace(12), summary});
+            return lpk::column(
+                {model_pdf::header(logo, companyName, project, issuedText, page), lpk::vspace(12), summary});
         };
         section.headerSpacing = 12;
-        section.footer = [](const lpk::PageInfo &page) { return lmpdfFooter(page); };
-        section.body = {lmpdfSchedule(model, group)};
+        section.footer = [](const lpk::PageInfo &page) { return model_pdf::footer(page); };
+        section.body = {model_pdf::schedule(model, group)};
         doc.sections.append(std::move(section));
     }
     return doc;
@@ -294,4 +295,4 @@ QString LabourModelPdfService::shareFileName(const QString &projectName) {
     return safe + QStringLiteral("-operational-labour-model.pdf");
 }
 
-} // namespace pellorin
+} // namespace pellorin::labour

@@ -13,10 +13,12 @@
 #include <optional>
 
 namespace pellorin {
-
 namespace pdfkit {
 struct Document;
 }
+} // namespace pellorin
+
+namespace pellorin::labour {
 
 // The operational labour model as a printable schedule: one landscape A4 group of ten weeks at a
 // time, each with its title block, four summary cards, a table of operatives per labour type and
@@ -54,4 +56,4 @@ public:
 // ("M T W T F S"), ascending; empty for no days.
 QString labourPdfDaysText(const QList<int> &days);
 
-} // namespace pellorin
+} // namespace pellorin::labour

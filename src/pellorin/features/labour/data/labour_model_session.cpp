@@ -10,13 +10,15 @@
 #include <QCoroSignal>
 #include <QTimer>
 
-namespace pellorin {
+namespace pellorin::labour {
 
+namespace model_session {
 namespace {
 
 const QString loadFailedText = QStringLiteral("The labour model could not be read.");
 
 } // namespace
+} // namespace model_session
 
 std::shared_ptr<LabourModelSession> LabourModelSession::create(Options options,
                                                                std::shared_ptr<ProjectLabourModelStorage> storage) {
@@ -89,11 +91,13 @@ QCoro::Task<TeamSheetWorkspaceState> LabourModelSession::loadTeamSheet(LabourMod
     co_return co_await sources.teamSheet(*workspaceId);
 }
 
+namespace model_session {
 namespace {
 
-QCoro::Task<std::optional<QString>> lmsNoText() { co_return std::nullopt; }
+QCoro::Task<std::optional<QString>> noText() { co_return std::nullopt; }
 
 } // namespace
+} // namespace model_session
 
 QCoro::Task<> LabourModelSession::load(std::weak_ptr<LabourModelSession> self,
                                        std::shared_ptr<ProjectLabourModelStorage> storage, LabourModelSources sources,
@@ -104,8 +108,8 @@ QCoro::Task<> LabourModelSession::load(std::weak_ptr<LabourModelSession> self,
         // Started together, then awaited: each read runs with its own limits meanwhile.
         auto modelRead = storage->loadProjectLabourModelForEditing(project.id);
         auto statementRead =
-            sources.statements.documentJson ? sources.statements.documentJson(project.id) : lmsNoText();
-        auto programmeRead = sources.programmeJson ? sources.programmeJson(project.id) : lmsNoText();
+            sources.statements.documentJson ? sources.statements.documentJson(project.id) : model_session::noText();
+        auto programmeRead = sources.programmeJson ? sources.programmeJson(project.id) : model_session::noText();
         auto teamSheetRead = loadTeamSheet(sources, project);
         Loaded answers;
         answers.model = co_await std::move(modelRead);
@@ -134,7 +138,7 @@ QCoro::Task<> LabourModelSession::load(std::weak_ptr<LabourModelSession> self,
 void LabourModelSession::failLoad(const QString &message) {
     qCWarning(lcLabour) << "labour model load failed:" << message;
     m_loading = false;
-    m_loadError = message.isEmpty() ? loadFailedText : message;
+    m_loadError = message.isEmpty() ? model_session::loadFailedText : message;
     Q_EMIT stateChanged();
 }
 
@@ -149,7 +153,7 @@ void LabourModelSession::applyLoaded(Loaded loaded) {
     }
     if (loaded.model.isFallbackAfterFailure()) {
         // A stand-in for a document that could not be read must never be saved over it.
-        failLoad(loadFailedText);
+        failLoad(model_session::loadFailedText);
         return;
     }
     ProjectLabourModel model = std::move(loaded.model.model);
@@ -295,7 +299,7 @@ QCoro::Task<> LabourModelSession::runSave(std::shared_ptr<LabourModelSession> se
         if (resave) {
             self->startFollowUp();
         }
-        Q_EMIT self->messageReported(labour_messages::saveFailed + *failure, std::chrono::seconds(4));
+        Q_EMIT self->messageReported(model_session::saveFailed + *failure, std::chrono::seconds(4));
         co_return;
     }
     const bool changedSince = resave || revision != self->m_revision;
@@ -304,7 +308,7 @@ QCoro::Task<> LabourModelSession::runSave(std::shared_ptr<LabourModelSession> se
     if (changedSince) {
         self->startFollowUp();
     } else if (announce) {
-        Q_EMIT self->messageReported(labour_messages::saved, std::chrono::seconds(4));
+        Q_EMIT self->messageReported(model_session::saved, std::chrono::seconds(4));
     }
 }
 
@@ -337,4 +341,4 @@ QCoro::Task<> LabourModelSession::runFinalSave(std::shared_ptr<LabourModelSessio
     }
 }
 
-} // namespace pellorin
+} // namespace pellorin::labour

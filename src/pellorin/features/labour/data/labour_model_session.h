@@ -18,12 +18,12 @@
 
 class QTimer;
 
-namespace pellorin {
+namespace pellorin::labour {
 
-namespace labour_messages {
+namespace model_session {
 inline const QString saved = QStringLiteral("Labour model saved.");
 inline const QString saveFailed = QStringLiteral("The labour model could not be saved. ");
-} // namespace labour_messages
+} // namespace model_session
 
 // The "project-statement" id the commercial side is keyed by while no financial statement exists.
 inline const QString labourProjectStatementId = QStringLiteral("project-statement");
@@ -161,4 +161,4 @@ private:
     bool m_closed = false;
 };
 
-} // namespace pellorin
+} // namespace pellorin::labour

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-namespace pellorin {
+namespace pellorin::labour {
 
 namespace {
 
@@ -225,4 +225,4 @@ bool rebaseLabourPlanningWeeks(ProjectLabourModel &model, const QList<QDate> &we
     return true;
 }
 
-} // namespace pellorin
+} // namespace pellorin::labour

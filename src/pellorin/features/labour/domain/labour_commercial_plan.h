@@ -8,7 +8,7 @@
 
 #include <functional>
 
-namespace pellorin {
+namespace pellorin::labour {
 
 // Keeping a statement's priced labour plan in step with the site team's operational plan: the
 // plan is copied once per role and statement, the statement's baseline end is frozen the first
@@ -59,4 +59,4 @@ bool isLabourExtensionWeek(const ProjectLabourModel &model, const QString &state
 bool rebaseLabourPlanningWeeks(ProjectLabourModel &model, const QList<QDate> &weeks,
                                const std::function<QList<int>(const QDate &)> &workingDays);
 
-} // namespace pellorin
+} // namespace pellorin::labour

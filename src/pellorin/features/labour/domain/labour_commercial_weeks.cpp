@@ -6,25 +6,28 @@
 
 #include <utility>
 
-namespace pellorin {
+namespace pellorin::labour {
 
+namespace commercial_weeks {
 namespace {
 
-QString lcwKey(const QString &name, qint64 monday) { return name + u'|' + QString::number(monday); }
+QString key(const QString &name, qint64 monday) { return name + u'|' + QString::number(monday); }
 
-qint64 lcwMonday(const QDate &date) { return labourMondayOf(date).toJulianDay(); }
+qint64 monday(const QDate &date) { return labourMondayOf(date).toJulianDay(); }
 
 } // namespace
+} // namespace commercial_weeks
 
 LabourCommercialWeekIndex::LabourCommercialWeekIndex(const ProjectLabourModel &model, QString statementId,
                                                      const QList<QDate> &weeks,
                                                      const QList<TeamSheetAssignment> &assignments, const QDate &today)
-    : m_model(model), m_statementId(std::move(statementId)), m_currentMonday(lcwMonday(today)),
+    : m_model(model), m_statementId(std::move(statementId)), m_currentMonday(commercial_weeks::monday(today)),
       m_lines(labourForecastLines(model, m_statementId, weeks, today)) {
     for (const LabourForecastLine &line : std::as_const(m_lines)) {
-        const qint64 monday = lcwMonday(line.weekStart);
-        const QString key = line.sourceRoleId ? lcwKey(*line.sourceRoleId, monday)
-                                              : lcwKey(u'#' + normaliseLabourTrade(line.tradeName), monday);
+        const qint64 monday = commercial_weeks::monday(line.weekStart);
+        const QString key = line.sourceRoleId
+                                ? commercial_weeks::key(*line.sourceRoleId, monday)
+                                : commercial_weeks::key(u'#' + normaliseLabourTrade(line.tradeName), monday);
         m_forecast[key] += line.cost;
     }
     for (const LabourRolePlan &role : model.roles) {
@@ -37,7 +40,7 @@ LabourCommercialWeekIndex::LabourCommercialWeekIndex(const ProjectLabourModel &m
     for (const LabourActualEntry &entry : model.actualEntries) {
         if (entry.statementId == m_statementId && entry.weekStart.isValid()) {
             // An entry with a role counts by its id alone: its trade is never compared.
-            m_entries[lcwMonday(entry.weekStart)].append(
+            m_entries[commercial_weeks::monday(entry.weekStart)].append(
                 {&entry, entry.sourceRoleId ? QString() : normaliseLabourTrade(entry.tradeName)});
         }
     }
@@ -59,7 +62,7 @@ LabourCommercialWeekIndex::LabourCommercialWeekIndex(const ProjectLabourModel &m
             known = operatives.insert(assignment.operativeId, quint64(operatives.size()));
         }
         const quint64 operative = *known;
-        QSet<quint64> &booked = pairs[lcwKey(*trade, lcwMonday(assignment.weekStart))];
+        QSet<quint64> &booked = pairs[commercial_weeks::key(*trade, commercial_weeks::monday(assignment.weekStart))];
         const quint64 first = quint64(assignment.weekStart.toJulianDay());
         for (const int day : assignment.days) {
             booked.insert(((first + quint64(day) - 1) << 24) | operative);
@@ -72,16 +75,16 @@ LabourCommercialWeekIndex::LabourCommercialWeekIndex(const ProjectLabourModel &m
 
 double LabourCommercialWeekIndex::forecastCost(const LabourRolePlan &role, qint64 monday) const {
     // Lines of the role, and lines of no role whose trade is the role's.
-    return m_forecast.value(lcwKey(role.id, monday)) +
-           m_forecast.value(lcwKey(u'#' + m_roleTrades.value(role.id), monday));
+    return m_forecast.value(commercial_weeks::key(role.id, monday)) +
+           m_forecast.value(commercial_weeks::key(u'#' + m_roleTrades.value(role.id), monday));
 }
 
 int LabourCommercialWeekIndex::bookedDays(const LabourRolePlan &role, qint64 monday) const {
-    return m_booked.value(lcwKey(m_roleTrades.value(role.id), monday));
+    return m_booked.value(commercial_weeks::key(m_roleTrades.value(role.id), monday));
 }
 
 LabourCommercialWeek LabourCommercialWeekIndex::week(const LabourRolePlan &role, const QDate &date) const {
-    const qint64 monday = lcwMonday(date);
+    const qint64 monday = commercial_weeks::monday(date);
     const LabourWeekPlan plan = role.forecastWeek(m_statementId, date);
     LabourCommercialWeek week;
     week.operatives = plan.quantity;
@@ -153,4 +156,4 @@ qint64 labourStatementBudgetPence(const ProjectLabourModel &model, const QString
     return pence;
 }
 
-} // namespace pellorin
+} // namespace pellorin::labour

@@ -11,7 +11,7 @@
 
 #include <optional>
 
-namespace pellorin {
+namespace pellorin::labour {
 
 // How a week's position reads at a glance.
 enum class LabourStatusTone { amber, red, green };
@@ -83,4 +83,4 @@ LabourLiveFigures labourLiveFigures(const ProjectLabourModel &model, const QStri
 // The sum of every role's budget for the statement.
 qint64 labourStatementBudgetPence(const ProjectLabourModel &model, const QString &statementId);
 
-} // namespace pellorin
+} // namespace pellorin::labour

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-namespace pellorin {
+namespace pellorin::labour {
 
 double parseLabourNumber(const QString &text) {
     QString plain = text;
@@ -26,4 +26,4 @@ QString labourDecimalText(double value) {
     return QString::number(hundredths / 100, 'f', 2);
 }
 
-} // namespace pellorin
+} // namespace pellorin::labour

@@ -2,7 +2,7 @@
 
 #include <QString>
 
-namespace pellorin {
+namespace pellorin::labour {
 
 // Reads a figure typed into a labour dialog: every "," dropped, blanks trimmed, then a decimal
 // number with optional sign, fraction and exponent ("1,250.50" is 1250.5). Anything else, an
@@ -13,4 +13,4 @@ double parseLabourNumber(const QString &text);
 // half away from zero to exactly two ("7.50", "26.67").
 QString labourDecimalText(double value);
 
-} // namespace pellorin
+} // namespace pellorin::labour

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-namespace pellorin {
+namespace pellorin::labour {
 
 namespace {
 
@@ -260,4 +260,4 @@ bool applyLabourWeekEdit(ProjectLabourModel &model, const LabourWeekEdit &edit, 
     return true;
 }
 
-} // namespace pellorin
+} // namespace pellorin::labour

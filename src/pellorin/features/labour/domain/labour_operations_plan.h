@@ -11,7 +11,7 @@
 
 #include <optional>
 
-namespace pellorin {
+namespace pellorin::labour {
 
 // The operations plan of the labour model page: which weeks it shows, what its figures count and
 // how its dialogs change the model. Pure functions; the edits change the model in place.
@@ -89,4 +89,4 @@ bool applyLabourWeekEdit(ProjectLabourModel &model, const LabourWeekEdit &edit, 
                          const QString &statementId, bool extensionWeek,
                          const std::optional<LabourExtensionProposal> &proposal = std::nullopt);
 
-} // namespace pellorin
+} // namespace pellorin::labour

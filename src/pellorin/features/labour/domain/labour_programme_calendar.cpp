@@ -4,7 +4,7 @@
 #include "model/programme/domain/programme_state_document.h"
 #include "model/programme/domain/programme_working_calendar.h"
 
-namespace pellorin {
+namespace pellorin::labour {
 
 namespace {
 
@@ -50,4 +50,4 @@ QList<int> LabourProgrammeCalendar::workingDaysForWeek(const QDate &date) const 
     return m_workingDaysByWeek.value(calendarMondayOf(date));
 }
 
-} // namespace pellorin
+} // namespace pellorin::labour

@@ -7,7 +7,7 @@
 
 #include <optional>
 
-namespace pellorin {
+namespace pellorin::labour {
 
 // The working weekdays of every week a project's programme spans, by its working calendar: the
 // weeks of the operational labour plan and their default working days.
@@ -31,4 +31,4 @@ private:
     QMap<QDate, QList<int>> m_workingDaysByWeek;
 };
 
-} // namespace pellorin
+} // namespace pellorin::labour

@@ -3,7 +3,7 @@
 #include <QHash>
 #include <QSet>
 
-namespace pellorin {
+namespace pellorin::labour {
 
 QString labourTeamSheetSourceKey(const QString &statementId, const TeamSheetAssignment &assignment) {
     return statementId + u':' + teamSheetWeekKey(assignment.weekStart) + u':' + assignment.projectId + u':' +
@@ -73,4 +73,4 @@ bool syncTeamSheetToLabourActualsThroughWeek(const QList<TeamSheetAssignment> &a
     return added;
 }
 
-} // namespace pellorin
+} // namespace pellorin::labour

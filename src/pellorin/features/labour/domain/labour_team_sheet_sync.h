@@ -7,7 +7,7 @@
 #include <QList>
 #include <QString>
 
-namespace pellorin {
+namespace pellorin::labour {
 
 // "<statement>:<week start as stored, yyyy-MM-dd>:<project>:<operative>": the key an entry made from
 // an assignment carries, and that a deleted one leaves among the excluded keys. The week start is
@@ -24,4 +24,4 @@ bool syncTeamSheetToLabourActualsThroughWeek(const QList<TeamSheetAssignment> &a
                                              ProjectLabourModel &model, const QList<TeamSheetOperative> &operatives,
                                              const QString &projectId, const QString &statementId);
 
-} // namespace pellorin
+} // namespace pellorin::labour

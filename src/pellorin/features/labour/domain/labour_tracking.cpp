@@ -6,24 +6,26 @@
 #include <algorithm>
 #include <cmath>
 
-namespace pellorin {
+namespace pellorin::labour {
 
+namespace tracking {
 namespace {
 
 // A decimal as typed, or `fallback` when it cannot be read.
-double ltDecimal(const QString &text, double fallback) {
+double decimal(const QString &text, double fallback) {
     bool ok = false;
     const double value = QLocale::c().toDouble(text.trimmed(), &ok);
     return ok && std::isfinite(value) ? value : fallback;
 }
 
-int ltWhole(const QString &text, int fallback) {
+int whole(const QString &text, int fallback) {
     bool ok = false;
     const int value = QLocale::c().toInt(text.trimmed(), &ok);
     return ok ? value : fallback;
 }
 
 } // namespace
+} // namespace tracking
 
 QList<LabourActualEntry> labourStatementEntries(const ProjectLabourModel &model, const QString &statementId) {
     QList<LabourActualEntry> entries;
@@ -87,8 +89,9 @@ QStringList labourTradeItems(const ProjectLabourModel &model, const QString &fie
 }
 
 bool labourActualFormAccepted(const LabourActualForm &form) {
-    return !form.trade.trimmed().isEmpty() && !form.operative.trimmed().isEmpty() && ltDecimal(form.hours, 0) > 0 &&
-           ltDecimal(form.rate, -1) >= 0 && (!form.agency || !form.agencyName.trimmed().isEmpty());
+    return !form.trade.trimmed().isEmpty() && !form.operative.trimmed().isEmpty() &&
+           tracking::decimal(form.hours, 0) > 0 && tracking::decimal(form.rate, -1) >= 0 &&
+           (!form.agency || !form.agencyName.trimmed().isEmpty());
 }
 
 void saveLabourActualEntry(ProjectLabourModel &model, const QString &statementId, const LabourActualForm &form,
@@ -100,8 +103,8 @@ void saveLabourActualEntry(ProjectLabourModel &model, const QString &statementId
     entry.weekStart = labourMondayOf(form.week);
     entry.tradeName = role ? role->name : form.trade.trimmed();
     entry.operativeName = form.operative.trimmed();
-    entry.hours = std::max(0.0, ltDecimal(form.hours, 0));
-    entry.hourlyRate = std::max(0.0, ltDecimal(form.rate, 0));
+    entry.hours = std::max(0.0, tracking::decimal(form.hours, 0));
+    entry.hourlyRate = std::max(0.0, tracking::decimal(form.rate, 0));
     entry.sourceRoleId = role ? std::optional<QString>(role->id) : std::nullopt;
     entry.isAgency = form.agency;
     entry.agencyName = form.agency ? form.agencyName.trimmed() : QString();
@@ -128,8 +131,8 @@ bool deleteLabourActualEntry(ProjectLabourModel &model, const QString &entryId) 
 }
 
 bool labourForecastFormAccepted(const LabourForecastForm &form) {
-    return !form.trade.trimmed().isEmpty() && ltWhole(form.operatives, -1) >= 0 &&
-           ltDecimal(form.weeklyHours, -1) >= 0 && ltDecimal(form.rate, -1) >= 0 &&
+    return !form.trade.trimmed().isEmpty() && tracking::whole(form.operatives, -1) >= 0 &&
+           tracking::decimal(form.weeklyHours, -1) >= 0 && tracking::decimal(form.rate, -1) >= 0 &&
            (!form.agency || !form.agencyName.trimmed().isEmpty());
 }
 
@@ -153,9 +156,9 @@ void saveLabourForecastOverride(ProjectLabourModel &model, const QString &statem
     item.statementId = statementId;
     item.weekStart = labourMondayOf(form.week);
     item.tradeName = form.trade.trimmed();
-    item.quantity = std::max(0, ltWhole(form.operatives, 0));
-    item.hoursPerPerson = std::max(0.0, ltDecimal(form.weeklyHours, 0));
-    item.hourlyRate = std::max(0.0, ltDecimal(form.rate, 0));
+    item.quantity = std::max(0, tracking::whole(form.operatives, 0));
+    item.hoursPerPerson = std::max(0.0, tracking::decimal(form.weeklyHours, 0));
+    item.hourlyRate = std::max(0.0, tracking::decimal(form.rate, 0));
     item.sourceRoleId = line ? line->sourceRoleId : std::nullopt;
     item.isAgency = form.agency;
     item.agencyName = form.agency ? form.agencyName.trimmed() : QString();
@@ -177,4 +180,4 @@ bool deleteLabourForecastOverride(ProjectLabourModel &model, const LabourForecas
     return true;
 }
 
-} // namespace pellorin
+} // namespace pellorin::labour

@@ -10,7 +10,7 @@
 
 #include <optional>
 
-namespace pellorin {
+namespace pellorin::labour {
 
 // The actual labour log and the additional future labour of one statement: which entries and
 // weeks they list, how the dialogs' input is checked, and how a saved or deleted entry or
@@ -76,4 +76,4 @@ void saveLabourForecastOverride(ProjectLabourModel &model, const QString &statem
 // Removes the line's override; false when it is no longer in the model.
 bool deleteLabourForecastOverride(ProjectLabourModel &model, const LabourForecastLine &line);
 
-} // namespace pellorin
+} // namespace pellorin::labour

@@ -7,15 +7,16 @@
 
 #include <QVariantMap>
 
-namespace pellorin {
-
-namespace {
+namespace pellorin::labour {
 
 namespace lp = labourpalette;
 
-QColor clmColour(QRgb rgb) { return QColor::fromRgba(rgb); }
+namespace plan_model {
+namespace {
 
-QVariantList clmColours(std::initializer_list<QColor> colours) {
+QColor colour(QRgb rgb) { return QColor::fromRgba(rgb); }
+
+QVariantList colours(std::initializer_list<QColor> colours) {
     QVariantList list;
     for (const QColor &colour : colours) {
         list.append(colour);
@@ -24,6 +25,7 @@ QVariantList clmColours(std::initializer_list<QColor> colours) {
 }
 
 } // namespace
+} // namespace plan_model
 
 QString CommercialLabourPlanModel::totalsKey() { return QStringLiteral("\u0001baseline-totals"); }
 
@@ -68,16 +70,16 @@ QList<int> CommercialLabourPlanModel::comparedRoles() const {
 }
 
 QVariant CommercialLabourPlanModel::cell(const CommercialLabourPlanRow &row, int column, int role) const {
-    const QColor ink = clmColour(lp::roleInk);
+    const QColor ink = plan_model::colour(lp::roleInk);
     if (row.totals) {
         switch (role) {
         case Qt::DisplayRole: return column == 0 ? QStringLiteral("BASELINE TOTAL") : row.weekTotals.value(column - 1);
         case Qt::AccessibleTextRole:
             return column == 0 ? QStringLiteral("Baseline total")
                                : QStringLiteral("Baseline total ") + row.weekTotals.value(column - 1);
-        case Qt::BackgroundRole: return clmColour(lp::totalsBand);
+        case Qt::BackgroundRole: return plan_model::colour(lp::totalsBand);
         case Qt::TextAlignmentRole: return int(Qt::AlignLeft | Qt::AlignVCenter);
-        case registerrole::lineColours: return clmColours({ink});
+        case registerrole::lineColours: return plan_model::colours({ink});
         case registerrole::lineSizes: return QVariantList{column == 0 ? 12 : 13};
         case registerrole::lineWeights: return QVariantList{column == 0 ? 800 : 700};
         default: return {};
@@ -87,8 +89,8 @@ QVariant CommercialLabourPlanModel::cell(const CommercialLabourPlanRow &row, int
         switch (role) {
         case Qt::DisplayRole: return row.lines.join(u'\n');
         case Qt::AccessibleTextRole: return row.lines.join(QStringLiteral(", "));
-        case Qt::BackgroundRole: return clmColour(lp::roleCell);
-        case registerrole::lineColours: return clmColours({ink, ink, clmColour(lp::roleMutedInk)});
+        case Qt::BackgroundRole: return plan_model::colour(lp::roleCell);
+        case registerrole::lineColours: return plan_model::colours({ink, ink, plan_model::colour(lp::roleMutedInk)});
         case registerrole::lineSizes: return QVariantList{15, 12, 12};
         case registerrole::lineWeights: return QVariantList{700, 600, 500};
         case registerrole::actions:
@@ -104,8 +106,9 @@ QVariant CommercialLabourPlanModel::cell(const CommercialLabourPlanRow &row, int
     switch (role) {
     case Qt::DisplayRole: return week.lines.join(u'\n');
     case Qt::AccessibleTextRole: return week.lines.join(QStringLiteral(", "));
-    case Qt::BackgroundRole: return clmColour(lp::roleCell);
-    case registerrole::lineColours: return clmColours({ink, ink, ink, week.bookedColour, ink, week.statusColour});
+    case Qt::BackgroundRole: return plan_model::colour(lp::roleCell);
+    case registerrole::lineColours:
+        return plan_model::colours({ink, ink, ink, week.bookedColour, ink, week.statusColour});
     case registerrole::lineSizes: return QVariantList{13, 12, 12, 12, 12, 12};
     case registerrole::lineWeights: return QVariantList{700, 500, 500, 500, 500, 700};
     case registerrole::opens: return true;
@@ -114,4 +117,4 @@ QVariant CommercialLabourPlanModel::cell(const CommercialLabourPlanRow &row, int
     }
 }
 
-} // namespace pellorin
+} // namespace pellorin::labour

@@ -7,7 +7,7 @@
 #include <QList>
 #include <QStringList>
 
-namespace pellorin {
+namespace pellorin::labour {
 
 // One week of a labour type in the commercial weekly plan: its six lines, top to bottom, and the
 // colours of the booked line and of the status.
@@ -59,4 +59,4 @@ private:
     QList<QDate> m_weeks;
 };
 
-} // namespace pellorin
+} // namespace pellorin::labour

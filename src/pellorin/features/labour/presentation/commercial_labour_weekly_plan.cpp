@@ -18,28 +18,30 @@
 #include <cmath>
 #include <utility>
 
-namespace pellorin {
-
-namespace {
+namespace pellorin::labour {
 
 namespace lp = labourpalette;
 
-QColor clwColour(QRgb rgb) { return QColor::fromRgba(rgb); }
+namespace weekly_plan {
+namespace {
 
-QString clwPounds(double pounds) { return labourMoney(penceOf(pounds)); }
+QColor colour(QRgb rgb) { return QColor::fromRgba(rgb); }
 
-constexpr int clwPad = 14;
-constexpr int clwRatesButtonHeight = 28;
+QString pounds(double pounds) { return labourMoney(penceOf(pounds)); }
+
+constexpr int pad = 14;
+constexpr int ratesButtonHeight = 28;
 
 } // namespace
+} // namespace weekly_plan
 
 QColor labourStatusColour(LabourStatusTone tone) {
     switch (tone) {
-    case LabourStatusTone::amber: return clwColour(lp::statusAmber);
-    case LabourStatusTone::red: return clwColour(lp::statusRed);
-    case LabourStatusTone::green: return clwColour(lp::statusGreen);
+    case LabourStatusTone::amber: return weekly_plan::colour(lp::statusAmber);
+    case LabourStatusTone::red: return weekly_plan::colour(lp::statusRed);
+    case LabourStatusTone::green: return weekly_plan::colour(lp::statusGreen);
     }
-    return clwColour(lp::statusAmber);
+    return weekly_plan::colour(lp::statusAmber);
 }
 
 QStringList labourCommercialWeekLines(const LabourCommercialWeek &week) {
@@ -49,11 +51,12 @@ QStringList labourCommercialWeekLines(const LabourCommercialWeek &week) {
                  (week.overrun ? QStringLiteral(" \u00B7 overrun") : QString());
     lines << QString::number(week.days) + QStringLiteral(" days \u00B7 ") + QString::number(week.personDays()) +
                  QStringLiteral(" person-days");
-    lines << (week.overrun ? QStringLiteral("Original budget ") : QStringLiteral("Budget ")) + clwPounds(week.budget);
+    lines << (week.overrun ? QStringLiteral("Original budget ") : QStringLiteral("Budget ")) +
+                 weekly_plan::pounds(week.budget);
     lines << QStringLiteral("Booked ") + QString::number(week.booked) + QStringLiteral(" / ") +
                  QString::number(week.personDays()) + QStringLiteral(" days");
-    lines << (week.future ? QStringLiteral("Forecast ") + clwPounds(week.forecast)
-                          : QStringLiteral("Actual ") + clwPounds(week.actual));
+    lines << (week.future ? QStringLiteral("Forecast ") + weekly_plan::pounds(week.forecast)
+                          : QStringLiteral("Actual ") + weekly_plan::pounds(week.actual));
     lines << week.status;
     return lines;
 }
@@ -72,26 +75,26 @@ CommercialLabourPlanGrid::CommercialLabourPlanGrid(QWidget *parent)
     m_scale = clampedTextScale(pellorinTextScale());
 
     RegisterHeaderLook header = registerHeaderLook(this);
-    header.band = clwColour(lp::headerBand);
-    header.ink = clwColour(lp::headerInk);
-    header.mutedInk = clwColour(lp::headerMutedInk);
-    header.padding = QMargins(clwPad, 0, clwPad, 0);
+    header.band = weekly_plan::colour(lp::headerBand);
+    header.ink = weekly_plan::colour(lp::headerInk);
+    header.mutedInk = weekly_plan::colour(lp::headerMutedInk);
+    header.padding = QMargins(weekly_plan::pad, 0, weekly_plan::pad, 0);
     setHeaderLook(header, headingHeight());
     horizontalHeader()->setDefaultSectionSize(weekWidth);
     setUniformRowHeight(rowHeight());
     setModel(m_plan);
 
     RegisterTextDelegate::Look text = registerTextLook(this);
-    text.ink = clwColour(lp::roleInk);
-    text.padding = QMargins(clwPad, clwPad, clwPad, clwPad);
-    text.rule = clwColour(lp::gridLine);
+    text.ink = weekly_plan::colour(lp::roleInk);
+    text.padding = QMargins(weekly_plan::pad, weekly_plan::pad, weekly_plan::pad, weekly_plan::pad);
+    text.rule = weekly_plan::colour(lp::gridLine);
     setItemDelegate(new RegisterTextDelegate(text, this));
     RegisterActionsDelegate::Buttons buttons;
     buttons.placement = RegisterActionsDelegate::Placement::below;
-    buttons.size = clwRatesButtonHeight;
-    buttons.ink = clwColour(lp::plannedInk);
-    buttons.border = clwColour(lp::plannedCellBorder);
-    buttons.danger = clwColour(lp::deleteAction);
+    buttons.size = weekly_plan::ratesButtonHeight;
+    buttons.ink = weekly_plan::colour(lp::plannedInk);
+    buttons.border = weekly_plan::colour(lp::plannedCellBorder);
+    buttons.danger = weekly_plan::colour(lp::deleteAction);
     setFrozenColumns(1);
     setColumnDelegate(0, new RegisterActionsDelegate(text, buttons, this));
     if (QTableView *frozen = frozenView()) {
@@ -138,16 +141,17 @@ void CommercialLabourPlanGrid::setPlan(const ProjectLabourModel &model, const QS
         row.lines << role.name
                   << QStringLiteral("Total budget ") +
                          labourMoney(penceOf(role.totalHours(statementId) * costing.hourlyRate))
-                  << clwPounds(costing.hoursPerDay * costing.hourlyRate) + QStringLiteral("/day \u00B7 ") +
-                         clwPounds(costing.hourlyRate) + QStringLiteral("/hour");
+                  << weekly_plan::pounds(costing.hoursPerDay * costing.hourlyRate) + QStringLiteral("/day \u00B7 ") +
+                         weekly_plan::pounds(costing.hourlyRate) + QStringLiteral("/hour");
         row.cells.reserve(weeks.size());
         for (qsizetype w = 0; w < weeks.size(); ++w) {
             const LabourCommercialWeek week = index.week(role, weeks.at(w));
             // The totals row counts the commercial plan's budget alone, never an extension.
             totals[w] += penceOf(week.budget);
-            row.cells.append({labourCommercialWeekLines(week),
-                              week.overBooked() ? clwColour(lp::statusRed) : clwColour(lp::roleMutedInk),
-                              labourStatusColour(week.tone)});
+            row.cells.append(
+                {labourCommercialWeekLines(week),
+                 week.overBooked() ? weekly_plan::colour(lp::statusRed) : weekly_plan::colour(lp::roleMutedInk),
+                 labourStatusColour(week.tone)});
         }
         rows.append(std::move(row));
     }
@@ -254,4 +258,4 @@ CommercialLabourWeeklyPlan::CommercialLabourWeeklyPlan(QWidget *parent) : QWidge
     column->addWidget(m_grid);
 }
 
-} // namespace pellorin
+} // namespace pellorin::labour

@@ -13,8 +13,10 @@
 #include <QWidget>
 
 namespace pellorin {
-
 class PellorinButton;
+} // namespace pellorin
+
+namespace pellorin::labour {
 
 // The commercial weekly plan, a register over the labour types: a labour type column 280 wide that
 // keeps its place ("commercial-labour-frozen-trades"), and one column 204 wide per week scrolling
@@ -105,4 +107,4 @@ private:
 QStringList labourCommercialWeekLines(const LabourCommercialWeek &week);
 QColor labourStatusColour(LabourStatusTone tone);
 
-} // namespace pellorin
+} // namespace pellorin::labour

@@ -18,11 +18,12 @@
 
 #include <memory>
 
-namespace pellorin {
+namespace pellorin::labour {
 
+namespace budget_rates {
 namespace {
 
-QLabel *lbrText(const QString &text, const QString &role = {}) {
+QLabel *textLabel(const QString &text, const QString &role = {}) {
     auto *label = new QLabel(text);
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
@@ -33,6 +34,7 @@ QLabel *lbrText(const QString &text, const QString &role = {}) {
 }
 
 } // namespace
+} // namespace budget_rates
 
 QWidget *labourDialogField(QLineEdit *field, const QString &label, const QString &hint, bool numeric,
                            const QString &prefix) {
@@ -40,13 +42,13 @@ QWidget *labourDialogField(QLineEdit *field, const QString &label, const QString
     auto *column = new QVBoxLayout(box);
     column->setContentsMargins(insets::flush);
     column->setSpacing(space::tight);
-    auto *title = lbrText(label);
+    auto *title = budget_rates::textLabel(label);
     title->setBuddy(field);
     column->addWidget(title);
     auto *row = new QHBoxLayout;
     row->setSpacing(space::tight);
     if (!prefix.isEmpty()) {
-        row->addWidget(lbrText(prefix + u' ', QStringLiteral("muted")));
+        row->addWidget(budget_rates::textLabel(prefix + u' ', QStringLiteral("muted")));
     }
     field->setAccessibleName(label);
     field->setPlaceholderText(hint);
@@ -61,9 +63,10 @@ QCoro::Task<std::optional<LabourRoleCosting>> showBudgetRatesDialog(QWidget *par
     QPointer<DialogFrame> dialog = new DialogFrame(parent, roleName + QStringLiteral(" \u00B7 budget rates"), 440);
     dialog->setObjectName(QStringLiteral("labourBudgetRatesDialog"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->content()->addWidget(lbrText(QStringLiteral("Set the cost of one operative. The weekly budget uses the "
-                                                        "operatives and working days selected in the plan."),
-                                         QStringLiteral("muted")));
+    dialog->content()->addWidget(
+        budget_rates::textLabel(QStringLiteral("Set the cost of one operative. The weekly budget uses the "
+                                               "operatives and working days selected in the plan."),
+                                QStringLiteral("muted")));
 
     auto *basisRow = new QWidget(dialog);
     auto *basis = new QHBoxLayout(basisRow);
@@ -98,20 +101,22 @@ QCoro::Task<std::optional<LabourRoleCosting>> showBudgetRatesDialog(QWidget *par
     auto *liveColumn = new QVBoxLayout(live);
     liveColumn->setContentsMargins(insets::flush);
     liveColumn->setSpacing(space::tight);
-    liveColumn->addWidget(lbrText(QStringLiteral("Calculated cost per operative"), QStringLiteral("caption")));
-    auto *perDay = lbrText(QString(), QStringLiteral("title"));
+    liveColumn->addWidget(
+        budget_rates::textLabel(QStringLiteral("Calculated cost per operative"), QStringLiteral("caption")));
+    auto *perDay = budget_rates::textLabel(QString(), QStringLiteral("title"));
     perDay->setObjectName(QStringLiteral("labourRatesPerDay"));
     liveColumn->addWidget(perDay);
-    auto *perHour = lbrText(QString(), QStringLiteral("primary"));
+    auto *perHour = budget_rates::textLabel(QString(), QStringLiteral("primary"));
     perHour->setObjectName(QStringLiteral("labourRatesPerHour"));
     liveColumn->addWidget(perHour);
-    liveColumn->addWidget(lbrText(QStringLiteral("Weekly budget = operatives \u00D7 selected days \u00D7 daily cost. "
-                                                 "Saved to CVR baseline costs."),
-                                  QStringLiteral("muted")));
+    liveColumn->addWidget(
+        budget_rates::textLabel(QStringLiteral("Weekly budget = operatives \u00D7 selected days \u00D7 daily cost. "
+                                               "Saved to CVR baseline costs."),
+                                QStringLiteral("muted")));
     dialog->content()->addWidget(live);
-    auto *error =
-        lbrText(QStringLiteral("Enter hours greater than 0 and no more than 24, and a non-negative cost rate."),
-                QStringLiteral("error"));
+    auto *error = budget_rates::textLabel(
+        QStringLiteral("Enter hours greater than 0 and no more than 24, and a non-negative cost rate."),
+        QStringLiteral("error"));
     error->setObjectName(QStringLiteral("labourRatesError"));
     error->hide();
     dialog->content()->addWidget(error);
@@ -172,4 +177,4 @@ QCoro::Task<std::optional<LabourRoleCosting>> showBudgetRatesDialog(QWidget *par
     co_return *answer;
 }
 
-} // namespace pellorin
+} // namespace pellorin::labour

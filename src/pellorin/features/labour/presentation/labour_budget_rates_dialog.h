@@ -11,7 +11,7 @@ class QLabel;
 class QLineEdit;
 class QWidget;
 
-namespace pellorin {
+namespace pellorin::labour {
 
 // A labelled one-line input of a labour dialog: the label above a field that carries it as its
 // accessible name, with the hint and "£ "-style prefix when given. A numeric field asks for a
@@ -27,4 +27,4 @@ QWidget *labourDialogField(QLineEdit *field, const QString &label, const QString
 QCoro::Task<std::optional<LabourRoleCosting>> showBudgetRatesDialog(QWidget *parent, QString roleName,
                                                                     LabourRoleCosting costing);
 
-} // namespace pellorin
+} // namespace pellorin::labour

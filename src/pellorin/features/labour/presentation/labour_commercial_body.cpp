@@ -19,11 +19,12 @@
 #include <QLabel>
 #include <QResizeEvent>
 
-namespace pellorin {
+namespace pellorin::labour {
 
+namespace commercial_body {
 namespace {
 
-QLabel *lcbText(const QString &text, const QString &role = {}) {
+QLabel *textLabel(const QString &text, const QString &role = {}) {
     auto *label = new QLabel(text);
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
@@ -34,6 +35,7 @@ QLabel *lcbText(const QString &text, const QString &role = {}) {
 }
 
 } // namespace
+} // namespace commercial_body
 
 LabourCommercialBody::LabourCommercialBody(std::function<LabourCommercialInputs()> inputs, QWidget *parent)
     : QWidget(parent), m_inputs(std::move(inputs)) {
@@ -57,7 +59,8 @@ LabourCommercialBody::LabourCommercialBody(std::function<LabourCommercialInputs(
     auto *choiceColumn = new QVBoxLayout(choice);
     choiceColumn->setContentsMargins(insets::flush);
     choiceColumn->setSpacing(space::tight);
-    auto *choiceLabel = lcbText(QStringLiteral("Financial statement / CVR"), QStringLiteral("caption"));
+    auto *choiceLabel =
+        commercial_body::textLabel(QStringLiteral("Financial statement / CVR"), QStringLiteral("caption"));
     choiceColumn->addWidget(choiceLabel);
     m_statements = new QComboBox;
     m_statements->setObjectName(QStringLiteral("labourStatement"));
@@ -228,11 +231,12 @@ QWidget *LabourCommercialBody::proposalsPanel(const LabourCommercialInputs &inpu
     auto *column = new QVBoxLayout(box);
     column->setContentsMargins(insets::flush);
     column->setSpacing(space::items);
-    column->addWidget(lcbText(QStringLiteral("Proposed additional weeks"), QStringLiteral("title")));
-    column->addWidget(lcbText(QStringLiteral("New or revised PM labour beyond the original calendar. Review at the "
-                                             "existing trade rate. Accepting updates the forecast, not the original "
-                                             "CVR baseline."),
-                              QStringLiteral("muted")));
+    column->addWidget(commercial_body::textLabel(QStringLiteral("Proposed additional weeks"), QStringLiteral("title")));
+    column->addWidget(commercial_body::textLabel(
+        QStringLiteral("New or revised PM labour beyond the original calendar. Review at the "
+                       "existing trade rate. Accepting updates the forecast, not the original "
+                       "CVR baseline."),
+        QStringLiteral("muted")));
     for (const LabourExtensionProposal &proposal : proposals) {
         const LabourRoleCosting costing = proposal.role.costing(inputs.statementId);
         const int operatives = proposal.week.quantity;
@@ -245,14 +249,14 @@ QWidget *LabourCommercialBody::proposalsPanel(const LabourCommercialInputs &inpu
         line->setSpacing(space::items);
         auto *texts = new QVBoxLayout;
         texts->setSpacing(space::tight);
-        auto *heading = lcbText(proposal.role.name + QStringLiteral(" \u00B7 w/c ") +
-                                    formatDatePattern(proposal.week.weekStart, u"d MMM yyyy"),
-                                QStringLiteral("section"));
+        auto *heading = commercial_body::textLabel(proposal.role.name + QStringLiteral(" \u00B7 w/c ") +
+                                                       formatDatePattern(proposal.week.weekStart, u"d MMM yyyy"),
+                                                   QStringLiteral("section"));
         texts->addWidget(heading);
         // Pounds and pence without grouping, as the proposal's review has always shown them.
         const QString amount = QStringLiteral("\u00A3%1.%2").arg(cost / 100).arg(cost % 100, 2, 10, QLatin1Char('0'));
-        auto *detail = lcbText(QString::number(operatives) + QStringLiteral(" operatives \u00D7 ") +
-                               QString::number(days) + QStringLiteral(" days \u00B7 ") + amount);
+        auto *detail = commercial_body::textLabel(QString::number(operatives) + QStringLiteral(" operatives \u00D7 ") +
+                                                  QString::number(days) + QStringLiteral(" days \u00B7 ") + amount);
         detail->setObjectName(QStringLiteral("labourProposalDetail"));
         texts->addWidget(detail);
         line->addLayout(texts, 1);
@@ -285,4 +289,4 @@ void LabourCommercialBody::placeMetric(int width) {
     m_bar->setDirection(below ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
 }
 
-} // namespace pellorin
+} // namespace pellorin::labour

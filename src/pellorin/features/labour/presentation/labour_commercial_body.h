@@ -19,10 +19,13 @@ class QComboBox;
 class QVBoxLayout;
 
 namespace pellorin {
+class PellorinButton;
+} // namespace pellorin
+
+namespace pellorin::labour {
 
 class CommercialLabourWeeklyPlan;
 class LabourMetric;
-class PellorinButton;
 
 // What the commercial view shows at one moment: the working model, the statement in force and the
 // page's weeks, Team Plan and clock.
@@ -61,8 +64,8 @@ public:
 
 Q_SIGNALS:
     void statementChosen(const QString &statementId);
-    void proposalAccepted(const pellorin::LabourExtensionProposal &proposal);
-    void proposalDeclined(const pellorin::LabourExtensionProposal &proposal);
+    void proposalAccepted(const pellorin::labour::LabourExtensionProposal &proposal);
+    void proposalDeclined(const pellorin::labour::LabourExtensionProposal &proposal);
     void weekTapped(const QString &roleId, const QDate &week);
     void ratesRequested(const QString &roleId);
     void addRoleRequested();
@@ -96,4 +99,4 @@ private:
     bool m_below = false;
 };
 
-} // namespace pellorin
+} // namespace pellorin::labour

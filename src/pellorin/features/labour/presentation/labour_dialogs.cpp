@@ -13,11 +13,12 @@
 
 #include <memory>
 
-namespace pellorin {
+namespace pellorin::labour {
 
+namespace dialogs {
 namespace {
 
-QLabel *ldText(const QString &text, const QString &role = {}) {
+QLabel *textLabel(const QString &text, const QString &role = {}) {
     auto *label = new QLabel(text);
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
@@ -28,13 +29,14 @@ QLabel *ldText(const QString &text, const QString &role = {}) {
 }
 
 } // namespace
+} // namespace dialogs
 
 QCoro::Task<std::optional<QString>> showLabourTypeDialog(QWidget *parent, QString title, QString name,
                                                          bool offerDelete) {
     QPointer<DialogFrame> dialog = new DialogFrame(parent, title, 420);
     dialog->setObjectName(QStringLiteral("labourTypeDialog"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    auto *label = ldText(QStringLiteral("Labour / trade type"));
+    auto *label = dialogs::textLabel(QStringLiteral("Labour / trade type"));
     auto *field = new QLineEdit(name, dialog);
     field->setObjectName(QStringLiteral("labourTypeName"));
     field->setAccessibleName(QStringLiteral("Labour / trade type"));
@@ -72,9 +74,10 @@ QCoro::Task<bool> showDeleteLabourTypeDialog(QWidget *parent, QString roleName) 
     QPointer<DialogFrame> dialog = new DialogFrame(parent, QStringLiteral("Delete labour type?"), 440);
     dialog->setObjectName(QStringLiteral("deleteLabourTypeDialog"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->content()->addWidget(ldText(QStringLiteral("Delete ") + roleName +
-                                        QStringLiteral(" and all of its weekly allowances and commercial pricing? "
-                                                       "This cannot be undone.")));
+    dialog->content()->addWidget(
+        dialogs::textLabel(QStringLiteral("Delete ") + roleName +
+                           QStringLiteral(" and all of its weekly allowances and commercial pricing? "
+                                          "This cannot be undone.")));
     dialog->addRejectButton(QStringLiteral("Cancel"));
     dialog
         ->addAcceptButton(PellorinButton::Kind::destructive, QStringLiteral("Delete labour type"),
@@ -99,7 +102,7 @@ QCoro::Task<std::optional<LabourWeekEdit>> showLabourWeekDialog(QWidget *parent,
     edit->quantity = request.start.quantity;
     edit->days = request.start.workingDays;
 
-    auto *operativesLabel = ldText(QStringLiteral("Number of operatives"));
+    auto *operativesLabel = dialogs::textLabel(QStringLiteral("Number of operatives"));
     auto *operatives = new QLineEdit(dialog);
     operatives->setObjectName(QStringLiteral("labourWeekOperatives"));
     operatives->setAccessibleName(QStringLiteral("Number of operatives"));
@@ -110,7 +113,7 @@ QCoro::Task<std::optional<LabourWeekEdit>> showLabourWeekDialog(QWidget *parent,
     dialog->content()->addWidget(operatives);
 
     dialog->content()->addSpacing(space::related);
-    dialog->content()->addWidget(ldText(QStringLiteral("Working days"), QStringLiteral("section")));
+    dialog->content()->addWidget(dialogs::textLabel(QStringLiteral("Working days"), QStringLiteral("section")));
     auto *dayRow = new QWidget(dialog);
     auto *days = new QHBoxLayout(dayRow);
     days->setContentsMargins(insets::flush);
@@ -129,14 +132,14 @@ QCoro::Task<std::optional<LabourWeekEdit>> showLabourWeekDialog(QWidget *parent,
         toggles.append(toggle);
     }
     dialog->content()->addWidget(dayRow);
-    dialog->content()->addWidget(ldText(
+    dialog->content()->addWidget(dialogs::textLabel(
         request.extension
             ? QStringLiteral("Accepted additional labour changes the forecast cost to complete. The original CVR "
                              "baseline is unchanged.")
             : QStringLiteral("Choose any days required for this labour budget, including weekends. This does not "
                              "change the programme calendar."),
         QStringLiteral("muted")));
-    auto *summary = ldText(QString(), QStringLiteral("primary"));
+    auto *summary = dialogs::textLabel(QString(), QStringLiteral("primary"));
     QFont summaryFont = summary->font();
     summaryFont.setBold(true);
     summary->setFont(summaryFont);
@@ -175,4 +178,4 @@ QCoro::Task<std::optional<LabourWeekEdit>> showLabourWeekDialog(QWidget *parent,
     co_return *edit;
 }
 
-} // namespace pellorin
+} // namespace pellorin::labour

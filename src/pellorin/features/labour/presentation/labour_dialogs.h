@@ -10,7 +10,7 @@
 
 class QWidget;
 
-namespace pellorin {
+namespace pellorin::labour {
 
 // What the labour type dialog answers when its "Delete" was pressed.
 inline const QString labourDeleteMarker = QStringLiteral("__delete__");
@@ -36,4 +36,4 @@ struct LabourWeekDialogRequest {
 // read, days as chosen, the role id left for the caller), or none when cancelled or dismissed.
 QCoro::Task<std::optional<LabourWeekEdit>> showLabourWeekDialog(QWidget *parent, LabourWeekDialogRequest request);
 
-} // namespace pellorin
+} // namespace pellorin::labour

@@ -25,11 +25,12 @@
 
 #include <memory>
 
-namespace pellorin {
+namespace pellorin::labour {
 
+namespace entry_dialogs {
 namespace {
 
-QLabel *ledText(const QString &text, const QString &role = {}) {
+QLabel *textLabel(const QString &text, const QString &role = {}) {
     auto *label = new QLabel(text);
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
@@ -39,7 +40,7 @@ QLabel *ledText(const QString &text, const QString &role = {}) {
     return label;
 }
 
-QLabel *ledIcon(const QString &symbol) {
+QLabel *icon(const QString &symbol) {
     auto *icon = new QLabel;
     icon->setPixmap(materialPixmap(symbol, QColor::fromRgba(PellorinTheme::accent), 20));
     return icon;
@@ -47,7 +48,7 @@ QLabel *ledIcon(const QString &symbol) {
 
 // The trade drop-down over the trade text: the roles' names and the text itself, sorted; choosing
 // an item writes it into the text, and typing edits it.
-QWidget *ledTradeField(QComboBox *box, const QStringList &roleNames, const QString &text) {
+QWidget *tradeField(QComboBox *box, const QStringList &roleNames, const QString &text) {
     ProjectLabourModel names;
     for (const QString &name : roleNames) {
         LabourRolePlan role;
@@ -64,7 +65,7 @@ QWidget *ledTradeField(QComboBox *box, const QStringList &roleNames, const QStri
     auto *column = new QVBoxLayout(wrap);
     column->setContentsMargins(insets::flush);
     column->setSpacing(space::tight);
-    auto *label = ledText(QStringLiteral("In-house labour type"));
+    auto *label = textLabel(QStringLiteral("In-house labour type"));
     label->setBuddy(box);
     column->addWidget(label);
     column->addWidget(box);
@@ -74,8 +75,8 @@ QWidget *ledTradeField(QComboBox *box, const QStringList &roleNames, const QStri
 // The agency switch and the agency name, present only while the flag is on: switched off, both go
 // for the rest of the dialog.
 // Answers the agency name field, or null when the flag is off: nothing is shown then.
-QLineEdit *ledAgency(QWidget *dialog, QVBoxLayout *content, bool on, const QString &subtitle, const QString &name,
-                     const QString &hint, std::shared_ptr<bool> flag) {
+QLineEdit *agency(QWidget *dialog, QVBoxLayout *content, bool on, const QString &subtitle, const QString &name,
+                  const QString &hint, std::shared_ptr<bool> flag) {
     if (!on) {
         return nullptr;
     }
@@ -86,7 +87,7 @@ QLineEdit *ledAgency(QWidget *dialog, QVBoxLayout *content, bool on, const QStri
     toggle->setObjectName(QStringLiteral("labourAgencySwitch"));
     toggle->setChecked(true);
     column->addWidget(toggle);
-    column->addWidget(ledText(subtitle, QStringLiteral("muted")));
+    column->addWidget(textLabel(subtitle, QStringLiteral("muted")));
     content->addWidget(box);
     auto *field = new QLineEdit(name, dialog);
     field->setObjectName(QStringLiteral("labourAgencyName"));
@@ -102,8 +103,8 @@ QLineEdit *ledAgency(QWidget *dialog, QVBoxLayout *content, bool on, const QStri
     return field;
 }
 
-QCoro::Task<> ledPickWeek(QPointer<QWidget> context, QPointer<LabourWeekPicker> picker, QDate first, QDate last,
-                          std::shared_ptr<QDate> week) {
+QCoro::Task<> pickWeek(QPointer<QWidget> context, QPointer<LabourWeekPicker> picker, QDate first, QDate last,
+                       std::shared_ptr<QDate> week) {
     if (!context || !picker) {
         co_return;
     }
@@ -116,6 +117,7 @@ QCoro::Task<> ledPickWeek(QPointer<QWidget> context, QPointer<LabourWeekPicker> 
 }
 
 } // namespace
+} // namespace entry_dialogs
 
 LabourWeekPicker::LabourWeekPicker(const QString &label, const QDate &week, std::function<void()> pick, QWidget *parent)
     : QWidget(parent), m_week(week), m_pick(std::move(pick)) {
@@ -127,15 +129,15 @@ LabourWeekPicker::LabourWeekPicker(const QString &label, const QDate &week, std:
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(insets::card);
     row->setSpacing(space::items);
-    row->addWidget(ledIcon(QStringLiteral("calendar_month")));
+    row->addWidget(entry_dialogs::icon(QStringLiteral("calendar_month")));
     auto *texts = new QVBoxLayout;
     texts->setSpacing(space::tight);
-    texts->addWidget(ledText(label, QStringLiteral("caption")));
-    m_text = ledText(QString(), QStringLiteral("section"));
+    texts->addWidget(entry_dialogs::textLabel(label, QStringLiteral("caption")));
+    m_text = entry_dialogs::textLabel(QString(), QStringLiteral("section"));
     m_text->setObjectName(QStringLiteral("labourWeekPickerText"));
     texts->addWidget(m_text);
     row->addLayout(texts, 1);
-    row->addWidget(ledIcon(m_pick ? QStringLiteral("edit_calendar") : QStringLiteral("lock")));
+    row->addWidget(entry_dialogs::icon(m_pick ? QStringLiteral("edit_calendar") : QStringLiteral("lock")));
     setWeek(week);
 }
 
@@ -165,15 +167,15 @@ QCoro::Task<std::optional<LabourActualForm>> showActualLabourDialog(QWidget *par
     auto holder = std::make_shared<QPointer<LabourWeekPicker>>();
     auto *tile =
         new LabourWeekPicker(QStringLiteral("Week commencing"), *week, [dialog = dialog.data(), holder, week, today] {
-            async::detach(ledPickWeek(dialog, *holder, QDate(2020, 1, 1), today, week), QCoreApplication::instance(),
-                          lcLabour);
+            async::detach(entry_dialogs::pickWeek(dialog, *holder, QDate(2020, 1, 1), today, week),
+                          QCoreApplication::instance(), lcLabour);
         });
     *holder = tile;
     content->addWidget(tile);
 
     auto *trade = new QComboBox(dialog);
     trade->setObjectName(QStringLiteral("labourTradeField"));
-    content->addWidget(ledTradeField(trade, request.roleNames, start.trade));
+    content->addWidget(entry_dialogs::tradeField(trade, request.roleNames, start.trade));
     auto *operative = new QLineEdit(start.operative, dialog);
     operative->setObjectName(QStringLiteral("labourOperativeName"));
     content->addWidget(labourDialogField(operative, QStringLiteral("Operative name"),
@@ -187,9 +189,9 @@ QCoro::Task<std::optional<LabourActualForm>> showActualLabourDialog(QWidget *par
     rate->setObjectName(QStringLiteral("labourHourlyRate"));
     figures->addWidget(labourDialogField(rate, QStringLiteral("Hourly cost rate"), {}, true, QStringLiteral("\u00A3")));
     content->addLayout(figures);
-    QLineEdit *agencyName = ledAgency(dialog, content, start.agency,
-                                      QStringLiteral("Record the supplying agency for accounts and contact."),
-                                      start.agencyName, QStringLiteral("Agency supplying this operative"), agencyOn);
+    QLineEdit *agencyName = entry_dialogs::agency(
+        dialog, content, start.agency, QStringLiteral("Record the supplying agency for accounts and contact."),
+        start.agencyName, QStringLiteral("Agency supplying this operative"), agencyOn);
     auto *notes = new QLineEdit(start.notes, dialog);
     notes->setObjectName(QStringLiteral("labourNotes"));
     content->addWidget(labourDialogField(notes, QStringLiteral("Reference / notes"),
@@ -244,7 +246,8 @@ QCoro::Task<std::optional<LabourForecastForm>> showForecastLabourDialog(QWidget 
     std::function<void()> pick;
     if (!request.editing) {
         pick = [dialog = dialog.data(), holder, week, first = request.firstWeek, last = request.lastDay] {
-            async::detach(ledPickWeek(dialog, *holder, first, last, week), QCoreApplication::instance(), lcLabour);
+            async::detach(entry_dialogs::pickWeek(dialog, *holder, first, last, week), QCoreApplication::instance(),
+                          lcLabour);
         };
     }
     auto *tile = new LabourWeekPicker(QStringLiteral("Future week commencing"), *week, pick);
@@ -253,7 +256,7 @@ QCoro::Task<std::optional<LabourForecastForm>> showForecastLabourDialog(QWidget 
 
     auto *trade = new QComboBox(dialog);
     trade->setObjectName(QStringLiteral("labourTradeField"));
-    content->addWidget(ledTradeField(trade, request.roleNames, start.trade));
+    content->addWidget(entry_dialogs::tradeField(trade, request.roleNames, start.trade));
     auto *figures = new QHBoxLayout;
     figures->setSpacing(space::items);
     auto *operatives = new QLineEdit(start.operatives, dialog);
@@ -266,9 +269,9 @@ QCoro::Task<std::optional<LabourForecastForm>> showForecastLabourDialog(QWidget 
     rate->setObjectName(QStringLiteral("labourForecastRate"));
     figures->addWidget(labourDialogField(rate, QStringLiteral("Hourly cost rate"), {}, true, QStringLiteral("\u00A3")));
     content->addLayout(figures);
-    QLineEdit *agencyName =
-        ledAgency(dialog, content, start.agency, QStringLiteral("Use for agency backfill or extra agency operatives."),
-                  start.agencyName, QStringLiteral("Agency to contact for this requirement"), agencyOn);
+    QLineEdit *agencyName = entry_dialogs::agency(
+        dialog, content, start.agency, QStringLiteral("Use for agency backfill or extra agency operatives."),
+        start.agencyName, QStringLiteral("Agency to contact for this requirement"), agencyOn);
     auto *notes = new QLineEdit(start.notes, dialog);
     notes->setObjectName(QStringLiteral("labourNotes"));
     content->addWidget(labourDialogField(notes, QStringLiteral("Forecast notes"),
@@ -310,7 +313,7 @@ QCoro::Task<bool> showConfirmLabourRemovalDialog(QWidget *parent, QString title,
     QPointer<DialogFrame> dialog = new DialogFrame(parent, title, 440);
     dialog->setObjectName(QStringLiteral("labourRemovalDialog"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->content()->addWidget(ledText(message));
+    dialog->content()->addWidget(entry_dialogs::textLabel(message));
     dialog->addRejectButton(QStringLiteral("Cancel"));
     dialog->addAcceptButton(PellorinButton::Kind::destructive, QStringLiteral("Confirm"))
         ->setObjectName(QStringLiteral("labourRemovalConfirm"));
@@ -320,4 +323,4 @@ QCoro::Task<bool> showConfirmLabourRemovalDialog(QWidget *parent, QString title,
     co_return result == QDialog::Accepted;
 }
 
-} // namespace pellorin
+} // namespace pellorin::labour

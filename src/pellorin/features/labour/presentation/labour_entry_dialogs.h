@@ -12,7 +12,7 @@
 
 class QLabel;
 
-namespace pellorin {
+namespace pellorin::labour {
 
 // A bordered tile naming a week: a calendar icon, the label, the week as "d MMMM yyyy", and an
 // edit-calendar icon when it can be picked or a padlock when it cannot. A tap runs the pick.
@@ -61,4 +61,4 @@ QCoro::Task<std::optional<LabourForecastForm>> showForecastLabourDialog(QWidget 
 // The title and message with "Cancel" and a red "Confirm": true only for "Confirm".
 QCoro::Task<bool> showConfirmLabourRemovalDialog(QWidget *parent, QString title, QString message);
 
-} // namespace pellorin
+} // namespace pellorin::labour

@@ -14,7 +14,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-namespace pellorin {
+namespace pellorin::labour {
 
 LabourOperationsBody::LabourOperationsBody(std::function<const ProjectLabourModel *()> model,
                                            LabourProgrammeCalendar calendar, QList<QDate> weeks, QWidget *parent)
@@ -127,4 +127,4 @@ QWidget *labourNoWeeksPanel() {
     return new PortalPanel(box, insets::page);
 }
 
-} // namespace pellorin
+} // namespace pellorin::labour

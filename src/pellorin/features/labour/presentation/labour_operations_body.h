@@ -10,11 +10,14 @@
 #include <functional>
 
 namespace pellorin {
+class PellorinButton;
+} // namespace pellorin
+
+namespace pellorin::labour {
 
 class LabourMetric;
 class LabourScheduleGrid;
 class LabourTableHeading;
-class PellorinButton;
 
 // The operations view's body over the page's working copy: the introduction, five figures, the
 // "Weekly labour schedule" heading with "Add labour type", and the schedule grid. It keeps no state
@@ -58,4 +61,4 @@ private:
 // The panel shown in place of the body when no week is known.
 QWidget *labourNoWeeksPanel();
 
-} // namespace pellorin
+} // namespace pellorin::labour

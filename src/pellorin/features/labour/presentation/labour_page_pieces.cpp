@@ -11,8 +11,9 @@
 #include <QPainter>
 #include <QResizeEvent>
 
-namespace pellorin {
+namespace pellorin::labour {
 
+namespace page_pieces {
 namespace {
 
 constexpr int introIconSize = 44;
@@ -45,7 +46,7 @@ private:
     QColor m_accent;
 };
 
-QLabel *lppLabel(const QString &text, const QString &role, QWidget *parent) {
+QLabel *label(const QString &text, const QString &role, QWidget *parent) {
     auto *label = new QLabel(text, parent);
     label->setWordWrap(true);
     setStyleRole(label, "textRole", role);
@@ -53,6 +54,7 @@ QLabel *lppLabel(const QString &text, const QString &role, QWidget *parent) {
 }
 
 } // namespace
+} // namespace page_pieces
 
 QString labourMoney(qint64 pence) { return formatPence(pence); }
 
@@ -64,13 +66,13 @@ LabourIntroPanel::LabourIntroPanel(const QString &symbol, const QString &title, 
     auto *row = new QHBoxLayout(inner);
     row->setContentsMargins(insets::flush);
     row->setSpacing(space::groups);
-    row->addWidget(new LabourSymbolTile(symbol, accent, introIconSize), 0, Qt::AlignTop);
+    row->addWidget(new page_pieces::LabourSymbolTile(symbol, accent, page_pieces::introIconSize), 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(space::tight);
-    auto *heading = lppLabel(title, QStringLiteral("title"), inner);
+    auto *heading = page_pieces::label(title, QStringLiteral("title"), inner);
     heading->setObjectName(QStringLiteral("labourIntroTitle"));
     texts->addWidget(heading);
-    texts->addWidget(lppLabel(text, QStringLiteral("muted"), inner));
+    texts->addWidget(page_pieces::label(text, QStringLiteral("muted"), inner));
     row->addLayout(texts, 1);
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(insets::flush);
@@ -85,13 +87,14 @@ LabourMetric::LabourMetric(const QString &label, const QString &value, const QSt
     auto *row = new QHBoxLayout(inner);
     row->setContentsMargins(insets::flush);
     row->setSpacing(space::items);
-    row->addWidget(new LabourSymbolTile(symbol, QColor::fromRgba(PellorinTheme::accent), metricIconSize + space::items),
+    row->addWidget(new page_pieces::LabourSymbolTile(symbol, QColor::fromRgba(PellorinTheme::accent),
+                                                     page_pieces::metricIconSize + space::items),
                    0, Qt::AlignVCenter);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(space::hairline);
-    m_label = lppLabel(label, QStringLiteral("caption"), inner);
+    m_label = page_pieces::label(label, QStringLiteral("caption"), inner);
     m_label->setObjectName(QStringLiteral("labourMetricLabel"));
-    m_value = lppLabel(value, QStringLiteral("title"), inner);
+    m_value = page_pieces::label(value, QStringLiteral("title"), inner);
     m_value->setObjectName(QStringLiteral("labourMetricValue"));
     texts->addWidget(m_label);
     texts->addWidget(m_value);
@@ -117,9 +120,9 @@ LabourTableHeading::LabourTableHeading(const QString &title, const QString &subt
     m_layout->setSpacing(space::items);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(space::hairline);
-    auto *heading = lppLabel(title, QStringLiteral("cardTitle"), this);
+    auto *heading = page_pieces::label(title, QStringLiteral("cardTitle"), this);
     heading->setObjectName(QStringLiteral("labourTableTitle"));
-    m_subtitle = lppLabel(subtitle, QStringLiteral("muted"), this);
+    m_subtitle = page_pieces::label(subtitle, QStringLiteral("muted"), this);
     m_subtitle->setObjectName(QStringLiteral("labourTableSubtitle"));
     texts->addWidget(heading);
     texts->addWidget(m_subtitle);
@@ -152,12 +155,13 @@ LabourEmptyState::LabourEmptyState(const QString &symbol, const QString &text, Q
     row->setSpacing(space::related);
     row->addStretch(1);
     auto *icon = new QLabel(this);
-    icon->setPixmap(materialPixmap(symbol, PellorinTheme::of(this).mutedText, metricIconSize, devicePixelRatioF()));
+    icon->setPixmap(
+        materialPixmap(symbol, PellorinTheme::of(this).mutedText, page_pieces::metricIconSize, devicePixelRatioF()));
     row->addWidget(icon);
-    auto *message = lppLabel(text, QStringLiteral("muted"), this);
+    auto *message = page_pieces::label(text, QStringLiteral("muted"), this);
     message->setWordWrap(false);
     row->addWidget(message);
     row->addStretch(1);
 }
 
-} // namespace pellorin
+} // namespace pellorin::labour

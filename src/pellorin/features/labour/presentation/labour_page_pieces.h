@@ -7,7 +7,7 @@
 class QBoxLayout;
 class QLabel;
 
-namespace pellorin {
+namespace pellorin::labour {
 
 // The display pieces both views of the labour model page are built from.
 
@@ -70,4 +70,4 @@ public:
     LabourEmptyState(const QString &symbol, const QString &text, QWidget *parent = nullptr);
 };
 
-} // namespace pellorin
+} // namespace pellorin::labour

@@ -4,7 +4,7 @@
 #include "core/navigation/page_registry.h"
 #include "features/labour/presentation/project_labour_model_page.h"
 
-namespace pellorin {
+namespace pellorin::labour {
 
 void registerLabourPages() {
     registerAppPage(QStringLiteral("ProjectLabourModelPage"), [](const AppPageRequest &request) -> QWidget * {
@@ -29,4 +29,4 @@ void registerLabourPages() {
     });
 }
 
-} // namespace pellorin
+} // namespace pellorin::labour

@@ -1,8 +1,8 @@
 #pragma once
 
-namespace pellorin {
+namespace pellorin::labour {
 
 // Puts the labour model page on its two routes.
 void registerLabourPages();
 
-} // namespace pellorin
+} // namespace pellorin::labour

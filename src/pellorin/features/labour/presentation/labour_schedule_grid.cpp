@@ -12,15 +12,17 @@
 
 #include <algorithm>
 
-namespace pellorin {
-
-namespace {
+namespace pellorin::labour {
 
 namespace lp = labourpalette;
 
-QColor lsgColour(QRgb rgb) { return QColor::fromRgba(rgb); }
+namespace schedule_grid {
+namespace {
+
+QColor colour(QRgb rgb) { return QColor::fromRgba(rgb); }
 
 } // namespace
+} // namespace schedule_grid
 
 LabourScheduleGrid::LabourScheduleGrid(std::function<const ProjectLabourModel *()> model, QWidget *parent)
     : RegisterView(parent), m_model(std::move(model)), m_schedule(new LabourScheduleModel(this)) {
@@ -36,9 +38,9 @@ LabourScheduleGrid::LabourScheduleGrid(std::function<const ProjectLabourModel *(
     horizontalScrollBar()->setSingleStep(weekWidth / 2);
 
     RegisterHeaderLook header = registerHeaderLook(this);
-    header.band = lsgColour(lp::headerBand);
-    header.ink = lsgColour(lp::headerInk);
-    header.mutedInk = lsgColour(lp::headerMutedInk);
+    header.band = schedule_grid::colour(lp::headerBand);
+    header.ink = schedule_grid::colour(lp::headerInk);
+    header.mutedInk = schedule_grid::colour(lp::headerMutedInk);
     header.padding = QMargins(space::groups, 0, space::tight, 0);
     setHeaderLook(header, headerHeight);
     setUniformRowHeight(rowHeight);
@@ -46,14 +48,14 @@ LabourScheduleGrid::LabourScheduleGrid(std::function<const ProjectLabourModel *(
     setModel(m_schedule);
 
     RegisterTextDelegate::Look text = registerTextLook(this);
-    text.ink = lsgColour(lp::roleInk);
+    text.ink = schedule_grid::colour(lp::roleInk);
     text.padding = QMargins(space::groups, space::groups / 2, space::related, space::groups / 2);
-    text.rule = lsgColour(lp::gridLine);
+    text.rule = schedule_grid::colour(lp::gridLine);
     text.elide = true;
     RegisterActionsDelegate::Buttons buttons;
     buttons.size = controlSize;
-    buttons.ink = lsgColour(lp::roleMutedInk);
-    buttons.danger = lsgColour(lp::deleteAction);
+    buttons.ink = schedule_grid::colour(lp::roleMutedInk);
+    buttons.danger = schedule_grid::colour(lp::deleteAction);
     setFrozenColumns(1);
     setColumnDelegate(0, new RegisterActionsDelegate(text, buttons, this));
     setItemDelegate(new LabourWeekCellDelegate(this));
@@ -116,4 +118,4 @@ QPoint LabourScheduleGrid::controlCentre(int roleIndex, int action) const {
 QPoint LabourScheduleGrid::editControl(int roleIndex) const { return controlCentre(roleIndex, 0); }
 QPoint LabourScheduleGrid::deleteControl(int roleIndex) const { return controlCentre(roleIndex, 1); }
 
-} // namespace pellorin
+} // namespace pellorin::labour

@@ -9,7 +9,7 @@
 
 #include <functional>
 
-namespace pellorin {
+namespace pellorin::labour {
 
 // The weekly labour schedule of the operations view, a register over the labour types: a labour
 // type column 250 wide that keeps its place, then one column 116 wide per week, scrolling sideways;
@@ -60,4 +60,4 @@ private:
     LabourScheduleModel *m_schedule;
 };
 
-} // namespace pellorin
+} // namespace pellorin::labour

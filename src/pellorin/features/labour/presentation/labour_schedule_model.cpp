@@ -8,13 +8,14 @@
 #include <QFont>
 #include <QVariantMap>
 
-namespace pellorin {
+namespace pellorin::labour {
 
+namespace schedule_model {
 namespace {
 
-QColor lsmColour(QRgb rgb) { return QColor::fromRgba(rgb); }
+QColor colour(QRgb rgb) { return QColor::fromRgba(rgb); }
 
-const QVariantList &lsmRoleActions() {
+const QVariantList &roleActions() {
     // The same two buttons on every row; made once, as a paint asks for them per row.
     static const QVariantList actions{QVariantMap{{QStringLiteral("name"), QStringLiteral("Edit labour type")},
                                                   {QStringLiteral("symbol"), QStringLiteral("edit")}},
@@ -25,6 +26,7 @@ const QVariantList &lsmRoleActions() {
 }
 
 } // namespace
+} // namespace schedule_model
 
 void LabourScheduleModel::setSchedule(const ProjectLabourModel *model, const QList<QDate> &weeks) {
     if (weeks != m_weeks) {
@@ -81,13 +83,14 @@ QVariant LabourScheduleModel::cell(const LabourScheduleRow &row, int column, int
         switch (role) {
         case Qt::DisplayRole: return row.name + u'\n' + days;
         case Qt::AccessibleTextRole: return row.name + QStringLiteral(", ") + days;
-        case Qt::BackgroundRole: return lsmColour(labourpalette::roleCell);
+        case Qt::BackgroundRole: return schedule_model::colour(labourpalette::roleCell);
         case Qt::TextAlignmentRole: return int(Qt::AlignLeft | Qt::AlignVCenter);
         case registerrole::lineColours:
-            return QVariantList{lsmColour(labourpalette::roleInk), lsmColour(labourpalette::roleMutedInk)};
+            return QVariantList{schedule_model::colour(labourpalette::roleInk),
+                                schedule_model::colour(labourpalette::roleMutedInk)};
         case registerrole::lineWeights: return QVariantList{int(QFont::Bold), int(QFont::Normal)};
         case registerrole::lineSizes: return QVariantList{14, 12};
-        case registerrole::actions: return lsmRoleActions();
+        case registerrole::actions: return schedule_model::roleActions();
         default: return {};
         }
     }
@@ -112,4 +115,4 @@ QVariant LabourScheduleModel::cell(const LabourScheduleRow &row, int column, int
     }
 }
 
-} // namespace pellorin
+} // namespace pellorin::labour

@@ -6,7 +6,7 @@
 #include <QDate>
 #include <QList>
 
-namespace pellorin {
+namespace pellorin::labour {
 
 // One labour type of the weekly schedule as the register shows it: its name, its total operative
 // days and its operational weeks.
@@ -48,4 +48,4 @@ private:
     QList<QDate> m_weeks;
 };
 
-} // namespace pellorin
+} // namespace pellorin::labour

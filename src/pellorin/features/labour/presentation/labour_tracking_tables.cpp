@@ -20,17 +20,18 @@
 
 #include <numeric>
 
-namespace pellorin {
+namespace pellorin::labour {
 
+namespace tracking_tables {
 namespace {
 
 const QList<int> actualWidths{155, 210, 240, 230, 120, 130, 160, 150};
 const QList<int> futureWidths{155, 210, 240, 120, 150, 130, 190, 200};
 
-QString lttWeek(const QDate &date) { return formatDatePattern(date, u"d MMM yyyy"); }
+QString week(const QDate &date) { return formatDatePattern(date, u"d MMM yyyy"); }
 
 // The rows in a frame of their full width, scrolling sideways when the panel is narrower.
-QWidget *lttTable(QWidget *rows, int width, int maximumHeight = 0) {
+QWidget *table(QWidget *rows, int width, int maximumHeight = 0) {
     rows->setFixedWidth(width);
     auto *scroll = new QScrollArea;
     scroll->setFrameShape(QFrame::NoFrame);
@@ -45,7 +46,7 @@ QWidget *lttTable(QWidget *rows, int width, int maximumHeight = 0) {
     return scroll;
 }
 
-QToolButton *lttIconButton(const QString &symbol, const QString &tooltip, const QString &name, bool danger = false) {
+QToolButton *iconButton(const QString &symbol, const QString &tooltip, const QString &name, bool danger = false) {
     QToolButton *button = symbolButton(symbol, tooltip);
     button->setObjectName(name);
     if (danger && !button->icon().isNull()) {
@@ -55,7 +56,7 @@ QToolButton *lttIconButton(const QString &symbol, const QString &tooltip, const 
     return button;
 }
 
-QWidget *lttActions(std::initializer_list<QWidget *> controls) {
+QWidget *actions(std::initializer_list<QWidget *> controls) {
     auto *box = new QWidget;
     auto *row = new QHBoxLayout(box);
     row->setContentsMargins(insets::flush);
@@ -67,11 +68,12 @@ QWidget *lttActions(std::initializer_list<QWidget *> controls) {
     return box;
 }
 
-QWidget *lttHeading(const QString &title, const QString &text, QWidget *action) {
+QWidget *heading(const QString &title, const QString &text, QWidget *action) {
     return new LabourTableHeading(title, text, action);
 }
 
 } // namespace
+} // namespace tracking_tables
 
 QWidget *labourTrackingRow(const QList<int> &widths, const QStringList &cells, bool header, QWidget *action) {
     auto *row = new QWidget;
@@ -123,7 +125,7 @@ QWidget *labourActualLogPanel(const ProjectLabourModel &model, const QList<Labou
     QObject::connect(add, &QPushButton::clicked, add, [actions, weekInForce] {
         actions.add(weekInForce ? QDate::fromString(*weekInForce, Qt::ISODate) : QDate());
     });
-    column->addWidget(lttHeading(
+    column->addWidget(tracking_tables::heading(
         QStringLiteral("Actual labour log"),
         QStringLiteral("People allocated on this project\u2019s Team Plan for the current and previous weeks appear "
                        "here automatically, ready for hours and rates. They remain locally editable, and the CVR "
@@ -145,7 +147,7 @@ QWidget *labourActualLogPanel(const ProjectLabourModel &model, const QList<Labou
     weeks->addItem(QStringLiteral("All weeks"), QString());
     const QString current = labourWeekKey(today);
     for (const QString &key : weekKeys) {
-        weeks->addItem(lttWeek(QDate::fromString(key, Qt::ISODate)) +
+        weeks->addItem(tracking_tables::week(QDate::fromString(key, Qt::ISODate)) +
                            (key == current ? QStringLiteral(" \u00B7 This week") : QString()),
                        key);
     }
@@ -180,26 +182,28 @@ QWidget *labourActualLogPanel(const ProjectLabourModel &model, const QList<Labou
     rowColumn->setContentsMargins(insets::flush);
     rowColumn->setSpacing(space::none);
     rowColumn->addWidget(labourTrackingRow(
-        actualWidths, {"WEEK COMMENCING", "TRADE", "OPERATIVE", "SUPPLY", "HOURS", "RATE", "ACTUAL COST", "ACTIONS"},
-        true));
+        tracking_tables::actualWidths,
+        {"WEEK COMMENCING", "TRADE", "OPERATIVE", "SUPPLY", "HOURS", "RATE", "ACTUAL COST", "ACTIONS"}, true));
     for (const LabourActualEntry &entry : shown) {
         const LabourRolePlan *role = entry.sourceRoleId ? model.roleById(*entry.sourceRoleId) : nullptr;
-        QToolButton *edit = lttIconButton(QStringLiteral("edit"), QStringLiteral("Edit actual labour"),
-                                          QStringLiteral("labourActualEdit"));
-        QToolButton *remove = lttIconButton(QStringLiteral("delete"), QStringLiteral("Delete actual labour"),
-                                            QStringLiteral("labourActualDelete"), true);
+        QToolButton *edit = tracking_tables::iconButton(QStringLiteral("edit"), QStringLiteral("Edit actual labour"),
+                                                        QStringLiteral("labourActualEdit"));
+        QToolButton *remove =
+            tracking_tables::iconButton(QStringLiteral("delete"), QStringLiteral("Delete actual labour"),
+                                        QStringLiteral("labourActualDelete"), true);
         const QString id = entry.id;
         QObject::connect(edit, &QToolButton::clicked, edit, [actions, id] { actions.edit(id); });
         QObject::connect(remove, &QToolButton::clicked, remove, [actions, id] { actions.remove(id); });
         rowColumn->addWidget(labourTrackingRow(
-            actualWidths,
-            {lttWeek(entry.weekStart), role ? role->name : entry.tradeName, entry.operativeName,
+            tracking_tables::actualWidths,
+            {tracking_tables::week(entry.weekStart), role ? role->name : entry.tradeName, entry.operativeName,
              entry.isAgency ? QStringLiteral("Agency \u00B7 ") + entry.agencyName : QStringLiteral("Direct labour"),
              labourDecimalText(entry.hours), labourMoney(penceOf(entry.hourlyRate)),
              labourMoney(penceOf(entry.hours * entry.hourlyRate))},
-            false, lttActions({edit, remove})));
+            false, tracking_tables::actions({edit, remove})));
     }
-    column->addWidget(lttTable(rows, std::accumulate(actualWidths.begin(), actualWidths.end(), 0)));
+    column->addWidget(tracking_tables::table(
+        rows, std::accumulate(tracking_tables::actualWidths.begin(), tracking_tables::actualWidths.end(), 0)));
     return new PortalPanel(box, insets::page);
 }
 
@@ -212,7 +216,7 @@ QWidget *labourFutureLabourPanel(const QList<LabourForecastLine> &lines, const L
     auto *add = primaryButton(QStringLiteral("Add future in-house labour"), QStringLiteral("add"));
     add->setObjectName(QStringLiteral("labourAddForecast"));
     QObject::connect(add, &QPushButton::clicked, add, [actions] { actions.add(); });
-    column->addWidget(lttHeading(
+    column->addWidget(tracking_tables::heading(
         QStringLiteral("Additional future in-house labour"),
         QStringLiteral("Forecast follows the commercial weekly plan. Add expected extra in-house labour for future "
                        "weeks here; labour already on site belongs in the Actual Labour Log."),
@@ -235,30 +239,32 @@ QWidget *labourFutureLabourPanel(const QList<LabourForecastLine> &lines, const L
     rowColumn->setContentsMargins(insets::flush);
     rowColumn->setSpacing(space::none);
     rowColumn->addWidget(labourTrackingRow(
-        futureWidths,
+        tracking_tables::futureWidths,
         {"WEEK COMMENCING", "TRADE", "FORECAST BASIS", "OPERATIVES", "TOTAL HOURS", "RATE", "FORECAST COST", "ACTIONS"},
         true));
     for (const LabourForecastLine &line : manual) {
         auto *edit = outlinedButton(QStringLiteral("Edit"), QStringLiteral("tune"));
         edit->setObjectName(QStringLiteral("labourForecastEdit"));
-        QToolButton *remove = line.sourceRoleId
-                                  ? lttIconButton(QStringLiteral("settings_backup_restore"),
-                                                  QStringLiteral("Restore original prediction"),
-                                                  QStringLiteral("labourForecastDelete"), true)
-                                  : lttIconButton(QStringLiteral("delete"), QStringLiteral("Delete extra forecast"),
-                                                  QStringLiteral("labourForecastDelete"), true);
+        QToolButton *remove =
+            line.sourceRoleId
+                ? tracking_tables::iconButton(QStringLiteral("settings_backup_restore"),
+                                              QStringLiteral("Restore original prediction"),
+                                              QStringLiteral("labourForecastDelete"), true)
+                : tracking_tables::iconButton(QStringLiteral("delete"), QStringLiteral("Delete extra forecast"),
+                                              QStringLiteral("labourForecastDelete"), true);
         QObject::connect(edit, &QPushButton::clicked, edit, [actions, line] { actions.edit(line); });
         QObject::connect(remove, &QToolButton::clicked, remove, [actions, line] { actions.remove(line); });
         rowColumn->addWidget(labourTrackingRow(
-            futureWidths,
-            {lttWeek(line.weekStart), line.tradeName,
+            tracking_tables::futureWidths,
+            {tracking_tables::week(line.weekStart), line.tradeName,
              line.isAgency ? QStringLiteral("Agency \u00B7 ") + line.agencyName : QStringLiteral("Manual override"),
              QString::number(line.quantity), labourDecimalText(line.hours), labourMoney(penceOf(line.hourlyRate)),
              labourMoney(penceOf(line.cost))},
-            false, lttActions({edit, remove})));
+            false, tracking_tables::actions({edit, remove})));
     }
-    column->addWidget(lttTable(rows, std::accumulate(futureWidths.begin(), futureWidths.end(), 0), 480));
+    column->addWidget(tracking_tables::table(
+        rows, std::accumulate(tracking_tables::futureWidths.begin(), tracking_tables::futureWidths.end(), 0), 480));
     return new PortalPanel(box, insets::page);
 }
 
-} // namespace pellorin
+} // namespace pellorin::labour

@@ -12,7 +12,7 @@
 
 class QWidget;
 
-namespace pellorin {
+namespace pellorin::labour {
 
 // The two tables that close the commercial view, each in its panel: the statement's actual labour
 // log with its week filter, and the manual lines of its forecast. Both are rows of fixed-width
@@ -46,4 +46,4 @@ struct LabourFutureLabourActions {
 // The "Additional future in-house labour" panel over the manual lines of the statement's forecast.
 QWidget *labourFutureLabourPanel(const QList<LabourForecastLine> &lines, const LabourFutureLabourActions &actions);
 
-} // namespace pellorin
+} // namespace pellorin::labour

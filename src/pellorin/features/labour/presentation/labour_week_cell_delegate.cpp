@@ -8,54 +8,57 @@
 
 #include <QPainter>
 
-namespace pellorin {
-
-namespace {
+namespace pellorin::labour {
 
 namespace lp = labourpalette;
 
-QColor lwcColour(QRgb rgb) { return QColor::fromRgba(rgb); }
+namespace week_cell {
+namespace {
 
-constexpr int lwcInset = 4;
+QColor colour(QRgb rgb) { return QColor::fromRgba(rgb); }
+
+constexpr int inset = 4;
 
 } // namespace
+} // namespace week_cell
 
 void LabourWeekCellDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
                                    const QModelIndex &index) const {
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
     const QRect cell = option.rect;
-    painter->fillRect(cell, lwcColour(lp::roleCell));
-    const QRectF inner = QRectF(cell).adjusted(lwcInset, lwcInset, -lwcInset, -lwcInset);
+    painter->fillRect(cell, week_cell::colour(lp::roleCell));
+    const QRectF inner =
+        QRectF(cell).adjusted(week_cell::inset, week_cell::inset, -week_cell::inset, -week_cell::inset);
     const int quantity = index.data(LabourScheduleModel::quantityRole).toInt();
     const QFont &base = option.font;
     if (quantity >= 1) {
-        painter->setPen(QPen(lwcColour(lp::plannedCellBorder), 1.2));
-        painter->setBrush(lwcColour(lp::plannedCellFill));
+        painter->setPen(QPen(week_cell::colour(lp::plannedCellBorder), 1.2));
+        painter->setBrush(week_cell::colour(lp::plannedCellFill));
         painter->drawRoundedRect(inner, radius::control, radius::control);
         QFont quantityFont = base;
         quantityFont.setBold(true);
         quantityFont.setPointSizeF(base.pointSizeF() * 1.6);
         painter->setFont(quantityFont);
-        painter->setPen(lwcColour(lp::plannedInk));
+        painter->setPen(week_cell::colour(lp::plannedInk));
         painter->drawText(inner.adjusted(0, 4, 0, -inner.height() / 2 + 6), Qt::AlignCenter, QString::number(quantity));
         QFont daysFont = base;
         daysFont.setPointSizeF(base.pointSizeF() * 0.75);
         painter->setFont(daysFont);
-        painter->setPen(lwcColour(lp::plannedDaysInk));
+        painter->setPen(week_cell::colour(lp::plannedDaysInk));
         painter->drawText(inner.adjusted(0, inner.height() / 2 + 4, 0, -4), Qt::AlignHCenter | Qt::AlignTop,
                           index.data(LabourScheduleModel::daysRole).toString());
     } else {
         painter->setPen(Qt::NoPen);
-        painter->setBrush(lwcColour(lp::emptyCell));
+        painter->setBrush(week_cell::colour(lp::emptyCell));
         painter->drawRoundedRect(inner, radius::control, radius::control);
         QFont plusFont = base;
         plusFont.setPointSizeF(base.pointSizeF() * 1.5);
         painter->setFont(plusFont);
-        painter->setPen(lwcColour(lp::emptyCellMark));
+        painter->setPen(week_cell::colour(lp::emptyCellMark));
         painter->drawText(inner, Qt::AlignCenter, QStringLiteral("+"));
     }
-    painter->setPen(QPen(lwcColour(lp::gridLine), 1));
+    painter->setPen(QPen(week_cell::colour(lp::gridLine), 1));
     painter->setRenderHint(QPainter::Antialiasing, false);
     painter->drawLine(cell.topRight(), cell.bottomRight());
     painter->drawLine(cell.bottomLeft(), cell.bottomRight());
@@ -68,4 +71,4 @@ void LabourWeekCellDelegate::paint(QPainter *painter, const QStyleOptionViewItem
     painter->restore();
 }
 
-} // namespace pellorin
+} // namespace pellorin::labour

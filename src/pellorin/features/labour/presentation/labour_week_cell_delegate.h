@@ -2,7 +2,7 @@
 
 #include <QStyledItemDelegate>
 
-namespace pellorin {
+namespace pellorin::labour {
 
 // A week cell of the weekly labour schedule: with operatives, a violet box with the count in large
 // type over its days; without, a grey plus on a light box. The keyboard's cell carries a ring; the
@@ -16,4 +16,4 @@ public:
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
 };
 
-} // namespace pellorin
+} // namespace pellorin::labour

@@ -42,11 +42,12 @@
 #include <QProgressBar>
 #include <QVBoxLayout>
 
-namespace pellorin {
+namespace pellorin::labour {
 
+namespace model_page {
 namespace {
 
-QLabel *lmpWrapped(const QString &text, const QString &role = {}) {
+QLabel *wrapped(const QString &text, const QString &role = {}) {
     auto *label = new QLabel(text);
     label->setWordWrap(true);
     if (!role.isEmpty()) {
@@ -55,17 +56,17 @@ QLabel *lmpWrapped(const QString &text, const QString &role = {}) {
     return label;
 }
 
-void lmpGo(const QString &location) {
+void go(const QString &location) {
     if (AppNavigation *navigation = AppNavigation::current()) {
         navigation->go(location);
     }
 }
 
-QCoro::Task<std::optional<QString>> lmpNoText() { co_return std::nullopt; }
+QCoro::Task<std::optional<QString>> noText() { co_return std::nullopt; }
 
 // The readers below are plain coroutines taking what they use by value: a coroutine lambda's
 // captures live in the lambda object, which may be gone before the coroutine ends.
-QCoro::Task<std::optional<QString>> lmpActiveWorkspaceId(QPointer<state::ProviderContainer> container) {
+QCoro::Task<std::optional<QString>> activeWorkspaceId(QPointer<state::ProviderContainer> container) {
     if (!container) {
         co_return std::nullopt;
     }
@@ -74,8 +75,8 @@ QCoro::Task<std::optional<QString>> lmpActiveWorkspaceId(QPointer<state::Provide
 }
 
 // The workspace's title block defaults: the built-in ones when nothing usable is stored.
-QCoro::Task<ProgrammeTitleDefaults> lmpTitleDefaults(std::shared_ptr<ProgrammeDefaultsStorage> storage,
-                                                     std::optional<QString> workspaceId) {
+QCoro::Task<ProgrammeTitleDefaults> titleDefaults(std::shared_ptr<ProgrammeDefaultsStorage> storage,
+                                                  std::optional<QString> workspaceId) {
     if (!storage || !workspaceId || workspaceId->trimmed().isEmpty()) {
         co_return ProgrammeTitleDefaults::builtIn();
     }
@@ -92,6 +93,7 @@ QCoro::Task<ProgrammeTitleDefaults> lmpTitleDefaults(std::shared_ptr<ProgrammeDe
 }
 
 } // namespace
+} // namespace model_page
 
 bool labourCommercialAccess(const std::optional<WorkspaceMember> &member) {
     return member && member->isActive() && (member->isCompanyAdmin() || member->canViewCommercial);
@@ -150,10 +152,10 @@ void ProjectLabourModelPage::startSession(state::ProviderContainer &container) {
         return ProgrammeStateStorage::readCachedProgrammeStateJson(projectId);
     };
     sources.programmeJson = [programme](QString projectId) {
-        return programme ? programme->loadProgrammeStateJson(std::move(projectId)) : lmpNoText();
+        return programme ? programme->loadProgrammeStateJson(std::move(projectId)) : model_page::noText();
     };
     sources.activeWorkspaceId = [guard = QPointer<state::ProviderContainer>(&container)] {
-        return lmpActiveWorkspaceId(guard);
+        return model_page::activeWorkspaceId(guard);
     };
     sources.teamSheet = [teamSheet](QString workspaceId) {
         return teamSheet->loadTeamSheetWorkspaceState(std::move(workspaceId));
@@ -175,7 +177,7 @@ void ProjectLabourModelPage::startSession(state::ProviderContainer &container) {
 
 QWidget *ProjectLabourModelPage::statePanel(const QString &text, const QString &objectName) {
     m_stateText = text;
-    auto *label = lmpWrapped(text);
+    auto *label = model_page::wrapped(text);
     label->setObjectName(objectName);
     return new PortalPanel(label, insets::panel);
 }
@@ -254,7 +256,7 @@ QWidget *ProjectLabourModelPage::modelView() {
             column->setContentsMargins(insets::flush);
             column->setSpacing(space::items);
             m_stateText = QStringLiteral("Could not load labour information. Please retry.");
-            auto *text = lmpWrapped(m_stateText);
+            auto *text = model_page::wrapped(m_stateText);
             text->setObjectName(QStringLiteral("labourLoadError"));
             column->addWidget(text);
             auto *retry = primaryButton(QStringLiteral("Retry"), QStringLiteral("refresh"));
@@ -480,9 +482,10 @@ void ProjectLabourModelPage::deleteForecastOverride(const LabourForecastLine &li
     async::detach(runDeleteForecast(this, line), QCoreApplication::instance(), lcLabour);
 }
 
+namespace model_page {
 namespace {
 
-std::optional<LabourActualEntry> lmpEntry(const ProjectLabourModel &model, const QString &entryId) {
+std::optional<LabourActualEntry> entry(const ProjectLabourModel &model, const QString &entryId) {
     for (const LabourActualEntry &entry : model.actualEntries) {
         if (entry.id == entryId) {
             return entry;
@@ -491,7 +494,7 @@ std::optional<LabourActualEntry> lmpEntry(const ProjectLabourModel &model, const
     return std::nullopt;
 }
 
-QStringList lmpRoleNames(const ProjectLabourModel &model) {
+QStringList roleNames(const ProjectLabourModel &model) {
     QStringList names;
     for (const LabourRolePlan &role : model.roles) {
         names.append(role.name);
@@ -500,6 +503,7 @@ QStringList lmpRoleNames(const ProjectLabourModel &model) {
 }
 
 } // namespace
+} // namespace model_page
 
 QCoro::Task<> ProjectLabourModelPage::runEditActual(QPointer<ProjectLabourModelPage> page, QString entryId,
                                                     QDate initialWeek) {
@@ -508,13 +512,13 @@ QCoro::Task<> ProjectLabourModelPage::runEditActual(QPointer<ProjectLabourModelP
     }
     const ProjectLabourModel &model = page->m_session->model();
     const QString statementId = page->m_session->selectedStatementId();
-    const std::optional<LabourActualEntry> entry = entryId.isEmpty() ? std::nullopt : lmpEntry(model, entryId);
+    const std::optional<LabourActualEntry> entry = entryId.isEmpty() ? std::nullopt : model_page::entry(model, entryId);
     if (!entryId.isEmpty() && !entry) {
         co_return;
     }
     LabourActualDialogRequest request;
     request.editing = entry.has_value();
-    request.roleNames = lmpRoleNames(model);
+    request.roleNames = model_page::roleNames(model);
     request.today = page->m_session->today();
     LabourActualForm &start = request.start;
     if (entry) {
@@ -542,7 +546,7 @@ QCoro::Task<> ProjectLabourModelPage::runDeleteActual(QPointer<ProjectLabourMode
     if (!page || !page->m_session || !page->m_session->isEditable()) {
         co_return;
     }
-    const std::optional<LabourActualEntry> entry = lmpEntry(page->m_session->model(), entryId);
+    const std::optional<LabourActualEntry> entry = model_page::entry(page->m_session->model(), entryId);
     if (!entry) {
         co_return;
     }
@@ -571,7 +575,7 @@ QCoro::Task<> ProjectLabourModelPage::runEditForecast(QPointer<ProjectLabourMode
     const QDate nextWeek = labourMondayOf(page->m_session->today()).addDays(7);
     LabourForecastDialogRequest request;
     request.editing = line.has_value();
-    request.roleNames = lmpRoleNames(model);
+    request.roleNames = model_page::roleNames(model);
     request.firstWeek = nextWeek;
     LabourForecastForm &start = request.start;
     start.trade = line ? line->tradeName : QString();
@@ -757,7 +761,8 @@ QCoro::Task<> ProjectLabourModelPage::runDownloadPdf(QPointer<ProjectLabourModel
         const std::shared_ptr<ReportExportLog> log = ReportExportLog::over(reportExportRemoteOf(container));
         const ProjectLabourModel model = page->m_session->model();
         const QList<QDate> weeks = page->projectWeeks();
-        const ProgrammeTitleDefaults defaults = co_await lmpTitleDefaults(defaultsStorage, project.workspaceId);
+        const ProgrammeTitleDefaults defaults =
+            co_await model_page::titleDefaults(defaultsStorage, project.workspaceId);
         const LabourModelPdfService::Shared shared = co_await LabourModelPdfService::shareOperationsLabourModel(
             std::move(choose), defaults.companyLogoBytes(), defaults.companyName, model, project, weeks);
         if (shared.written) {
@@ -868,11 +873,11 @@ QWidget *ProjectLabourModelPage::shell(QWidget *body, const std::optional<Projec
         if (onBack) {
             onBack();
         } else {
-            lmpGo(backTo);
+            model_page::go(backTo);
         }
     });
     options.actions.append(back);
     return new DesktopPortalShell(options, body);
 }
 
-} // namespace pellorin
+} // namespace pellorin::labour

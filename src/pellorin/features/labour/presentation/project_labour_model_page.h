@@ -19,13 +19,16 @@
 class QVBoxLayout;
 
 namespace pellorin {
-
 namespace state {
 class ProviderContainer;
 }
+class PellorinButton;
+} // namespace pellorin
+
+namespace pellorin::labour {
+
 class LabourCommercialBody;
 class LabourOperationsBody;
-class PellorinButton;
 
 // Whether a member may open the commercial view: an active member who is a company administrator
 // or holds the commercial permission.
@@ -130,4 +133,4 @@ private:
     QString m_signature;
 };
 
-} // namespace pellorin
+} // namespace pellorin::labour

@@ -184,7 +184,7 @@ QCoro::Task<std::optional<AuthorisationAnswer>> requestAuthorisationValue(QWidge
         }
         return shown.answer();
     };
-    co_return co_await runPlannerDialog(dialog, read);
+    co_return co_await planner::runPlannerDialog(dialog, read);
 }
 
 } // namespace pellorin::master_programme

@@ -407,7 +407,7 @@ QCoro::Task<> SiteManagerCoverDialog::editPeriod(std::optional<qsizetype> index)
         }
         return shown.chosenPeriod();
     };
-    const std::optional<SiteManagerCoverPeriodResult> chosen = co_await runPlannerDialog(dialog, read);
+    const std::optional<SiteManagerCoverPeriodResult> chosen = co_await planner::runPlannerDialog(dialog, read);
     if (!self || !chosen) {
         co_return;
     }
@@ -593,7 +593,7 @@ QCoro::Task<std::optional<StaffCandidate>> showStaffEditorDialog(QWidget *parent
         }
         return shown.selected();
     };
-    co_return co_await runPlannerDialog(dialog, read);
+    co_return co_await planner::runPlannerDialog(dialog, read);
 }
 
 QCoro::Task<std::optional<WorkspaceMember>> showAllocatedManagerEditorDialog(QWidget *parent, QString projectName,
@@ -608,7 +608,7 @@ QCoro::Task<std::optional<WorkspaceMember>> showAllocatedManagerEditorDialog(QWi
         }
         return shown.selected();
     };
-    co_return co_await runPlannerDialog(dialog, read);
+    co_return co_await planner::runPlannerDialog(dialog, read);
 }
 
 QCoro::Task<std::optional<QList<SiteManagerCoverPeriod>>>
@@ -623,7 +623,7 @@ showSiteManagerCoverDialog(QWidget *parent, SiteManagerCoverPlanInputs inputs) {
         sortCoverByStart(sorted);
         return sorted;
     };
-    co_return co_await runPlannerDialog(dialog, read);
+    co_return co_await planner::runPlannerDialog(dialog, read);
 }
 
 } // namespace pellorin::master_programme

@@ -9,7 +9,7 @@
 #include <functional>
 #include <optional>
 
-namespace pellorin {
+namespace pellorin::planner {
 
 // The records around an open planner's programme: the project whose dates follow the programme, the
 // tender it is the planning project of, the workspace whose trade template applies, and the
@@ -38,4 +38,4 @@ struct ProgrammeTenderDates {
 inline const Port<ProgrammeTenderDates> programmeTenderDatesPort =
     declarePort<ProgrammeTenderDates>("programmeTenderDatesPort");
 
-} // namespace pellorin
+} // namespace pellorin::planner

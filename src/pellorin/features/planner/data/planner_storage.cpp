@@ -3,7 +3,7 @@
 #include "features/planner/data/trade_template_storage.h"
 #include "model/programme/data/programme_state_storage.h"
 
-namespace pellorin {
+namespace pellorin::planner {
 
 ProgrammePlannerStorage::ProgrammePlannerStorage(std::shared_ptr<ProgrammeStateStorage> states,
                                                  std::shared_ptr<TradeTemplateStorage> trades)
@@ -34,4 +34,4 @@ QCoro::Task<> ProgrammePlannerStorage::saveTradeTemplateJson(QString json, QStri
     co_await m_trades->saveTradeTemplateJson(json, workspaceId);
 }
 
-} // namespace pellorin
+} // namespace pellorin::planner

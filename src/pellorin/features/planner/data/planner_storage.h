@@ -7,8 +7,11 @@
 #include <optional>
 
 namespace pellorin {
-
 class ProgrammeStateStorage;
+} // namespace pellorin
+
+namespace pellorin::planner {
+
 class TradeTemplateStorage;
 
 // Where the planner keeps its programme and the company trade template.
@@ -40,4 +43,4 @@ private:
     std::shared_ptr<TradeTemplateStorage> m_trades;
 };
 
-} // namespace pellorin
+} // namespace pellorin::planner

@@ -13,7 +13,7 @@
 #include <memory>
 #include <optional>
 
-namespace pellorin {
+namespace pellorin::planner {
 
 namespace {
 
@@ -166,4 +166,4 @@ QCoro::Task<QList<ProgrammeTask>> ProgrammePdfImportService::extract(QByteArray 
     co_return outcome.tasks;
 }
 
-} // namespace pellorin
+} // namespace pellorin::planner

@@ -8,7 +8,7 @@
 #include <QList>
 #include <QString>
 
-namespace pellorin {
+namespace pellorin::planner {
 
 // The largest programme PDF the import reads: 8 MiB; a file of exactly this size is read.
 inline constexpr qint64 programmePdfSizeLimit = 8 * 1024 * 1024;
@@ -64,4 +64,4 @@ QList<ProgrammeTask> richerProgrammeParse(const QList<PdfPageText> &pages, const
 QList<PdfPageText> readProgrammePdfPages(const QByteArray &bytes);
 } // namespace detail
 
-} // namespace pellorin
+} // namespace pellorin::planner

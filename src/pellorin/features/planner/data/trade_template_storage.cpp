@@ -12,7 +12,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
-namespace pellorin {
+namespace pellorin::planner {
 
 namespace {
 
@@ -164,4 +164,4 @@ QCoro::Task<bool> TradeTemplateStorage::saveTradeTemplateJson(QString json, QStr
     co_return true;
 }
 
-} // namespace pellorin
+} // namespace pellorin::planner

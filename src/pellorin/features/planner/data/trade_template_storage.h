@@ -9,7 +9,7 @@
 #include <memory>
 #include <optional>
 
-namespace pellorin {
+namespace pellorin::planner {
 
 // The company's standard trade template: one JSON document kept in the app settings store and as
 // an "app_settings" row scoped to the workspace (or, without one, to the signed-in user). When the
@@ -45,4 +45,4 @@ namespace detail {
 std::optional<QString> newestTradeTemplate(const std::optional<QString> &remote, const std::optional<QString> &local);
 } // namespace detail
 
-} // namespace pellorin
+} // namespace pellorin::planner

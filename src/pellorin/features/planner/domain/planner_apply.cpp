@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-namespace pellorin {
+namespace pellorin::planner {
 
 namespace {
 QString trimmedTitleOr(const std::optional<QString> &text, const QString &fallback) {
@@ -102,4 +102,4 @@ void applySharedProgrammeData(PlannerProgramme &programme, const SavedProgrammeS
     }
 }
 
-} // namespace pellorin
+} // namespace pellorin::planner

@@ -6,7 +6,7 @@
 
 #include <optional>
 
-namespace pellorin {
+namespace pellorin::planner {
 
 // The page's own project details, which stand in for blank titles of a document.
 struct PlannerPageProject {
@@ -26,4 +26,4 @@ void applySharedProgrammeData(PlannerProgramme &programme, const SavedProgrammeS
 // Appends task, trade, start, duration, finish and actions where the order lacks them.
 void normaliseColumnOrder(QList<PlannerColumn> &order);
 
-} // namespace pellorin
+} // namespace pellorin::planner

@@ -11,7 +11,7 @@
 
 #include <algorithm>
 
-namespace pellorin {
+namespace pellorin::planner {
 
 namespace {
 
@@ -559,4 +559,4 @@ QPair<QDate, QDate> previewDependencyLink(const PlannerProgramme &programme, qin
     return {aligned.startDate, aligned.endDate};
 }
 
-} // namespace pellorin
+} // namespace pellorin::planner

@@ -10,7 +10,7 @@
 
 #include <optional>
 
-namespace pellorin {
+namespace pellorin::planner {
 
 // The planner's commands over the whole row list, the working calendar and the trade key. Each works
 // on a programme the caller holds inside one recorded change; the selected row (not stored) is
@@ -84,4 +84,4 @@ QString dependencyLinkedMessage(const QString &predecessor, const QString &succe
 QPair<QDate, QDate> previewDependencyLink(const PlannerProgramme &programme, qint64 successorId,
                                           const TaskDependency &link);
 
-} // namespace pellorin
+} // namespace pellorin::planner

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-namespace pellorin {
+namespace pellorin::planner {
 
 std::optional<int> parseDurationText(const QString &text, int workingWeekDays) {
     const QString trimmed = text.trimmed().toLower();
@@ -179,4 +179,4 @@ QList<TaskSegment> segmentsFromSplitBars(const QList<SplitBarDraft> &drafts) {
     return segments;
 }
 
-} // namespace pellorin
+} // namespace pellorin::planner

@@ -9,7 +9,7 @@
 
 #include <optional>
 
-namespace pellorin {
+namespace pellorin::planner {
 
 // What the planner's editors read from typed text and how they turn it into dates.
 
@@ -51,4 +51,4 @@ std::optional<QString> splitBarsValidation(const QList<SplitBarDraft> &drafts);
 QString splitBarsSummary(const QList<SplitBarDraft> &drafts, const PlannerCalendar &calendar);
 QList<TaskSegment> segmentsFromSplitBars(const QList<SplitBarDraft> &drafts);
 
-} // namespace pellorin
+} // namespace pellorin::planner

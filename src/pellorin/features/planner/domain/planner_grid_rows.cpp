@@ -6,7 +6,7 @@
 #include <QHash>
 #include <QSet>
 
-namespace pellorin {
+namespace pellorin::planner {
 
 TradeStyle shownTradeStyle(const QList<TradeStyle> &trades, const QString &name) {
     const TradeStyle *first = nullptr;
@@ -60,4 +60,4 @@ QList<PlannerGridRow> plannerGridRows(const PlannerProgramme &programme, const P
     return rows;
 }
 
-} // namespace pellorin
+} // namespace pellorin::planner

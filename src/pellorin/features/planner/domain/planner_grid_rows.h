@@ -9,7 +9,7 @@
 
 #include <optional>
 
-namespace pellorin {
+namespace pellorin::planner {
 
 // The planner grid's rows: the listed rows of a programme (sections as their roll-ups) with every
 // value their cells show worked out once, so two rows compare equal exactly when they look the same
@@ -46,4 +46,4 @@ QList<PlannerGridRow> plannerGridRows(const PlannerProgramme &programme, const P
 // the key lacks it (an unassigned row), or none for an empty key.
 TradeStyle shownTradeStyle(const QList<TradeStyle> &trades, const QString &name);
 
-} // namespace pellorin
+} // namespace pellorin::planner

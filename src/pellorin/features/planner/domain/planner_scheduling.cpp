@@ -2,7 +2,7 @@
 
 #include "model/programme/domain/programme_calendar_days.h"
 
-namespace pellorin {
+namespace pellorin::planner {
 
 namespace {
 
@@ -260,4 +260,4 @@ void DependencyScheduler::removeReverseDependencyPath(qint64 fromId, qint64 toId
     }
 }
 
-} // namespace pellorin
+} // namespace pellorin::planner

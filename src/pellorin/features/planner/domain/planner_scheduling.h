@@ -11,7 +11,7 @@
 
 #include <optional>
 
-namespace pellorin {
+namespace pellorin::planner {
 
 enum class DependencyEndpoint { start, finish };
 
@@ -72,4 +72,4 @@ private:
 ProgrammeMovement linkedProgrammeMovement(const ProgrammeMovement &source, const QString &predecessorName,
                                           const PlannerItem &before, const PlannerItem &after, qsizetype count);
 
-} // namespace pellorin
+} // namespace pellorin::planner

@@ -11,7 +11,7 @@
 #include <algorithm>
 #include <array>
 
-namespace pellorin {
+namespace pellorin::planner {
 
 namespace {
 
@@ -472,4 +472,4 @@ PlannerOpening openPlannerProgramme(const PlannerOpeningInputs &inputs, const QD
     return opening;
 }
 
-} // namespace pellorin
+} // namespace pellorin::planner

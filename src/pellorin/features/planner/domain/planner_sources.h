@@ -10,7 +10,7 @@
 
 #include <optional>
 
-namespace pellorin {
+namespace pellorin::planner {
 
 // Where a newly opened programme comes from: a blank programme, the built-in starter programme,
 // programme task rows (imported from a PDF or another project's table), or another project's
@@ -67,4 +67,4 @@ PlannerOpening openPlannerProgramme(const PlannerOpeningInputs &inputs, const QD
 void applyDuplicatedProgrammeState(PlannerProgramme &programme, const SavedProgrammeState &saved,
                                    const QString &projectName, const std::optional<QString> &siteAddress);
 
-} // namespace pellorin
+} // namespace pellorin::planner

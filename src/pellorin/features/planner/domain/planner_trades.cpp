@@ -12,7 +12,7 @@
 
 #include <algorithm>
 
-namespace pellorin {
+namespace pellorin::planner {
 
 namespace {
 bool isNoWorksTrade(const QString &name) { return name.trimmed().toLower() == QLatin1String("no works"); }
@@ -185,7 +185,7 @@ std::optional<QList<TradeStyle>> decodeTradeTemplate(const std::optional<QString
         } else if (colorValue.isDouble()) {
             // A real is no colour, not even a whole one.
         } else if (const auto colorText = rows::textForm(colorValue)) {
-            color = detail::integerLiteral(*colorText);
+            color = pellorin::detail::integerLiteral(*colorText);
         }
         if (!color) {
             continue;
@@ -216,4 +216,4 @@ QString tradeTemplateText(const QList<TradeStyle> &trades, const QDateTime &save
     return QString::fromUtf8(kindedJsonText(document));
 }
 
-} // namespace pellorin
+} // namespace pellorin::planner

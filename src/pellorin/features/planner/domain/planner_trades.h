@@ -10,7 +10,7 @@
 
 #include <optional>
 
-namespace pellorin {
+namespace pellorin::planner {
 
 // The colour of a row whose trade matches no style of the key, and of an imported task without a
 // colour of its own.
@@ -39,4 +39,4 @@ std::optional<QList<TradeStyle>> decodeTradeTemplate(const std::optional<QString
 // The template written for the company: version 2, the save time, the key without "No works".
 QString tradeTemplateText(const QList<TradeStyle> &trades, const QDateTime &savedAt);
 
-} // namespace pellorin
+} // namespace pellorin::planner

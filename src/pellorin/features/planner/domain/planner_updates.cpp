@@ -7,7 +7,7 @@
 
 #include <algorithm>
 
-namespace pellorin {
+namespace pellorin::planner {
 
 PlannerItem taskUpdateCandidate(const PlannerProgramme &programme, const PlannerItem &edited) {
     const PlannerItem styled = applyTradeStyle(normalisePlannerItemSegmentBounds(edited), programme.trades);
@@ -105,4 +105,4 @@ QList<TaskDependency> dependencyEditorResult(const QList<TaskDependency> &links)
     return ordered;
 }
 
-} // namespace pellorin
+} // namespace pellorin::planner

@@ -11,7 +11,7 @@
 
 #include <optional>
 
-namespace pellorin {
+namespace pellorin::planner {
 
 // Row edits of the planner: every edit is tidied, restyled from the trade key and snapped onto its
 // links; from the start on site on, a change of dates needs a recorded reason, and the move is
@@ -45,4 +45,4 @@ QList<PlannerItem> dependencyEditorCandidates(const QList<PlannerItem> &rows, co
 // The editor's working links in the order it saves them: by predecessor id.
 QList<TaskDependency> dependencyEditorResult(const QList<TaskDependency> &links);
 
-} // namespace pellorin
+} // namespace pellorin::planner

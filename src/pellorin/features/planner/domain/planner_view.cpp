@@ -11,7 +11,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace pellorin {
+namespace pellorin::planner {
 
 namespace {
 
@@ -528,4 +528,4 @@ QString plannerHexColor(quint32 color) {
     return QLatin1Char('#') + QStringLiteral("%1").arg(color & 0xFFFFFFu, 6, 16, QLatin1Char('0')).toLower();
 }
 
-} // namespace pellorin
+} // namespace pellorin::planner

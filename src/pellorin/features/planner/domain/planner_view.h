@@ -11,7 +11,7 @@
 
 #include <optional>
 
-namespace pellorin {
+namespace pellorin::planner {
 
 // What the planner screen shows of a programme: the grid's columns and their geometry, the rows the
 // trade and section filters leave with a roll-up row per section, planned progress and status, the
@@ -156,4 +156,4 @@ SiteFocusColumns siteFocusColumns(const QList<PlannerItem> &rows, const QDate &t
 // "#rrggbb" in lower case: red, green and blue, alpha dropped.
 QString plannerHexColor(quint32 color);
 
-} // namespace pellorin
+} // namespace pellorin::planner

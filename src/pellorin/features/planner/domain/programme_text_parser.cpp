@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace pellorin {
+namespace pellorin::planner {
 
 namespace {
 
@@ -472,4 +472,4 @@ QList<ProgrammeTask> parseExtractedText(const QString &text, const QString &proj
     return kept;
 }
 
-} // namespace pellorin
+} // namespace pellorin::planner

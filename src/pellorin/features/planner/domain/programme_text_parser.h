@@ -9,7 +9,7 @@
 
 #include <optional>
 
-namespace pellorin {
+namespace pellorin::planner {
 
 // Turns the text of a printed programme, one activity per line, into draft programme tasks: British
 // day-first dates, durations in days or weeks, phase headings that start a new section, milestones,
@@ -49,4 +49,4 @@ QString normaliseProgrammeName(const QString &text);
 
 } // namespace detail
 
-} // namespace pellorin
+} // namespace pellorin::planner

@@ -5,7 +5,7 @@
 #include <QCoroTask>
 #include <QPointer>
 
-namespace pellorin {
+namespace pellorin::planner {
 
 // Opens a planner dialog without blocking, waits for it to close and reads its answer while it
 // still exists; a dialog destroyed first (with its parent) answers the empty value.
@@ -22,4 +22,4 @@ auto runPlannerDialog(QPointer<Dialog> dialog, Read read) -> QCoro::Task<decltyp
     co_return answer;
 }
 
-} // namespace pellorin
+} // namespace pellorin::planner

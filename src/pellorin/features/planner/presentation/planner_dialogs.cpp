@@ -41,7 +41,7 @@
 #include <cmath>
 #include "core/theme/metrics.h"
 
-namespace pellorin {
+namespace pellorin::planner {
 
 namespace {
 
@@ -79,9 +79,9 @@ protected:
             const double blockWidth = std::max(4.0, double(m_drafts[i].start.daysTo(m_drafts[i].end) + 1) / span * w);
             const QRectF block(left, 0, blockWidth, 22);
             painter.setPen(Qt::NoPen);
-            painter.setBrush(QColor::fromRgba(plannerlook::accent));
+            painter.setBrush(QColor::fromRgba(look::accent));
             painter.drawRoundedRect(block, 6, 6);
-            painter.setPen(QColor::fromRgba(plannerlook::onBar));
+            painter.setPen(QColor::fromRgba(look::onBar));
             painter.drawText(block, Qt::AlignCenter, QString::number(i + 1));
         }
     }
@@ -798,4 +798,4 @@ QCoro::Task<std::optional<StartOnSiteChoice>> showStartOnSiteAnchorChooser(QWidg
     co_return co_await runPlannerDialog(dialog, read);
 }
 
-} // namespace pellorin
+} // namespace pellorin::planner

@@ -22,7 +22,7 @@ class QPushButton;
 class QRadioButton;
 class QVBoxLayout;
 
-namespace pellorin {
+namespace pellorin::planner {
 
 // The planner's dialogs. Each opens without blocking and answers when it closes; a dialog whose
 // parent goes answers none.
@@ -213,4 +213,4 @@ QCoro::Task<std::optional<StartOnSiteChoice>> showStartOnSiteAnchorChooser(QWidg
                                                                            QList<PlannerItem> rows, qint64 chosenRow,
                                                                            QDate chosenDate, bool fromMasterProgramme);
 
-} // namespace pellorin
+} // namespace pellorin::planner

@@ -38,11 +38,11 @@
 #include <cmath>
 #include "core/theme/metrics.h"
 
-namespace pellorin {
+namespace pellorin::planner {
 
 namespace {
 
-using namespace plannerlook;
+using namespace look;
 
 constexpr double monthBandHeight = 24;
 constexpr double handleSize = 20;
@@ -483,13 +483,13 @@ void PlannerGanttChart::paintBar(QPainter &painter, const PlannerItem &row, doub
                            : section                              ? sectionAccent(row.color)
                                                                   : statusToneColour(status.tone);
     const QColor strip =
-        section ? withAlpha(sectionAccent(row.color), 0.72) : withAlpha(QColor::fromRgba(plannerlook::onBar), 0.82);
+        section ? withAlpha(sectionAccent(row.color), 0.72) : withAlpha(QColor::fromRgba(look::onBar), 0.82);
     for (const RenderedTaskSegment &piece : renderedSegments(row, m_content.dayWidth, width)) {
         const QRectF box(left + piece.left, bandTop, piece.width, bandHeight);
         const double radius = section ? 3 : bandHeight / 2;
         QPainterPath shape;
         shape.addRoundedRect(box, radius, radius);
-        painter.fillPath(shape, section ? over(colour, 0.54, QColor::fromRgba(plannerlook::onBar)) : colour);
+        painter.fillPath(shape, section ? over(colour, 0.54, QColor::fromRgba(look::onBar)) : colour);
         if (row.pattern != BarPattern::solid) {
             painter.setBrushOrigin(box.topLeft());
             painter.fillPath(shape, patternBrush(row.color, row.pattern));
@@ -541,10 +541,10 @@ void PlannerGanttChart::paintHandles(QPainter &painter, const PlannerItem &row, 
             // Chosen: accent fill, thick white ring and letter; otherwise the reverse, thinner.
             const double chosen = handleSelection(point);
             const QColor accentColour = QColor::fromRgba(accent);
-            const QColor letter = over(QColor::fromRgba(plannerlook::onBar), chosen, accentColour);
+            const QColor letter = over(QColor::fromRgba(look::onBar), chosen, accentColour);
             const QRectF circle = handleRect(x, hitTop);
             painter.setPen(QPen(letter, 2 + chosen));
-            painter.setBrush(over(accentColour, chosen, QColor::fromRgba(plannerlook::onBar)));
+            painter.setBrush(over(accentColour, chosen, QColor::fromRgba(look::onBar)));
             painter.drawEllipse(circle);
             painter.setPen(letter);
             painter.drawText(circle, Qt::AlignCenter,
@@ -1077,4 +1077,4 @@ void PlannerGanttPanel::jumpToToday(bool animate) {
     animation->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
-} // namespace pellorin
+} // namespace pellorin::planner

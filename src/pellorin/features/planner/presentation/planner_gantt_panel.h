@@ -22,7 +22,7 @@ class QPushButton;
 class QScrollBar;
 class QVariantAnimation;
 
-namespace pellorin {
+namespace pellorin::planner {
 
 class PlannerGrid;
 class ProgrammePlannerPage;
@@ -233,4 +233,4 @@ private:
     bool m_clamped = false;
 };
 
-} // namespace pellorin
+} // namespace pellorin::planner

@@ -29,7 +29,7 @@
 
 #include <algorithm>
 
-namespace pellorin {
+namespace pellorin::planner {
 
 namespace {
 
@@ -130,7 +130,7 @@ QString PlannerGridModel::cellText(const PlannerGridRow &row, PlannerColumn colu
 }
 
 QColor PlannerGridModel::fillOf(const PlannerGridRow &row) {
-    using namespace plannerlook;
+    using namespace look;
     QColor fill = row.section ? sectionBand(row.item.color) : QColor::fromRgba(chartSurface);
     if (row.selected) {
         fill = over(QColor::fromRgba(accent), 0.10, fill);
@@ -165,8 +165,7 @@ QVariant PlannerGridModel::cell(const PlannerGridRow &row, int column, int role)
     case ColumnRole: return int(shown);
     case SectionRole: return row.section;
     case Qt::BackgroundRole: return fillOf(row);
-    case Qt::ForegroundRole:
-        return QColor::fromRgba(drawnMuted(row, shown) ? plannerlook::mutedText : plannerlook::ink);
+    case Qt::ForegroundRole: return QColor::fromRgba(drawnMuted(row, shown) ? look::mutedText : look::ink);
     case Qt::DecorationRole:
         // The colour a cell carries: a task's trade dot, a section's swatch.
         if (shown == PlannerColumn::trade && !row.section) {
@@ -304,7 +303,7 @@ PlannerCellControl PlannerGridDelegate::controlAt(PlannerColumn column, bool sec
 }
 
 void PlannerGridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const {
-    using namespace plannerlook;
+    using namespace look;
     // Everything drawn comes from the row, so a cell the model did not signal never shows stale.
     const PlannerGridRow &shown = m_model->record(index.row());
     const PlannerItem &row = shown.item;
@@ -321,7 +320,7 @@ void PlannerGridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
 
     const QRect text = cell.adjusted(8, 0, -8, 0);
     QFont font = option.font;
-    const QColor ink = QColor::fromRgba(plannerlook::ink);
+    const QColor ink = QColor::fromRgba(look::ink);
     const QColor muted = QColor::fromRgba(mutedText);
     painter->setPen(ink);
     switch (column) {
@@ -832,7 +831,7 @@ void PlannerGridHeader::paintSection(QPainter *painter, const QRect &rect, int l
         painter->fillRect(rect, veil);
     } else if (logicalIndex == m_target) {
         painter->save();
-        painter->setPen(QPen(QColor::fromRgba(plannerlook::accent), 2));
+        painter->setPen(QPen(QColor::fromRgba(look::accent), 2));
         painter->setBrush(Qt::NoBrush);
         painter->drawRect(QRectF(rect).adjusted(1, 1, -1, -1));
         painter->restore();
@@ -1224,4 +1223,4 @@ void PlannerGrid::activate(qint64 rowId, PlannerColumn column, PlannerCellContro
     }
 }
 
-} // namespace pellorin
+} // namespace pellorin::planner

@@ -13,7 +13,7 @@ class QLabel;
 
 #include <optional>
 
-namespace pellorin {
+namespace pellorin::planner {
 
 class ProgrammePlannerPage;
 
@@ -228,4 +228,4 @@ private:
 // The grid's drop-downs and pickers, opened by the grid and the split bars dialog.
 QString itemTypeChoiceLabel(ItemType type);
 
-} // namespace pellorin
+} // namespace pellorin::planner

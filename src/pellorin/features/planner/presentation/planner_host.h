@@ -8,7 +8,7 @@
 
 #include <optional>
 
-namespace pellorin {
+namespace pellorin::planner {
 
 // What an open planner needs of the screen that shows it: a rebuild after a change, messages, the
 // focus and route questions that hold a refresh back, leaving for another page, and the dialogs it
@@ -31,4 +31,4 @@ public:
     virtual QCoro::Task<std::optional<ProgrammeMovement>> askMovementReason(PlannerItem stored, PlannerItem edited) = 0;
 };
 
-} // namespace pellorin
+} // namespace pellorin::planner

@@ -7,7 +7,7 @@
 
 #include <cmath>
 
-namespace pellorin::plannerlook {
+namespace pellorin::planner::look {
 
 // The chart's palette lives with the theme's roles; these helpers derive its blends.
 using namespace ganttpalette;
@@ -35,4 +35,4 @@ inline QColor labelColourFor(QRgb colour) {
     return luminance > 0.45 ? QColor::fromRgba(ink) : QColor::fromRgba(onBar);
 }
 
-} // namespace pellorin::plannerlook
+} // namespace pellorin::planner::look

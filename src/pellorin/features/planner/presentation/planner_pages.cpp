@@ -5,7 +5,7 @@
 #include "features/planner/presentation/project_programme_builder_page.h"
 #include "core/navigation/app_navigation.h"
 
-namespace pellorin {
+namespace pellorin::planner {
 
 void registerPlannerPages() {
     registerAppPage(QStringLiteral("ProjectModuleSetupPage"), [](const AppPageRequest &request) -> QWidget * {
@@ -46,4 +46,4 @@ void registerPlannerPages() {
     });
 }
 
-} // namespace pellorin
+} // namespace pellorin::planner

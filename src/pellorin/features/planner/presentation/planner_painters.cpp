@@ -13,7 +13,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace pellorin {
+namespace pellorin::planner {
 
 namespace {
 
@@ -44,7 +44,7 @@ void PatternPainter::drawDiagonal(QPainter &painter, const QSizeF &size, bool re
     const double h = size.height();
     const QColor bar = QColor::fromRgba(m_color);
     const QPen line = patternStrokePen(paintWithOpacity(bar, 0.55), 2.1);
-    const QPen highlight = patternStrokePen(paintWithOpacity(QColor::fromRgba(plannerlook::onBar), 0.72), 1.0);
+    const QPen highlight = patternStrokePen(paintWithOpacity(QColor::fromRgba(look::onBar), 0.72), 1.0);
     for (double x = -h; x < w; x += 9) {
         strokeLineAndHighlight(painter, line, highlight, [&]() {
             if (reverse) {
@@ -64,7 +64,7 @@ void PatternPainter::paint(QPainter &painter, const QSizeF &size) const {
     const double h = size.height();
     const QColor bar = QColor::fromRgba(m_color);
     const QPen line = patternStrokePen(paintWithOpacity(bar, 0.55), 2.1);
-    const QPen highlight = patternStrokePen(paintWithOpacity(QColor::fromRgba(plannerlook::onBar), 0.72), 1.0);
+    const QPen highlight = patternStrokePen(paintWithOpacity(QColor::fromRgba(look::onBar), 0.72), 1.0);
     const QColor fill = paintWithOpacity(bar, 0.42);
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
@@ -82,7 +82,7 @@ void PatternPainter::paint(QPainter &painter, const QSizeF &size) const {
             for (double x = 5; x < w; x += 12) {
                 painter.setBrush(fill);
                 painter.drawEllipse(QPointF(x, y), 1.8, 1.8);
-                painter.setBrush(paintWithOpacity(QColor::fromRgba(plannerlook::onBar), 0.75));
+                painter.setBrush(paintWithOpacity(QColor::fromRgba(look::onBar), 0.75));
                 painter.drawEllipse(QPointF(x, y), 0.8, 0.8);
             }
         }
@@ -113,7 +113,7 @@ void PatternPainter::paint(QPainter &painter, const QSizeF &size) const {
     case BarPattern::wood: {
         const QColor shaded = QColor::fromRgbF(bar.redF() * 0.82f, bar.greenF() * 0.82f, bar.blueF() * 0.82f);
         const QPen grain = patternStrokePen(paintWithOpacity(shaded, 0.62), 1.2);
-        const QPen sheen = patternStrokePen(paintWithOpacity(QColor::fromRgba(plannerlook::onBar), 0.38), 0.7);
+        const QPen sheen = patternStrokePen(paintWithOpacity(QColor::fromRgba(look::onBar), 0.38), 0.7);
         for (double y = 3; y < h; y += 4.5) {
             QPainterPath path(QPointF(0, y));
             for (double x = 0; x <= w; x += 6) {
@@ -157,7 +157,7 @@ void PatternPainter::paint(QPainter &painter, const QSizeF &size) const {
         }
         break;
     case BarPattern::ducting: {
-        const QPen duct = patternStrokePen(paintWithOpacity(QColor::fromRgba(plannerlook::shade), 0.2), 1.1);
+        const QPen duct = patternStrokePen(paintWithOpacity(QColor::fromRgba(look::shade), 0.2), 1.1);
         for (double y = 4; y < h; y += 6) {
             painter.setPen(duct);
             painter.drawLine(QPointF(0, y), QPointF(w, y));
@@ -349,4 +349,4 @@ void DependencyArrowPainter::paint(QPainter &painter, const QSizeF &size) const 
     painter.restore();
 }
 
-} // namespace pellorin
+} // namespace pellorin::planner

@@ -14,7 +14,7 @@
 
 class QPainter;
 
-namespace pellorin {
+namespace pellorin::planner {
 
 // The chart's visible dates; its first day lies at x = 0 of the chart's layers.
 struct PlannerDateWindow {
@@ -84,4 +84,4 @@ QString linkPieceSuffix(const std::optional<int> &segmentIndex);
 // "Dependency from A to B", joined with ", ".
 QString dependencyArrowsDescription(const QList<PlannerItem> &rows);
 
-} // namespace pellorin
+} // namespace pellorin::planner

@@ -19,7 +19,7 @@
 
 #include <exception>
 
-namespace pellorin {
+namespace pellorin::planner {
 
 namespace {
 QCoro::Task<> plannerPause(int milliseconds) {
@@ -519,4 +519,4 @@ QCoro::Task<> ProgrammePlannerSession::saveTradeTemplate(bool showMessage) {
     }
 }
 
-} // namespace pellorin
+} // namespace pellorin::planner

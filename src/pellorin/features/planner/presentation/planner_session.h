@@ -17,7 +17,7 @@
 #include <memory>
 #include <optional>
 
-namespace pellorin {
+namespace pellorin::planner {
 
 // The project whose programme a planner session edits.
 struct PlannerSessionProject {
@@ -137,4 +137,4 @@ private:
     QDate m_today;
 };
 
-} // namespace pellorin
+} // namespace pellorin::planner

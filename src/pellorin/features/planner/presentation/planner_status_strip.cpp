@@ -18,7 +18,7 @@
 
 #include <algorithm>
 
-namespace pellorin {
+namespace pellorin::planner {
 
 namespace {
 
@@ -39,20 +39,19 @@ protected:
     void paintEvent(QPaintEvent *) override {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(QPen(plannerlook::withAlpha(m_colour, 0.18), 1));
-        painter.setBrush(plannerlook::withAlpha(m_colour, 0.08));
+        painter.setPen(QPen(look::withAlpha(m_colour, 0.18), 1));
+        painter.setBrush(look::withAlpha(m_colour, 0.08));
         painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
         painter.setPen(Qt::NoPen);
         painter.setBrush(m_colour);
         painter.drawEllipse(QRectF(10, 11, 7, 7));
         // The tile lies on the strip's panel, light or dark with the theme: its words keep their
         // hues, deepened or lifted as far as that ground needs.
-        const QColor ground =
-            contrast::laidOver(plannerlook::withAlpha(m_colour, 0.08), PortalTheme::panelBackground(this));
+        const QColor ground = contrast::laidOver(look::withAlpha(m_colour, 0.08), PortalTheme::panelBackground(this));
         QFont font = painter.font();
         font.setPixelSize(11);
         painter.setFont(font);
-        painter.setPen(contrast::readableInk(QColor::fromRgba(plannerlook::mutedText), ground));
+        painter.setPen(contrast::readableInk(QColor::fromRgba(look::mutedText), ground));
         painter.drawText(QRectF(22, 4, width() - 26, 20), Qt::AlignVCenter | Qt::AlignLeft, m_label);
         font.setPixelSize(14);
         font.setBold(true);
@@ -95,19 +94,16 @@ void PlannerStatusStrip::show(const QString &projectName, const QDate &today, co
     m_asAt->setFullText(QStringLiteral("As at ") + plannerDateText(today) + QStringLiteral(" | ") + revision);
     QLayout *metrics = m_metrics->layout();
     clearLayout(metrics);
-    const QRgb varianceColour = figures.variance < -0.05  ? plannerlook::criticalRed
-                                : figures.variance > 0.05 ? plannerlook::success
-                                                          : plannerlook::accent;
-    metrics->addWidget(
-        new QuickMetric(QStringLiteral("Planned"), percentText(figures.plannedMean), plannerlook::accent));
-    metrics->addWidget(
-        new QuickMetric(QStringLiteral("Actual"), percentText(figures.actualMean), plannerlook::success));
+    const QRgb varianceColour = figures.variance < -0.05  ? look::criticalRed
+                                : figures.variance > 0.05 ? look::success
+                                                          : look::accent;
+    metrics->addWidget(new QuickMetric(QStringLiteral("Planned"), percentText(figures.plannedMean), look::accent));
+    metrics->addWidget(new QuickMetric(QStringLiteral("Actual"), percentText(figures.actualMean), look::success));
     metrics->addWidget(
         new QuickMetric(QStringLiteral("Variance"), percentText(figures.variance, true), varianceColour));
     metrics->addWidget(
-        new QuickMetric(QStringLiteral("Activities"), QString::number(figures.activityCount), plannerlook::sky));
-    metrics->addWidget(
-        new QuickMetric(QStringLiteral("Due / 7d"), QString::number(figures.dueCount), plannerlook::warning));
+        new QuickMetric(QStringLiteral("Activities"), QString::number(figures.activityCount), look::sky));
+    metrics->addWidget(new QuickMetric(QStringLiteral("Due / 7d"), QString::number(figures.dueCount), look::warning));
 }
 
 void PlannerStatusStrip::resizeEvent(QResizeEvent *event) {
@@ -169,10 +165,9 @@ void SiteFocusPanel::show(const QList<PlannerItem> &rows, const QDate &today,
         QString empty;
     };
     const QList<Column> columns{
-        {QStringLiteral("Past due"), plannerlook::criticalRed, focus.pastDue, QStringLiteral("No overdue tasks")},
-        {QStringLiteral("Live now"), plannerlook::success, focus.liveNow, QStringLiteral("No live tasks today")},
-        {QStringLiteral("Next 7 days"), plannerlook::warning, focus.nextSevenDays,
-         QStringLiteral("Nothing due next week")}};
+        {QStringLiteral("Past due"), look::criticalRed, focus.pastDue, QStringLiteral("No overdue tasks")},
+        {QStringLiteral("Live now"), look::success, focus.liveNow, QStringLiteral("No live tasks today")},
+        {QStringLiteral("Next 7 days"), look::warning, focus.nextSevenDays, QStringLiteral("Nothing due next week")}};
     for (const Column &column : columns) {
         auto *box = new QWidget;
         box->setObjectName(QStringLiteral("focus-") + column.title);
@@ -215,4 +210,4 @@ QStringList SiteFocusPanel::columnLines(const QString &title) const {
     return lines;
 }
 
-} // namespace pellorin
+} // namespace pellorin::planner

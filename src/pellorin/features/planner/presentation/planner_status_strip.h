@@ -9,8 +9,10 @@
 class QLabel;
 
 namespace pellorin {
-
 class ElidedLabel;
+} // namespace pellorin
+
+namespace pellorin::planner {
 
 // The strip at the top of the planner: project name, "As at" date and revision, and five quick
 // metrics (planned, actual, variance, activities, due within a week). A long name ends in an
@@ -52,4 +54,4 @@ private:
     QWidget *m_columns;
 };
 
-} // namespace pellorin
+} // namespace pellorin::planner

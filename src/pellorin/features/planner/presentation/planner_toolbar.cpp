@@ -22,7 +22,7 @@
 #include <QVBoxLayout>
 #include "core/theme/metrics.h"
 
-namespace pellorin {
+namespace pellorin::planner {
 
 namespace {
 
@@ -364,4 +364,4 @@ void PlannerToolbar::refresh() {
     layout()->addWidget(m_content);
 }
 
-} // namespace pellorin
+} // namespace pellorin::planner

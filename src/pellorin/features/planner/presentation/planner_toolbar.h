@@ -5,7 +5,7 @@
 class QComboBox;
 class QPushButton;
 
-namespace pellorin {
+namespace pellorin::planner {
 
 class ProgrammePlannerPage;
 
@@ -44,4 +44,4 @@ private:
     bool m_topWrapped = false;
 };
 
-} // namespace pellorin
+} // namespace pellorin::planner

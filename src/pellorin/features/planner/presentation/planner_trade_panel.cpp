@@ -32,7 +32,7 @@
 #include <algorithm>
 #include "core/theme/metrics.h"
 
-namespace pellorin {
+namespace pellorin::planner {
 
 namespace {
 
@@ -138,7 +138,7 @@ void TradeStylePreview::paintEvent(QPaintEvent *) {
     QPainterPath shape;
     shape.addRoundedRect(pill, radius, radius);
     const QColor colour = QColor::fromRgba(m_color);
-    painter.fillPath(shape, plannerlook::withAlpha(colour, 0.18));
+    painter.fillPath(shape, look::withAlpha(colour, 0.18));
     painter.save();
     painter.setClipPath(shape);
     painter.fillRect(QRectF(pill.left(), pill.top(), pill.width() / 2, pill.height()), colour);
@@ -160,11 +160,11 @@ void ColourSwatch::paintEvent(QPaintEvent *) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const double ring = isChecked() ? 3 : 2;
-    painter.setPen(QPen(isChecked() ? QColor::fromRgba(plannerlook::ink) : QColor::fromRgba(plannerlook::onBar), ring));
+    painter.setPen(QPen(isChecked() ? QColor::fromRgba(look::ink) : QColor::fromRgba(look::onBar), ring));
     painter.setBrush(QColor::fromRgba(m_color));
     painter.drawEllipse(QRectF(rect()).adjusted(ring / 2, ring / 2, -ring / 2, -ring / 2));
     if (isChecked()) {
-        painter.setPen(plannerlook::labelColourFor(m_color));
+        painter.setPen(look::labelColourFor(m_color));
         painter.drawText(rect(), Qt::AlignCenter, QStringLiteral("✓"));
     }
 }
@@ -469,4 +469,4 @@ void PlannerTradePanel::refresh() {
     m_nextStyle->setStyle(m_page->newTradeColor(), m_page->newTradePattern());
 }
 
-} // namespace pellorin
+} // namespace pellorin::planner

@@ -12,7 +12,7 @@
 
 class QLineEdit;
 
-namespace pellorin {
+namespace pellorin::planner {
 
 class ProgrammePlannerPage;
 
@@ -93,4 +93,4 @@ private:
     TradeStylePreview *m_nextStyle;
 };
 
-} // namespace pellorin
+} // namespace pellorin::planner

@@ -24,7 +24,7 @@
 #include <algorithm>
 #include "core/theme/metrics.h"
 
-namespace pellorin {
+namespace pellorin::planner {
 
 namespace {
 
@@ -239,4 +239,4 @@ QCoro::Task<std::optional<QString>> showNonWorkingReasonDialog(QWidget *parent) 
     co_return co_await runPlannerDialog(dialog, read);
 }
 
-} // namespace pellorin
+} // namespace pellorin::planner

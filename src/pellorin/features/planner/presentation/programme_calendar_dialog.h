@@ -11,7 +11,7 @@
 
 class QVBoxLayout;
 
-namespace pellorin {
+namespace pellorin::planner {
 
 // The light dialog of the working calendar: logo, title and an accent line over the content.
 class ProgrammeCalendarDialog : public DialogFrame {
@@ -68,4 +68,4 @@ QCoro::Task<std::optional<QList<QDate>>> showExtraWorkingDatesDialog(QWidget *pa
 // The reason a shutdown is closed: trimmed, never blank.
 QCoro::Task<std::optional<QString>> showNonWorkingReasonDialog(QWidget *parent);
 
-} // namespace pellorin
+} // namespace pellorin::planner

@@ -20,7 +20,7 @@
 
 #include <coroutine>
 
-namespace pellorin {
+namespace pellorin::planner {
 
 namespace {
 
@@ -199,4 +199,4 @@ QCoro::Task<std::optional<ProgrammeTitleDefaults>> showProgrammeDefaultsDialog(Q
     co_return saved;
 }
 
-} // namespace pellorin
+} // namespace pellorin::planner

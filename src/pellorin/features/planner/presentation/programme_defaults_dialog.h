@@ -15,10 +15,12 @@ class QLineEdit;
 class QPushButton;
 
 namespace pellorin {
-
 namespace state {
 class ProviderContainer;
 }
+} // namespace pellorin
+
+namespace pellorin::planner {
 
 // Lets a company administrator edit the title-block defaults that programme prints use; other
 // members get a short explanation ("Company defaults") instead. `parent` must belong to a view
@@ -73,4 +75,4 @@ private:
     std::optional<ProgrammeTitleDefaults> m_saved;
 };
 
-} // namespace pellorin
+} // namespace pellorin::planner

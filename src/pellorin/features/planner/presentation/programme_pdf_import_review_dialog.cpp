@@ -14,7 +14,7 @@
 #include <algorithm>
 #include "core/theme/metrics.h"
 
-namespace pellorin {
+namespace pellorin::planner {
 
 namespace {
 
@@ -108,4 +108,4 @@ QCoro::Task<bool> showProgrammePdfImportReviewDialog(QWidget *parent, QString fi
     co_return result == QDialog::Accepted;
 }
 
-} // namespace pellorin
+} // namespace pellorin::planner

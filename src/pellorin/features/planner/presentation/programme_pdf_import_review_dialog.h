@@ -9,7 +9,7 @@
 
 class QScrollArea;
 
-namespace pellorin {
+namespace pellorin::planner {
 
 // Shows what a programme PDF import found before anything is kept: the file, how many activities
 // and their date range, and every task with its section, trade and dates. Closes accepted with
@@ -37,4 +37,4 @@ private:
 // Opens the review over `parent`; true when the user chose "Review in planner".
 QCoro::Task<bool> showProgrammePdfImportReviewDialog(QWidget *parent, QString fileName, QList<ProgrammeTask> tasks);
 
-} // namespace pellorin
+} // namespace pellorin::planner

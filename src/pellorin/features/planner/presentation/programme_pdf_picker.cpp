@@ -6,7 +6,7 @@
 #include <QDir>
 #include <QStandardPaths>
 
-namespace pellorin {
+namespace pellorin::planner {
 
 namespace {
 
@@ -43,4 +43,4 @@ std::optional<QString> programmePdfRefusal(const PickedProgrammePdf &file) {
     return std::nullopt;
 }
 
-} // namespace pellorin
+} // namespace pellorin::planner

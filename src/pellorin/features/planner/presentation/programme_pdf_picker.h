@@ -6,7 +6,7 @@
 
 #include <optional>
 
-namespace pellorin {
+namespace pellorin::planner {
 
 // One PDF the user chose. A file larger than the import reads is not loaded: its bytes stay empty and
 // its size says why.
@@ -23,4 +23,4 @@ QCoro::Task<std::optional<PickedProgrammePdf>> pickProgrammePdf();
 // file, or one over the import's size limit.
 std::optional<QString> programmePdfRefusal(const PickedProgrammePdf &file);
 
-} // namespace pellorin
+} // namespace pellorin::planner

@@ -35,7 +35,7 @@
 #include <QVBoxLayout>
 #include "core/theme/metrics.h"
 
-namespace pellorin {
+namespace pellorin::planner {
 
 namespace {
 
@@ -372,18 +372,21 @@ QCoro::Task<> ProgrammePlannerPage::updateTask(PlannerItem row) { co_await m_ses
 
 void ProgrammePlannerPage::addTask() {
     const QDate day = today();
-    change([day](PlannerProgramme &p, std::optional<qint64> &selected) { pellorin::addTask(p, selected, day); });
+    change(
+        [day](PlannerProgramme &p, std::optional<qint64> &selected) { pellorin::planner::addTask(p, selected, day); });
 }
 
 void ProgrammePlannerPage::addSection() {
     const QDate day = today();
-    change([day](PlannerProgramme &p, std::optional<qint64> &selected) { pellorin::addSection(p, selected, day); });
+    change([day](PlannerProgramme &p, std::optional<qint64> &selected) {
+        pellorin::planner::addSection(p, selected, day);
+    });
 }
 
 void ProgrammePlannerPage::addTaskBelow(qint64 anchorId) {
     const QDate day = today();
     change([day, anchorId](PlannerProgramme &p, std::optional<qint64> &selected) {
-        pellorin::addTaskBelow(p, selected, findPlannerItem(p.tasks, anchorId), day);
+        pellorin::planner::addTaskBelow(p, selected, findPlannerItem(p.tasks, anchorId), day);
     });
 }
 
@@ -395,14 +398,14 @@ void ProgrammePlannerPage::moveRowBy(qint64 rowId, int delta) {
     // A refusal changes nothing, so it is worked out on a copy first.
     PlannerProgramme trial = programme();
     std::optional<qint64> selected = m_session->selectedRowId();
-    const auto refusal = pellorin::moveRowBy(trial, selected, rowId, delta, today());
+    const auto refusal = pellorin::planner::moveRowBy(trial, selected, rowId, delta, today());
     if (refusal) {
         showMessage(*refusal);
         return;
     }
     const QDate day = today();
     change([rowId, delta, day](PlannerProgramme &p, std::optional<qint64> &sel) {
-        pellorin::moveRowBy(p, sel, rowId, delta, day);
+        pellorin::planner::moveRowBy(p, sel, rowId, delta, day);
     });
 }
 
@@ -434,7 +437,7 @@ void ProgrammePlannerPage::selectSummary(std::optional<qint64> sectionId) {
 
 void ProgrammePlannerPage::toggleSummaryCollapsed(qint64 sectionId) {
     change([sectionId](PlannerProgramme &p, std::optional<qint64> &selected) {
-        pellorin::toggleSummaryCollapsed(p, selected, sectionId);
+        pellorin::planner::toggleSummaryCollapsed(p, selected, sectionId);
     });
 }
 
@@ -488,7 +491,8 @@ void ProgrammePlannerPage::setWorkBankHolidays(bool worked) {
 }
 
 void ProgrammePlannerPage::toggleExtraWorkingDate(const QDate &date) {
-    change([date](PlannerProgramme &p, std::optional<qint64> &) { pellorin::toggleExtraWorkingDate(p, date); });
+    change(
+        [date](PlannerProgramme &p, std::optional<qint64> &) { pellorin::planner::toggleExtraWorkingDate(p, date); });
 }
 
 QCoro::Task<> ProgrammePlannerPage::manageNonWorkingDays() {
@@ -845,4 +849,4 @@ QCoro::Task<> ProgrammePlannerPage::clearImportDraft(QString projectId) {
     co_return;
 }
 
-} // namespace pellorin
+} // namespace pellorin::planner

@@ -19,7 +19,7 @@
 class QScrollArea;
 class QVBoxLayout;
 
-namespace pellorin {
+namespace pellorin::planner {
 
 class PlannerGanttPanel;
 class PlannerStatusStrip;
@@ -238,4 +238,4 @@ private:
     PlannerGanttPanel *m_gantt = nullptr;
 };
 
-} // namespace pellorin
+} // namespace pellorin::planner

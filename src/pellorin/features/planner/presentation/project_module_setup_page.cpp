@@ -32,7 +32,7 @@
 #include <QVariant>
 #include "core/theme/metrics.h"
 
-namespace pellorin {
+namespace pellorin::planner {
 
 namespace {
 
@@ -736,4 +736,4 @@ QCoro::Task<> ProjectModuleSetupPage::importProgrammePdf() {
     }
 }
 
-} // namespace pellorin
+} // namespace pellorin::planner

@@ -20,10 +20,12 @@ class QPushButton;
 class QVBoxLayout;
 
 namespace pellorin {
-
 namespace state {
 class ProviderContainer;
 }
+} // namespace pellorin
+
+namespace pellorin::planner {
 
 // What the programme builder is opened with.
 struct ProgrammeBuilderRequest {
@@ -141,4 +143,4 @@ private:
     QLabel *m_statusTitle = nullptr;
 };
 
-} // namespace pellorin
+} // namespace pellorin::planner

@@ -18,7 +18,7 @@
 #include <QVBoxLayout>
 #include "core/theme/metrics.h"
 
-namespace pellorin {
+namespace pellorin::planner {
 
 namespace {
 
@@ -213,4 +213,4 @@ void ProjectProgrammeBuilderPage::rebuild() {
     m_host->addWidget(m_planner);
 }
 
-} // namespace pellorin
+} // namespace pellorin::planner

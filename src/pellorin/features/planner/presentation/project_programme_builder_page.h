@@ -13,10 +13,12 @@
 class QVBoxLayout;
 
 namespace pellorin {
-
 namespace state {
 class ProviderContainer;
 }
+} // namespace pellorin
+
+namespace pellorin::planner {
 
 class ProgrammePlannerPage;
 
@@ -62,4 +64,4 @@ private:
     std::optional<std::optional<QString>> m_sourceState;
 };
 
-} // namespace pellorin
+} // namespace pellorin::planner

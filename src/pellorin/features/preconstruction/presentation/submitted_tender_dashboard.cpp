@@ -316,7 +316,7 @@ void SubmittedTenderDashboard::presentRecords() {
         const SubmittedRecordRow &entry = rows.at(index);
         if (index > 0)
             m_recordLayout->addWidget(submitted_tender_dashboard::rowDivider());
-        TenderWorkflowRow::Options options;
+        design::TenderWorkflowRow::Options options;
         options.tenderId = m_tender.id;
         options.step = entry.key;
         options.label = entry.title;
@@ -324,7 +324,7 @@ void SubmittedTenderDashboard::presentRecords() {
         options.number = int(index) + 1;
         options.icon = entry.icon;
         options.onTap = [this, action = entry.action] { run(action); };
-        auto *row = new TenderWorkflowRow(std::move(options));
+        auto *row = new design::TenderWorkflowRow(std::move(options));
         row->setObjectName(QStringLiteral("submittedRecord:") + entry.key);
         m_rows << row;
         m_recordLayout->addWidget(row);

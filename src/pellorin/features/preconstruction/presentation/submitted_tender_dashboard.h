@@ -18,7 +18,9 @@ class QVBoxLayout;
 
 namespace pellorin {
 class PellorinButton;
+namespace design {
 class TenderWorkflowRow;
+} // namespace design
 } // namespace pellorin
 
 namespace pellorin::preconstruction {
@@ -52,7 +54,7 @@ public:
     bool panelsSideBySide() const { return m_sideBySide; }
     QWidget *statusPanel() const { return m_status; }
     QWidget *journalPanel() const { return m_journal; }
-    QList<TenderWorkflowRow *> recordRows() const { return m_rows; }
+    QList<design::TenderWorkflowRow *> recordRows() const { return m_rows; }
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -82,7 +84,7 @@ private:
     QVBoxLayout *m_journalLayout = nullptr;
     QVBoxLayout *m_recordLayout = nullptr;
     QWidget *m_designCard = nullptr;
-    QList<TenderWorkflowRow *> m_rows;
+    QList<design::TenderWorkflowRow *> m_rows;
 };
 
 } // namespace pellorin::preconstruction

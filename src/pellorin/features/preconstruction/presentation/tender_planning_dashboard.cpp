@@ -193,7 +193,7 @@ void TenderPlanningDashboard::present() {
             }
         }
         const PlanningStep step = m_checklist.steps.at(index);
-        TenderWorkflowRow::Options options;
+        design::TenderWorkflowRow::Options options;
         options.tenderId = m_tender.id;
         options.step = step.stepKey();
         options.label = step.title;
@@ -204,7 +204,7 @@ void TenderPlanningDashboard::present() {
         options.notApplicableByDefault = step.notRequired;
         options.defaultStatusText = step.statusLabel.value_or(QString());
         options.onTap = [this, step] { runStep(step); };
-        auto *row = new TenderWorkflowRow(std::move(options));
+        auto *row = new design::TenderWorkflowRow(std::move(options));
         row->setObjectName(QStringLiteral("planningStep:") + step.stepKey());
         m_rows << row;
         m_steps->addWidget(row);
@@ -235,8 +235,8 @@ void TenderPlanningDashboard::present() {
         buttons->addWidget(open);
     }
     for (const DesignRecordKind kind : kinds) {
-        buttons->addWidget(new WorkflowStepStatusButton(m_tender.id, QStringLiteral("design:") + designkind::name(kind),
-                                                        designkind::label(kind)));
+        buttons->addWidget(new design::WorkflowStepStatusButton(
+            m_tender.id, QStringLiteral("design:") + designkind::name(kind), designkind::label(kind)));
     }
     buttons->addStretch(1);
     layout->addLayout(buttons);

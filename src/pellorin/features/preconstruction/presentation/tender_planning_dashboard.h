@@ -20,7 +20,9 @@ class QVBoxLayout;
 
 namespace pellorin {
 class PellorinButton;
+namespace design {
 class TenderWorkflowRow;
+} // namespace design
 } // namespace pellorin
 
 namespace pellorin::preconstruction {
@@ -43,7 +45,7 @@ public:
     const TenderRecord &tender() const { return m_tender; }
     const PlanningChecklist &checklist() const { return m_checklist; }
     // The shown step rows, in order (tests).
-    QList<TenderWorkflowRow *> stepRows() const { return m_rows; }
+    QList<design::TenderWorkflowRow *> stepRows() const { return m_rows; }
     PellorinButton *archiveButton() const { return m_archive; }
     PellorinButton *advanceButton() const { return m_advance; }
     // Runs a step's action as its row's tap does.
@@ -64,7 +66,7 @@ private:
     state::Subscription m_routeSubscription;
     state::Subscription m_recordsSubscription;
     PlanningChecklist m_checklist;
-    QList<TenderWorkflowRow *> m_rows;
+    QList<design::TenderWorkflowRow *> m_rows;
     QLabel *m_name = nullptr;
     QLabel *m_line = nullptr;
     PellorinButton *m_archive = nullptr;

@@ -148,7 +148,7 @@ QCoro::Task<> AnnualLeavePlanDialog::editPeriod(std::optional<qsizetype> index) 
         }
         return shown.period();
     };
-    const std::optional<ResourceLeavePeriod> chosen = co_await runPlannerDialog(dialog, read);
+    const std::optional<ResourceLeavePeriod> chosen = co_await planner::runPlannerDialog(dialog, read);
     if (!self || !chosen) {
         co_return;
     }
@@ -307,7 +307,7 @@ showAnnualLeavePlanDialog(QWidget *parent, AnnualLeaveInputs inputs, QList<Resou
         sortLeaveByStart(sorted);
         return sorted;
     };
-    co_return co_await runPlannerDialog(dialog, read);
+    co_return co_await planner::runPlannerDialog(dialog, read);
 }
 
 } // namespace pellorin::resource_plan

@@ -524,7 +524,7 @@ showResourceWeekDetail(QWidget *parent, ResourcePersonLoad person, ResourceWeekL
         std::move(person), std::move(week), std::move(candidates), std::move(rows), canManage, parent);
     dialog->setWindowModality(Qt::WindowModal);
     const auto read = [](ResourceWeekDetailDialog &shown) { return shown.chosen(); };
-    co_return co_await runPlannerDialog(dialog, read);
+    co_return co_await planner::runPlannerDialog(dialog, read);
 }
 
 QCoro::Task<std::optional<DirectResourceAllocation>>
@@ -539,7 +539,7 @@ showDirectResourceAllocation(QWidget *parent, QString personName, ResourceRole r
         }
         return shown.allocation();
     };
-    co_return co_await runPlannerDialog(dialog, read);
+    co_return co_await planner::runPlannerDialog(dialog, read);
 }
 
 } // namespace pellorin::resource_plan

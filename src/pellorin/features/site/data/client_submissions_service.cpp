@@ -1,14 +1,14 @@
 #include "features/site/data/client_submissions_service.h"
-#include <QCoreApplication>
+#include "async/detach.h"
 #include "features/site/data/site_logging.h"
 #include "model/commercial/data/site_variations.h"
-#include "async/detach.h"
+#include <QCoreApplication>
 
 #include "core/errors/app_error.h"
 #include "core/platform/app_settings.h"
 #include "core/session/auth_state.h"
-#include "model/members/domain/account_settings.h"
 #include "model/commercial/data/commercial_statement_storage.h"
+#include "model/members/domain/account_settings.h"
 #include "model/records/data/action_review_calls.h"
 #include "model/records/data/project_action_items_providers.h"
 #include "model/records/domain/site_snag_record.h"
@@ -18,7 +18,7 @@
 #include <QLoggingCategory>
 #include <QPointer>
 
-namespace pellorin {
+namespace pellorin::site {
 
 namespace {
 
@@ -30,7 +30,8 @@ QCoro::Task<> markRecordOf(SubmissionsContainer container, QString id, QString p
                            std::optional<Instant> respondedAt) {
     auto repository = container ? container->read(projectActionItemsRepositoryProvider) : nullptr;
     if (!repository) {
-        throw AppError(QStringLiteral("Client submissions cannot be marked without a connection to the server."));
+        throw AppError(QStringLiteral("Client submissions cannot be marked without "
+                                      "a connection to the server."));
     }
     co_await repository->markClientSubmissionReviewed(id, projectId, respondedAt);
 }
@@ -46,7 +47,8 @@ QCoro::Task<ProjectActionItem> updateRecordOf(SubmissionsContainer container, Pr
 std::shared_ptr<CommercialStatementStorage> commercialStorageOf(const SubmissionsContainer &container) {
     auto storage = container ? container->read(commercialStatementStorageProvider) : nullptr;
     if (!storage) {
-        throw AppError(QStringLiteral("The financial statement cannot be reached without a connection to the server."));
+        throw AppError(QStringLiteral("The financial statement cannot be reached "
+                                      "without a connection to the server."));
     }
     return storage;
 }
@@ -87,12 +89,14 @@ QCoro::Task<bool> shareOf(QPointer<QWidget> context, QString subject, QString te
     co_return result.copiedToClipboard;
 }
 
-// The commercial document: the stored one with its read marker, else a fresh one.
+// The commercial document: the stored one with its read marker, else a fresh
+// one.
 StoredCommercialDocument commercialDocumentOf(const std::optional<QString> &text) {
     return StoredCommercialDocument::read(text).value_or(StoredCommercialDocument::fresh());
 }
 
-// The stored reviewed list; one still under its former name is moved to the current one first.
+// The stored reviewed list; one still under its former name is moved to the
+// current one first.
 std::optional<QString> storedReviewedText(const ClientSubmissionServices &services) {
     const QString key = QString::fromUtf8(site::reviewedClientSubmissionsKey);
     if (auto text = services.readSetting(key)) {
@@ -125,7 +129,8 @@ std::shared_ptr<ClientSubmissionServices> containerClientSubmissionServices(stat
     services->saveCommercialJson = [at](QString projectId, QString text) {
         return saveCommercialOf(at, std::move(projectId), std::move(text));
     };
-    // Stand-in until the site capture screens name snag lists: the register's names.
+    // Stand-in until the site capture screens name snag lists: the register's
+    // names.
     services->snagNames = {records::snagListTitle, records::snagListDate};
     services->rfiReviewToken = [at](QString projectId) { return rfiTokenOf(at, std::move(projectId)); };
     services->updateRecord = [at](ProjectActionItem record) { return updateRecordOf(at, std::move(record)); };
@@ -168,7 +173,8 @@ QCoro::Task<> markClientSubmissionReviewed(std::shared_ptr<ClientSubmissionServi
     if (site::markCommercialSubmissionReviewed(document, submission, now) == 0) {
         co_return;
     }
-    // Only the stamped lines go back, merged by id under the marker they were read with.
+    // Only the stamped lines go back, merged by id under the marker they were
+    // read with.
     StoredCommercialDocument stamped;
     stamped.setReadMarker(document.readMarker());
     for (const CommercialLineList list : {CommercialLineList::provisionalSums, CommercialLineList::variations}) {
@@ -182,4 +188,4 @@ QCoro::Task<> markClientSubmissionReviewed(std::shared_ptr<ClientSubmissionServi
     co_await std::move(saving);
 }
 
-} // namespace pellorin
+} // namespace pellorin::site

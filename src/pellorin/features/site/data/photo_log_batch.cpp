@@ -2,7 +2,7 @@
 
 #include <QLoggingCategory>
 
-namespace pellorin {
+namespace pellorin::site {
 
 namespace {
 
@@ -33,4 +33,4 @@ QCoro::Task<PhotoBatchOutcome> writePhotoLogBatch(std::shared_ptr<SiteNotesPort>
     co_return outcome;
 }
 
-} // namespace pellorin
+} // namespace pellorin::site

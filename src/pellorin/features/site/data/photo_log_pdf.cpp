@@ -2,7 +2,7 @@
 
 #include "model/company/domain/programme_title_defaults.h"
 
-namespace pellorin {
+namespace pellorin::site {
 
 QCoro::Task<QByteArray> buildPhotoLogPdfOfEntries(std::shared_ptr<SiteNotesPort> port, Project project,
                                                   QList<site::PhotoLogEntry> entries,
@@ -19,4 +19,4 @@ QCoro::Task<QByteArray> buildPhotoLogPdfOfEntries(std::shared_ptr<SiteNotesPort>
     co_return co_await std::move(building);
 }
 
-} // namespace pellorin
+} // namespace pellorin::site

@@ -6,25 +6,25 @@
 #include "core/platform/file_download.h"
 #include "core/session/auth_state.h"
 #include "core/session/backend_client_provider.h"
-#include "features/site/data/site_programme_pdf.h"
-#include "model/records/domain/programme_snapshots.h"
-#include "model/programme/data/programme_providers.h"
-#include "model/programme/domain/programme_progress.h"
-#include "model/records/domain/record_kinds.h"
-#include "model/records/domain/record_text.h"
-#include "model/records/domain/site_snag_record.h"
-#include "model/report_log/data/report_log_providers.h"
 #include "features/reports/data/progress_report_draft_providers.h"
 #include "features/reports/data/progress_report_pdf_service.h"
-#include "model/report_log/data/report_export_log.h"
 #include "features/site/data/photo_log_pdf.h"
+#include "features/site/data/site_programme_pdf.h"
+#include "model/programme/data/programme_providers.h"
+#include "model/programme/domain/programme_progress.h"
 #include "model/records/data/site_record_pdfs.h"
 #include "model/records/data/snag_list_ports.h"
+#include "model/records/domain/programme_snapshots.h"
+#include "model/records/domain/record_kinds.h"
+#include "model/records/domain/record_text.h"
 #include "model/records/domain/site_diary.h"
 #include "model/records/domain/site_drawings.h"
 #include "model/records/domain/site_pdf_names.h"
 #include "model/records/domain/site_reports.h"
+#include "model/records/domain/site_snag_record.h"
 #include "model/records/domain/site_survey.h"
+#include "model/report_log/data/report_export_log.h"
+#include "model/report_log/data/report_log_providers.h"
 #include "shared/kit/review_link_share.h"
 #include "state/container.h"
 
@@ -34,13 +34,14 @@
 #include <QJsonObject>
 #include <QPointer>
 
-namespace pellorin {
+namespace pellorin::site {
 
 namespace {
 
 using PackContainer = QPointer<state::ProviderContainer>;
 
-// ---- option builders (plain coroutines: what they need comes as parameters) ----------------------
+// ---- option builders (plain coroutines: what they need comes as parameters)
+// ----------------------
 
 QCoro::Task<QByteArray> programmeOptionPdf(std::shared_ptr<ReportPackServices> services, QPointer<QWidget> context,
                                            ReportPackSubject subject) {
@@ -104,10 +105,11 @@ const ReportPackOption *optionOf(const QList<ReportPackOption> &options, const Q
     return nullptr;
 }
 
-// ---- the visit's programme --------------------------------------------------------------------
+// ---- the visit's programme
+// --------------------------------------------------------------------
 
-// The visit's snapshot (its own, else the programme update filed for it) printed as the site app
-// prints the programme; none without one.
+// The visit's snapshot (its own, else the programme update filed for it)
+// printed as the site app prints the programme; none without one.
 QCoro::Task<std::optional<QByteArray>> printVisitProgramme(SiteProgrammePrintServices print, QPointer<QWidget> context,
                                                            Project project, ProjectActionItem visit,
                                                            QList<ProjectActionItem> records) {
@@ -115,7 +117,8 @@ QCoro::Task<std::optional<QByteArray>> printVisitProgramme(SiteProgrammePrintSer
     co_return co_await printMobileProgrammeReport(print, context, project, QMap<QString, int>(), false, visit, source);
 }
 
-// Without the client report pack store there are no packs, so the link button stays hidden.
+// Without the client report pack store there are no packs, so the link button
+// stays hidden.
 QCoro::Task<bool> noPackStore() { co_return false; }
 
 QCoro::Task<QString> packStoreUnbound(QList<reports::ClientReportPackFile>, QString, QString, QString, QString,
@@ -162,7 +165,8 @@ QCoro::Task<bool> saveThroughDownloads(PackContainer container, QByteArray bytes
                                           std::move(contentType));
 }
 
-// ---- the app's services --------------------------------------------------------------------------
+// ---- the app's services
+// --------------------------------------------------------------------------
 
 QCoro::Task<std::optional<QString>> programmeStateOf(PackContainer container, QString projectId) {
     auto storage = container ? container->read(programmeStateStorageProvider) : nullptr;
@@ -177,7 +181,8 @@ QCoro::Task<> saveSnapshotOf(PackContainer container, int actual, int planned, Q
     const std::shared_ptr<reports::ProgressReportDraftStorage> storage =
         container ? container->read(reports::progressReportDraftStorageProvider) : nullptr;
     if (!storage) {
-        throw AppError(QStringLiteral("The progress snapshot could not be saved without a connection to the server."));
+        throw AppError(QStringLiteral("The progress snapshot could not be saved "
+                                      "without a connection to the server."));
     }
     co_await storage->saveLatestProgressReportSnapshot(actual, planned, projectId, reportedAt);
 }
@@ -200,7 +205,8 @@ QList<ProjectActionItem> diaryEntriesOf(const QList<ProjectActionItem> &records)
     return entries;
 }
 
-// Survey items newest created first, as the survey screen hands them to the grouping.
+// Survey items newest created first, as the survey screen hands them to the
+// grouping.
 QList<ProjectActionItem> surveyItemsOf(const QList<ProjectActionItem> &records) {
     QList<ProjectActionItem> items;
     std::copy_if(records.cbegin(), records.cend(), std::back_inserter(items), records::isSiteSurveyItem);
@@ -224,7 +230,8 @@ std::shared_ptr<ReportPackServices> containerReportPackServices(state::ProviderC
     PackContainer at(&container);
     auto services = std::make_shared<ReportPackServices>();
     services->notes = notes;
-    // The visit's programme: its snapshot's rows, printed as the site app prints the programme.
+    // The visit's programme: its snapshot's rows, printed as the site app prints
+    // the programme.
     services->visitProgrammeRows = site::savedProgrammeRowsOfVisit;
     const SiteProgrammePrintServices print = containerSiteProgrammePrintServices(container, notes);
     services->programmePdf = [print](QWidget *context, Project project, ProjectActionItem visit,
@@ -240,8 +247,8 @@ std::shared_ptr<ReportPackServices> containerReportPackServices(state::ProviderC
     services->surveyGroups = [](QList<ProjectActionItem> records) {
         return site::mobileSiteSurveyReportGroups(surveyItemsOf(records));
     };
-    // The snag lists are offered once their groups are bound; their titles and drawing choices are the
-    // capture screens' own.
+    // The snag lists are offered once their groups are bound; their titles and
+    // drawing choices are the capture screens' own.
     services->snagGroups = boundPort(container, reportPackSnagGroupsPort).value_or([](QList<ProjectActionItem>) {
         return QList<SiteCaptureGroup>();
     });
@@ -273,7 +280,8 @@ std::shared_ptr<ReportPackServices> containerReportPackServices(state::ProviderC
         return reports::ProgressReportPdfService::buildProgressReportPdf(std::move(pack));
     };
     services->previewProgress = previewOf;
-    // The questionnaire is a sheet: openSiteReportPack puts it in, from the presentation layer.
+    // The questionnaire is a sheet: openSiteReportPack puts it in, from the
+    // presentation layer.
     services->saveProgressSnapshot = [at](int actual, int planned, QString projectId, QDateTime reportedAt) {
         return saveSnapshotOf(at, actual, planned, std::move(projectId), std::move(reportedAt));
     };
@@ -287,8 +295,8 @@ std::shared_ptr<ReportPackServices> containerReportPackServices(state::ProviderC
         services->packsAvailable = noPackStore;
         services->createPack = packStoreUnbound;
     }
-    // The link names the backend this app talks to: the client's own address, the built one before
-    // start-up made a client.
+    // The link names the backend this app talks to: the client's own address, the
+    // built one before start-up made a client.
     backend::BackendClient *client = container.read(backendClientProvider);
     services->backendAddress = client ? client->url() : QUrl(AppConfig::built().backendUrl);
     services->saveFile = [at](QByteArray bytes, QString fileName, QString contentType) {
@@ -487,8 +495,8 @@ QCoro::Task<ClientReportPackLinkResult> createClientReportPack(std::shared_ptr<R
     const QString token = co_await std::move(creating);
     ClientReportPackLinkResult result;
     result.link = site::clientReportPackLink(services->backendAddress, token).toString(QUrl::FullyEncoded);
-    // The pack is public now: what fails from here on is reported with the link, never as a pack
-    // that was not created (a retry would publish a second one).
+    // The pack is public now: what fails from here on is reported with the link,
+    // never as a pack that was not created (a retry would publish a second one).
     try {
         auto logging = recordReportPackExports(services, files, options, subject.project, subject.visit);
         co_await std::move(logging);
@@ -500,4 +508,4 @@ QCoro::Task<ClientReportPackLinkResult> createClientReportPack(std::shared_ptr<R
     co_return result;
 }
 
-} // namespace pellorin
+} // namespace pellorin::site

@@ -9,20 +9,23 @@
 
 #include <chrono>
 
-namespace pellorin {
+namespace pellorin::site {
 
 // How often a watched project's defects workflow is read again.
 inline const state::Provider<std::chrono::milliseconds> mobileDefectsWorkflowRefreshProvider{
     [](state::Ref &) { return std::chrono::milliseconds(10000); }, state::Lifetime::KeepAlive,
     QStringLiteral("mobileDefectsWorkflowRefreshProvider")};
 
-// A project's stored defects workflow for the site app: one entry per project id however many views
-// watch it, read again every 10 s while watched (each entry's own timer, stopped when the entry is
-// released). A blank or unreadable document reads as the first stage with no documents.
+// A project's stored defects workflow for the site app: one entry per project
+// id however many views watch it, read again every 10 s while watched (each
+// entry's own timer, stopped when the entry is released). A blank or unreadable
+// document reads as the first stage with no documents.
 inline const state::FutureProviderFamily<DefectsWorkflowState, QString> mobileDefectsWorkflowProvider{
     [](state::Ref &ref, QString projectId) -> QCoro::Task<DefectsWorkflowState> {
         defectsWorkflowChanged.watch(ref, projectId);
-        projectsChanged.watch(ref, projectId); // a verbal sign-off completes the workflow with the project
+        projectsChanged.watch(ref,
+                              projectId); // a verbal sign-off completes the
+                                          // workflow with the project
         auto *timer = new QTimer;
         timer->setSingleShot(true);
         QObject::connect(timer, &QTimer::timeout, [ref]() mutable { ref.invalidateSelf(); });
@@ -39,4 +42,4 @@ inline const state::FutureProviderFamily<DefectsWorkflowState, QString> mobileDe
     },
     state::Lifetime::AutoDispose, QStringLiteral("mobileDefectsWorkflowProvider")};
 
-} // namespace pellorin
+} // namespace pellorin::site

@@ -2,5 +2,6 @@
 
 #include <QLoggingCategory>
 
-// The feature's log: failures a background task cannot show to the user are written here.
+// The feature's log: failures a background task cannot show to the user are
+// written here.
 Q_DECLARE_LOGGING_CATEGORY(lcSite)

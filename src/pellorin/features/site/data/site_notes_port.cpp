@@ -4,21 +4,21 @@
 #include "core/values/tolerant_json.h"
 #include "model/commercial/data/commercial_providers.h"
 #include "model/commercial/data/commercial_statement_storage.h"
+#include "model/commercial/data/site_variations.h"
 #include "model/company/data/programme_defaults_providers.h"
 #include "model/projects/data/project_data_providers.h"
 #include "model/records/data/project_action_items_providers.h"
-#include "model/report_log/data/report_export_log.h"
 #include "model/records/domain/record_references.h"
-#include "model/report_log/data/report_log_providers.h"
-#include "model/commercial/data/site_variations.h"
 #include "model/records/domain/site_reports.h"
+#include "model/report_log/data/report_export_log.h"
+#include "model/report_log/data/report_log_providers.h"
 #include "state/container.h"
 
 #include <QJsonDocument>
 #include <QLoggingCategory>
 #include <QPointer>
 
-namespace pellorin {
+namespace pellorin::site {
 
 namespace {
 
@@ -74,7 +74,8 @@ QCoro::Task<bool> routeAvailable(Container container) {
     co_return co_await repository->hasNetworkRoute(true);
 }
 
-// Through the variation lines' read, which every member who may record a Variation can make.
+// Through the variation lines' read, which every member who may record a
+// Variation can make.
 QCoro::Task<QList<ProjectFinancialStatement>> statementsOf(Container container, Project project) {
     auto storage = container ? container->read(commercialStatementStorageProvider) : nullptr;
     co_return co_await loadSiteFinancialStatements(storage, std::move(project));
@@ -123,8 +124,8 @@ QCoro::Task<> logSitePdf(Container container, QByteArray bytes, QString fileName
     co_await recordPdfReportExport(reportExportRemoteOf(container), std::move(pdf));
 }
 
-// Undoes a Variation note whose commercial step failed; a failure to undo is logged, the first
-// failure is what the caller reports.
+// Undoes a Variation note whose commercial step failed; a failure to undo is
+// logged, the first failure is what the caller reports.
 QCoro::Task<> withdrawVariation(std::shared_ptr<SiteNotesPort> port, QString noteId, QString projectId,
                                 bool estimateToo) {
     try {
@@ -191,7 +192,8 @@ std::shared_ptr<SiteNotesPort> containerSiteNotesPort(state::ProviderContainer &
     };
     port->deleteEstimate = [at](QString projectId, QString key) { return removeEstimateOf(at, projectId, key); };
     port->reportDefaults = [at](std::optional<QString> workspaceId) { return defaultsOf(at, workspaceId); };
-    // Empty while unbound: the callers refuse before they start what these would finish.
+    // Empty while unbound: the callers refuse before they start what these would
+    // finish.
     port->appendPendingVariation = boundPort(container, sitePendingVariationPort).value_or(nullptr);
     port->buildSiteVisitNotesPdf = boundPort(container, siteVisitNotesPdfPort).value_or(nullptr);
     port->recordPdfReportExport = [at](QByteArray bytes, QString fileName, std::optional<QString> clientName,
@@ -289,4 +291,4 @@ QCoro::Task<QByteArray> buildSiteRecordsReport(std::shared_ptr<SiteNotesPort> po
     co_return co_await std::move(building);
 }
 
-} // namespace pellorin
+} // namespace pellorin::site

@@ -3,14 +3,14 @@
 #include "async/detach.h"
 #include "core/errors/app_error.h"
 #include "core/session/auth_state.h"
-#include "model/records/data/project_action_items_providers.h"
 #include "features/site/data/site_logging.h"
+#include "model/records/data/project_action_items_providers.h"
 #include "state/container.h"
 
 #include <QPointer>
 #include <QTimer>
 
-namespace pellorin {
+namespace pellorin::site {
 
 namespace {
 
@@ -157,7 +157,8 @@ QCoro::Task<> SiteOfflineFlush::runPass() {
             });
         }
     } catch (const std::exception &error) {
-        // The next trigger tries again; a write that failed keeps its error in the queue.
+        // The next trigger tries again; a write that failed keeps its error in the
+        // queue.
         qCWarning(lcSite) << "Sending the offline site writes failed:" << failureMessage(error);
     }
     if (self) {
@@ -165,4 +166,4 @@ QCoro::Task<> SiteOfflineFlush::runPass() {
     }
 }
 
-} // namespace pellorin
+} // namespace pellorin::site

@@ -3,53 +3,52 @@
 #include "async/timeout.h"
 #include "core/errors/app_error.h"
 #include "core/platform/app_settings.h"
+#include "features/site/data/site_logging.h"
 #include "model/commercial/data/commercial_providers.h"
 #include "model/commercial/domain/stored_commercial_document.h"
 #include "model/programme/data/programme_providers.h"
-#include "features/site/data/site_logging.h"
 
 #include <functional>
 
-namespace pellorin {
+namespace pellorin::site {
 
+namespace procurement_loader {
 namespace {
 
-struct SplRead {
+struct Read {
     std::optional<StoredCommercialDocument> schedule;
     std::optional<QString> programme;
     bool offline = false;
 };
 
-QCoro::Task<std::optional<QJsonObject>> splSchedule(std::shared_ptr<CommercialStatementStorage> storage,
-                                                    QString projectId) {
+QCoro::Task<std::optional<QJsonObject>> schedule(std::shared_ptr<CommercialStatementStorage> storage,
+                                                 QString projectId) {
     if (!storage) {
         throw AppError(QString::fromLatin1(noBackendMessage));
     }
     co_return co_await storage->loadSiteProcurementSchedule(projectId);
 }
 
-QCoro::Task<std::optional<QString>> splProgramme(std::shared_ptr<ProgrammeStateStorage> storage, QString projectId) {
+QCoro::Task<std::optional<QString>> programme(std::shared_ptr<ProgrammeStateStorage> storage, QString projectId) {
     if (!storage) {
         co_return ProgrammeStateStorage::readCachedProgrammeStateJson(projectId);
     }
     co_return co_await storage->loadProgrammeStateJson(projectId);
 }
 
-std::optional<QString> splCachedProgramme(QString projectId) {
+std::optional<QString> cachedProgramme(QString projectId) {
     return ProgrammeStateStorage::readCachedProgrammeStateJson(projectId);
 }
 
-std::optional<QString> splCachedSchedule(QString projectId) {
-    return readAppSetting(siteProcurementCacheKey(projectId));
-}
+std::optional<QString> cachedSchedule(QString projectId) { return readAppSetting(siteProcurementCacheKey(projectId)); }
 
-QCoro::Task<> splKeepSchedule(QString projectId, QString answer) {
+QCoro::Task<> keepSchedule(QString projectId, QString answer) {
     co_await writeAppSetting(siteProcurementCacheKey(projectId), answer);
 }
 
 // The schedule's answer, kept on the device; else the device's copy (offline).
-QCoro::Task<> splReadSchedule(std::shared_ptr<const MobileProcurementSources> sources, QString projectId,
-                              std::shared_ptr<SplRead> read) {
+QCoro::Task<> readSchedule(std::shared_ptr<const MobileProcurementSources> sources, QString projectId,
+                           std::shared_ptr<Read> read) {
     std::exception_ptr failure;
     try {
         const std::optional<QJsonObject> answer =
@@ -85,8 +84,8 @@ QCoro::Task<> splReadSchedule(std::shared_ptr<const MobileProcurementSources> so
     }
 }
 
-QCoro::Task<> splReadProgramme(std::shared_ptr<const MobileProcurementSources> sources, QString projectId,
-                               std::shared_ptr<SplRead> read) {
+QCoro::Task<> readProgramme(std::shared_ptr<const MobileProcurementSources> sources, QString projectId,
+                            std::shared_ptr<Read> read) {
     try {
         read->programme = co_await async::withTimeout(sources->programme(projectId), sources->readLimit,
                                                       QStringLiteral("The programme took too long to load."));
@@ -99,6 +98,7 @@ QCoro::Task<> splReadProgramme(std::shared_ptr<const MobileProcurementSources> s
 }
 
 } // namespace
+} // namespace procurement_loader
 
 QString siteProcurementCacheKey(const QString &projectId) {
     return QStringLiteral("pellorin.siteProcurement.v1.") + projectId;
@@ -107,25 +107,26 @@ QString siteProcurementCacheKey(const QString &projectId) {
 const state::Provider<std::shared_ptr<const MobileProcurementSources>> mobileProcurementSourcesProvider{
     [](state::Ref &ref) -> std::shared_ptr<const MobileProcurementSources> {
         auto sources = std::make_shared<MobileProcurementSources>();
-        sources->schedule = std::bind_front(splSchedule, ref.watch(commercialStatementStorageProvider));
-        sources->programme = std::bind_front(splProgramme, ref.watch(programmeStateStorageProvider));
-        sources->cachedProgramme = splCachedProgramme;
-        sources->cachedSchedule = splCachedSchedule;
-        sources->keepSchedule = splKeepSchedule;
+        sources->schedule =
+            std::bind_front(procurement_loader::schedule, ref.watch(commercialStatementStorageProvider));
+        sources->programme = std::bind_front(procurement_loader::programme, ref.watch(programmeStateStorageProvider));
+        sources->cachedProgramme = procurement_loader::cachedProgramme;
+        sources->cachedSchedule = procurement_loader::cachedSchedule;
+        sources->keepSchedule = procurement_loader::keepSchedule;
         return sources;
     },
     state::Lifetime::KeepAlive, QStringLiteral("mobileProcurementSourcesProvider")};
 
 QCoro::Task<site::MobileProcurementData> loadMobileProcurement(std::shared_ptr<const MobileProcurementSources> sources,
                                                                QString projectId) {
-    auto read = std::make_shared<SplRead>();
+    auto read = std::make_shared<procurement_loader::Read>();
     // Started together, awaited in turn.
-    QCoro::Task<> programme = splReadProgramme(sources, projectId, read);
-    QCoro::Task<> schedule = splReadSchedule(sources, projectId, read);
+    QCoro::Task<> programme = procurement_loader::readProgramme(sources, projectId, read);
+    QCoro::Task<> schedule = procurement_loader::readSchedule(sources, projectId, read);
     co_await std::move(schedule);
     co_await std::move(programme);
     const StoredCommercialDocument document = read->schedule.value_or(StoredCommercialDocument());
     co_return site::mobileProcurementData(document.json(), read->programme, read->offline, sources->now().date());
 }
 
-} // namespace pellorin
+} // namespace pellorin::site

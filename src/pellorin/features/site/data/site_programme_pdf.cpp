@@ -1,20 +1,21 @@
 #include "features/site/data/site_programme_pdf.h"
 
+#include "features/site/data/site_logging.h"
+#include "features/site/data/site_notes_port.h"
+#include "features/site/domain/site_programme_print.h"
 #include "model/programme/data/print/programme_pdf_service.h"
 #include "model/programme/data/programme_providers.h"
 #include "model/programme/data/programme_state_storage.h"
-#include "features/site/data/site_logging.h"
-#include "features/site/data/site_notes_port.h"
 #include "model/records/domain/site_pdf_names.h"
-#include "features/site/domain/site_programme_print.h"
 #include "shared/kit/transient_message.h"
 #include "state/container.h"
 
-namespace pellorin {
+namespace pellorin::site {
 
+namespace programme_pdf {
 namespace {
 
-QCoro::Task<std::optional<QString>> sppLoad(QPointer<state::ProviderContainer> container, QString projectId) {
+QCoro::Task<std::optional<QString>> load(QPointer<state::ProviderContainer> container, QString projectId) {
     const std::shared_ptr<ProgrammeStateStorage> storage =
         container ? container->read(programmeStateStorageProvider) : nullptr;
     if (!storage) {
@@ -23,14 +24,15 @@ QCoro::Task<std::optional<QString>> sppLoad(QPointer<state::ProviderContainer> c
     co_return co_await storage->loadProgrammeStateJson(projectId);
 }
 
-QCoro::Task<QByteArray> sppBuild(ProgrammeReportOptions options, ProgrammePageOrientation orientation,
-                                 ProgrammePageSize size, Project project, QList<ProgrammeTask> tasks) {
+QCoro::Task<QByteArray> build(ProgrammeReportOptions options, ProgrammePageOrientation orientation,
+                              ProgrammePageSize size, Project project, QList<ProgrammeTask> tasks) {
     const ProgrammePdfService printer;
     co_return co_await printer.build(options, orientation, size, project, tasks);
 }
 
-// The project's calendar: of the live text, else the device's copy, else the default one.
-QCoro::Task<ProgrammeWorkingCalendar> sppCalendar(SiteProgrammePrintServices services, QString projectId) {
+// The project's calendar: of the live text, else the device's copy, else the
+// default one.
+QCoro::Task<ProgrammeWorkingCalendar> calendar(SiteProgrammePrintServices services, QString projectId) {
     std::optional<QString> text;
     try {
         text = co_await services.loadState(projectId);
@@ -44,19 +46,20 @@ QCoro::Task<ProgrammeWorkingCalendar> sppCalendar(SiteProgrammePrintServices ser
 }
 
 } // namespace
+} // namespace programme_pdf
 
 SiteProgrammePrintServices containerSiteProgrammePrintServices(state::ProviderContainer &container,
                                                                std::shared_ptr<SiteNotesPort> notes) {
     QPointer<state::ProviderContainer> at(&container);
     SiteProgrammePrintServices services;
-    services.loadState = [at](QString projectId) { return sppLoad(at, std::move(projectId)); };
+    services.loadState = [at](QString projectId) { return programme_pdf::load(at, std::move(projectId)); };
     services.cachedState = [](QString projectId) {
         return ProgrammeStateStorage::readCachedProgrammeStateJson(projectId);
     };
     if (notes) {
         services.reportDefaults = notes->reportDefaults;
     }
-    services.build = sppBuild;
+    services.build = programme_pdf::build;
     services.today = [] { return QDate::currentDate(); };
     return services;
 }
@@ -87,7 +90,7 @@ QCoro::Task<std::optional<QByteArray>> printMobileProgrammeReport(SiteProgrammeP
         auto loadingDefaults = services.reportDefaults(project.workspaceId);
         defaults = co_await std::move(loadingDefaults);
     }
-    const ProgrammeWorkingCalendar calendar = co_await sppCalendar(services, project.id);
+    const ProgrammeWorkingCalendar calendar = co_await programme_pdf::calendar(services, project.id);
     const ProgrammePageSize size = programmePageSizeFromText(defaults.pageSize);
     const ProgrammePageOrientation orientation = programmePageOrientationFromText(defaults.orientation);
     const ProgrammeReportOptions options = site::siteProgrammeReportOptions(project, defaults, report, calendar);
@@ -102,4 +105,4 @@ QCoro::Task<std::optional<QByteArray>> printMobileProgrammeReport(SiteProgrammeP
     co_return std::optional<QByteArray>(bytes);
 }
 
-} // namespace pellorin
+} // namespace pellorin::site

@@ -1,13 +1,13 @@
 #include "features/site/data/site_project_lists.h"
-#include <QCoreApplication>
 #include "async/detach.h"
+#include <QCoreApplication>
 
 #include "core/errors/app_error.h"
 #include "core/platform/app_settings.h"
 #include "features/site/data/site_logging.h"
 #include "features/site/domain/site_projects.h"
 
-namespace pellorin {
+namespace pellorin::site {
 
 namespace {
 
@@ -15,7 +15,8 @@ QCoro::Task<> storeSiteProjectCopy(QString key, QString text) {
     try {
         co_await writeAppSetting(std::move(key), std::move(text));
     } catch (const std::exception &error) {
-        // The copy is a convenience for offline starts: the next change writes it again.
+        // The copy is a convenience for offline starts: the next change writes it
+        // again.
         qCWarning(lcSite) << "Storing the site project copy failed:" << failureMessage(error);
     }
 }
@@ -65,4 +66,4 @@ const state::Provider<state::AsyncValue<QList<Project>>> mobileProjectsProvider{
     },
     state::Lifetime::KeepAlive, QStringLiteral("mobileProjectsProvider")};
 
-} // namespace pellorin
+} // namespace pellorin::site

@@ -1,52 +1,54 @@
 #include "features/site/data/site_workforce_providers.h"
 
 #include "async/timeout.h"
+#include "features/site/data/site_logging.h"
 #include "model/labour/data/project_labour_model_provider.h"
 #include "model/members/data/permissions_providers.h"
 #include "model/programme/data/master_programme_data_providers.h"
 #include "model/programme/data/team_sheet_providers.h"
 #include "model/projects/data/projects_providers.h"
-#include "features/site/data/site_logging.h"
 
 #include <functional>
 
-namespace pellorin {
+namespace pellorin::site {
 
+namespace workforce_providers {
 namespace {
 
-QCoro::Task<Project> swpProject(std::shared_ptr<ProjectsRepository> repository, QString projectId) {
+QCoro::Task<Project> project(std::shared_ptr<ProjectsRepository> repository, QString projectId) {
     if (!repository) {
         throw AppError(QString::fromLatin1(noBackendMessage));
     }
     co_return co_await repository->getProject(projectId);
 }
 
-QCoro::Task<TeamSheetWorkspaceState> swpTeamSheet(std::shared_ptr<TeamSheetStorage> storage, QString workspaceId) {
+QCoro::Task<TeamSheetWorkspaceState> teamSheet(std::shared_ptr<TeamSheetStorage> storage, QString workspaceId) {
     co_return co_await storage->loadTeamSheetWorkspaceState(workspaceId);
 }
 
-QCoro::Task<SiteManagerCoverMap> swpCover(std::shared_ptr<SiteManagerCoverStorage> storage, QString workspaceId) {
+QCoro::Task<SiteManagerCoverMap> cover(std::shared_ptr<SiteManagerCoverStorage> storage, QString workspaceId) {
     co_return co_await storage->loadSiteManagerCoverPeriods(workspaceId);
 }
 
-QCoro::Task<QList<ResourceLeavePeriod>> swpLeave(std::shared_ptr<ResourceLeaveStorage> storage, QString workspaceId) {
+QCoro::Task<QList<ResourceLeavePeriod>> leave(std::shared_ptr<ResourceLeaveStorage> storage, QString workspaceId) {
     co_return co_await storage->loadResourceLeavePeriods(workspaceId);
 }
 
-QCoro::Task<QList<WorkspaceMember>> swpMembers(std::shared_ptr<PermissionsRepository> repository, QString workspaceId) {
+QCoro::Task<QList<WorkspaceMember>> members(std::shared_ptr<PermissionsRepository> repository, QString workspaceId) {
     if (!repository) {
         throw AppError(QString::fromLatin1(noBackendMessage));
     }
     co_return co_await repository->listWorkspaceMembers(workspaceId);
 }
 
-QCoro::Task<ProjectLabourModel> swpLabourModel(std::shared_ptr<ProjectLabourModelStorage> storage, QString projectId) {
+QCoro::Task<ProjectLabourModel> labourModel(std::shared_ptr<ProjectLabourModelStorage> storage, QString projectId) {
     co_return co_await storage->loadProjectLabourModel(projectId);
 }
 
-// A side load that counts as none when it is slow (or, for `anyFailure`, fails).
+// A side load that counts as none when it is slow (or, for `anyFailure`,
+// fails).
 template<typename T>
-QCoro::Task<T> swpWithin(QCoro::Task<T> task, std::chrono::milliseconds limit, bool anyFailure, const char *what) {
+QCoro::Task<T> within(QCoro::Task<T> task, std::chrono::milliseconds limit, bool anyFailure, const char *what) {
     try {
         co_return co_await async::withTimeout(std::move(task), limit, QString::fromLatin1(what));
     } catch (const async::TimeoutError &) {
@@ -62,16 +64,18 @@ QCoro::Task<T> swpWithin(QCoro::Task<T> task, std::chrono::milliseconds limit, b
 }
 
 } // namespace
+} // namespace workforce_providers
 
 const state::Provider<std::shared_ptr<const MobileWorkforceSources>> mobileWorkforceSourcesProvider{
     [](state::Ref &ref) -> std::shared_ptr<const MobileWorkforceSources> {
         auto sources = std::make_shared<MobileWorkforceSources>();
-        sources->project = std::bind_front(swpProject, ref.watch(projectsRepositoryProvider));
-        sources->teamSheet = std::bind_front(swpTeamSheet, ref.watch(teamSheetStorageProvider));
-        sources->cover = std::bind_front(swpCover, ref.watch(siteManagerCoverStorageProvider));
-        sources->leave = std::bind_front(swpLeave, ref.watch(resourceLeaveStorageProvider));
-        sources->members = std::bind_front(swpMembers, ref.watch(permissionsRepositoryProvider));
-        sources->labourModel = std::bind_front(swpLabourModel, ref.watch(projectLabourModelStorageProvider));
+        sources->project = std::bind_front(workforce_providers::project, ref.watch(projectsRepositoryProvider));
+        sources->teamSheet = std::bind_front(workforce_providers::teamSheet, ref.watch(teamSheetStorageProvider));
+        sources->cover = std::bind_front(workforce_providers::cover, ref.watch(siteManagerCoverStorageProvider));
+        sources->leave = std::bind_front(workforce_providers::leave, ref.watch(resourceLeaveStorageProvider));
+        sources->members = std::bind_front(workforce_providers::members, ref.watch(permissionsRepositoryProvider));
+        sources->labourModel =
+            std::bind_front(workforce_providers::labourModel, ref.watch(projectLabourModelStorageProvider));
         return sources;
     },
     state::Lifetime::KeepAlive, QStringLiteral("mobileWorkforceSourcesProvider")};
@@ -89,9 +93,9 @@ loadMobileProgrammeWorkforce(std::shared_ptr<const MobileWorkforceSources> sourc
         QCoro::Task<TeamSheetWorkspaceState> teamSheet = sources->teamSheet(workspace);
         QCoro::Task<SiteManagerCoverMap> cover = sources->cover(workspace);
         QCoro::Task<QList<ResourceLeavePeriod>> leave =
-            swpWithin(sources->leave(workspace), sources->sideLimit, false, "leave periods");
+            workforce_providers::within(sources->leave(workspace), sources->sideLimit, false, "leave periods");
         QCoro::Task<QList<WorkspaceMember>> members =
-            swpWithin(sources->members(workspace), sources->sideLimit, true, "workspace members");
+            workforce_providers::within(sources->members(workspace), sources->sideLimit, true, "workspace members");
         loaded.teamSheet = co_await std::move(teamSheet);
         loaded.coverByProject = co_await std::move(cover);
         loaded.leave = co_await std::move(leave);
@@ -100,4 +104,4 @@ loadMobileProgrammeWorkforce(std::shared_ptr<const MobileWorkforceSources> sourc
     co_return site::mobileWorkforceData(project, projectId, loaded, sources->now().date());
 }
 
-} // namespace pellorin
+} // namespace pellorin::site

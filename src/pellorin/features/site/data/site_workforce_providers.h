@@ -1,7 +1,7 @@
 #pragma once
 
-#include "model/labour/domain/project_labour_model.h"
 #include "features/site/domain/site_workforce.h"
+#include "model/labour/domain/project_labour_model.h"
 #include "shared/sync/background_sync.h"
 #include "state/container.h"
 #include "state/future_provider.h"
@@ -17,11 +17,11 @@
 #include <memory>
 #include <optional>
 
-namespace pellorin {
+namespace pellorin::site {
 
-// Where the site workforce view reads from: the project, the workspace's team sheet, site-manager
-// cover, leave and members, and the project's labour model. The app's are the container's
-// storages; a test puts fakes in their place.
+// Where the site workforce view reads from: the project, the workspace's team
+// sheet, site-manager cover, leave and members, and the project's labour model.
+// The app's are the container's storages; a test puts fakes in their place.
 struct MobileWorkforceSources {
     std::function<QCoro::Task<Project>(QString projectId)> project;
     std::function<QCoro::Task<TeamSheetWorkspaceState>(QString workspaceId)> teamSheet;
@@ -37,8 +37,9 @@ struct MobileWorkforceSources {
 // The container's sources (a test overrides this provider).
 extern const state::Provider<std::shared_ptr<const MobileWorkforceSources>> mobileWorkforceSourcesProvider;
 
-// The view's data of a project: the project read first (its workspace, else `workspaceId`); with a
-// workspace its four loads started together and awaited in turn. A failed project read fails.
+// The view's data of a project: the project read first (its workspace, else
+// `workspaceId`); with a workspace its four loads started together and awaited
+// in turn. A failed project read fails.
 QCoro::Task<site::MobileWorkforceData>
 loadMobileProgrammeWorkforce(std::shared_ptr<const MobileWorkforceSources> sources, QString projectId,
                              std::optional<QString> workspaceId);
@@ -52,8 +53,9 @@ inline size_t qHash(const MobileWorkforceKey &key, size_t seed = 0) {
     return qHashMulti(seed, key.projectId, key.workspaceId.value_or(QString()), key.workspaceId.has_value());
 }
 
-namespace sitedetail {
-// Reads `provider` again on every refresh pulse, unless its read is still under way.
+namespace detail {
+// Reads `provider` again on every refresh pulse, unless its read is still under
+// way.
 template<typename P>
 void reloadWorkforceOnPulse(state::Ref &ref, const P &provider, std::shared_ptr<bool> reading) {
     QPointer<state::ProviderContainer> container = &ref.container();
@@ -63,15 +65,16 @@ void reloadWorkforceOnPulse(state::Ref &ref, const P &provider, std::shared_ptr<
         }
     });
 }
-} // namespace sitedetail
+} // namespace detail
 
-// The view's data, loaded again on every refresh pulse (ignored while a load runs) and when the
-// view's host raises its counter; gone when no view watches it.
+// The view's data, loaded again on every refresh pulse (ignored while a load
+// runs) and when the view's host raises its counter; gone when no view watches
+// it.
 inline const state::FutureProviderFamily<site::MobileWorkforceData, MobileWorkforceKey>
     mobileProgrammeWorkforceProvider{
         [](state::Ref &ref, MobileWorkforceKey key) -> QCoro::Task<site::MobileWorkforceData> {
             auto reading = std::make_shared<bool>(true);
-            sitedetail::reloadWorkforceOnPulse(ref, mobileProgrammeWorkforceProvider(key), reading);
+            detail::reloadWorkforceOnPulse(ref, mobileProgrammeWorkforceProvider(key), reading);
             const std::shared_ptr<const MobileWorkforceSources> sources = ref.watch(mobileWorkforceSourcesProvider);
             try {
                 site::MobileWorkforceData data =
@@ -85,7 +88,8 @@ inline const state::FutureProviderFamily<site::MobileWorkforceData, MobileWorkfo
         },
         state::Lifetime::AutoDispose, QStringLiteral("mobileProgrammeWorkforceProvider")};
 
-// The project's labour model for the cumulative figures; read only while they are shown.
+// The project's labour model for the cumulative figures; read only while they
+// are shown.
 inline const state::FutureProviderFamily<ProjectLabourModel, QString> mobileLabourAllowanceProvider{
     [](state::Ref &ref, QString projectId) -> QCoro::Task<ProjectLabourModel> {
         const std::shared_ptr<const MobileWorkforceSources> sources = ref.watch(mobileWorkforceSourcesProvider);
@@ -93,4 +97,4 @@ inline const state::FutureProviderFamily<ProjectLabourModel, QString> mobileLabo
     },
     state::Lifetime::AutoDispose, QStringLiteral("mobileLabourAllowanceProvider")};
 
-} // namespace pellorin
+} // namespace pellorin::site

@@ -11,12 +11,13 @@
 
 namespace pellorin::site {
 
-// What the Change Control screen shows for its merged list, the statement chosen (none for all)
-// and the search text.
+// What the Change Control screen shows for its merged list, the statement
+// chosen (none for all) and the search text.
 struct ChangeControlView {
     enum class Body { loading, noVariations, noStatementVariations, groups, noSearchResults };
 
-    // Statement id and name of the merged list, in order of first appearance (a later name wins).
+    // Statement id and name of the merged list, in order of first appearance (a
+    // later name wins).
     QList<QPair<QString, QString>> statements;
     // The filter shows only when more than one statement is named.
     bool showsStatementFilter = false;
@@ -26,8 +27,8 @@ struct ChangeControlView {
     int pending = 0;
     int notRequired = 0;
     Body body = Body::noVariations;
-    // The searched list's groups, each in the site order; the not-required group is shown only
-    // when it has members.
+    // The searched list's groups, each in the site order; the not-required group
+    // is shown only when it has members.
     QList<MobileVariationStatus> approvedGroup;
     QList<MobileVariationStatus> pendingGroup;
     QList<MobileVariationStatus> notRequiredGroup;
@@ -37,8 +38,8 @@ ChangeControlView changeControlView(const QList<MobileVariationStatus> &merged,
                                     const std::optional<QString> &selectedStatement, const QString &search,
                                     bool loading);
 
-// The colour role that shows a status: approved green, not required and rejected red, waiting
-// amber, anything else cyan.
+// The colour role that shows a status: approved green, not required and
+// rejected red, waiting amber, anything else cyan.
 QRgb variationStatusColourRole(const QString &status);
 
 } // namespace pellorin::site

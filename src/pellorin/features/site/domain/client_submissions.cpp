@@ -5,11 +5,11 @@
 #include "core/values/json_value_text.h"
 #include "core/values/tolerant_json.h"
 #include "model/commercial/domain/commercial_line_status.h"
+#include "model/projects/domain/variation_answer.h"
 #include "model/records/domain/record_client_status.h"
 #include "model/records/domain/record_kinds.h"
 #include "model/records/domain/record_link_stamp.h"
 #include "model/records/domain/record_text.h"
-#include "model/projects/domain/variation_answer.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -261,7 +261,8 @@ quint32 clientSubmissionStatusColor(const QString &status) {
     constexpr quint32 refused = siteRole::alert;
     constexpr quint32 asked = siteRole::pending;
     constexpr quint32 open = siteRole::information;
-    // A submission's status is a record's client answer or a statement line's status.
+    // A submission's status is a record's client answer or a statement line's
+    // status.
     switch (records::parseRecordClientStatus(status)) {
     case records::RecordClientStatus::approved:
     case records::RecordClientStatus::approvedWithComments:

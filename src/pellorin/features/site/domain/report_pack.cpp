@@ -2,8 +2,9 @@
 
 #include "model/records/domain/programme_snapshots.h"
 
-#include "core/values/date_forms.h"
 #include "core/errors/app_error.h"
+#include "core/values/date_forms.h"
+#include "model/commercial/domain/variation_statuses.h"
 #include "model/programme/domain/programme_movement.h"
 #include "model/programme/domain/programme_progress.h"
 #include "model/records/domain/record_kinds.h"
@@ -11,7 +12,6 @@
 #include "model/records/domain/site_pdf_names.h"
 #include "model/records/domain/site_reports.h"
 #include "model/records/domain/site_values.h"
-#include "model/commercial/domain/variation_statuses.h"
 
 #include <QCborArray>
 #include <QJsonObject>
@@ -98,8 +98,9 @@ ReportPackPeriod reportPackPeriod(const ProjectActionItem &visit, const std::opt
                                   const std::optional<QDate> &end) {
     ReportPackPeriod period;
     period.end = end.value_or(visit.raisedAt.calendarDate());
-    // Calendar days, not 6 × 24 hours: in the week the clocks go back that would reach into the
-    // evening of the seventh day before and make the period eight days long.
+    // Calendar days, not 6 × 24 hours: in the week the clocks go back that would
+    // reach into the evening of the seventh day before and make the period eight
+    // days long.
     period.start = start.value_or(period.end.addDays(-6));
     return period;
 }
@@ -253,7 +254,8 @@ QString progressReportSummary(const reports::ProgressReportPack &pack, const Pro
     if (!pack.variations.isEmpty()) {
         sentences.append(packCountText(pack.variations.size(), QStringLiteral(" outstanding variation is"),
                                        QStringLiteral(" outstanding variations are")) +
-                         QStringLiteral(" listed for review. Refer to the separate Financial Statement for values and "
+                         QStringLiteral(" listed for review. Refer to the separate Financial "
+                                        "Statement for values and "
                                         "approval."));
     }
     if (!pack.earlyWarningItems.isEmpty()) {
@@ -406,7 +408,8 @@ reports::ProgressReportPack fullProgressReportPack(const FullProgressReportInput
     return pack;
 }
 
-// ---- options -------------------------------------------------------------------------------------
+// ---- options
+// -------------------------------------------------------------------------------------
 
 bool ReportPackUpdateWindow::contains(const std::optional<Instant> &time) const {
     if (!time || !time->isValid() || time->toDateTime() > end) {
@@ -506,7 +509,8 @@ QString visitCardTitle(const QString &title) {
     return stripped.isEmpty() ? title : stripped;
 }
 
-// ---- sharing -------------------------------------------------------------------------------------
+// ---- sharing
+// -------------------------------------------------------------------------------------
 
 QStringList reportPackZipEntryNames(const QStringList &fileNames) {
     QStringList names;

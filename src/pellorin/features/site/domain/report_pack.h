@@ -1,13 +1,13 @@
 #pragma once
 
 #include "core/values/instant.h"
-#include "model/programme/domain/programme_task.h"
-#include "model/company/domain/programme_title_defaults.h"
-#include "model/projects/domain/project.h"
-#include "model/records/domain/project_action_item.h"
 #include "features/reports/domain/progress_report_pack.h"
-#include "model/report_log/domain/report_export_log_entry.h"
+#include "model/company/domain/programme_title_defaults.h"
+#include "model/programme/domain/programme_task.h"
+#include "model/projects/domain/project.h"
 #include "model/records/domain/photo_log.h"
+#include "model/records/domain/project_action_item.h"
+#include "model/report_log/domain/report_export_log_entry.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -20,52 +20,61 @@
 
 namespace pellorin::site {
 
-// The site app's report pack for one visit: the full progress report gathered from what the site
-// captured, the choice of PDFs that go to the client, and how they are packed and named.
+// The site app's report pack for one visit: the full progress report gathered
+// from what the site captured, the choice of PDFs that go to the client, and
+// how they are packed and named.
 
-// ---- reporting period ----------------------------------------------------------------------------
+// ---- reporting period
+// ----------------------------------------------------------------------------
 
 // The calendar days a progress report covers, both included.
 struct ReportPackPeriod {
     QDate start;
     QDate end;
 
-    // From the start day's local midnight to the end day at 23:59:59.999 local time, both included;
-    // false for no time.
+    // From the start day's local midnight to the end day at 23:59:59.999 local
+    // time, both included; false for no time.
     bool contains(const std::optional<Instant> &time) const;
 };
 
-// The end is the given end day, else the visit's raised day; the start the given start day, else
-// six calendar days before the end (seven days whatever the clocks do that week).
+// The end is the given end day, else the visit's raised day; the start the
+// given start day, else six calendar days before the end (seven days whatever
+// the clocks do that week).
 ReportPackPeriod reportPackPeriod(const ProjectActionItem &visit, const std::optional<QDate> &start = std::nullopt,
                                   const std::optional<QDate> &end = std::nullopt);
 
-// ---- report lines --------------------------------------------------------------------------------
+// ---- report lines
+// --------------------------------------------------------------------------------
 
 bool progressIsRfi(const ProjectActionItem &record);
-// A record with a blank reference counts as an action (its display reference is "ACT").
+// A record with a blank reference counts as an action (its display reference is
+// "ACT").
 bool progressIsAction(const ProjectActionItem &record);
 bool progressIsEarlyWarning(const ProjectActionItem &record);
-// Owner name and company that are not blank, trimmed, once each, joined with " / ".
+// Owner name and company that are not blank, trimmed, once each, joined with "
+// / ".
 QString progressRecordOwner(const ProjectActionItem &record);
-// Details, evidence, the client's response and its responder, one per line; none when empty.
+// Details, evidence, the client's response and its responder, one per line;
+// none when empty.
 std::optional<QString> progressRecordNotes(const ProjectActionItem &record);
 // The line of a site note, RFI or action.
 reports::ProgressReportTextItem progressTextItemFromRecord(const ProjectActionItem &record);
 // "Approved", "Rejected", "Not required", "Breakdown requested" or "Pending": the status a stored
 // text reads as (normaliseVariationStatus, the site app's one reading of variation statuses).
 QString normalisedVariationStatus(const QString &status);
-// The variation line of a variation record (a negative cost impact is an omission).
+// The variation line of a variation record (a negative cost impact is an
+// omission).
 VariationLog progressVariation(const Project &project, const ProjectActionItem &record);
 
-// The programme rows saved with the visit: its own latest programme snapshot, else that of the
-// programme update that belongs to it; rows that do not read are left out. The site programme
-// screens own the matching of snapshots to visits; until they land this reads them here.
+// The programme rows saved with the visit: its own latest programme snapshot,
+// else that of the programme update that belongs to it; rows that do not read
+// are left out. The site programme screens own the matching of snapshots to
+// visits; until they land this reads them here.
 QList<ProgrammeTask> savedProgrammeRowsOfVisit(const Project &project, const ProjectActionItem &visit,
                                                const QList<ProjectActionItem> &records);
 
-// What a full progress report of one visit is built from: the records and photos the screen holds,
-// and what the builder loaded for it.
+// What a full progress report of one visit is built from: the records and
+// photos the screen holds, and what the builder loaded for it.
 struct FullProgressReportInputs {
     QList<ProjectActionItem> records; // all of the project's
     QList<PhotoLogEntry> photos;      // the visit's
@@ -86,7 +95,8 @@ QString progressReportSummary(const reports::ProgressReportPack &pack, const Pro
 // The whole pack; photos whose source does not decode are left out.
 reports::ProgressReportPack fullProgressReportPack(const FullProgressReportInputs &inputs);
 
-// ---- options -------------------------------------------------------------------------------------
+// ---- options
+// -------------------------------------------------------------------------------------
 
 inline constexpr auto programmeOptionKey = "programme";
 inline constexpr auto siteNotesOptionKey = "site-notes";
@@ -94,8 +104,8 @@ inline constexpr auto photoLogOptionKey = "photo-log";
 inline constexpr auto progressOptionKey = "progress";
 inline constexpr auto progressDraftCategory = "Progress report draft";
 
-// The update window of a visit: after the previous visit (when there is one) and not after the end
-// of the visit's raised day.
+// The update window of a visit: after the previous visit (when there is one)
+// and not after the end of the visit's raised day.
 struct ReportPackUpdateWindow {
     std::optional<Instant> previousVisit;
     QDateTime end;
@@ -114,35 +124,41 @@ struct ReportPackOptionInfo {
     bool savedDesktopPdf = false;
 };
 
-// The four fixed choices: programme, site meeting notes, photo log and full progress report.
+// The four fixed choices: programme, site meeting notes, photo log and full
+// progress report.
 QList<ReportPackOptionInfo> fixedReportPackOptions(const Project &project, const ProjectActionItem &visit,
                                                    bool programmeHasRows, int photoCount);
-// A capture group's choice ("diary-", "survey-" or "snag-" and the group key's slug).
+// A capture group's choice ("diary-", "survey-" or "snag-" and the group key's
+// slug).
 ReportPackOptionInfo captureGroupReportPackOption(const Project &project, const ProjectActionItem &visit,
                                                   const QString &keyPrefix, const QString &groupKey,
                                                   const QString &title, const QDate &date, const QString &subtitle);
 // A PDF issued on the desktop and kept on this computer.
 ReportPackOptionInfo savedDesktopReportPackOption(const Project &project, const ProjectActionItem &visit,
                                                   const ReportExportLogEntry &entry);
-// The export log entries offered: PDF bytes kept here and generated within the update window.
+// The export log entries offered: PDF bytes kept here and generated within the
+// update window.
 QList<ReportExportLogEntry> offeredDesktopPdfs(const QList<ReportExportLogEntry> &log,
                                                const ReportPackUpdateWindow &window);
 
-// Programme, site notes (not for a progress report draft), photo log (with photos) and progress,
-// each only when its option exists and is enabled.
+// Programme, site notes (not for a progress report draft), photo log (with
+// photos) and progress, each only when its option exists and is enabled.
 QStringList defaultReportPackSelection(const QList<ReportPackOptionInfo> &options, const ProjectActionItem &visit,
                                        bool hasPhotos);
-// Both sharing buttons: not busy, something selected, and the progress report previewed when chosen.
+// Both sharing buttons: not busy, something selected, and the progress report
+// previewed when chosen.
 bool reportPackSharingEnabled(bool busy, const QStringList &selection, bool previewed);
 
-// The visit card's title: the title without a trailing " - " or " – " and a d/M/yy(yy) date; the whole
-// title when nothing else is left.
+// The visit card's title: the title without a trailing " - " or " – " and a
+// d/M/yy(yy) date; the whole title when nothing else is left.
 QString visitCardTitle(const QString &title);
 
-// ---- sharing -------------------------------------------------------------------------------------
+// ---- sharing
+// -------------------------------------------------------------------------------------
 
-// The archive's entry names: each file's name, a repeated one with " (2)", " (3)" … before ".pdf"
-// (at the end when it has no ".pdf"), so no entry replaces another.
+// The archive's entry names: each file's name, a repeated one with " (2)", "
+// (3)" … before ".pdf" (at the end when it has no ".pdf"), so no entry replaces
+// another.
 QStringList reportPackZipEntryNames(const QStringList &fileNames);
 // "Week 12 report pack containing 2 PDFs."
 QString reportPackZipShareText(const ProjectActionItem &visit, int fileCount);
@@ -150,7 +166,8 @@ QString reportPackZipShareText(const ProjectActionItem &visit, int fileCount);
 QString reportPackWeekLabel(const ProjectActionItem &visit);
 // "Week 12 - 04/03/2026", or the date alone without a week number.
 QString reportPackExportReference(const ProjectActionItem &visit);
-// The backend's own address, "/functions/v1/client-report-pack" and the token as its only query.
+// The backend's own address, "/functions/v1/client-report-pack" and the token
+// as its only query.
 QUrl clientReportPackLink(const QUrl &backendAddress, const QString &token);
 
 inline constexpr auto zipShareFailedMessage = "The report pack could not be prepared or shared. Please try again.";

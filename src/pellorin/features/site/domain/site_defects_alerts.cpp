@@ -1,8 +1,8 @@
 #include "features/site/domain/site_defects_alerts.h"
 #include "core/theme/site_palette.h"
 
-#include "core/values/en_gb_format.h"
 #include "core/session/roles.h"
+#include "core/values/en_gb_format.h"
 #include "model/projects/domain/project_status.h"
 
 namespace pellorin::site {

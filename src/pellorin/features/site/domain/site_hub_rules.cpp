@@ -56,8 +56,8 @@ WorkflowGridMeasures workflowGridMeasures(int cardCount, bool compact, bool wide
         measures.cardHeight = 18 * textScale * 2.4 + 54;
     } else if (!wide) {
         measures.form = WorkflowGridForm::medium;
-        // The screen less its usual 20 margins, never wider than the grid itself (a wide pane's
-        // margins are larger).
+        // The screen less its usual 20 margins, never wider than the grid itself (a
+        // wide pane's margins are larger).
         const double usable = std::min({screenWidth - 40, 900.0, gridWidth});
         measures.gap = usable < 380 ? 8 : 10;
         measures.columns = cardCount == 1 ? 1 : 2;

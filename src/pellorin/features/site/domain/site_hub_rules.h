@@ -1,7 +1,7 @@
 #pragma once
 
-#include "model/projects/domain/project.h"
 #include "features/site/domain/site_projects.h"
+#include "model/projects/domain/project.h"
 
 #include <QColor>
 #include <QList>
@@ -22,8 +22,8 @@ struct SiteWorkflowCard {
     bool operator==(const SiteWorkflowCard &) const = default;
 };
 
-// A tender being priced gets the site survey only; a project in its defects period meeting notes and
-// snags; every other project the eight screens.
+// A tender being priced gets the site survey only; a project in its defects
+// period meeting notes and snags; every other project the eight screens.
 QList<SiteWorkflowCard> siteWorkflowCards(const Project &project);
 
 enum class WorkflowGridForm { compact, medium, wide };
@@ -41,9 +41,10 @@ struct WorkflowGridMeasures {
     bool largeTitles = false;
 };
 
-// `compact`: the hub's compact flag; `wide`: the two-pane wide layout; `gridWidth`: the width the grid
-// has inside the margins; `screenWidth`: the screen the medium form measures; `textScale`: the
-// application's font scale (scale(n) = n × textScale).
+// `compact`: the hub's compact flag; `wide`: the two-pane wide layout;
+// `gridWidth`: the width the grid has inside the margins; `screenWidth`: the
+// screen the medium form measures; `textScale`: the application's font scale
+// (scale(n) = n × textScale).
 WorkflowGridMeasures workflowGridMeasures(int cardCount, bool compact, bool wide, double gridWidth, double screenWidth,
                                           double textScale);
 // The medium card's height for the text scale.
@@ -79,7 +80,8 @@ struct ProjectContactTexts {
 QList<ProjectContactRow> projectContactRows(const ProjectContactTexts &texts,
                                             const QString &mapHost = QStringLiteral("www.google.com"));
 
-// "tel:" and "mailto:" links of a text; the map search of an address (https only, on `host`).
+// "tel:" and "mailto:" links of a text; the map search of an address (https
+// only, on `host`).
 QUrl telephoneLink(const QString &phone);
 QUrl emailLink(const QString &address);
 QUrl mapSearchLink(const QString &host, const QString &address);

@@ -11,8 +11,8 @@ namespace pellorin::site {
 
 namespace {
 
-// Whether a row's bar, or one split bar, holds the day: its dates, else the keys the programme task
-// rows use when those are absent.
+// Whether a row's bar, or one split bar, holds the day: its dates, else the
+// keys the programme task rows use when those are absent.
 template<typename Bar>
 bool spcHolds(const Bar &bar, const QDate &day) {
     const std::optional<QDate> start = bar.startDate().orIfAbsent(bar.legacyStartDate()).day();

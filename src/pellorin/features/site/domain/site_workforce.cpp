@@ -8,11 +8,12 @@
 
 namespace pellorin::site {
 
+namespace workforce {
 namespace {
 
-QString swNameKey(const QString &name) { return team_plan::managerNameKey(name); }
+QString nameKey(const QString &name) { return team_plan::managerNameKey(name); }
 
-std::optional<QString> swTrimmed(const std::optional<QString> &value) {
+std::optional<QString> trimmed(const std::optional<QString> &value) {
     if (!value) {
         return std::nullopt;
     }
@@ -20,15 +21,16 @@ std::optional<QString> swTrimmed(const std::optional<QString> &value) {
     return trimmed.isEmpty() ? std::nullopt : std::optional<QString>(trimmed);
 }
 
-void swStore(QHash<QString, QString> &map, const QString &name, const std::optional<QString> &value) {
-    const QString key = swNameKey(name);
-    const std::optional<QString> stored = swTrimmed(value);
+void store(QHash<QString, QString> &map, const QString &name, const std::optional<QString> &value) {
+    const QString key = nameKey(name);
+    const std::optional<QString> stored = trimmed(value);
     if (!key.isEmpty() && stored) {
         map.insert(key, *stored);
     }
 }
 
 } // namespace
+} // namespace workforce
 
 QDate workforceMondayOf(const QDate &date) { return date.addDays(1 - date.dayOfWeek()); }
 
@@ -38,16 +40,16 @@ MobileWorkforceData mobileWorkforceData(const Project &project, const QString &p
                                         const MobileWorkforceSourcesData &sources, const QDate &today) {
     MobileWorkforceData data;
     const QString manager = project.siteManagerName.value_or(QString());
-    swStore(data.phonesByName, manager, project.siteManagerPhone);
-    swStore(data.emailsByName, manager, project.siteManagerEmail);
+    workforce::store(data.phonesByName, manager, project.siteManagerPhone);
+    workforce::store(data.emailsByName, manager, project.siteManagerEmail);
     for (const TeamSheetOperative &operative : sources.teamSheet.operatives) {
-        swStore(data.phonesByName, operative.name, operative.contactPhone);
-        swStore(data.emailsByName, operative.name, operative.contactEmail);
+        workforce::store(data.phonesByName, operative.name, operative.contactPhone);
+        workforce::store(data.emailsByName, operative.name, operative.contactEmail);
     }
     for (const WorkspaceMember &member : sources.members) {
         const QString name = member.displayName();
-        swStore(data.phonesByName, name, member.contactPhone);
-        swStore(data.emailsByName, name, member.invitedEmail);
+        workforce::store(data.phonesByName, name, member.contactPhone);
+        workforce::store(data.emailsByName, name, member.invitedEmail);
     }
 
     const QDate thisMonday = workforceMondayOf(today);
@@ -76,16 +78,17 @@ bool isMobileUnfilledAgencyRequirement(const TeamSheetAssignment &assignment) {
            name == QStringLiteral("agency ") + job;
 }
 
+namespace workforce {
 namespace {
 
-MobileTeamMember swMember(const TeamSheetAssignment &assignment, const TeamSheetOperative *operative,
-                          const MobileWorkforceData &data) {
+MobileTeamMember member(const TeamSheetAssignment &assignment, const TeamSheetOperative *operative,
+                        const MobileWorkforceData &data) {
     const bool manager = isTeamPlanSiteManager(assignment);
-    const QString key = swNameKey(assignment.operativeName);
+    const QString key = workforce::nameKey(assignment.operativeName);
     auto own = [&](const std::optional<QString> &stored, const QHash<QString, QString> &byName) {
-        std::optional<QString> value = operative ? swTrimmed(stored) : std::nullopt;
+        std::optional<QString> value = operative ? workforce::trimmed(stored) : std::nullopt;
         if (!value && manager) {
-            value = swTrimmed(byName.value(key));
+            value = workforce::trimmed(byName.value(key));
         }
         return value;
     };
@@ -98,8 +101,8 @@ MobileTeamMember swMember(const TeamSheetAssignment &assignment, const TeamSheet
     member.isAgency = operative && operative->isAgencyLabour();
     const std::optional<QString> phone = own(operative ? operative->contactPhone : std::nullopt, data.phonesByName);
     const std::optional<QString> email = own(operative ? operative->contactEmail : std::nullopt, data.emailsByName);
-    const std::optional<QString> agencyPhone = operative ? swTrimmed(operative->agencyPhone) : std::nullopt;
-    const std::optional<QString> agencyEmail = operative ? swTrimmed(operative->agencyEmail) : std::nullopt;
+    const std::optional<QString> agencyPhone = operative ? workforce::trimmed(operative->agencyPhone) : std::nullopt;
+    const std::optional<QString> agencyEmail = operative ? workforce::trimmed(operative->agencyEmail) : std::nullopt;
     member.phone = phone ? phone : agencyPhone;
     member.phoneIsAgencyContact = !phone && agencyPhone;
     member.email = email ? email : agencyEmail;
@@ -108,6 +111,7 @@ MobileTeamMember swMember(const TeamSheetAssignment &assignment, const TeamSheet
 }
 
 } // namespace
+} // namespace workforce
 
 QMap<QString, QList<MobileTeamMember>> mobileWorkforceWeeks(const MobileWorkforceData &data, const QString &projectId) {
     QHash<QString, const TeamSheetOperative *> operatives;
@@ -121,7 +125,7 @@ QMap<QString, QList<MobileTeamMember>> mobileWorkforceWeeks(const MobileWorkforc
             continue;
         }
         weeks[workforceWeekKey(assignment.weekStart)].append(
-            swMember(assignment, operatives.value(assignment.operativeId), data));
+            workforce::member(assignment, operatives.value(assignment.operativeId), data));
     }
     for (QList<MobileTeamMember> &members : weeks) {
         std::stable_sort(members.begin(), members.end(), [](const MobileTeamMember &a, const MobileTeamMember &b) {

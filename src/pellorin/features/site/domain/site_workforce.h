@@ -16,13 +16,14 @@
 
 namespace pellorin::site {
 
-// The site workforce view's rules: who of the team sheet is shown for a project and week, with
-// which phone and e-mail, and the texts of the labour allowance figures. People are matched by the
-// name before the first "|", trimmed and lower-cased (team-sheet names may carry a "|" suffix).
+// The site workforce view's rules: who of the team sheet is shown for a project
+// and week, with which phone and e-mail, and the texts of the labour allowance
+// figures. People are matched by the name before the first "|", trimmed and
+// lower-cased (team-sheet names may carry a "|" suffix).
 
-// What the view shows, gathered once per load: the project's team-sheet rows of every week with the
-// generated site-manager rows of this week and next, the workspace's operatives, and the contact
-// details found for each name key.
+// What the view shows, gathered once per load: the project's team-sheet rows of
+// every week with the generated site-manager rows of this week and next, the
+// workspace's operatives, and the contact details found for each name key.
 struct MobileWorkforceData {
     QList<TeamSheetAssignment> assignments;
     QList<TeamSheetOperative> operatives;
@@ -43,20 +44,22 @@ struct MobileWorkforceSourcesData {
 QDate workforceMondayOf(const QDate &date);
 QString workforceWeekKey(const QDate &date);
 
-// The data of `project` as of `today`: contacts from the project's site manager, then every
-// operative, then every member (a later source wins for a name; blank names and values are
-// skipped, values trimmed); the project's rows plus the site managers generated for this week and
-// next.
+// The data of `project` as of `today`: contacts from the project's site
+// manager, then every operative, then every member (a later source wins for a
+// name; blank names and values are skipped, values trimmed); the project's rows
+// plus the site managers generated for this week and next.
 MobileWorkforceData mobileWorkforceData(const Project &project, const QString &projectId,
                                         const MobileWorkforceSourcesData &sources, const QDate &today);
 
-// An agency row nobody fills yet ("Admin to source", "to be sourced", or the agency placeholder
-// "Agency <job>" of the team sheet's agency ids): never shown and never counted.
+// An agency row nobody fills yet ("Admin to source", "to be sourced", or the
+// agency placeholder "Agency <job>" of the team sheet's agency ids): never
+// shown and never counted.
 bool isMobileUnfilledAgencyRequirement(const TeamSheetAssignment &assignment);
 
 // One row of a week card.
 struct MobileTeamMember {
-    TeamSheetAssignment assignment; // a site manager's is a display copy (cleaned name, "Site Management")
+    TeamSheetAssignment assignment; // a site manager's is a display copy (cleaned
+                                    // name, "Site Management")
     std::optional<QString> phone;
     std::optional<QString> email;
     bool isAgency = false;
@@ -65,22 +68,24 @@ struct MobileTeamMember {
     bool operator==(const MobileTeamMember &) const = default;
 };
 
-// The shown members of the project by week key, each week in team-plan order: rows with days, not
-// unfilled agency requirements, one member per row.
+// The shown members of the project by week key, each week in team-plan order:
+// rows with days, not unfilled agency requirements, one member per row.
 QMap<QString, QList<MobileTeamMember>> mobileWorkforceWeeks(const MobileWorkforceData &data, const QString &projectId);
 
-// The tab the view opens on for `initialWeek`: 0 this week (also without one), 1 any later week,
-// 2 (History) an earlier one.
+// The tab the view opens on for `initialWeek`: 0 this week (also without one),
+// 1 any later week, 2 (History) an earlier one.
 int mobileWorkforceInitialTab(const std::optional<QDate> &initialWeek, const QDate &today);
 
-// A number as it is dialled: only digits and + * # , ; kept (empty: nothing to dial).
+// A number as it is dialled: only digits and + * # , ; kept (empty: nothing to
+// dial).
 QString mobileDialledNumber(const QString &phone);
 // The first characters of the first two words, upper-cased.
 QString mobileInitials(const QString &name);
 
 // "None", "Mon–Fri" with " + Sat" and " + Sun", else the days as "Mon, Wed".
 QString workforceBudgetDaysText(const TeamSheetDaySet &days);
-// "On allowance", else "N days remaining" (positive) or "N days over" (negative).
+// "On allowance", else "N days remaining" (positive) or "N days over"
+// (negative).
 QString workforceBalanceText(int days);
 
 // The lines of a trade's commercial allowance under the cumulative figures.

@@ -5,15 +5,15 @@
 #include "core/theme/metrics.h"
 #include "core/theme/site_palette.h"
 #include "core/widgets/clear_layout.h"
-#include "model/commercial/data/commercial_providers.h"
-#include "model/records/data/project_action_items_providers.h"
 #include "features/site/data/site_logging.h"
-#include "model/commercial/data/site_variations.h"
 #include "features/site/domain/site_layout.h"
 #include "features/site/presentation/site_form_controls.h"
 #include "features/site/presentation/site_items_views.h"
 #include "features/site/presentation/site_layout_views.h"
 #include "features/site/presentation/site_status_views.h"
+#include "model/commercial/data/commercial_providers.h"
+#include "model/commercial/data/site_variations.h"
+#include "model/records/data/project_action_items_providers.h"
 #include "shared/input/training_lessons.h"
 #include "shared/kit/flow_layout.h"
 #include "shared/kit/form_fields.h"
@@ -33,7 +33,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace pellorin {
+namespace pellorin::site {
 
 namespace {
 
@@ -342,15 +342,15 @@ void MobileVariationStatusScreen::rebuildBody() {
             changeControlMessage(QStringLiteral("variationsLoading"), QStringLiteral("Loading variations...")));
         return;
     case Body::noVariations:
-        m_body->addWidget(changeControlMessage(
-            QStringLiteral("variationsEmpty"),
-            QStringLiteral("No variations are currently recorded. Add a variation through Site Notes and it will "
-                           "appear here for approval review.")));
+        m_body->addWidget(changeControlMessage(QStringLiteral("variationsEmpty"),
+                                               QStringLiteral("No variations are currently recorded. Add a variation "
+                                                              "through Site Notes and it will "
+                                                              "appear here for approval review.")));
         return;
     case Body::noStatementVariations:
-        m_body->addWidget(
-            changeControlMessage(QStringLiteral("variationsNoStatementResults"),
-                                 QStringLiteral("No variations are currently assigned to this financial statement.")));
+        m_body->addWidget(changeControlMessage(QStringLiteral("variationsNoStatementResults"),
+                                               QStringLiteral("No variations are currently assigned to this financial "
+                                                              "statement.")));
         return;
     case Body::noSearchResults:
         m_body->addWidget(changeControlMessage(QStringLiteral("variationsNoResults"),
@@ -395,4 +395,4 @@ void registerChangeControlScreen() {
                        [](const SiteScreenContext &context) { return new MobileVariationStatusScreen(context); });
 }
 
-} // namespace pellorin
+} // namespace pellorin::site

@@ -5,14 +5,14 @@
 #include "async/detach.h"
 #include "core/errors/app_error.h"
 #include "core/values/en_gb_format.h"
-#include "model/projects/data/project_data_providers.h"
-#include "model/projects/data/projects_providers.h"
-#include "model/projects/data/projects_repository.h"
 #include "features/site/data/site_defects_workflow.h"
 #include "features/site/data/site_logging.h"
 #include "features/site/domain/site_defects_alerts.h"
 #include "features/site/presentation/site_sheet.h"
 #include "features/site/presentation/site_status_views.h"
+#include "model/projects/data/project_data_providers.h"
+#include "model/projects/data/projects_providers.h"
+#include "model/projects/data/projects_repository.h"
 #include "shared/kit/dialogs.h"
 #include "shared/kit/material_symbols.h"
 #include "shared/kit/transient_message.h"
@@ -25,10 +25,10 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
-#include <array>
 #include "core/theme/metrics.h"
+#include <array>
 
-namespace pellorin {
+namespace pellorin::site {
 
 namespace {
 
@@ -106,8 +106,9 @@ MobileDefectsWorkflowSheet::MobileDefectsWorkflowSheet(DefectsWorkflowState stat
     m_dateButton->setMinimumHeight(48);
     connect(m_dateButton, &QPushButton::clicked, this, [this] { async::detach(pickDate(), this, lcSite); });
     column->addWidget(m_dateButton);
-    m_note = sizedLabel(QStringLiteral("Completing this stage closes the project and removes this notification."), 13,
-                        QFont::Normal, QStringLiteral("muted"));
+    m_note = sizedLabel(QStringLiteral("Completing this stage closes the project "
+                                       "and removes this notification."),
+                        13, QFont::Normal, QStringLiteral("muted"));
     column->addWidget(m_note);
     m_save = siteActionButton(QStringLiteral("Save defects stage"), QStringLiteral("save"), [this] { save(); });
     m_save->setObjectName(QStringLiteral("defectsStageSave"));
@@ -240,4 +241,4 @@ QCoro::Task<> showMobileDefectsWorkflowSheet(QWidget *context, Project project, 
     co_await std::move(saving);
 }
 
-} // namespace pellorin
+} // namespace pellorin::site

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "features/site/presentation/site_form_controls.h"
 #include "model/projects/domain/defects_workflow.h"
 #include "model/projects/domain/project.h"
-#include "features/site/presentation/site_form_controls.h"
 
 #include <QCoroTask>
 #include <QDate>
@@ -16,12 +16,13 @@
 class QLabel;
 class QVBoxLayout;
 
-namespace pellorin {
+namespace pellorin::site {
 
-// What the defects close-out reaches outside itself; `standard` binds the app's.
+// What the defects close-out reaches outside itself; `standard` binds the
+// app's.
 struct MobileDefectsWorkflowServices {
-    // Stores the workflow document (a completed one completes the project in the same step, or is
-    // refused with a ProjectCompletionException).
+    // Stores the workflow document (a completed one completes the project in the
+    // same step, or is refused with a ProjectCompletionException).
     std::function<QCoro::Task<>(QString projectId, QString json)> saveWorkflow;
     std::function<QCoro::Task<>(QString projectId, ProjectStatus status)> updateStatus;
     std::function<QDateTime()> now = [] { return QDateTime::currentDateTimeUtc(); };
@@ -29,8 +30,8 @@ struct MobileDefectsWorkflowServices {
     static MobileDefectsWorkflowServices standard(QWidget *context);
 };
 
-// "Defects review": the four stages, the scheduled date of a dated stage and the save, which hands
-// the new state to chosen().
+// "Defects review": the four stages, the scheduled date of a dated stage and
+// the save, which hands the new state to chosen().
 class MobileDefectsWorkflowSheet : public QWidget {
     Q_OBJECT
 
@@ -75,8 +76,9 @@ private:
     PellorinButton *m_save;
 };
 
-// Stores a chosen state: the document, then (completed) the project's status, then the reads again,
-// then the message over `context`. A refused completion shows the backend's reason.
+// Stores a chosen state: the document, then (completed) the project's status,
+// then the reads again, then the message over `context`. A refused completion
+// shows the backend's reason.
 QCoro::Task<> saveMobileDefectsWorkflow(QWidget *context, MobileDefectsWorkflowServices services, Project project,
                                         DefectsWorkflowState state);
 
@@ -85,8 +87,9 @@ QCoro::Task<> showMobileDefectsWorkflowSheet(QWidget *context, Project project, 
                                              std::optional<MobileDefectsWorkflowServices> services = std::nullopt);
 
 inline constexpr auto defectsStageFailedMessage =
-    "The defects stage could not be updated. Check the connection and try again.";
+    "The defects stage could not be updated. Check the connection and try "
+    "again.";
 inline constexpr auto defectsCompletedMessage =
     "Defects completed. This project has been removed from the Defects panel.";
 
-} // namespace pellorin
+} // namespace pellorin::site

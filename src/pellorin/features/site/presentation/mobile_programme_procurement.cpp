@@ -26,20 +26,22 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace pellorin {
+namespace pellorin::site {
 
+namespace programme_procurement {
 namespace {
 
 constexpr const char *refreshFailedMessage = "Could not refresh procurement. Pull down or tap Retry.";
 constexpr const char *contactFailedMessage = "No suitable app is available to open this contact.";
 
-QCoro::Task<bool> mppOpenUrl(QUrl url) { co_return co_await openExternalUrl(url.toString()); }
+QCoro::Task<bool> openUrl(QUrl url) { co_return co_await openExternalUrl(url.toString()); }
 
-QString mppDate(const QDate &date, const char *format) {
+QString date(const QDate &date, const char *format) {
     return QLocale(QLocale::English, QLocale::UnitedKingdom).toString(date, QString::fromLatin1(format));
 }
 
-QLabel *mppText(const QString &text, int points, QFont::Weight weight, const QColor &colour, const QString &name = {}) {
+QLabel *textLabel(const QString &text, int points, QFont::Weight weight, const QColor &colour,
+                  const QString &name = {}) {
     QLabel *label = tintedLabel(text, points, weight, colour);
     if (!name.isEmpty()) {
         label->setObjectName(name);
@@ -47,40 +49,40 @@ QLabel *mppText(const QString &text, int points, QFont::Weight weight, const QCo
     return label;
 }
 
-PanelLook mppCardLook() { return {siteColour(siteRole::rowCard), siteColour(siteRole::onSurface, 0.08), radius::card}; }
+PanelLook cardLook() { return {siteColour(siteRole::rowCard), siteColour(siteRole::onSurface, 0.08), radius::card}; }
 
 // A small label in the colour on a 12 % tint of it.
-Pill *mppBadge(const QString &text, QRgb role, const QString &name) {
+Pill *badge(const QString &text, QRgb role, const QString &name) {
     auto *badge = new Pill(text, siteColour(role, 0.12), siteColour(role, 0.32), siteColour(role), 10, QFont::Bold);
     badge->setObjectName(name);
     return badge;
 }
 
 // A caption above a large number in the colour.
-QWidget *mppMetric(const QString &caption, int value, QRgb role, const QString &name) {
-    auto *box = new PanelFrame(mppCardLook());
+QWidget *metric(const QString &caption, int value, QRgb role, const QString &name) {
+    auto *box = new PanelFrame(cardLook());
     auto *column = new QVBoxLayout(box);
     column->setContentsMargins(insets::row);
-    column->addWidget(mppText(caption, 10, QFont::Bold, siteColour(siteRole::mutedText)));
-    column->addWidget(mppText(QString::number(value), 20, QFont::Black, siteColour(role), name));
+    column->addWidget(textLabel(caption, 10, QFont::Bold, siteColour(siteRole::mutedText)));
+    column->addWidget(textLabel(QString::number(value), 20, QFont::Black, siteColour(role), name));
     return box;
 }
 
 // A label over its value.
-QWidget *mppDetail(const QString &label, const QString &value) {
+QWidget *detailRow(const QString &label, const QString &value) {
     auto *box = new QWidget;
     box->setObjectName(QStringLiteral("procurementDetail"));
     box->setProperty("label", label);
     auto *column = new QVBoxLayout(box);
     column->setContentsMargins(insets::flush);
     column->setSpacing(space::hairline);
-    column->addWidget(mppText(label, 10, QFont::Bold, siteColour(siteRole::recordLabel)));
+    column->addWidget(textLabel(label, 10, QFont::Bold, siteColour(siteRole::recordLabel)));
     column->addWidget(
-        mppText(value, 12, QFont::Normal, siteColour(siteRole::onSurface), QStringLiteral("procurementDetailValue")));
+        textLabel(value, 12, QFont::Normal, siteColour(siteRole::onSurface), QStringLiteral("procurementDetailValue")));
     return box;
 }
 
-void mppClear(QVBoxLayout *layout) {
+void clear(QVBoxLayout *layout) {
     while (QLayoutItem *item = layout->takeAt(0)) {
         if (QWidget *widget = item->widget()) {
             widget->hide();
@@ -91,12 +93,13 @@ void mppClear(QVBoxLayout *layout) {
 }
 
 } // namespace
+} // namespace programme_procurement
 
 MobileProcurementSchedule::MobileProcurementSchedule(Options options, Services services, QWidget *parent)
     : QWidget(parent), m_options(std::move(options)), m_services(std::move(services)) {
     setObjectName(QStringLiteral("mobileProcurementSchedule"));
     if (!m_services.openUrl) {
-        m_services.openUrl = mppOpenUrl;
+        m_services.openUrl = programme_procurement::openUrl;
     }
     auto *inner = new QWidget;
     auto *column = new QVBoxLayout(inner);
@@ -116,11 +119,13 @@ MobileProcurementSchedule::MobileProcurementSchedule(Options options, Services s
     titleRow->addWidget(refreshButton);
     column->addLayout(titleRow);
 
-    m_subtitle = mppText(QStringLiteral("QS schedule • planned site dates from the programme"), 12, QFont::Normal,
-                         siteColour(siteRole::mutedText), QStringLiteral("procurementSubtitle"));
+    m_subtitle = programme_procurement::textLabel(QStringLiteral("QS schedule • planned site dates from the programme"),
+                                                  12, QFont::Normal, siteColour(siteRole::mutedText),
+                                                  QStringLiteral("procurementSubtitle"));
     column->addWidget(m_subtitle);
-    m_offline = mppText(QStringLiteral("Offline copy — order status may have changed."), 12, QFont::Bold,
-                        siteColour(siteRole::orderOutstanding), QStringLiteral("procurementOffline"));
+    m_offline = programme_procurement::textLabel(QStringLiteral("Offline copy — order status may have changed."), 12,
+                                                 QFont::Bold, siteColour(siteRole::orderOutstanding),
+                                                 QStringLiteral("procurementOffline"));
     column->addWidget(m_offline);
     auto *progress = new QProgressBar;
     progress->setObjectName(QStringLiteral("procurementLoading"));
@@ -133,8 +138,8 @@ MobileProcurementSchedule::MobileProcurementSchedule(Options options, Services s
     m_errorBox = new QWidget;
     auto *errorRow = new QHBoxLayout(m_errorBox);
     errorRow->setContentsMargins(insets::flush);
-    m_errorText =
-        mppText(QString(), 12, QFont::Bold, siteColour(siteRole::orderOutstanding), QStringLiteral("procurementError"));
+    m_errorText = programme_procurement::textLabel(QString(), 12, QFont::Bold, siteColour(siteRole::orderOutstanding),
+                                                   QStringLiteral("procurementError"));
     errorRow->addWidget(m_errorText, 1);
     auto *retry = textButton(QStringLiteral("Retry"), QStringLiteral("refresh"));
     retry->setObjectName(QStringLiteral("procurementRetry"));
@@ -212,8 +217,9 @@ QCoro::Task<> MobileProcurementSchedule::refresh() {
     const std::shared_ptr<const MobileProcurementSources> sources = m_container->read(mobileProcurementSourcesProvider);
     std::optional<site::MobileProcurementData> loaded;
     try {
-        loaded = co_await async::withTimeout(loadMobileProcurement(sources, m_options.projectId),
-                                             std::chrono::seconds(8), QString::fromLatin1(refreshFailedMessage));
+        loaded =
+            co_await async::withTimeout(loadMobileProcurement(sources, m_options.projectId), std::chrono::seconds(8),
+                                        QString::fromLatin1(programme_procurement::refreshFailedMessage));
     } catch (const std::exception &error) {
         qCWarning(lcSite) << "The procurement schedule could not be refreshed:" << error.what();
     }
@@ -224,7 +230,7 @@ QCoro::Task<> MobileProcurementSchedule::refresh() {
         m_data = std::move(loaded);
         m_error.reset();
     } else {
-        m_error = QString::fromLatin1(refreshFailedMessage);
+        m_error = QString::fromLatin1(programme_procurement::refreshFailedMessage);
     }
     m_refreshing = false;
     rebuild();
@@ -274,7 +280,7 @@ void MobileProcurementSchedule::rebuild() {
     m_progress->setVisible(!m_data && !m_error);
     m_errorBox->setVisible(m_error.has_value());
     m_errorText->setText(m_error.value_or(QString()));
-    mppClear(m_head);
+    programme_procurement::clear(m_head);
     m_filters->setVisible(m_data.has_value());
     if (m_data) {
         m_head->addWidget(todayCard());
@@ -284,19 +290,20 @@ void MobileProcurementSchedule::rebuild() {
 }
 
 QWidget *MobileProcurementSchedule::todayCard() const {
-    auto *card = new PanelFrame(mppCardLook());
+    auto *card = new PanelFrame(programme_procurement::cardLook());
     card->setObjectName(QStringLiteral("procurementToday"));
     auto *column = new QVBoxLayout(card);
     column->setContentsMargins(insets::card);
-    column->addWidget(
-        mppText(QStringLiteral("Planned on Site Today"), 14, QFont::Black, siteColour(siteRole::onSurface)));
-    column->addWidget(mppText(mppDate(today(), "dddd d MMMM"), 11, QFont::Normal, siteColour(siteRole::supportingText),
-                              QStringLiteral("procurementTodayDate")));
+    column->addWidget(programme_procurement::textLabel(QStringLiteral("Planned on Site Today"), 14, QFont::Black,
+                                                       siteColour(siteRole::onSurface)));
+    column->addWidget(programme_procurement::textLabel(programme_procurement::date(today(), "dddd d MMMM"), 11,
+                                                       QFont::Normal, siteColour(siteRole::supportingText),
+                                                       QStringLiteral("procurementTodayDate")));
     if (m_data->todayTrades.isEmpty()) {
-        column->addWidget(
-            mppText(m_data->hasProgramme ? QStringLiteral("No trades are scheduled in the programme for today.")
-                                         : QStringLiteral("Programme dates are not available yet."),
-                    12, QFont::Normal, siteColour(siteRole::mutedText), QStringLiteral("procurementTodayEmpty")));
+        column->addWidget(programme_procurement::textLabel(
+            m_data->hasProgramme ? QStringLiteral("No trades are scheduled in the programme for today.")
+                                 : QStringLiteral("Programme dates are not available yet."),
+            12, QFont::Normal, siteColour(siteRole::mutedText), QStringLiteral("procurementTodayEmpty")));
     }
     for (const QString &trade : m_data->todayTrades) {
         const QStringList companies = site::mobileProcurementCompaniesOf(m_data->rows, trade);
@@ -304,8 +311,8 @@ QWidget *MobileProcurementSchedule::todayCard() const {
         if (!companies.isEmpty()) {
             line += QStringLiteral(" — ") + companies.join(QStringLiteral(" • "));
         }
-        column->addWidget(
-            mppText(line, 12, QFont::Bold, siteColour(siteRole::onSurface), QStringLiteral("procurementTodayTrade")));
+        column->addWidget(programme_procurement::textLabel(line, 12, QFont::Bold, siteColour(siteRole::onSurface),
+                                                           QStringLiteral("procurementTodayTrade")));
     }
     return card;
 }
@@ -319,17 +326,17 @@ QWidget *MobileProcurementSchedule::figures() const {
     auto *box = new QWidget;
     auto *row = new QHBoxLayout(box);
     row->setContentsMargins(insets::flush);
-    row->addWidget(
-        mppMetric(QStringLiteral("Packages"), all, siteRole::onSurface, QStringLiteral("procurementPackages")));
-    row->addWidget(
-        mppMetric(QStringLiteral("Ordered"), ordered, siteRole::orderPlaced, QStringLiteral("procurementOrdered")));
-    row->addWidget(mppMetric(QStringLiteral("To order"), all - ordered, siteRole::orderOutstanding,
-                             QStringLiteral("procurementToOrder")));
+    row->addWidget(programme_procurement::metric(QStringLiteral("Packages"), all, siteRole::onSurface,
+                                                 QStringLiteral("procurementPackages")));
+    row->addWidget(programme_procurement::metric(QStringLiteral("Ordered"), ordered, siteRole::orderPlaced,
+                                                 QStringLiteral("procurementOrdered")));
+    row->addWidget(programme_procurement::metric(QStringLiteral("To order"), all - ordered, siteRole::orderOutstanding,
+                                                 QStringLiteral("procurementToOrder")));
     return box;
 }
 
 void MobileProcurementSchedule::rebuildList() {
-    mppClear(m_list);
+    programme_procurement::clear(m_list);
     if (!m_data) {
         return;
     }
@@ -338,8 +345,9 @@ void MobileProcurementSchedule::rebuildList() {
         m_list->addWidget(packageCard(row));
     }
     if (rows.isEmpty()) {
-        m_list->addWidget(mppText(
-            m_data->rows.isEmpty() ? QStringLiteral("No procurement packages yet. Packages and contacts appear here "
+        m_list->addWidget(programme_procurement::textLabel(
+            m_data->rows.isEmpty() ? QStringLiteral("No procurement packages yet. Packages and "
+                                                    "contacts appear here "
                                                     "when added to the desktop schedule or programme.")
                                    : QStringLiteral("No packages match these filters."),
             12, QFont::Normal, siteColour(siteRole::mutedText), QStringLiteral("procurementEmpty")));
@@ -348,7 +356,7 @@ void MobileProcurementSchedule::rebuildList() {
 
 QWidget *MobileProcurementSchedule::packageCard(const ProcurementScheduleRow &row) {
     const bool expanded = m_expanded.contains(row.id);
-    auto *card = new PanelFrame(mppCardLook());
+    auto *card = new PanelFrame(programme_procurement::cardLook());
     card->setObjectName(QStringLiteral("procurementPackage"));
     card->setProperty("identity", QStringLiteral("procurement:") + row.id);
     card->setProperty("expanded", expanded);
@@ -364,19 +372,21 @@ QWidget *MobileProcurementSchedule::packageCard(const ProcurementScheduleRow &ro
     auto *headerRow = new QHBoxLayout(header);
     headerRow->setContentsMargins(insets::flush);
     auto *titles = new QVBoxLayout;
-    titles->addWidget(
-        mppText(row.trade, 14, QFont::Black, siteColour(siteRole::onSurface), QStringLiteral("procurementTrade")));
+    titles->addWidget(programme_procurement::textLabel(row.trade, 14, QFont::Black, siteColour(siteRole::onSurface),
+                                                       QStringLiteral("procurementTrade")));
     const QString company = row.companyName.trimmed();
-    titles->addWidget(mppText(company.isEmpty() ? QStringLiteral("Company not assigned") : company, 12, QFont::Normal,
-                              siteColour(siteRole::supportingText)));
+    titles->addWidget(
+        programme_procurement::textLabel(company.isEmpty() ? QStringLiteral("Company not assigned") : company, 12,
+                                         QFont::Normal, siteColour(siteRole::supportingText)));
     auto *badges = new QHBoxLayout;
-    badges->addWidget(mppBadge(procurementstatus::label(row.status),
-                               row.isPlaced() ? siteRole::orderPlaced : siteRole::orderOutstanding,
-                               QStringLiteral("procurementStatus")));
-    badges->addWidget(mppBadge(row.programmeStartDate
-                                   ? QStringLiteral("On site ") + mppDate(*row.programmeStartDate, "d MMM yyyy")
-                                   : QStringLiteral("Site date not set"),
-                               siteRole::siteDate, QStringLiteral("procurementSiteDate")));
+    badges->addWidget(programme_procurement::badge(procurementstatus::label(row.status),
+                                                   row.isPlaced() ? siteRole::orderPlaced : siteRole::orderOutstanding,
+                                                   QStringLiteral("procurementStatus")));
+    badges->addWidget(programme_procurement::badge(
+        row.programmeStartDate
+            ? QStringLiteral("On site ") + programme_procurement::date(*row.programmeStartDate, "d MMM yyyy")
+            : QStringLiteral("Site date not set"),
+        siteRole::siteDate, QStringLiteral("procurementSiteDate")));
     badges->addStretch();
     titles->addLayout(badges);
     headerRow->addLayout(titles, 1);
@@ -390,21 +400,21 @@ QWidget *MobileProcurementSchedule::packageCard(const ProcurementScheduleRow &ro
     }
     if (!row.isPlaced()) {
         const std::optional<QDate> orderBy = row.criticalOrderDate();
-        column->addWidget(mppDetail(QStringLiteral("Order needed by"),
-                                    orderBy ? mppDate(*orderBy, "d MMM yyyy")
-                                            : QStringLiteral("Set site date and lead time on desktop")));
+        column->addWidget(programme_procurement::detailRow(
+            QStringLiteral("Order needed by"), orderBy ? programme_procurement::date(*orderBy, "d MMM yyyy")
+                                                       : QStringLiteral("Set site date and lead time on desktop")));
     }
-    column->addWidget(mppDetail(QStringLiteral("Order reference"), row.orderNumber.trimmed().isEmpty()
-                                                                       ? QStringLiteral("Not recorded")
-                                                                       : row.orderNumber));
+    column->addWidget(programme_procurement::detailRow(
+        QStringLiteral("Order reference"),
+        row.orderNumber.trimmed().isEmpty() ? QStringLiteral("Not recorded") : row.orderNumber));
     if (row.leadTime > 0) {
-        column->addWidget(
-            mppDetail(QStringLiteral("Lead time"), QString::number(row.leadTime) + QLatin1Char(' ') +
-                                                       procurementunit::label(row.leadTimeUnit).toLower()));
+        column->addWidget(programme_procurement::detailRow(QStringLiteral("Lead time"),
+                                                           QString::number(row.leadTime) + QLatin1Char(' ') +
+                                                               procurementunit::label(row.leadTimeUnit).toLower()));
     }
-    column->addWidget(mppDetail(QStringLiteral("Contact"), row.contactName.trimmed().isEmpty()
-                                                               ? QStringLiteral("Not recorded")
-                                                               : row.contactName));
+    column->addWidget(programme_procurement::detailRow(QStringLiteral("Contact"), row.contactName.trimmed().isEmpty()
+                                                                                      ? QStringLiteral("Not recorded")
+                                                                                      : row.contactName));
     if (!row.contactNumber.trimmed().isEmpty()) {
         auto *phone = textButton(row.contactNumber, QStringLiteral("call"));
         phone->setObjectName(QStringLiteral("procurementPhone"));
@@ -420,11 +430,12 @@ QWidget *MobileProcurementSchedule::packageCard(const ProcurementScheduleRow &ro
         column->addWidget(email, 0, Qt::AlignLeft);
     }
     if (!row.notes.trimmed().isEmpty()) {
-        column->addWidget(mppDetail(QStringLiteral("QS notes"), row.notes));
+        column->addWidget(programme_procurement::detailRow(QStringLiteral("QS notes"), row.notes));
     }
-    column->addWidget(mppText(QStringLiteral("Site dates are planned programme dates. Confirm attendance with the "
-                                             "subcontractor."),
-                              10, QFont::Normal, siteColour(siteRole::mutedText)));
+    column->addWidget(programme_procurement::textLabel(
+        QStringLiteral("Site dates are planned programme dates. Confirm attendance with the "
+                       "subcontractor."),
+        10, QFont::Normal, siteColour(siteRole::mutedText)));
     return card;
 }
 
@@ -438,8 +449,8 @@ QCoro::Task<> MobileProcurementSchedule::openContact(QUrl url) {
         qCWarning(lcSite) << "A procurement contact could not be opened:" << error.what();
     }
     if (!opened && self && self->isVisible()) {
-        showTransientMessage(self, QString::fromLatin1(contactFailedMessage));
+        showTransientMessage(self, QString::fromLatin1(programme_procurement::contactFailedMessage));
     }
 }
 
-} // namespace pellorin
+} // namespace pellorin::site

@@ -17,15 +17,18 @@ class QToolButton;
 class QVBoxLayout;
 
 namespace pellorin {
-
 namespace state {
 class ProviderContainer;
 }
+} // namespace pellorin
 
-// "Procurement": the project's packages as the quantity surveyor keeps them, with their site dates
-// from the live programme and the trades planned on site today. It only reads, through the site
-// schedule procedure (no values), so every site member may see it. The Programme & Resources screen
-// embeds it and raises its counter each time the area is opened.
+namespace pellorin::site {
+
+// "Procurement": the project's packages as the quantity surveyor keeps them,
+// with their site dates from the live programme and the trades planned on site
+// today. It only reads, through the site schedule procedure (no values), so
+// every site member may see it. The Programme & Resources screen embeds it and
+// raises its counter each time the area is opened.
 class MobileProcurementSchedule : public QWidget {
     Q_OBJECT
 
@@ -34,7 +37,8 @@ public:
         QString projectId;
         int refreshToken = 0;
     };
-    // Opens "tel:" and "mailto:" addresses: the platform's, unless a test puts another.
+    // Opens "tel:" and "mailto:" addresses: the platform's, unless a test puts
+    // another.
     struct Services {
         std::function<QCoro::Task<bool>(QUrl)> openUrl;
     };
@@ -44,8 +48,9 @@ public:
     QString projectId() const { return m_options.projectId; }
     // A different counter loads again.
     void setRefreshToken(int token);
-    // Loads again unless a load is running (then it joins that one): at most 8 s, the new data
-    // kept and the error cleared; a failure keeps the older data beside the error.
+    // Loads again unless a load is running (then it joins that one): at most 8 s,
+    // the new data kept and the error cleared; a failure keeps the older data
+    // beside the error.
     QCoro::Task<> refresh();
     bool refreshing() const { return m_refreshing; }
     const std::optional<site::MobileProcurementData> &data() const { return m_data; }
@@ -87,4 +92,4 @@ private:
     QVBoxLayout *m_list;
 };
 
-} // namespace pellorin
+} // namespace pellorin::site

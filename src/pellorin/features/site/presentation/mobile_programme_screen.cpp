@@ -11,7 +11,6 @@
 #include "features/site/data/site_logging.h"
 #include "features/site/data/site_notes_port.h"
 #include "features/site/data/site_programme_pdf.h"
-#include "model/programme/domain/programme_update_view.h"
 #include "features/site/domain/site_layout.h"
 #include "features/site/presentation/programme_date_sheet.h"
 #include "features/site/presentation/programme_photo_sheet.h"
@@ -22,6 +21,7 @@
 #include "features/site/presentation/site_lazy_column.h"
 #include "features/site/presentation/site_notes_screens.h"
 #include "features/site/presentation/site_status_views.h"
+#include "model/programme/domain/programme_update_view.h"
 #include "shared/input/site_photo_picker.h"
 #include "shared/input/training_lessons.h"
 #include "shared/kit/provider_attachment.h"
@@ -45,15 +45,16 @@
 
 #include <chrono>
 
-namespace pellorin {
+namespace pellorin::site {
 
+namespace programme_screen {
 namespace {
 
 constexpr auto programmeLoadFailedMessage = "The programme could not be loaded. Check the connection and try again.";
-constexpr auto programmePdfFailedMessage =
-    "The programme PDF could not be created. Your progress updates are still on screen. Please try again.";
+constexpr auto programmePdfFailedMessage = "The programme PDF could not be created. Your progress updates are still "
+                                           "on screen. Please try again.";
 
-QColor mpsAreaColour(MobileProgrammeScreen::Area area) {
+QColor areaColour(MobileProgrammeScreen::Area area) {
     switch (area) {
     case MobileProgrammeScreen::Area::labour: return siteColour(siteRole::labourArea);
     case MobileProgrammeScreen::Area::procurement: return siteColour(siteRole::procurementArea);
@@ -62,59 +63,62 @@ QColor mpsAreaColour(MobileProgrammeScreen::Area area) {
     return siteColour(siteRole::programmeTile);
 }
 
-QCoro::Task<QStringList> mpsPickPhotos(QWidget *context) { co_return co_await pickSitePhotoDataUrls(context, true); }
+QCoro::Task<QStringList> pickPhotos(QWidget *context) { co_return co_await pickSitePhotoDataUrls(context, true); }
 
-// The save that runs when the screen went without its back action: on copies, reporting a failure
-// over the window the screen was in.
-QCoro::Task<> mpsSaveOnLeaving(site::ProgrammeUpdateStore store, std::shared_ptr<async::AsyncMutex> writes,
-                               site::ProgrammeUpdateInputs inputs, QPointer<QWidget> host) {
+// The save that runs when the screen went without its back action: on copies,
+// reporting a failure over the window the screen was in.
+QCoro::Task<> saveOnLeaving(site::ProgrammeUpdateStore store, std::shared_ptr<async::AsyncMutex> writes,
+                            site::ProgrammeUpdateInputs inputs, QPointer<QWidget> host) {
     try {
         co_await site::saveProgrammeUpdate(store, writes, inputs);
     } catch (const std::exception &error) {
-        qCWarning(lcSite) << "the programme update of a screen left without back could not be saved:" << error.what();
+        qCWarning(lcSite) << "the programme update of a screen left without back "
+                             "could not be saved:"
+                          << error.what();
         if (host) {
             showTransientMessage(host, QString::fromUtf8(site::programmeUpdateSaveFailedMessage));
         }
     }
 }
 
-QCoro::Task<> mpsAddPhotos(QPointer<MobileProgrammeScreen> screen, QString taskId) {
+QCoro::Task<> addPhotos(QPointer<MobileProgrammeScreen> screen, QString taskId) {
     if (screen) {
         co_await screen->pickPhotos(std::move(taskId));
     }
 }
 
-QCoro::Task<> mpsPreview(std::shared_ptr<SiteNotesPort> port, QByteArray bytes, QString name, Project project,
-                         pdfkit::PageFormat format) {
+QCoro::Task<> preview(std::shared_ptr<SiteNotesPort> port, QByteArray bytes, QString name, Project project,
+                      pdfkit::PageFormat format) {
     co_await previewSitePdf(port, bytes, name, project, QStringLiteral("Adjusted Programme"), std::nullopt, format);
 }
 
-QCoro::Task<> mpsPrint(SiteProgrammePrintServices print, QPointer<QWidget> context, Project project,
-                       QMap<QString, int> actuals) {
+QCoro::Task<> print(SiteProgrammePrintServices print, QPointer<QWidget> context, Project project,
+                    QMap<QString, int> actuals) {
     co_await printMobileProgrammeReport(print, context, project, actuals, true);
 }
 
-// One entry of the programme list: a section's heading, one of its rows, or (neither) the closing
-// "Back to top".
-struct MpsListEntry {
+// One entry of the programme list: a section's heading, one of its rows, or
+// (neither) the closing "Back to top".
+struct ListEntry {
     qsizetype section = -1;
     qsizetype row = -1;
 };
 
-QCoro::Task<> mpsRefresh(QPointer<MobileProgrammeScreen> screen) {
+QCoro::Task<> refresh(QPointer<MobileProgrammeScreen> screen) {
     if (screen) {
         co_await screen->refreshSilently();
     }
 }
 
 } // namespace
+} // namespace programme_screen
 
 MobileProgrammeScreen::MobileProgrammeScreen(SiteScreenContext context, MobileProgrammeServices services,
                                              QWidget *parent)
     : QWidget(parent), m_context(std::move(context)), m_services(std::move(services)) {
     setObjectName(QStringLiteral("mobileProgrammeScreen"));
     if (!m_services.pickPhotos) {
-        m_services.pickPhotos = mpsPickPhotos;
+        m_services.pickPhotos = programme_screen::pickPhotos;
     }
     if (!m_services.adjustDates) {
         m_services.adjustDates = showMobileProgrammeDateAdjustmentSheet;
@@ -201,15 +205,16 @@ MobileProgrammeScreen::MobileProgrammeScreen(SiteScreenContext context, MobilePr
             const std::shared_ptr<SiteNotesPort> port = containerSiteNotesPort(container);
             SiteProgrammePrintServices print = containerSiteProgrammePrintServices(container, port);
             print.preview = [port](QByteArray bytes, QString name, Project project, pdfkit::PageFormat format) {
-                return mpsPreview(port, std::move(bytes), std::move(name), std::move(project), format);
+                return programme_screen::preview(port, std::move(bytes), std::move(name), std::move(project), format);
             };
             self->m_services.printProgramme = [print](QWidget *context, Project project, QMap<QString, int> actuals) {
-                return mpsPrint(print, QPointer<QWidget>(context), std::move(project), std::move(actuals));
+                return programme_screen::print(print, QPointer<QWidget>(context), std::move(project),
+                                               std::move(actuals));
             };
         }
         self->startFirstLoad();
     });
-    BackgroundSync::registerRefresher(this, [self] { return mpsRefresh(self); });
+    BackgroundSync::registerRefresher(this, [self] { return programme_screen::refresh(self); });
     rebuildTopBar();
     rebuildAreaButtons();
     render();
@@ -236,10 +241,11 @@ MobileProgrammeScreen::~MobileProgrammeScreen() {
     if (!visit.hasChanges && !site::programmeUpdateFilesRecord(visit)) {
         return;
     }
-    // Left some other way than back (another project chosen, say): what back would save is saved
-    // from here, on copies, so the visit's dates, photos and latest percentages are not lost.
+    // Left some other way than back (another project chosen, say): what back
+    // would save is saved from here, on copies, so the visit's dates, photos and
+    // latest percentages are not lost.
     QWidget *host = window() != this ? window() : parentWidget();
-    async::detach(mpsSaveOnLeaving(m_services.store, m_writes, visit, QPointer<QWidget>(host)),
+    async::detach(programme_screen::saveOnLeaving(m_services.store, m_writes, visit, QPointer<QWidget>(host)),
                   QCoreApplication::instance(), lcSite);
 }
 
@@ -306,7 +312,7 @@ QCoro::Task<> MobileProgrammeScreen::load(bool silent) {
     if (failed) {
         if (!silent) {
             self->m_loading = false;
-            self->m_loadError = QString::fromUtf8(programmeLoadFailedMessage);
+            self->m_loadError = QString::fromUtf8(programme_screen::programmeLoadFailedMessage);
             self->rebuildTopBar();
             self->render();
         }
@@ -377,7 +383,8 @@ void MobileProgrammeScreen::setProgress(const QString &taskId, double value) {
     }
     refreshTotals();
     if (folded) {
-        // After this turn: the slider that sent the change is among the widgets replaced.
+        // After this turn: the slider that sent the change is among the widgets
+        // replaced.
         QTimer::singleShot(0, this, [this] { render(); });
     }
 }
@@ -476,7 +483,7 @@ QCoro::Task<> MobileProgrammeScreen::reviewPhotos(QString taskId) {
             self->removePhoto(taskId, photo);
         }
     };
-    actions.addMore = [self, taskId] { return mpsAddPhotos(self, taskId); };
+    actions.addMore = [self, taskId] { return programme_screen::addPhotos(self, taskId); };
     co_await showProgrammePhotoSheet(this, found->name, actions);
 }
 
@@ -558,7 +565,7 @@ QCoro::Task<> MobileProgrammeScreen::exportProgramme() {
         co_return;
     }
     if (failed) {
-        showTransientMessage(self, QString::fromUtf8(programmePdfFailedMessage));
+        showTransientMessage(self, QString::fromUtf8(programme_screen::programmePdfFailedMessage));
     }
     self->m_exporting = false;
     self->rebuildTopBar();
@@ -633,7 +640,8 @@ void MobileProgrammeScreen::rebuildTopBar() {
                                              async::detach(self->back(), self, lcSite);
                                          }
                                      },
-                                     mpsAreaColour(area()), symbol, action, {trainingLesson(6), trainingLesson(12)});
+                                     programme_screen::areaColour(area()), symbol, action,
+                                     {trainingLesson(6), trainingLesson(12)});
     m_topBar->setObjectName(QStringLiteral("programmeTopBar"));
     m_topBarSlot->addWidget(m_topBar);
 }
@@ -652,7 +660,7 @@ void MobileProgrammeScreen::rebuildAreaButtons() {
     QPointer<MobileProgrammeScreen> self(this);
     for (const auto &button : buttons) {
         const bool selected = area() == button.area;
-        const QColor colour = mpsAreaColour(button.area);
+        const QColor colour = programme_screen::areaColour(button.area);
         auto *widget = siteActionButton(
             button.label, QString(),
             [self, which = button.area] {
@@ -683,7 +691,8 @@ void MobileProgrammeScreen::render() {
     m_list = nullptr;
     clearLayout(m_summarySlot);
     clearLayout(m_body);
-    // Built apart and placed once: cards shown one by one cost a layout pass each.
+    // Built apart and placed once: cards shown one by one cost a layout pass
+    // each.
     auto *content = new QWidget;
     content->setObjectName(QStringLiteral("programmeList"));
     auto *list = new QVBoxLayout(content);
@@ -720,33 +729,36 @@ void MobileProgrammeScreen::render() {
         return;
     }
     if (m_tasks.isEmpty()) {
-        auto *empty = new MobileFeatureEmptyState(
-            QStringLiteral("view_timeline"), QStringLiteral("Programme not set up yet"),
-            QStringLiteral("Programme rows created on desktop will appear here for quick site progress updates."));
+        auto *empty =
+            new MobileFeatureEmptyState(QStringLiteral("view_timeline"), QStringLiteral("Programme not set up yet"),
+                                        QStringLiteral("Programme rows created on desktop will appear here for "
+                                                       "quick site progress updates."));
         empty->setObjectName(QStringLiteral("programmeEmpty"));
         list->addWidget(empty);
         return;
     }
     list->addWidget(mobileSectionLabel(QStringLiteral("Progress by phase")));
-    // Headings and cards are made as they scroll into view: a long programme's hundreds of cards,
-    // made and laid out at once, held the first paint back by half a second.
+    // Headings and cards are made as they scroll into view: a long programme's
+    // hundreds of cards, made and laid out at once, held the first paint back by
+    // half a second.
     auto sections = std::make_shared<const QList<site::MobileProgrammeSection>>(site::mobileProgrammeSections(m_tasks));
-    QList<MpsListEntry> entries;
+    QList<programme_screen::ListEntry> entries;
     for (qsizetype at = 0; at < sections->size(); ++at) {
-        entries.append(MpsListEntry{at, -1});
+        entries.append(programme_screen::ListEntry{at, -1});
         if (!m_collapsed.contains(sections->at(at).key)) {
             for (qsizetype row = 0; row < sections->at(at).rows.size(); ++row) {
-                entries.append(MpsListEntry{at, row});
+                entries.append(programme_screen::ListEntry{at, row});
             }
         }
     }
-    entries.append(MpsListEntry{});
-    // A list made again reaches as far as the one it replaces, and as many entries further as a
-    // folded section took away, so the scroll stays where it was.
+    entries.append(programme_screen::ListEntry{});
+    // A list made again reaches as far as the one it replaces, and as many
+    // entries further as a folded section took away, so the scroll stays where it
+    // was.
     const qsizetype reach = built + std::max<qsizetype>(0, listed - entries.size());
     const std::optional<QString> turning = m_turningSection;
     const auto make = [this, sections, entries, turning](qsizetype index) -> QWidget * {
-        const MpsListEntry entry = entries.at(index);
+        const programme_screen::ListEntry entry = entries.at(index);
         if (entry.section < 0) {
             return makeBackToTop();
         }
@@ -827,8 +839,8 @@ QWidget *MobileProgrammeScreen::makeBackToTop() {
 
 void registerMobileProgrammeScreen() {
     registerSiteScreen(site::SiteScreen::programme, [](const SiteScreenContext &context) {
-        // The labour and procurement areas are the project's own views, refreshed each time their
-        // area is opened.
+        // The labour and procurement areas are the project's own views,
+        // refreshed each time their area is opened.
         MobileProgrammeServices services;
         const Project project = context.project;
         services.workforceArea = [project](QWidget *parent) -> QWidget * {
@@ -850,4 +862,4 @@ void registerMobileProgrammeScreen() {
     });
 }
 
-} // namespace pellorin
+} // namespace pellorin::site

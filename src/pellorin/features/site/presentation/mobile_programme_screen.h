@@ -2,11 +2,11 @@
 
 #include "async/async_mutex.h"
 #include "async/save_timer.h"
-#include "model/records/data/programme_update_save.h"
-#include "model/records/domain/programme_actuals.h"
+#include "features/site/presentation/site_screens.h"
 #include "model/programme/domain/programme_date_adjustment.h"
 #include "model/programme/domain/programme_update_view.h"
-#include "features/site/presentation/site_screens.h"
+#include "model/records/data/programme_update_save.h"
+#include "model/records/domain/programme_actuals.h"
 
 #include <QCoroTask>
 #include <QDate>
@@ -26,16 +26,17 @@ class QStackedLayout;
 class QVBoxLayout;
 class QPushButton;
 
-namespace pellorin {
+namespace pellorin::site {
 
 class MobileItemsTopBar;
 class MobileLazyColumn;
 class MobileProgrammeRowCard;
 class MobileProgrammeSummaryToggle;
 
-// What the Programme & Resources screen reaches outside itself. Unset members take the app's (the
-// container's programme state storage and records, the site photo picker, the adjustment sheet, the
-// programme print, the event loop's timer, the clock).
+// What the Programme & Resources screen reaches outside itself. Unset members
+// take the app's (the container's programme state storage and records, the site
+// photo picker, the adjustment sheet, the programme print, the event loop's
+// timer, the clock).
 struct MobileProgrammeServices {
     site::ProgrammeUpdateStore store;
     std::function<QCoro::Task<QStringList>(QWidget *context)> pickPhotos;
@@ -43,23 +44,25 @@ struct MobileProgrammeServices {
         QWidget *context, std::optional<site::MobileProgrammeDateAdjustment> existing,
         QList<site::MobileProgrammeTask> followOn, site::MobileProgrammeTask row)>
         adjustDates;
-    // The live programme's PDF with the touched percentages, previewed and logged.
+    // The live programme's PDF with the touched percentages, previewed and
+    // logged.
     std::function<QCoro::Task<>(QWidget *context, Project project, QMap<QString, int> actuals)> printProgramme;
     std::function<std::unique_ptr<async::SaveTimer>()> makeTimer;
     std::function<QDate()> today;
     std::function<bool()> userIsTyping;
-    // The screen's second and third areas, made once each when the screen is built (after the
-    // programme area); nothing is shown for an unset one.
+    // The screen's second and third areas, made once each when the screen is
+    // built (after the programme area); nothing is shown for an unset one.
     std::function<QWidget *(QWidget *parent)> workforceArea;
     std::function<QWidget *(QWidget *parent)> procurementArea;
 };
 
-// "Programme & Resources": the project's programme rows by section with planned against actual
-// progress, set in 5 % steps (written 700 ms after the last change), dates moved with a recorded
-// reason and photos attached (written, with a programme update record, when the screen is left),
-// and the PDF of the current programme. Two more areas show the labour and team allocation and
-// the procurement schedule; the areas stay stacked, so the list keeps its scroll and edits. The
-// list makes its headings and cards as they come into view.
+// "Programme & Resources": the project's programme rows by section with planned
+// against actual progress, set in 5 % steps (written 700 ms after the last
+// change), dates moved with a recorded reason and photos attached (written,
+// with a programme update record, when the screen is left), and the PDF of the
+// current programme. Two more areas show the labour and team allocation and the
+// procurement schedule; the areas stay stacked, so the list keeps its scroll
+// and edits. The list makes its headings and cards as they come into view.
 class MobileProgrammeScreen : public QWidget {
     Q_OBJECT
 
@@ -90,12 +93,13 @@ public:
     QScrollArea *programmeScroll() const { return m_scroll; }
     MobileItemsTopBar *topBar() const { return m_topBar; }
     QWidget *areaView(Area area) const;
-    // A row's card once the list made it (cards are made as they scroll into view), else null.
+    // A row's card once the list made it (cards are made as they scroll into
+    // view), else null.
     MobileProgrammeRowCard *card(const QString &taskId) const;
 
     QCoro::Task<> load(bool silent = false);
-    // The refresh pulse's reload: only while the screen is shown, idle, unchanged, with no text field
-    // focused and nothing over it.
+    // The refresh pulse's reload: only while the screen is shown, idle,
+    // unchanged, with no text field focused and nothing over it.
     QCoro::Task<> refreshSilently();
     void setProgress(const QString &taskId, double value);
     QCoro::Task<> adjustDates(QString taskId);
@@ -173,4 +177,4 @@ private:
 // Puts the Programme & Resources screen on the site app's screen registry.
 void registerMobileProgrammeScreen();
 
-} // namespace pellorin
+} // namespace pellorin::site

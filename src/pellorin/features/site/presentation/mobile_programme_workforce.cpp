@@ -5,20 +5,20 @@
 #include "core/theme/metrics.h"
 #include "core/theme/pellorin_theme.h"
 #include "core/theme/site_palette.h"
-#include "model/programme/domain/team_plan_allocated_totals.h"
-#include "model/programme/domain/team_plan_managers.h"
 #include "features/site/data/site_logging.h"
 #include "features/site/data/site_workforce_providers.h"
 #include "features/site/domain/site_hub_rules.h"
 #include "features/site/presentation/site_sheet.h"
 #include "features/site/presentation/site_status_views.h"
+#include "model/programme/domain/team_plan_allocated_totals.h"
+#include "model/programme/domain/team_plan_managers.h"
 #include "shared/kit/buttons.h"
 #include "shared/kit/material_symbols.h"
 #include "shared/kit/panel_frame.h"
+#include "shared/kit/panel_header.h"
 #include "shared/kit/provider_attachment.h"
 #include "shared/kit/text_labels.h"
 #include "shared/kit/transient_message.h"
-#include "shared/kit/panel_header.h"
 #include "state/provider_scope.h"
 
 #include <QButtonGroup>
@@ -29,16 +29,17 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace pellorin {
+namespace pellorin::site {
 
+namespace programme_workforce {
 namespace {
 
 constexpr const char *phoneRefusedMessage = "This device could not open the phone app.";
 
-QCoro::Task<bool> mpwOpenUrl(QUrl url) { co_return co_await openExternalUrl(url.toString()); }
+QCoro::Task<bool> openUrl(QUrl url) { co_return co_await openExternalUrl(url.toString()); }
 
 // A checkable segment of a switch, in its group.
-QToolButton *mpwSegment(const QString &text, const QString &name, QButtonGroup *group, int id, QHBoxLayout *row) {
+QToolButton *segment(const QString &text, const QString &name, QButtonGroup *group, int id, QHBoxLayout *row) {
     auto *button = new QToolButton;
     button->setText(text);
     button->setObjectName(name);
@@ -50,9 +51,9 @@ QToolButton *mpwSegment(const QString &text, const QString &name, QButtonGroup *
     return button;
 }
 
-PanelLook mpwCardLook() { return {siteColour(siteRole::rowCard), siteColour(siteRole::onSurface, 0.08), radius::card}; }
+PanelLook cardLook() { return {siteColour(siteRole::rowCard), siteColour(siteRole::onSurface, 0.08), radius::card}; }
 
-QLabel *mpwText(const QString &text, int points, QFont::Weight weight, QRgb role, const QString &name = {}) {
+QLabel *textLabel(const QString &text, int points, QFont::Weight weight, QRgb role, const QString &name = {}) {
     QLabel *label = tintedLabel(text, points, weight, siteColour(role));
     if (!name.isEmpty()) {
         label->setObjectName(name);
@@ -61,7 +62,7 @@ QLabel *mpwText(const QString &text, int points, QFont::Weight weight, QRgb role
 }
 
 // One day chip: the letter on cyan, or violet for a night.
-Pill *mpwDayChip(int day, bool night) {
+Pill *dayChip(int day, bool night) {
     static const char *letters[] = {"M", "T", "W", "T", "F", "S", "S"};
     const QString letter = day >= 1 && day <= 7 ? QLatin1String(letters[day - 1]) : QStringLiteral("–");
     const QColor fill = night ? siteColour(siteRole::nightShift, 0.22) : siteColour(siteRole::dayShift, 0.13);
@@ -71,31 +72,32 @@ Pill *mpwDayChip(int day, bool night) {
     return chip;
 }
 
-QWidget *mpwFigure(const QString &caption, int value) {
+QWidget *figure(const QString &caption, int value) {
     auto *box = new QWidget;
     auto *column = new QVBoxLayout(box);
     column->setContentsMargins(insets::flush);
     column->setSpacing(space::hairline);
-    column->addWidget(mpwText(caption, 9, QFont::Bold, siteRole::mutedText));
+    column->addWidget(textLabel(caption, 9, QFont::Bold, siteRole::mutedText));
     column->addWidget(
-        mpwText(QString::number(value), 18, QFont::Black, siteRole::onSurface, QStringLiteral("workforceFigure")));
+        textLabel(QString::number(value), 18, QFont::Black, siteRole::onSurface, QStringLiteral("workforceFigure")));
     return box;
 }
 
 // The allowance lines of a trade, or the text that stands in for them.
-QWidget *mpwAllowanceDetails(const std::optional<TeamPlanLabourAllowance> &allowance, const QDate &asOf, bool loading) {
+QWidget *allowanceDetails(const std::optional<TeamPlanLabourAllowance> &allowance, const QDate &asOf, bool loading) {
     auto *box = new QWidget;
     box->setObjectName(QStringLiteral("commercialAllowance"));
     auto *column = new QVBoxLayout(box);
     column->setContentsMargins(insets::flush);
     column->setSpacing(space::tight);
     if (!allowance || allowance->allowanceByDate.isEmpty()) {
-        column->addWidget(mpwText(loading ? QStringLiteral("Loading commercial allowance…")
-                                          : QStringLiteral("No commercial allowance available for this trade."),
-                                  11, QFont::Normal, siteRole::mutedText, QStringLiteral("allowanceEmpty")));
+        column->addWidget(textLabel(loading ? QStringLiteral("Loading commercial allowance…")
+                                            : QStringLiteral("No commercial allowance available for this trade."),
+                                    11, QFont::Normal, siteRole::mutedText, QStringLiteral("allowanceEmpty")));
         return box;
     }
-    column->addWidget(mpwText(QStringLiteral("COMMERCIAL LABOUR • PERSON-DAYS"), 9, QFont::Bold, siteRole::mutedText));
+    column->addWidget(
+        textLabel(QStringLiteral("COMMERCIAL LABOUR • PERSON-DAYS"), 9, QFont::Bold, siteRole::mutedText));
     for (const site::WorkforceAllowanceLine &line : site::workforceAllowanceLines(*allowance, asOf)) {
         if (line.dividerBefore) {
             auto *divider = new QFrame;
@@ -105,32 +107,34 @@ QWidget *mpwAllowanceDetails(const std::optional<TeamPlanLabourAllowance> &allow
             column->addWidget(divider);
         }
         auto *row = new QHBoxLayout;
-        row->addWidget(mpwText(line.label, 11, QFont::Normal, siteRole::supportingText));
+        row->addWidget(textLabel(line.label, 11, QFont::Normal, siteRole::supportingText));
         row->addStretch();
         const QRgb ink = line.highlighted ? siteRole::overAllowance
                          : line.muted     ? siteRole::mutedText
                                           : siteRole::onSurface;
-        QLabel *value = mpwText(line.value, 11, QFont::Bold, ink, QStringLiteral("allowanceValue"));
+        QLabel *value = textLabel(line.value, 11, QFont::Bold, ink, QStringLiteral("allowanceValue"));
         value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         value->setProperty("label", line.label);
         value->setProperty("highlighted", line.highlighted);
         row->addWidget(value);
         column->addLayout(row);
     }
-    column->addWidget(mpwText(QStringLiteral("Projection uses allocations to date plus the remaining commercial "
-                                             "allowance, including future bookings above allowance. Allocations are "
-                                             "not confirmed attendance."),
-                              10, QFont::Normal, siteRole::mutedText));
+    column->addWidget(textLabel(QStringLiteral("Projection uses allocations to date plus the remaining commercial "
+                                               "allowance, including future bookings above allowance. Allocations "
+                                               "are "
+                                               "not confirmed attendance."),
+                                10, QFont::Normal, siteRole::mutedText));
     return box;
 }
 
 } // namespace
+} // namespace programme_workforce
 
 MobileProgrammeWorkforce::MobileProgrammeWorkforce(Options options, Services services, QWidget *parent)
     : QWidget(parent), m_options(std::move(options)), m_services(std::move(services)) {
     setObjectName(QStringLiteral("mobileProgrammeWorkforce"));
     if (!m_services.openUrl) {
-        m_services.openUrl = mpwOpenUrl;
+        m_services.openUrl = programme_workforce::openUrl;
     }
     auto *root = new QVBoxLayout(this);
     root->setContentsMargins(m_options.embedded ? insets::flush
@@ -139,8 +143,10 @@ MobileProgrammeWorkforce::MobileProgrammeWorkforce(Options options, Services ser
 
     auto *modes = new QHBoxLayout;
     m_modes = new QButtonGroup(this);
-    mpwSegment(QStringLiteral("Team Plan"), QStringLiteral("workforceTeamPlan"), m_modes, 0, modes)->setChecked(true);
-    mpwSegment(QStringLiteral("Cumulative"), QStringLiteral("workforceCumulative"), m_modes, 1, modes);
+    programme_workforce::segment(QStringLiteral("Team Plan"), QStringLiteral("workforceTeamPlan"), m_modes, 0, modes)
+        ->setChecked(true);
+    programme_workforce::segment(QStringLiteral("Cumulative"), QStringLiteral("workforceCumulative"), m_modes, 1,
+                                 modes);
     root->addLayout(modes);
     connect(m_modes, &QButtonGroup::idClicked, this, [this](int id) { setShowCumulative(id == 1); });
 
@@ -148,9 +154,12 @@ MobileProgrammeWorkforce::MobileProgrammeWorkforce(Options options, Services ser
     auto *weeks = new QHBoxLayout(m_weekSwitch);
     weeks->setContentsMargins(insets::flush);
     m_weeks = new QButtonGroup(this);
-    mpwSegment(QStringLiteral("This week"), QStringLiteral("workforceThisWeek"), m_weeks, thisWeek, weeks);
-    mpwSegment(QStringLiteral("Next week"), QStringLiteral("workforceNextWeek"), m_weeks, nextWeek, weeks);
-    mpwSegment(QStringLiteral("History"), QStringLiteral("workforceHistory"), m_weeks, history, weeks);
+    programme_workforce::segment(QStringLiteral("This week"), QStringLiteral("workforceThisWeek"), m_weeks, thisWeek,
+                                 weeks);
+    programme_workforce::segment(QStringLiteral("Next week"), QStringLiteral("workforceNextWeek"), m_weeks, nextWeek,
+                                 weeks);
+    programme_workforce::segment(QStringLiteral("History"), QStringLiteral("workforceHistory"), m_weeks, history,
+                                 weeks);
     root->addWidget(m_weekSwitch);
     connect(m_weeks, &QButtonGroup::idClicked, this, [this](int id) { selectWeek(id); });
 
@@ -159,8 +168,8 @@ MobileProgrammeWorkforce::MobileProgrammeWorkforce(Options options, Services ser
     m_content->setContentsMargins(insets::flush);
     m_content->setSpacing(space::items);
     if (m_options.embedded) {
-        // Inside the programme screen's area the view scrolls its content under the switches; alone
-        // it lies in its sheet, which scrolls.
+        // Inside the programme screen's area the view scrolls its content under the
+        // switches; alone it lies in its sheet, which scrolls.
         auto *scroll = new QScrollArea;
         scroll->setFrameShape(QFrame::NoFrame);
         scroll->setWidgetResizable(true);
@@ -281,8 +290,9 @@ void MobileProgrammeWorkforce::rebuild() {
     m_weekSwitch->setVisible(!m_cumulative);
     if (!m_data.hasValue()) {
         if (m_data.hasError() && !m_data.isLoading()) {
-            m_content->addWidget(mpwText(QStringLiteral("The labour plan could not be loaded."), 12, QFont::Normal,
-                                         siteRole::mutedText, QStringLiteral("workforceFailed")));
+            m_content->addWidget(programme_workforce::textLabel(QStringLiteral("The labour plan could not be loaded."),
+                                                                12, QFont::Normal, siteRole::mutedText,
+                                                                QStringLiteral("workforceFailed")));
         } else {
             auto *progress = new QProgressBar;
             progress->setObjectName(QStringLiteral("workforceLoading"));
@@ -330,15 +340,16 @@ void MobileProgrammeWorkforce::buildTeamPlan(QVBoxLayout *layout) {
                                    QDate::fromString(it.key(), QStringLiteral("yyyy-MM-dd")), it.value()));
     }
     if (!any) {
-        layout->addWidget(mpwText(QStringLiteral("No previous allocations recorded."), 12, QFont::Normal,
-                                  siteRole::mutedText, QStringLiteral("workforceNoHistory")));
+        layout->addWidget(programme_workforce::textLabel(QStringLiteral("No previous allocations recorded."), 12,
+                                                         QFont::Normal, siteRole::mutedText,
+                                                         QStringLiteral("workforceNoHistory")));
     }
 }
 
 QWidget *MobileProgrammeWorkforce::weekCard(const QString &identity, const QString &title, const QDate &weekStart,
                                             const QList<site::MobileTeamMember> &members) {
     const bool expanded = cardExpanded(identity);
-    auto *card = new PanelFrame(mpwCardLook());
+    auto *card = new PanelFrame(programme_workforce::cardLook());
     card->setObjectName(QStringLiteral("workforceWeekCard"));
     card->setProperty("identity", identity);
     card->setProperty("expanded", expanded);
@@ -354,11 +365,11 @@ QWidget *MobileProgrammeWorkforce::weekCard(const QString &identity, const QStri
     headerRow->setContentsMargins(insets::flush);
     headerRow->addWidget(new IconTile(QStringLiteral("groups"), siteColour(siteRole::information), 34, 18));
     auto *titles = new QVBoxLayout;
-    titles->addWidget(mpwText(title, 14, QFont::Black, siteRole::onSurface));
-    titles->addWidget(
-        mpwText(QStringLiteral("w/c ") +
-                    QLocale(QLocale::English, QLocale::UnitedKingdom).toString(weekStart, QStringLiteral("d MMM yyyy")),
-                11, QFont::Normal, siteRole::supportingText));
+    titles->addWidget(programme_workforce::textLabel(title, 14, QFont::Black, siteRole::onSurface));
+    titles->addWidget(programme_workforce::textLabel(
+        QStringLiteral("w/c ") +
+            QLocale(QLocale::English, QLocale::UnitedKingdom).toString(weekStart, QStringLiteral("d MMM yyyy")),
+        11, QFont::Normal, siteRole::supportingText));
     headerRow->addLayout(titles, 1);
     auto *count = new Pill(QString::number(members.size()), siteColour(siteRole::information, 0.16),
                            siteColour(siteRole::information, 0.45), siteColour(siteRole::onSurface), 11, QFont::Bold);
@@ -374,17 +385,18 @@ QWidget *MobileProgrammeWorkforce::weekCard(const QString &identity, const QStri
         return card;
     }
     if (members.isEmpty()) {
-        column->addWidget(mpwText(QStringLiteral("The Team Plan has not been compiled for this project for the "
-                                                 "selected week."),
-                                  12, QFont::Normal, siteRole::mutedText, QStringLiteral("workforceNoTeam")));
+        column->addWidget(programme_workforce::textLabel(
+            QStringLiteral("The Team Plan has not been compiled for this project for the "
+                           "selected week."),
+            12, QFont::Normal, siteRole::mutedText, QStringLiteral("workforceNoTeam")));
         return card;
     }
     QString previousJob;
     for (qsizetype i = 0; i < members.size(); ++i) {
         const QString job = members.at(i).assignment.jobDescription;
         if (i == 0 || job != previousJob) {
-            column->addWidget(
-                mpwText(job.toUpper(), 10, QFont::Black, siteRole::recordLabel, QStringLiteral("workforceJobHeading")));
+            column->addWidget(programme_workforce::textLabel(job.toUpper(), 10, QFont::Black, siteRole::recordLabel,
+                                                             QStringLiteral("workforceJobHeading")));
         } else {
             auto *divider = new QFrame;
             divider->setFrameShape(QFrame::HLine);
@@ -410,25 +422,27 @@ QWidget *MobileProgrammeWorkforce::memberRow(const site::MobileTeamMember &membe
     avatar->setFixedSize(40, 40);
     auto *avatarLayout = new QVBoxLayout(avatar);
     avatarLayout->setContentsMargins(insets::flush);
-    QLabel *initials = mpwText(site::mobileInitials(row.operativeName), 12, QFont::Black, siteRole::onSurface);
+    QLabel *initials =
+        programme_workforce::textLabel(site::mobileInitials(row.operativeName), 12, QFont::Black, siteRole::onSurface);
     initials->setAlignment(Qt::AlignCenter);
     avatarLayout->addWidget(initials);
     line->addWidget(avatar, 0, Qt::AlignTop);
 
     auto *texts = new QVBoxLayout;
     texts->setSpacing(space::hairline);
-    texts->addWidget(mpwText(row.operativeName + (member.isAgency ? QStringLiteral(" (AGY)") : QString()), 13,
-                             QFont::Bold, siteRole::onSurface, QStringLiteral("workforceName")));
     texts->addWidget(
-        mpwText(row.jobDescription, 11, QFont::Normal, siteRole::supportingText, QStringLiteral("workforceJob")));
+        programme_workforce::textLabel(row.operativeName + (member.isAgency ? QStringLiteral(" (AGY)") : QString()), 13,
+                                       QFont::Bold, siteRole::onSurface, QStringLiteral("workforceName")));
+    texts->addWidget(programme_workforce::textLabel(row.jobDescription, 11, QFont::Normal, siteRole::supportingText,
+                                                    QStringLiteral("workforceJob")));
     for (const QString &extra : {row.workingHours, row.comments}) {
         if (!extra.trimmed().isEmpty()) {
-            texts->addWidget(mpwText(extra, 11, QFont::Normal, siteRole::mutedText));
+            texts->addWidget(programme_workforce::textLabel(extra, 11, QFont::Normal, siteRole::mutedText));
         }
     }
     if (!member.phone) {
-        texts->addWidget(mpwText(QStringLiteral("Mobile number not recorded"), 11, QFont::Normal, siteRole::mutedText,
-                                 QStringLiteral("workforcePhone")));
+        texts->addWidget(programme_workforce::textLabel(QStringLiteral("Mobile number not recorded"), 11, QFont::Normal,
+                                                        siteRole::mutedText, QStringLiteral("workforcePhone")));
     } else {
         auto *phone =
             textButton(*member.phone + (member.phoneIsAgencyContact ? QStringLiteral(" · agency contact") : QString()),
@@ -461,7 +475,7 @@ QWidget *MobileProgrammeWorkforce::memberRow(const site::MobileTeamMember &membe
     auto *days = new QHBoxLayout;
     days->setSpacing(space::hairline);
     for (int day : row.days) {
-        days->addWidget(mpwDayChip(day, row.nightDays.contains(day)));
+        days->addWidget(programme_workforce::dayChip(day, row.nightDays.contains(day)));
     }
     line->addLayout(days);
     return box;
@@ -481,7 +495,7 @@ QCoro::Task<> MobileProgrammeWorkforce::callMember(QString phone) {
         qCWarning(lcSite) << "The phone app could not be opened:" << error.what();
     }
     if (!opened && self && self->isVisible()) {
-        showTransientMessage(self, QString::fromLatin1(phoneRefusedMessage));
+        showTransientMessage(self, QString::fromLatin1(programme_workforce::phoneRefusedMessage));
     }
 }
 
@@ -507,25 +521,28 @@ void MobileProgrammeWorkforce::buildCumulative(QVBoxLayout *layout) {
     }
 
     layout->addWidget(mobileSectionLabel(QStringLiteral("Cumulative allocated labour")));
-    layout->addWidget(mpwText(QStringLiteral("Allocated person-days from the Team Plan, through next week. Each person "
-                                             "counts once per working day."),
-                              11, QFont::Normal, siteRole::mutedText));
+    layout->addWidget(
+        programme_workforce::textLabel(QStringLiteral("Allocated person-days from the Team Plan, through next "
+                                                      "week. Each person "
+                                                      "counts once per working day."),
+                                       11, QFont::Normal, siteRole::mutedText));
     if (totals.isEmpty()) {
-        layout->addWidget(mpwText(QStringLiteral("No labour allocations recorded."), 12, QFont::Normal,
-                                  siteRole::mutedText, QStringLiteral("workforceNoTotals")));
+        layout->addWidget(programme_workforce::textLabel(QStringLiteral("No labour allocations recorded."), 12,
+                                                         QFont::Normal, siteRole::mutedText,
+                                                         QStringLiteral("workforceNoTotals")));
     }
     for (const TeamPlanTradeTotal &total : totals) {
-        auto *card = new PanelFrame(mpwCardLook());
+        auto *card = new PanelFrame(programme_workforce::cardLook());
         card->setObjectName(QStringLiteral("workforceTradeCard"));
         card->setProperty("trade", total.trade);
         auto *column = new QVBoxLayout(card);
         column->setContentsMargins(insets::card);
-        column->addWidget(mpwText(total.trade, 14, QFont::Black, siteRole::onSurface));
+        column->addWidget(programme_workforce::textLabel(total.trade, 14, QFont::Black, siteRole::onSurface));
         auto *figures = new QHBoxLayout;
-        figures->addWidget(mpwFigure(QStringLiteral("TO DATE"), int(total.daysToDate.size())));
-        figures->addWidget(mpwFigure(QStringLiteral("BOOKED AHEAD"), int(total.daysAhead.size())));
-        figures->addWidget(
-            mpwFigure(QStringLiteral("TOTAL DAYS"), int(total.daysToDate.size() + total.daysAhead.size())));
+        figures->addWidget(programme_workforce::figure(QStringLiteral("TO DATE"), int(total.daysToDate.size())));
+        figures->addWidget(programme_workforce::figure(QStringLiteral("BOOKED AHEAD"), int(total.daysAhead.size())));
+        figures->addWidget(programme_workforce::figure(QStringLiteral("TOTAL DAYS"),
+                                                       int(total.daysToDate.size() + total.daysAhead.size())));
         column->addLayout(figures);
         auto *divider = new QFrame;
         divider->setFrameShape(QFrame::HLine);
@@ -535,7 +552,7 @@ void MobileProgrammeWorkforce::buildCumulative(QVBoxLayout *layout) {
         const QString key = normaliseLabourTrade(teamPlanTradeName(total.trade));
         const std::optional<TeamPlanLabourAllowance> allowance =
             allowances.contains(key) ? std::optional<TeamPlanLabourAllowance>(allowances.value(key)) : std::nullopt;
-        column->addWidget(mpwAllowanceDetails(allowance, now.date(), loading));
+        column->addWidget(programme_workforce::allowanceDetails(allowance, now.date(), loading));
         layout->addWidget(card);
     }
 }
@@ -557,4 +574,4 @@ QCoro::Task<> showMobileWorkforceSheet(QWidget *context, QString projectId, std:
     co_await openMobileSheet(sheet);
 }
 
-} // namespace pellorin
+} // namespace pellorin::site

@@ -19,16 +19,19 @@ class QButtonGroup;
 class QVBoxLayout;
 
 namespace pellorin {
-
 namespace state {
 class ProviderContainer;
 }
+} // namespace pellorin
 
-// "Labour & Team": the project's team from the company team sheet for this week, next week and
-// earlier weeks, and per trade the allocated person-days against the labour model's allowance. It
-// only reads. The Programme & Resources screen embeds it (no margins or background of its own) and
-// raises its counter each time the area is opened; the team plan notice shows it alone in a sheet,
-// on the published week.
+namespace pellorin::site {
+
+// "Labour & Team": the project's team from the company team sheet for this
+// week, next week and earlier weeks, and per trade the allocated person-days
+// against the labour model's allowance. It only reads. The Programme &
+// Resources screen embeds it (no margins or background of its own) and raises
+// its counter each time the area is opened; the team plan notice shows it alone
+// in a sheet, on the published week.
 class MobileProgrammeWorkforce : public QWidget {
     Q_OBJECT
 
@@ -40,7 +43,8 @@ public:
         int refreshToken = 0;
         bool embedded = true;
     };
-    // Opens "tel:" and "mailto:" addresses: the platform's, unless a test puts another.
+    // Opens "tel:" and "mailto:" addresses: the platform's, unless a test puts
+    // another.
     struct Services {
         std::function<QCoro::Task<bool>(QUrl)> openUrl;
     };
@@ -56,8 +60,9 @@ public:
     bool showCumulative() const { return m_cumulative; }
     void selectWeek(int tab);
     void setShowCumulative(bool cumulative);
-    // Dials a member's number: only digits and + * # , ; are kept; nothing left, nothing happens;
-    // a refusal says "This device could not open the phone app.".
+    // Dials a member's number: only digits and + * # , ; are kept; nothing left,
+    // nothing happens; a refusal says "This device could not open the phone
+    // app.".
     QCoro::Task<> callMember(QString phone);
     // The expanded state of a card ("current-<tab>" or "history-<week key>").
     bool cardExpanded(const QString &identity) const { return m_expanded.value(identity, false); }
@@ -91,8 +96,9 @@ private:
     QVBoxLayout *m_content;
 };
 
-// The team plan notice's second sheet: the view alone, 90 % of the window high, on `weekStart`.
+// The team plan notice's second sheet: the view alone, 90 % of the window high,
+// on `weekStart`.
 QCoro::Task<> showMobileWorkforceSheet(QWidget *context, QString projectId, std::optional<QString> workspaceId,
                                        QDate weekStart);
 
-} // namespace pellorin
+} // namespace pellorin::site

@@ -1,6 +1,6 @@
 #include "features/site/presentation/mobile_site_app_page.h"
-#include <QCoreApplication>
 #include "async/detach.h"
+#include <QCoreApplication>
 
 #include "core/theme/density.h"
 #include "core/theme/site_palette.h"
@@ -9,8 +9,6 @@
 #include "core/navigation/app_navigation.h"
 #include "core/theme/pellorin_theme.h"
 #include "core/widgets/clear_layout.h"
-#include "model/projects/domain/project_status.h"
-#include "model/records/data/project_action_items_providers.h"
 #include "features/site/data/site_logging.h"
 #include "features/site/data/site_offline_flush.h"
 #include "features/site/data/site_project_lists.h"
@@ -20,14 +18,17 @@
 #include "features/site/presentation/site_offline_banner.h"
 #include "features/site/presentation/site_screens.h"
 #include "features/site/presentation/site_status_views.h"
+#include "model/projects/domain/project_status.h"
+#include "model/records/data/project_action_items_providers.h"
 #include "shared/kit/buttons.h"
 #include "shared/kit/kit_views.h"
 #include "shared/kit/material_symbols.h"
 #include "shared/kit/provider_attachment.h"
 #include "shared/kit/text_labels.h"
 
-#include <QGuiApplication>
+#include "core/theme/metrics.h"
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QJsonDocument>
 #include <QLabel>
@@ -39,14 +40,14 @@
 #include <QStyleOptionButton>
 #include <QTimer>
 #include <QVBoxLayout>
-#include "core/theme/metrics.h"
 
-namespace pellorin {
+namespace pellorin::site {
 
 namespace {
 
-// A row of the navigation pane. A long project name is cut to the pane's width with an ellipsis (the
-// whole name in its tooltip), line by line, so that it never widens the pane past what is seen.
+// A row of the navigation pane. A long project name is cut to the pane's width
+// with an ellipsis (the whole name in its tooltip), line by line, so that it
+// never widens the pane past what is seen.
 class SiteNavigationRow : public QPushButton {
 public:
     explicit SiteNavigationRow(QString text) : m_written(std::move(text)) {
@@ -131,7 +132,8 @@ MobileSiteAppPage::MobileSiteAppPage(std::optional<QString> id, Services service
     : QWidget(parent), m_selectedProjectId(std::move(id)), m_services(std::move(services)) {
     setObjectName(QStringLiteral("mobileSiteAppPage"));
     PellorinTheme::applyTo(this, PellorinTheme::dark());
-    // Used on site with a finger: the whole app, its sheets included, lays out at the touch density.
+    // Used on site with a finger: the whole app, its sheets included, lays out at
+    // the touch density.
     setDensity(this, Density::touch);
     auto *inner = new QWidget;
     m_column = new QVBoxLayout(inner);
@@ -145,8 +147,8 @@ MobileSiteAppPage::MobileSiteAppPage(std::optional<QString> id, Services service
     m_topBar->setObjectName(QStringLiteral("mobileTopBar"));
     auto *bar = new QHBoxLayout(m_topBar);
     bar->setContentsMargins(space::groups, space::related, space::items, space::tight);
-    // The way back from an empty project list (an invited user with no project yet): the page
-    // beneath, else the desktop dashboard.
+    // The way back from an empty project list (an invited user with no project
+    // yet): the page beneath, else the desktop dashboard.
     m_backButton = textButton(QStringLiteral("Back"), QStringLiteral("arrow_back"));
     m_backButton->setObjectName(QStringLiteral("mobile-back"));
     m_backButton->hide();
@@ -231,8 +233,9 @@ void MobileSiteAppPage::attach(state::ProviderContainer &container) {
 }
 
 void MobileSiteAppPage::askAgainForAnUnknownProject() {
-    // An address handed over from elsewhere may name a project created since the list was read: the
-    // list is read again once for it before the page says it does not know the project.
+    // An address handed over from elsewhere may name a project created since the
+    // list was read: the list is read again once for it before the page says it
+    // does not know the project.
     const QList<Project> *projects = m_projects.valuePtr();
     if (!m_container || !projects || !m_selectedProjectId || m_askedAgainFor == m_selectedProjectId ||
         site::selectedSiteProject(*projects, m_selectedProjectId)) {
@@ -240,7 +243,8 @@ void MobileSiteAppPage::askAgainForAnUnknownProject() {
     }
     m_askedAgainFor = m_selectedProjectId;
     QPointer<state::ProviderContainer> container = m_container;
-    // Not while the provider is still telling its listeners about the list it has.
+    // Not while the provider is still telling its listeners about the list it
+    // has.
     QTimer::singleShot(0, this, [container] {
         if (container) {
             container->invalidate(projectsProvider);
@@ -272,9 +276,9 @@ void MobileSiteAppPage::render() {
     } else if (projects->isEmpty()) {
         view = View::empty;
     }
-    // Without a listed project (none yet, the list still loading or failed) there is no navigation
-    // pane, which elsewhere holds the way out: the bar shows at any width then, with sign-out and a
-    // way back.
+    // Without a listed project (none yet, the list still loading or failed) there
+    // is no navigation pane, which elsewhere holds the way out: the bar shows at
+    // any width then, with sign-out and a way back.
     const bool noPane = view != View::projects;
     m_topBar->setVisible(noPane || (narrow && (!m_selectedProjectId || unknownSelection)));
     m_backButton->setVisible(noPane);
@@ -311,8 +315,8 @@ void MobileSiteAppPage::render() {
         m_navigation = new QWidget;
         m_navigation->setObjectName(QStringLiteral("mobileNavigation"));
         auto *navColumn = new QVBoxLayout(m_navigation);
-        // Narrow side margins: the 240-wide pane of an open project still holds its widest entry,
-        // "Back to project dashboard", without scrolling across.
+        // Narrow side margins: the 240-wide pane of an open project still holds its
+        // widest entry, "Back to project dashboard", without scrolling across.
         navColumn->setContentsMargins(space::related, space::items, space::related, space::items);
         navColumn->setSpacing(space::related);
         m_navTop = new QWidget;
@@ -628,7 +632,8 @@ void MobileSiteAppPage::warmSelectedProjectAfterPaint(const QString &projectId) 
     }
     m_warmedProjectIds.insert(projectId);
     QPointer<MobileSiteAppPage> self(this);
-    // After the hub's first frame, then a further 250 ms: the feature screens open on loaded records.
+    // After the hub's first frame, then a further 250 ms: the feature screens
+    // open on loaded records.
     QTimer::singleShot(std::chrono::milliseconds(250), this, [self, projectId]() -> void {
         if (!self || !self->m_container) {
             return;
@@ -640,7 +645,8 @@ void MobileSiteAppPage::warmSelectedProjectAfterPaint(const QString &projectId) 
                         co_await container->future(projectActionItemsProvider(id));
                     }
                 } catch (const std::exception &error) {
-                    // A failed pre-read changes nothing: the screen reads again when it opens.
+                    // A failed pre-read changes nothing: the screen reads again
+                    // when it opens.
                     qCInfo(lcSite) << "Pre-reading the project records failed:" << failureMessage(error);
                 }
             }(self->m_container, projectId),
@@ -649,8 +655,8 @@ void MobileSiteAppPage::warmSelectedProjectAfterPaint(const QString &projectId) 
 }
 
 void MobileSiteAppPage::goTo(const QString &location) {
-    // The page has already taken the choice: the address follows it and the page stays, keeping its
-    // search, filters and offline banner.
+    // The page has already taken the choice: the address follows it and the page
+    // stays, keeping its search, filters and offline banner.
     if (AppNavigation *navigation = AppNavigation::current()) {
         navigation->replaceKeepingPage(location);
     }
@@ -658,4 +664,4 @@ void MobileSiteAppPage::goTo(const QString &location) {
 
 void MobileSiteAppPage::signOut() { async::detach(mobileSignOut(this, m_queue), QCoreApplication::instance(), lcSite); }
 
-} // namespace pellorin
+} // namespace pellorin::site

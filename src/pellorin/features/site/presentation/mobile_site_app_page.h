@@ -1,7 +1,7 @@
 #pragma once
 
-#include "model/projects/domain/project.h"
 #include "features/site/domain/site_projects.h"
+#include "model/projects/domain/project.h"
 #include "state/async_value.h"
 
 #include <QPointer>
@@ -18,10 +18,12 @@ class QPushButton;
 class QVBoxLayout;
 
 namespace pellorin {
-
 namespace state {
 class ProviderContainer;
 }
+} // namespace pellorin
+
+namespace pellorin::site {
 
 class MobileOfflineSyncBanner;
 class MobileTwoPaneLayout;
@@ -29,16 +31,19 @@ class SiteFlushClock;
 class SiteOfflineFlush;
 class SiteOfflineFlushPort;
 
-// The site app for phones and tablets at "/site", "/mobile" and "/mobile/projects/:id": the member's
-// site projects, one screen of the chosen project at a time (its hub or a feature screen) and, from
-// 720 wide, the navigation pane beside it. Always dark. While open it flushes the offline queue
-// (2 s after opening, every 10 s, on a reported connection and on return to the foreground) and
-// counts what still waits. Every choice of a project moves the address to "/mobile/projects/" + id.
+// The site app for phones and tablets at "/site", "/mobile" and
+// "/mobile/projects/:id": the member's site projects, one screen of the chosen
+// project at a time (its hub or a feature screen) and, from 720 wide, the
+// navigation pane beside it. Always dark. While open it flushes the offline
+// queue (2 s after opening, every 10 s, on a reported connection and on return
+// to the foreground) and counts what still waits. Every choice of a project
+// moves the address to "/mobile/projects/" + id.
 class MobileSiteAppPage : public QWidget {
     Q_OBJECT
 
 public:
-    // What the page works with outside itself; tests put stand-ins in their place.
+    // What the page works with outside itself; tests put stand-ins in their
+    // place.
     struct Services {
         std::function<std::shared_ptr<SiteOfflineFlushPort>(state::ProviderContainer &)> queue;
         std::function<std::unique_ptr<SiteFlushClock>()> clock;
@@ -65,7 +70,8 @@ public:
     QString countLine() const;
 
     // The page's operations, as its controls run them.
-    void selectProject(const QString &projectId); // from the tablet list or the simple navigation
+    void selectProject(const QString &projectId); // from the tablet list or the
+                                                  // simple navigation
     void pickProject(const QString &projectId);   // from the picker
     void changeProject();                         // the hub's way back to the project choice
     void openScreen(site::SiteScreen screen);
@@ -120,4 +126,4 @@ private:
     QString m_contentSignature;
 };
 
-} // namespace pellorin
+} // namespace pellorin::site

@@ -3,11 +3,11 @@
 #include "core/theme/metrics.h"
 #include "core/theme/site_palette.h"
 #include "core/widgets/clear_layout.h"
-#include "model/programme/domain/programme_update_view.h"
 #include "features/site/domain/site_layout.h"
 #include "features/site/presentation/site_form_controls.h"
 #include "features/site/presentation/site_sheet.h"
 #include "features/site/presentation/site_status_views.h"
+#include "model/programme/domain/programme_update_view.h"
 #include "shared/kit/form_fields.h"
 #include "shared/kit/material_symbols.h"
 #include "shared/kit/panel_frame.h"
@@ -22,7 +22,7 @@
 
 #include <memory>
 
-namespace pellorin {
+namespace pellorin::site {
 
 namespace {
 
@@ -239,4 +239,4 @@ showMobileProgrammeDateAdjustmentSheet(QWidget *parent, std::optional<site::Mobi
     co_return std::optional<site::MobileProgrammeDateAdjustment>(*result);
 }
 
-} // namespace pellorin
+} // namespace pellorin::site

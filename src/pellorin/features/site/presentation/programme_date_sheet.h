@@ -14,13 +14,16 @@ class QLabel;
 class QVBoxLayout;
 
 namespace pellorin {
-
 class PanelFrame;
 class TextField;
+} // namespace pellorin
 
-// The content of the "Adjust dates" sheet of one programme row: the current and revised dates (the
-// revised finish never before the revised start), the follow-on switch when rows follow it, the
-// responsibility and the reason. "Apply date change" refuses without both texts.
+namespace pellorin::site {
+
+// The content of the "Adjust dates" sheet of one programme row: the current and
+// revised dates (the revised finish never before the revised start), the
+// follow-on switch when rows follow it, the responsibility and the reason.
+// "Apply date change" refuses without both texts.
 class MobileProgrammeDateSheetContent : public QWidget {
     Q_OBJECT
 
@@ -40,7 +43,8 @@ public:
     void pickRevisedStart(const QDate &date);
     void pickRevisedEnd(const QDate &date);
     void toggleFollowOn();
-    // The change the sheet gives back, or none (with the message shown) while a text is missing.
+    // The change the sheet gives back, or none (with the message shown) while a
+    // text is missing.
     std::optional<site::MobileProgrammeDateAdjustment> apply();
 
 private:
@@ -62,10 +66,10 @@ private:
 
 inline constexpr auto programmeDateReasonMissingMessage = "Add the reason and responsibility before saving.";
 
-// Opens the sheet over `parent` at the window's full height; the direct change applied, or none when
-// it closes any other way.
+// Opens the sheet over `parent` at the window's full height; the direct change
+// applied, or none when it closes any other way.
 QCoro::Task<std::optional<site::MobileProgrammeDateAdjustment>>
 showMobileProgrammeDateAdjustmentSheet(QWidget *parent, std::optional<site::MobileProgrammeDateAdjustment> existing,
                                        QList<site::MobileProgrammeTask> followOnRows, site::MobileProgrammeTask row);
 
-} // namespace pellorin
+} // namespace pellorin::site

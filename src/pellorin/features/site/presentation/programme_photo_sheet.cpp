@@ -6,9 +6,9 @@
 #include "core/widgets/clear_layout.h"
 #include "features/site/data/site_logging.h"
 #include "features/site/domain/site_layout.h"
-#include "model/records/domain/site_values.h"
 #include "features/site/presentation/site_form_controls.h"
 #include "features/site/presentation/site_sheet.h"
+#include "model/records/domain/site_values.h"
 #include "shared/kit/material_symbols.h"
 #include "shared/kit/panel_frame.h"
 #include "shared/kit/text_labels.h"
@@ -23,7 +23,7 @@
 
 #include <memory>
 
-namespace pellorin {
+namespace pellorin::site {
 
 namespace {
 
@@ -148,4 +148,4 @@ QCoro::Task<> showProgrammePhotoSheet(QWidget *context, QString rowName, Program
     co_await openMobileSheet(sheet);
 }
 
-} // namespace pellorin
+} // namespace pellorin::site

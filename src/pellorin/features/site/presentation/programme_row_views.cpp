@@ -4,10 +4,10 @@
 #include "core/theme/site_palette.h"
 #include "core/values/row_reader.h"
 #include "core/widgets/clear_layout.h"
-#include "model/programme/domain/programme_update_view.h"
 #include "features/site/domain/site_layout.h"
 #include "features/site/presentation/site_form_controls.h"
 #include "features/site/presentation/site_status_views.h"
+#include "model/programme/domain/programme_update_view.h"
 #include "shared/kit/buttons.h"
 #include "shared/kit/material_symbols.h"
 #include "shared/kit/text_labels.h"
@@ -19,33 +19,34 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QSlider>
-#include <QVariantAnimation>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 
-namespace pellorin {
+namespace pellorin::site {
 
+namespace row_views {
 namespace {
 
-void prvTint(QLabel *label, const QColor &colour) {
+void tint(QLabel *label, const QColor &colour) {
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, colour);
     label->setPalette(palette);
 }
 
-void prvTintSlider(QSlider *slider, const QColor &colour) {
+void tintSlider(QSlider *slider, const QColor &colour) {
     QPalette palette = slider->palette();
     palette.setColor(QPalette::Highlight, colour);
     palette.setColor(QPalette::Button, colour);
     slider->setPalette(palette);
 }
 
-QLabel *prvBadge(const QString &label, const QString &value, const QColor &colour, const QString &name) {
+QLabel *badge(const QString &label, const QString &value, const QColor &colour, const QString &name) {
     auto *badge = tintedLabel(label.toUpper() + QLatin1Char('\n') + value, 12, QFont::Black, colour, false);
     badge->setObjectName(name);
     return badge;
 }
 
-QString prvPhotoText(int count) {
+QString photoText(int count) {
     if (count == 0) {
         return QStringLiteral("Add Photo");
     }
@@ -53,6 +54,7 @@ QString prvPhotoText(int count) {
 }
 
 } // namespace
+} // namespace row_views
 
 QColor programmeBandColour(ProgrammeProgressBand band) {
     switch (band) {
@@ -105,10 +107,11 @@ MobileProgrammeRowCard::MobileProgrammeRowCard(site::MobileProgrammeTask row, do
 
     auto *badges = new QHBoxLayout;
     badges->setSpacing(space::items);
-    badges->addWidget(prvBadge(QStringLiteral("Planned"), QString::number(m_row.plannedProgress) + QLatin1Char('%'),
-                               siteColour(siteRole::information), QStringLiteral("programmePlannedBadge")));
-    m_actual = prvBadge(QStringLiteral("Actual"), QString(), siteColour(siteRole::success),
-                        QStringLiteral("programmeActualBadge"));
+    badges->addWidget(row_views::badge(QStringLiteral("Planned"),
+                                       QString::number(m_row.plannedProgress) + QLatin1Char('%'),
+                                       siteColour(siteRole::information), QStringLiteral("programmePlannedBadge")));
+    m_actual = row_views::badge(QStringLiteral("Actual"), QString(), siteColour(siteRole::success),
+                                QStringLiteral("programmeActualBadge"));
     badges->addWidget(m_actual);
     badges->addStretch();
     column->addLayout(badges);
@@ -185,7 +188,8 @@ MobileProgrammeRowCard::MobileProgrammeRowCard(site::MobileProgrammeTask row, do
     m_adjust->setObjectName(QStringLiteral("programmeAdjustDates"));
     buttons->addWidget(m_adjust);
     m_photo = siteActionButton(
-        prvPhotoText(photoCount), photoCount == 0 ? QStringLiteral("add_a_photo") : QStringLiteral("photo_library"),
+        row_views::photoText(photoCount),
+        photoCount == 0 ? QStringLiteral("add_a_photo") : QStringLiteral("photo_library"),
         [this, photoCount] {
             const auto &action = photoCount == 0 ? m_actions.onAddPhoto : m_actions.onReviewPhotos;
             if (action) {
@@ -233,10 +237,10 @@ void MobileProgrammeRowCard::paintBand() {
     m_pillSlot->addWidget(pill, 0, Qt::AlignTop);
     const QString shown = actualText();
     m_actual->setText(QStringLiteral("ACTUAL\n") + shown);
-    prvTint(m_actual, colour);
+    row_views::tint(m_actual, colour);
     m_sliderLabel->setText(shown);
-    prvTint(m_sliderLabel, colour);
-    prvTintSlider(m_slider, colour);
+    row_views::tint(m_sliderLabel, colour);
+    row_views::tintSlider(m_slider, colour);
     {
         const QSignalBlocker blocker(m_slider);
         m_slider->setValue(std::clamp(site::roundHalfAway(m_progress), 0, 100));
@@ -288,7 +292,8 @@ MobileProgrammeSummaryToggle::MobileProgrammeSummaryToggle(QString title, int ro
     };
     turn(expanded ? 180.0 : 0.0);
     if (animate) {
-        // Just toggled: the arrow turns half a turn towards the new state in 180 ms.
+        // Just toggled: the arrow turns half a turn towards the new state in 180
+        // ms.
         auto *animation = new QVariantAnimation(this);
         animation->setDuration(180);
         animation->setStartValue(expanded ? 0.0 : 180.0);
@@ -334,7 +339,7 @@ MobileProgrammePositionSummary::MobileProgrammePositionSummary(QWidget *parent)
     m_planned = figure(QStringLiteral("Planned total"), QStringLiteral("programmePlannedTotal"));
     m_actual = figure(QStringLiteral("Actual total"), QStringLiteral("programmeActualTotal"));
     m_variance = figure(QStringLiteral("Variance"), QStringLiteral("programmeVariance"));
-    prvTint(m_planned, siteColour(siteRole::information));
+    row_views::tint(m_planned, siteColour(siteRole::information));
 }
 
 void MobileProgrammePositionSummary::setTotals(double planned, double actual) {
@@ -342,8 +347,8 @@ void MobileProgrammePositionSummary::setTotals(double planned, double actual) {
     m_planned->setText(site::programmePercentageText(planned));
     m_actual->setText(site::programmePercentageText(actual));
     m_variance->setText(site::programmeVarianceText(planned, actual));
-    prvTint(m_actual, colour);
-    prvTint(m_variance, colour);
+    row_views::tint(m_actual, colour);
+    row_views::tint(m_variance, colour);
 }
 
 QString MobileProgrammePositionSummary::plannedText() const { return m_planned->text(); }
@@ -353,4 +358,4 @@ QColor MobileProgrammePositionSummary::varianceColour() const {
     return m_variance->palette().color(QPalette::WindowText);
 }
 
-} // namespace pellorin
+} // namespace pellorin::site

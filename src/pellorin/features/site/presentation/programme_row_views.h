@@ -1,7 +1,7 @@
 #pragma once
 
-#include "model/programme/domain/programme_progress.h"
 #include "model/programme/domain/programme_date_adjustment.h"
+#include "model/programme/domain/programme_progress.h"
 #include "shared/kit/panel_frame.h"
 
 #include <QColor>
@@ -18,10 +18,13 @@ class QToolButton;
 class QVariantAnimation;
 
 namespace pellorin {
-
 class PellorinButton;
+} // namespace pellorin
 
-// The colours of a progress band: the card's hue and the percentage field's darker ink.
+namespace pellorin::site {
+
+// The colours of a progress band: the card's hue and the percentage field's
+// darker ink.
 QColor programmeBandColour(ProgrammeProgressBand band);
 QColor programmeBandInk(ProgrammeProgressBand band);
 
@@ -33,9 +36,10 @@ struct MobileProgrammeRowActions {
     std::function<void()> onReviewPhotos;
 };
 
-// One programme row: its name, trade and status, planned and actual badges, dates, the slider in
-// 5 % steps beside the whole-number field, its date change and the date and photo buttons. A
-// progress change repaints the card in place, so a slider keeps its drag.
+// One programme row: its name, trade and status, planned and actual badges,
+// dates, the slider in 5 % steps beside the whole-number field, its date change
+// and the date and photo buttons. A progress change repaints the card in place,
+// so a slider keeps its drag.
 class MobileProgrammeRowCard : public PanelFrame {
     Q_OBJECT
 
@@ -71,7 +75,8 @@ private:
     PellorinButton *m_photo;
 };
 
-// A group's heading: its title, "n of m rows complete" and the arrow that turns as it opens.
+// A group's heading: its title, "n of m rows complete" and the arrow that turns
+// as it opens.
 class MobileProgrammeSummaryToggle : public PanelFrame {
     Q_OBJECT
 
@@ -110,4 +115,4 @@ private:
     QLabel *m_variance;
 };
 
-} // namespace pellorin
+} // namespace pellorin::site

@@ -24,7 +24,7 @@
 
 #include <algorithm>
 
-namespace pellorin {
+namespace pellorin::site {
 
 namespace {
 
@@ -135,15 +135,17 @@ MobileProgressReportQuestionnaire::MobileProgressReportQuestionnaire(reports::Pr
     chipRow(section(QStringLiteral("Supporting Reports")), reports::progressReportSuppliedChips);
 
     area(section(QStringLiteral("Client progress summary")), QStringLiteral("Executive summary"),
-         QStringLiteral("Summarise progress, current position, risks, weather, actions and next steps"), m_pack.summary,
-         4, 8);
+         QStringLiteral("Summarise progress, current position, risks, weather, "
+                        "actions and next steps"),
+         m_pack.summary, 4, 8);
 
     m_confirm =
         siteActionButton(QStringLiteral("Preview Report PDF"), QStringLiteral("picture_as_pdf"), [this] { confirm(); });
     m_confirm->setObjectName(QStringLiteral("questionnairePreview"));
     column->addWidget(m_confirm);
 
-    // Every change the field reports counts as the user's, the selection made on focus included.
+    // Every change the field reports counts as the user's, the selection made on
+    // focus included.
     const auto edited = [this] {
         if (!m_settingReference) {
             m_referenceEdited = true;
@@ -271,4 +273,4 @@ showMobileProgressReportQuestionnaire(QWidget *parent, reports::ProgressReportPa
     co_return *answered;
 }
 
-} // namespace pellorin
+} // namespace pellorin::site

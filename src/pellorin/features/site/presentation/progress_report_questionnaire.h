@@ -16,10 +16,13 @@ class QLineEdit;
 class QPlainTextEdit;
 
 namespace pellorin {
-
 class PellorinButton;
+} // namespace pellorin
 
-// How the questionnaire picks a date and tells the time; the app's unless a test sets others.
+namespace pellorin::site {
+
+// How the questionnaire picks a date and tells the time; the app's unless a
+// test sets others.
 struct QuestionnaireServices {
     std::function<QCoro::Task<std::optional<QDate>>(QWidget *context, QDate initial, QDate first, QDate last)> pickDate;
     std::function<QDateTime()> now;
@@ -27,9 +30,9 @@ struct QuestionnaireServices {
     static QuestionnaireServices standard();
 };
 
-// The site app's progress report questions: a site manager checks the details, picks the period
-// and contents of a pack already gathered and asks for the preview. Saves nothing; `confirmed`
-// carries the edited copy of the pack.
+// The site app's progress report questions: a site manager checks the details,
+// picks the period and contents of a pack already gathered and asks for the
+// preview. Saves nothing; `confirmed` carries the edited copy of the pack.
 class MobileProgressReportQuestionnaire : public QWidget {
     Q_OBJECT
 
@@ -41,7 +44,8 @@ public:
     bool referenceEdited() const { return m_referenceEdited; }
     QCoro::Task<> pickDate(bool from);
     void toggle(const QString &chip);
-    // Refuses an end before the start with a message; otherwise emits `confirmed`.
+    // Refuses an end before the start with a message; otherwise emits
+    // `confirmed`.
     void confirm();
 
     QLineEdit *field(const QString &label) const;
@@ -76,4 +80,4 @@ QCoro::Task<std::optional<reports::ProgressReportPack>>
 showMobileProgressReportQuestionnaire(QWidget *parent, reports::ProgressReportPack pack,
                                       std::optional<QuestionnaireServices> services = {});
 
-} // namespace pellorin
+} // namespace pellorin::site

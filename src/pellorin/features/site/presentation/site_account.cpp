@@ -1,23 +1,23 @@
 #include "features/site/presentation/site_account.h"
-#include <QCoreApplication>
 #include "async/detach.h"
 #include "core/theme/site_palette.h"
+#include <QCoreApplication>
 
 #include "core/errors/app_error.h"
 #include "core/navigation/app_navigation.h"
+#include "core/platform/dialog_result.h"
 #include "core/session/active_workspace.h"
 #include "core/theme/pellorin_theme.h"
-#include "model/members/data/account_providers.h"
-#include "model/members/domain/account_settings.h"
 #include "features/site/data/site_logging.h"
 #include "features/site/data/site_offline_flush.h"
 #include "features/site/domain/site_layout.h"
 #include "features/site/presentation/site_status_views.h"
+#include "model/members/data/account_providers.h"
+#include "model/members/domain/account_settings.h"
 #include "shared/input/training_lessons.h"
 #include "shared/input/training_video_help.h"
 #include "shared/kit/buttons.h"
 #include "shared/kit/dialog_frame.h"
-#include "core/platform/dialog_result.h"
 #include "shared/kit/material_symbols.h"
 #include "shared/kit/outside_address.h"
 #include "shared/kit/provider_attachment.h"
@@ -25,15 +25,15 @@
 #include "shared/kit/transient_message.h"
 #include "state/provider_scope.h"
 
+#include "core/theme/metrics.h"
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QPainter>
 #include <QPointer>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include "core/theme/metrics.h"
 
-namespace pellorin {
+namespace pellorin::site {
 
 namespace {
 
@@ -78,14 +78,17 @@ QCoro::Task<bool> askMobileQuestion(QWidget *context, QString title, QString tex
 namespace detail {
 
 QString mobileDeletionQuestion() {
-    return QStringLiteral(
-        "Pellorin will verify the request and delete your personal account and associated personal data unless "
-        "limited records must be retained by law. Shared company project records remain controlled by your company. "
-        "Deleting an account does not cancel your organisation's Pellorin service agreement or payment plan.");
+    return QStringLiteral("Pellorin will verify the request and delete your personal account and "
+                          "associated personal data unless "
+                          "limited records must be retained by law. Shared company project records "
+                          "remain controlled by your company. "
+                          "Deleting an account does not cancel your organisation's Pellorin "
+                          "service agreement or payment plan.");
 }
 
 QString mobileDeletionReceipt(const QString &supportEmail) {
-    return QStringLiteral("Pellorin will verify the request and normally complete it within 30 days. Contact ") +
+    return QStringLiteral("Pellorin will verify the request and normally "
+                          "complete it within 30 days. Contact ") +
            supportEmail + QStringLiteral(" if you need to withdraw it.");
 }
 
@@ -110,12 +113,13 @@ QCoro::Task<> mobileSignOut(QWidget *context, std::shared_ptr<SiteOfflineFlushPo
         co_return;
     }
     if (queue->hasPendingWrites()) {
-        const bool leave = co_await askMobileQuestion(
-            view, QStringLiteral("Updates waiting to sync"),
-            QStringLiteral("Some updates are saved on this device and have not synced yet. Log back in to finish "
-                           "syncing them."),
-            QStringLiteral("Stay signed in"), QStringLiteral("Log out"), false,
-            QStringLiteral("mobileSignOutQuestion"));
+        const bool leave =
+            co_await askMobileQuestion(view, QStringLiteral("Updates waiting to sync"),
+                                       QStringLiteral("Some updates are saved on this device and have not "
+                                                      "synced yet. Log back in to finish "
+                                                      "syncing them."),
+                                       QStringLiteral("Stay signed in"), QStringLiteral("Log out"), false,
+                                       QStringLiteral("mobileSignOutQuestion"));
         if (!leave || !view || !container) {
             co_return;
         }
@@ -161,7 +165,8 @@ QCoro::Task<> showMobileAccountDeletion(QWidget *context) {
                 workspaceId = workspace->id;
             }
         } catch (const std::exception &error) {
-            // Without an active workspace the request is for the personal account alone.
+            // Without an active workspace the request is for the personal account
+            // alone.
             qCWarning(lcSite) << "Reading the active workspace failed:" << failureMessage(error);
         }
         if (!container) {
@@ -247,7 +252,8 @@ MobileDashboardHeader::MobileDashboardHeader(std::function<void()> onAddProject,
     auto *tools = new QHBoxLayout;
     tools->setSpacing(space::related);
     tools->addStretch();
-    // The bell comes from the container the header is placed in, first among the tools.
+    // The bell comes from the container the header is placed in, first among the
+    // tools.
     QPointer<MobileDashboardHeader> self(this);
     attachToProviderScope(this, [self, tools](state::ProviderContainer &container) {
         const NotificationsButton makeBell = container.read(siteNotificationsButtonPort);
@@ -331,4 +337,4 @@ void MobileDashboardHeader::chooseAccountEntry(const QString &entry) {
     }
 }
 
-} // namespace pellorin
+} // namespace pellorin::site

@@ -1,20 +1,20 @@
 #include "features/site/presentation/site_client_submissions.h"
-#include "shared/kit/text_labels.h"
 #include "core/theme/site_palette.h"
+#include "shared/kit/text_labels.h"
 
 #include "core/errors/app_error.h"
 #include "features/site/domain/site_layout.h"
-#include "shared/kit/transient_message.h"
 #include "shared/kit/panel_header.h"
+#include "shared/kit/transient_message.h"
 
+#include "core/theme/metrics.h"
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
 #include <QPointer>
 #include <QVBoxLayout>
-#include "core/theme/metrics.h"
 
-namespace pellorin {
+namespace pellorin::site {
 
 namespace {
 
@@ -121,7 +121,8 @@ QCoro::Task<> shareMobileRfiClientLink(std::shared_ptr<ClientSubmissionServices>
         }
         auto sharing = services->shareLink(at, subject, text);
         copied = co_await std::move(sharing);
-        // The link may already be on its way: the RFIs are stamped whatever the share did.
+        // The link may already be on its way: the RFIs are stamped whatever the
+        // share did.
         const Instant now = services->now();
         const QCborMap entry = site::rfiLinkIssuedEntry(site::rfiIssuingParty(project), now);
         for (const ProjectActionItem &rfi : open) {
@@ -144,4 +145,4 @@ QCoro::Task<> shareMobileRfiClientLink(std::shared_ptr<ClientSubmissionServices>
     showTransientMessage(at, site::rfiLinkReadyMessage(int(open.size()), copied));
 }
 
-} // namespace pellorin
+} // namespace pellorin::site

@@ -11,10 +11,10 @@
 #include <functional>
 #include <memory>
 
-namespace pellorin {
+namespace pellorin::site {
 
-// One returned submission: its icon tinted with the status colour, the kind and time, the title and
-// who returned it; the whole row is tappable.
+// One returned submission: its icon tinted with the status colour, the kind and
+// time, the title and who returned it; the whole row is tappable.
 class MobileClientSubmissionRow : public MobileTapRow {
     Q_OBJECT
 
@@ -23,7 +23,8 @@ public:
                               QWidget *parent = nullptr);
 };
 
-// "Client submissions": how many came back for review and one row each, in the given order.
+// "Client submissions": how many came back for review and one row each, in the
+// given order.
 class MobileClientSubmissionsPanel : public PanelFrame {
     Q_OBJECT
 
@@ -32,13 +33,14 @@ public:
                                  std::function<void(const site::ClientSubmission &)> onOpen, QWidget *parent = nullptr);
 };
 
-// The screen a tapped submission opens: the snag list, Change Control for commercial answers, else the
-// site notes.
+// The screen a tapped submission opens: the snag list, Change Control for
+// commercial answers, else the site notes.
 site::SiteScreen clientSubmissionScreen(const site::ClientSubmission &submission);
 
-// Sends the project's live RFI link: refuses with a message when no RFI is open (no token is asked),
-// shares the link, stamps each open RFI as issued and reports the outcome on `context`.
+// Sends the project's live RFI link: refuses with a message when no RFI is open
+// (no token is asked), shares the link, stamps each open RFI as issued and
+// reports the outcome on `context`.
 QCoro::Task<> shareMobileRfiClientLink(std::shared_ptr<ClientSubmissionServices> services, QWidget *context,
                                        QList<ProjectActionItem> records, Project project);
 
-} // namespace pellorin
+} // namespace pellorin::site

@@ -1,18 +1,14 @@
 #include "features/site/presentation/site_daily_diary.h"
+#include "core/theme/site_palette.h"
 #include "features/site/presentation/site_report_list.h"
 #include "shared/kit/text_labels.h"
-#include "core/theme/site_palette.h"
 
 #include "async/detach.h"
 #include "async/timeout.h"
 #include "core/errors/app_error.h"
+#include "core/platform/dialog_result.h"
 #include "core/widgets/clear_layout.h"
-#include "model/records/domain/daily_diary.h"
-#include "model/records/domain/record_kinds.h"
-#include "model/records/domain/record_references.h"
 #include "features/site/data/site_logging.h"
-#include "model/records/data/site_record_pdfs.h"
-#include "model/records/domain/photo_thumbnails.h"
 #include "features/site/presentation/site_drawings_library.h"
 #include "features/site/presentation/site_form_controls.h"
 #include "features/site/presentation/site_items_views.h"
@@ -22,15 +18,20 @@
 #include "features/site/presentation/site_status_views.h"
 #include "features/site/presentation/snag_inputs.h"
 #include "features/site/presentation/snag_location_sheet.h"
+#include "model/records/data/site_record_pdfs.h"
+#include "model/records/domain/daily_diary.h"
+#include "model/records/domain/photo_thumbnails.h"
+#include "model/records/domain/record_kinds.h"
+#include "model/records/domain/record_references.h"
 #include "shared/input/site_photo_picker.h"
 #include "shared/input/training_lessons.h"
 #include "shared/kit/buttons.h"
 #include "shared/kit/dialog_frame.h"
-#include "core/platform/dialog_result.h"
 #include "shared/kit/dialogs.h"
-#include "shared/kit/transient_message.h"
 #include "shared/kit/panel_header.h"
+#include "shared/kit/transient_message.h"
 
+#include "core/theme/metrics.h"
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLoggingCategory>
@@ -38,9 +39,8 @@
 #include <QPainterPath>
 #include <QTimer>
 #include <QVBoxLayout>
-#include "core/theme/metrics.h"
 
-namespace pellorin {
+namespace pellorin::site {
 
 namespace {
 
@@ -57,7 +57,8 @@ QCoro::Task<std::optional<QDate>> appPickCaptureDate(QWidget *context, QDate ini
     return showPellorinDatePicker(context, initial, first, last);
 }
 
-// The entry card's picture: the first photo cropped square, else the edit-note badge.
+// The entry card's picture: the first photo cropped square, else the edit-note
+// badge.
 class DiaryEntryThumbnail : public QWidget {
 public:
     explicit DiaryEntryThumbnail(const QStringList &photos) {
@@ -107,7 +108,7 @@ QCoro::Task<> chooseDiaryDay(QPointer<QWidget> at, QPointer<QLabel> label, std::
 
 } // namespace
 
-namespace sitecapture {
+namespace daily_diary {
 
 QCoro::Task<bool> confirmCaptureDelete(QWidget *context, QString title, QString text, QString objectName) {
     QPointer<DialogFrame> dialog = new DialogFrame(context, title, 400);
@@ -137,7 +138,7 @@ QString captureErrorText(const std::exception &error) {
     return QString::fromUtf8(error.what());
 }
 
-} // namespace sitecapture
+} // namespace daily_diary
 
 SiteCaptureServices completedCaptureServices(SiteCaptureServices services) {
     if (!services.pickPhotos) {
@@ -164,11 +165,13 @@ SiteCaptureServices completedCaptureServices(SiteCaptureServices services) {
                                      site::DrawingLibraryKind::SiteSurvey);
         };
     }
-    // The diary and survey PDFs left empty come from the screen's container when printed.
+    // The diary and survey PDFs left empty come from the screen's container when
+    // printed.
     return services;
 }
 
-// ---- the editor ----------------------------------------------------------------------------------
+// ---- the editor
+// ----------------------------------------------------------------------------------
 
 MobileDailyDiaryEditorSheet::MobileDailyDiaryEditorSheet(SiteCaptureServices services,
                                                          std::shared_ptr<SiteNotesPort> port, Project project,
@@ -245,8 +248,8 @@ MobileDailyDiaryEditorSheet::MobileDailyDiaryEditorSheet(SiteCaptureServices ser
 
 void MobileDailyDiaryEditorSheet::showEvent(QShowEvent *event) {
     QWidget::showEvent(event);
-    // The sheet settles its form (phone or wide) once placed over the window; the save button takes
-    // that form's height then.
+    // The sheet settles its form (phone or wide) once placed over the window; the
+    // save button takes that form's height then.
     QPointer<PellorinButton> button(m_save);
     QTimer::singleShot(0, this, [button] {
         if (button) {
@@ -276,7 +279,8 @@ void MobileDailyDiaryEditorSheet::showPhotos() {
     auto *column = static_cast<QVBoxLayout *>(m_photoHolder->layout());
     clearLayout(column);
     QPointer<MobileDailyDiaryEditorSheet> self(this);
-    // The row's mark-up button has nothing to do here: diary evidence is kept as it was taken.
+    // The row's mark-up button has nothing to do here: diary evidence is kept as
+    // it was taken.
     auto *picker = new MobileSnagPhotoRow(
         QStringLiteral("Photo Evidence"), m_photos,
         [self] {
@@ -337,7 +341,7 @@ QCoro::Task<> MobileDailyDiaryEditorSheet::save() {
             async::withTimeout(std::move(writing), m_services.saveLimit, QStringLiteral("The diary save timed out."));
         co_await std::move(limited);
     } catch (const std::exception &error) {
-        failure = sitecapture::captureErrorText(error);
+        failure = daily_diary::captureErrorText(error);
     }
     if (!self) {
         co_return;
@@ -358,7 +362,7 @@ QCoro::Task<> MobileDailyDiaryEditorSheet::deleteEntry() {
         co_return;
     }
     const ProjectActionItem entry = *m_existing;
-    auto asking = sitecapture::confirmCaptureDelete(this, QStringLiteral("Delete diary entry?"),
+    auto asking = daily_diary::confirmCaptureDelete(this, QStringLiteral("Delete diary entry?"),
                                                     QStringLiteral("This removes ") + entry.displayReference() +
                                                         QStringLiteral(" from the report."),
                                                     QStringLiteral("dailyDiaryDeleteConfirm"));
@@ -375,7 +379,7 @@ QCoro::Task<> MobileDailyDiaryEditorSheet::deleteEntry() {
         co_await std::move(deleting);
     } catch (const std::exception &error) {
         qCWarning(lcSiteDiary).noquote() << QStringLiteral("Mobile diary delete failed: ") +
-                                                sitecapture::captureErrorText(error);
+                                                daily_diary::captureErrorText(error);
         failed = true;
     }
     if (!self) {
@@ -405,7 +409,8 @@ QCoro::Task<> showMobileDailyDiaryEditor(QWidget *context, SiteCaptureServices s
     co_await openMobileSheet(sheet);
 }
 
-// ---- the start dialog ----------------------------------------------------------------------------
+// ---- the start dialog
+// ----------------------------------------------------------------------------
 
 QCoro::Task<std::optional<site::MobileDailyDiaryReportPreset>>
 showMobileDailyDiaryStartSheet(QWidget *context, SiteCaptureServices services) {
@@ -414,7 +419,8 @@ showMobileDailyDiaryStartSheet(QWidget *context, SiteCaptureServices services) {
     auto chosen = std::make_shared<QDate>(QDate::currentDate());
     QPointer<DialogFrame> dialog = new DialogFrame(context, QStringLiteral("New Daily Site Diary"), 420);
     dialog->setObjectName(QStringLiteral("dailyDiaryStart"));
-    auto *text = new QLabel(QStringLiteral("Choose the date this diary relates to. Today is selected automatically."));
+    auto *text = new QLabel(QStringLiteral("Choose the date this diary relates to. Today "
+                                           "is selected automatically."));
     text->setWordWrap(true);
     dialog->content()->addWidget(text);
     auto *tile = new MobileTapRow;
@@ -449,7 +455,8 @@ showMobileDailyDiaryStartSheet(QWidget *context, SiteCaptureServices services) {
     co_return site::MobileDailyDiaryReportPreset{QString::fromUtf8(site::dailyDiaryDefaultTitle), *chosen};
 }
 
-// ---- the screen ----------------------------------------------------------------------------------
+// ---- the screen
+// ----------------------------------------------------------------------------------
 
 MobileDailyDiaryScreen::MobileDailyDiaryScreen(SiteScreenContext context, SiteCaptureServices services,
                                                std::shared_ptr<SiteNotesPort> port, QWidget *parent)
@@ -574,13 +581,13 @@ QWidget *diaryEntryCard(const ProjectActionItem &entry, std::function<void()> on
 
 QWidget *MobileDailyDiaryScreen::buildList(const QList<site::CaptureReportGroup> &reports) {
     QPointer<MobileDailyDiaryScreen> self(this);
-    sitecapture::ReportList list;
+    report_list::ReportList list;
     list.topBar = diaryTopBar(this, !reports.isEmpty(), m_context.onBack);
     list.projectName = m_context.project.projectName;
     list.countLine =
         mobileSectionLabel(QStringLiteral("Diary Reports (") + QString::number(reports.size()) + QLatin1Char(')'));
     list.countLine->setObjectName(QStringLiteral("dailyDiaryReportCount"));
-    list.emptyState = sitecapture::noReportsPanel(QStringLiteral("dailyDiaryEmpty"),
+    list.emptyState = report_list::noReportsPanel(QStringLiteral("dailyDiaryEmpty"),
                                                   QStringLiteral("No Daily Site Diary reports have been started yet."));
     for (const site::CaptureReportGroup &report : reports) {
         const QString key = report.key;
@@ -596,12 +603,12 @@ QWidget *MobileDailyDiaryScreen::buildList(const QList<site::CaptureReportGroup>
         }
     });
     list.addButton->setObjectName(QStringLiteral("dailyDiaryAdd"));
-    return sitecapture::reportListScreen(list);
+    return report_list::reportListScreen(list);
 }
 
 QWidget *MobileDailyDiaryScreen::buildReport(const site::CaptureReportGroup &report) {
     QVBoxLayout *layout = nullptr;
-    QWidget *content = sitecapture::captureColumn(&layout, space::items);
+    QWidget *content = report_list::captureColumn(&layout, space::items);
     layout->setContentsMargins(space::groups, space::items, space::groups, space::sections);
     QPointer<MobileDailyDiaryScreen> self(this);
     layout->addWidget(diaryTopBar(this, true, [self] {
@@ -637,7 +644,7 @@ QWidget *MobileDailyDiaryScreen::buildReport(const site::CaptureReportGroup &rep
     layout->addStretch(1);
     auto *button = siteActionButton(QStringLiteral("Edit Diary Details"), QStringLiteral("edit"), edit);
     button->setObjectName(QStringLiteral("dailyDiaryEdit"));
-    return sitecapture::capturePage(content, button);
+    return report_list::capturePage(content, button);
 }
 
 QCoro::Task<> MobileDailyDiaryScreen::addReport() {
@@ -720,7 +727,7 @@ QCoro::Task<> MobileDailyDiaryScreen::printReport(QList<ProjectActionItem> entri
             previewSitePdf(notes, bytes, site::capturePdfFileName(project.projectName, title), project, title, title);
         co_await std::move(previewing);
     } catch (const std::exception &error) {
-        failure = sitecapture::captureErrorText(error);
+        failure = daily_diary::captureErrorText(error);
     }
     if (self && !failure.isEmpty()) {
         showTransientMessage(self, failure);
@@ -732,4 +739,4 @@ void registerSiteDiaryScreen() {
                        [](const SiteScreenContext &context) { return new MobileDailyDiaryScreen(context); });
 }
 
-} // namespace pellorin
+} // namespace pellorin::site

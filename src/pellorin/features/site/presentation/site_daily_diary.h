@@ -1,7 +1,7 @@
 #pragma once
 
-#include "model/records/domain/site_diary.h"
 #include "features/site/presentation/site_notes_screens.h"
+#include "model/records/domain/site_diary.h"
 #include "shared/kit/date_range_picker.h"
 
 #include <QCoroTask>
@@ -20,13 +20,16 @@ class QPushButton;
 class QVBoxLayout;
 
 namespace pellorin {
-
 class PellorinButton;
 class TextField;
+} // namespace pellorin
 
-// What the diary and survey screens reach outside themselves besides the records port: the photo
-// picker, the date pickers, the record PDFs and the save limit. Each is the app's unless a test puts
-// another in (the record PDFs left empty are those of the screen's container, siteRecordPdfBuildersPort).
+namespace pellorin::site {
+
+// What the diary and survey screens reach outside themselves besides the
+// records port: the photo picker, the date pickers, the record PDFs and the
+// save limit. Each is the app's unless a test puts another in (the record PDFs
+// left empty are those of the screen's container, siteRecordPdfBuildersPort).
 // Every member answers the task of a plain coroutine.
 struct SiteCaptureServices {
     std::function<QCoro::Task<QStringList>(QWidget *context, bool allowMultiple)> pickPhotos;
@@ -51,9 +54,10 @@ struct SiteCaptureServices {
 };
 SiteCaptureServices completedCaptureServices(SiteCaptureServices services);
 
-// The diary entry editor: the report's date, the ten prompts under their section headings, the
-// photo evidence, "Delete Diary Report" for an existing entry and "Save Diary Report". It closes
-// itself (finished()) after a save or deletion.
+// The diary entry editor: the report's date, the ten prompts under their
+// section headings, the photo evidence, "Delete Diary Report" for an existing
+// entry and "Save Diary Report". It closes itself (finished()) after a save or
+// deletion.
 class MobileDailyDiaryEditorSheet : public QWidget {
     Q_OBJECT
 
@@ -97,20 +101,21 @@ private:
     PellorinButton *m_save;
 };
 
-// Opens the editor over `context`; when it closes, however it closed, the project's records are
-// read again.
+// Opens the editor over `context`; when it closes, however it closed, the
+// project's records are read again.
 QCoro::Task<> showMobileDailyDiaryEditor(QWidget *context, SiteCaptureServices services,
                                          std::shared_ptr<SiteNotesPort> port, Project project,
                                          QList<ProjectActionItem> records, site::MobileDailyDiaryReportPreset preset,
                                          std::optional<ProjectActionItem> existing = std::nullopt);
 
-// "New Daily Site Diary": the day the diary relates to (today at first); "Continue" answers the
-// preset "Daily Site Diary" of that day, "Cancel" none.
+// "New Daily Site Diary": the day the diary relates to (today at first);
+// "Continue" answers the preset "Daily Site Diary" of that day, "Cancel" none.
 QCoro::Task<std::optional<site::MobileDailyDiaryReportPreset>>
 showMobileDailyDiaryStartSheet(QWidget *context, SiteCaptureServices services);
 
-// "Site Diary": the project's diary reports newest first, or one report's answers; starts a day's
-// report, edits its first entry and prints one report or a range of days.
+// "Site Diary": the project's diary reports newest first, or one report's
+// answers; starts a day's report, edits its first entry and prints one report
+// or a range of days.
 class MobileDailyDiaryScreen : public SiteRecordsScreen {
     Q_OBJECT
 
@@ -140,15 +145,16 @@ private:
     std::optional<QString> m_selected;
 };
 
-namespace sitecapture {
-// Asks before deleting one capture record: the title, the text, "Cancel" and "Delete". True on
-// "Delete". The dialog is named `objectName`.
+namespace daily_diary {
+// Asks before deleting one capture record: the title, the text, "Cancel" and
+// "Delete". True on "Delete". The dialog is named `objectName`.
 QCoro::Task<bool> confirmCaptureDelete(QWidget *context, QString title, QString text, QString objectName);
-// The text of a failure: an AppError's message, a time-out's message, or what() of anything else.
+// The text of a failure: an AppError's message, a time-out's message, or what()
+// of anything else.
 QString captureErrorText(const std::exception &error);
-} // namespace sitecapture
+} // namespace daily_diary
 
 // Puts the diary screen on the site app's screen registry.
 void registerSiteDiaryScreen();
 
-} // namespace pellorin
+} // namespace pellorin::site

@@ -1,29 +1,30 @@
 #include "features/site/presentation/site_drawings_library.h"
-#include <QCoreApplication>
-#include "features/site/data/site_logging.h"
 #include "async/detach.h"
 #include "core/theme/site_palette.h"
+#include "features/site/data/site_logging.h"
+#include <QCoreApplication>
 
 #include "core/errors/app_error.h"
+#include "core/platform/dialog_result.h"
 #include "core/theme/pellorin_theme.h"
 #include "core/widgets/clear_layout.h"
-#include "model/records/data/project_action_items_providers.h"
-#include "model/records/domain/record_kinds.h"
-#include "model/records/data/drawing_pack.h"
-#include "model/records/domain/site_values.h"
 #include "features/site/presentation/site_account.h"
 #include "features/site/presentation/site_form_controls.h"
 #include "features/site/presentation/site_photo_log.h"
 #include "features/site/presentation/site_sheet.h"
+#include "model/records/data/drawing_pack.h"
+#include "model/records/data/project_action_items_providers.h"
+#include "model/records/domain/record_kinds.h"
+#include "model/records/domain/site_values.h"
 #include "shared/input/drawing_page_selection.h"
 #include "shared/kit/dialog_frame.h"
-#include "core/platform/dialog_result.h"
 #include "shared/kit/file_open_dialog.h"
 #include "shared/kit/material_symbols.h"
 #include "shared/kit/provider_attachment.h"
 #include "shared/kit/text_labels.h"
 #include "shared/kit/transient_message.h"
 
+#include "core/theme/metrics.h"
 #include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -34,9 +35,8 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include "core/theme/metrics.h"
 
-namespace pellorin {
+namespace pellorin::site {
 
 QCoro::Task<std::optional<DrawingFile>> pickDrawingFileFromDisk(QWidget *) {
     QCoro::Task<std::optional<QString>> choosing = chooseFileToOpen(
@@ -268,9 +268,9 @@ void MobileSnagDrawingLibrary::show(const QList<site::MobileSnagDrawing> &drawin
     m_titles.clear();
     m_counts.clear();
     if (drawings.isEmpty()) {
-        QLabel *empty = wrappedLabel(QStringLiteral(
-            "No project drawings uploaded yet. Desktop uploads appear here automatically, or add a floor plan PDF, "
-            "screenshot or image from site."));
+        QLabel *empty = wrappedLabel(QStringLiteral("No project drawings uploaded yet. Desktop uploads "
+                                                    "appear here automatically, or add a floor plan PDF, "
+                                                    "screenshot or image from site."));
         empty->setObjectName(QStringLiteral("drawingLibraryEmpty"));
         tiles->addWidget(empty);
     }
@@ -343,7 +343,8 @@ void MobileSnagDrawingLibrary::show(const QList<site::MobileSnagDrawing> &drawin
 
 namespace {
 
-// The open library: its own copies of the records and drawings, changed after each operation.
+// The open library: its own copies of the records and drawings, changed after
+// each operation.
 struct DrawingManagerState {
     std::shared_ptr<SiteNotesPort> port;
     Project project;
@@ -502,4 +503,4 @@ QCoro::Task<> openProjectFloorPlans(QWidget *context, Project project) {
     co_await showMobileDrawingManager(guard, port, project, records, site::DrawingLibraryKind::FloorPlans);
 }
 
-} // namespace pellorin
+} // namespace pellorin::site

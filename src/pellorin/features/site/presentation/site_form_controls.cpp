@@ -1,23 +1,24 @@
 #include "features/site/presentation/site_form_controls.h"
-#include <QCoreApplication>
-#include "features/site/data/site_logging.h"
 #include "async/detach.h"
-#include "shared/kit/text_labels.h"
 #include "core/theme/site_palette.h"
+#include "features/site/data/site_logging.h"
+#include "shared/kit/text_labels.h"
+#include <QCoreApplication>
 
+#include "core/platform/dialog_result.h"
 #include "core/values/date_forms.h"
 #include "core/values/en_gb_format.h"
 #include "features/site/domain/site_projects.h"
-#include "model/records/domain/site_values.h"
 #include "features/site/presentation/site_layout_views.h"
+#include "model/records/domain/site_values.h"
 #include "shared/input/site_photo_gallery.h"
 #include "shared/input/voice_input.h"
 #include "shared/kit/buttons.h"
 #include "shared/kit/dialog_frame.h"
-#include "core/platform/dialog_result.h"
 #include "shared/kit/dialogs.h"
 #include "shared/kit/material_symbols.h"
 
+#include "core/theme/metrics.h"
 #include <QComboBox>
 #include <QEvent>
 #include <QFontMetrics>
@@ -31,11 +32,10 @@
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include "core/theme/metrics.h"
 
 #include <algorithm>
 
-namespace pellorin {
+namespace pellorin::site {
 
 namespace {
 
@@ -71,8 +71,9 @@ void MobileOptionalDetailsToggle::mouseReleaseEvent(QMouseEvent *event) {
 
 namespace {
 
-// Gives a site action the size of the form it is in whenever it is shown or moved to another parent
-// (a sheet's form is known only once it is placed in it).
+// Gives a site action the size of the form it is in whenever it is shown or
+// moved to another parent (a sheet's form is known only once it is placed in
+// it).
 class SiteActionSizer : public QObject {
 public:
     SiteActionSizer(PellorinButton *button, bool compact) : QObject(button), m_button(button), m_compact(compact) {
@@ -213,7 +214,8 @@ PanelFrame *labelledBlock(const QString &label, std::optional<QColor> labelColou
                                   : sizedLabel(label, 12, QFont::Black, QStringLiteral("primary")));
     auto *valueLabel = sizedLabel(value, valuePoints, valueWeight, QStringLiteral("primary"));
     valueLabel->setTextFormat(Qt::PlainText);
-    // The line height travels as a property for the style; QLabel keeps the font's own spacing.
+    // The line height travels as a property for the style; QLabel keeps the
+    // font's own spacing.
     valueLabel->setProperty("lineHeight", lineHeight);
     column->addWidget(valueLabel);
     return panel;
@@ -256,4 +258,4 @@ QCoro::Task<std::optional<QString>> askMobileText(QWidget *context, QString titl
     co_return text;
 }
 
-} // namespace pellorin
+} // namespace pellorin::site

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "core/theme/site_palette.h"
 #include "features/site/presentation/site_status_views.h"
 #include "shared/kit/buttons.h"
 #include "shared/kit/form_fields.h"
 #include "shared/kit/text_labels.h"
-#include "core/theme/site_palette.h"
 
 #include <QCoroTask>
 #include <QDate>
@@ -15,13 +15,14 @@
 #include <functional>
 #include <optional>
 
-namespace pellorin {
+namespace pellorin::site {
 
-// The kit every site-app sheet and editor is built from. The controls keep no data: text lives in
-// their editors, choices and photos with the caller, and every action is the caller's callback.
+// The kit every site-app sheet and editor is built from. The controls keep no
+// data: text lives in their editors, choices and photos with the caller, and
+// every action is the caller's callback.
 
-// The row that opens and closes a capture form's optional part: "Add evidence, impact or photos", or
-// what was added ("Added 2 photos / impact").
+// The row that opens and closes a capture form's optional part: "Add evidence,
+// impact or photos", or what was added ("Added 2 photos / impact").
 class MobileOptionalDetailsToggle : public PanelFrame {
     Q_OBJECT
 
@@ -38,26 +39,31 @@ private:
     std::function<void()> m_onTap;
 };
 
-// The filled action of sheets and screens: the kit's button at full width in the site's accent, or
-// the hue given (tonal: the hue at 10 % with the hue as ink), as tall and with as large a label as
-// the touch density gives the form it is in (wide, compact, compact phone; see
-// site::primaryButtonMetrics). Without an action it is disabled.
+// The filled action of sheets and screens: the kit's button at full width in
+// the site's accent, or the hue given (tonal: the hue at 10 % with the hue as
+// ink), as tall and with as large a label as the touch density gives the form
+// it is in (wide, compact, compact phone; see site::primaryButtonMetrics).
+// Without an action it is disabled.
 PellorinButton *siteActionButton(const QString &label, const QString &symbol, std::function<void()> action,
                                  bool compact = false, const QColor &accent = siteColour(siteRole::accent),
                                  bool tonal = false);
-// Gives a site action the size of the form it is in now (it takes it itself when shown or moved to
-// another parent; a container whose form changes later calls this).
+// Gives a site action the size of the form it is in now (it takes it itself
+// when shown or moved to another parent; a container whose form changes later
+// calls this).
 void remeasureSiteAction(PellorinButton *button);
 
-// A photo entry's picture (a data address or a stored path), null when it cannot be read here.
+// A photo entry's picture (a data address or a stored path), null when it
+// cannot be read here.
 QImage sitePhotoImage(const QString &entry);
 
-// The photos of a capture form: the summary, the add button under `addLabel` and a strip of the
-// capture tiles (tap: gallery at that photo; badge: remove without asking).
+// The photos of a capture form: the summary, the add button under `addLabel`
+// and a strip of the capture tiles (tap: gallery at that photo; badge: remove
+// without asking).
 PhotoPanel *sitePhotoPicker(QStringList photos, std::function<void()> onAdd, std::function<void(QString)> onRemove,
                             QString addLabel);
-// The photos of a stored record: the summary, "Add" (or "Saving" while busy; disabled without an add
-// action) and the stored tiles, whose remove badge does nothing without a remove action.
+// The photos of a stored record: the summary, "Add" (or "Saving" while busy;
+// disabled without an add action) and the stored tiles, whose remove badge does
+// nothing without a remove action.
 PhotoPanel *siteEvidencePhotos(QStringList photos, bool busy, std::function<void()> onAdd,
                                std::function<void(QString)> onRemove);
 
@@ -74,10 +80,11 @@ Pill *mobileDetailPill(const QString &text);
 PanelFrame *mobileRecordDetailBlock(const QString &label, const QString &value);
 PanelFrame *mobileDetailBlock(const QString &label, const QString &value);
 
-// A one-line text prompt over `context` (an autofocused field under `caption`, "Cancel" and the
-// accepting button; Return accepts): the trimmed text, or none when cancelled or dismissed. The
-// dialog is named `objectName` and its field `objectName` + "Field".
+// A one-line text prompt over `context` (an autofocused field under `caption`,
+// "Cancel" and the accepting button; Return accepts): the trimmed text, or none
+// when cancelled or dismissed. The dialog is named `objectName` and its field
+// `objectName` + "Field".
 QCoro::Task<std::optional<QString>> askMobileText(QWidget *context, QString title, QString caption, QString placeholder,
                                                   QString acceptText, QString objectName);
 
-} // namespace pellorin
+} // namespace pellorin::site

@@ -1,26 +1,26 @@
 #include "features/site/presentation/site_items_views.h"
-#include "shared/kit/text_labels.h"
 #include "core/theme/site_palette.h"
+#include "shared/kit/text_labels.h"
 
 #include "core/values/date_forms.h"
 #include "core/widgets/clear_layout.h"
+#include "features/site/presentation/site_layout_views.h"
 #include "model/records/domain/record_text.h"
 #include "model/records/domain/site_notes.h"
 #include "model/records/domain/site_pdf_names.h"
 #include "model/records/domain/site_reports.h"
-#include "features/site/presentation/site_layout_views.h"
 #include "shared/input/training_video_help.h"
 #include "shared/kit/flow_layout.h"
 #include "shared/kit/material_symbols.h"
 #include "shared/kit/panel_header.h"
 
+#include "core/theme/metrics.h"
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QVBoxLayout>
-#include "core/theme/metrics.h"
 
-namespace pellorin {
+namespace pellorin::site {
 
 namespace {
 
@@ -319,4 +319,4 @@ void MobileCarriedForwardPanel::rebuild() {
     }
 }
 
-} // namespace pellorin
+} // namespace pellorin::site

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "model/records/domain/project_action_item.h"
 #include "core/theme/site_palette.h"
 #include "features/site/presentation/site_form_controls.h"
 #include "features/site/presentation/site_status_views.h"
+#include "model/records/domain/project_action_item.h"
 #include "shared/input/training_lessons.h"
 
 #include <QColor>
@@ -18,16 +18,19 @@
 
 class QLabel;
 
-namespace pellorin {
+namespace pellorin::site {
 
 // The small views of the site notes and reports screens.
 
-// A record's status pill: "Overdue" in red, green when closed or resolved, amber otherwise.
+// A record's status pill: "Overdue" in red, green when closed or resolved,
+// amber otherwise.
 Pill *mobileActionStatusChip(const ProjectActionItem &record);
-// A pill of a colour (neutral siteRole::neutralChip when none): fill at 11 %, border at 18 %, 11-point text.
+// A pill of a colour (neutral siteRole::neutralChip when none): fill at 11 %,
+// border at 18 %, 11-point text.
 Pill *mobileSiteReportChip(const QString &text, std::optional<QColor> colour = std::nullopt);
 
-// A row of views that acts as one control: a release inside it (or click()) emits clicked().
+// A row of views that acts as one control: a release inside it (or click())
+// emits clicked().
 class MobileTapRow : public QFrame {
     Q_OBJECT
 
@@ -50,8 +53,9 @@ public:
     MobileHeaderIconButton(QString symbol, std::function<void()> action, QWidget *parent = nullptr);
 };
 
-// The top bar of every site feature screen: back, the title (a trailing " - " and date shortened),
-// the training help of its lessons and the action when both its symbol and action are given.
+// The top bar of every site feature screen: back, the title (a trailing " - "
+// and date shortened), the training help of its lessons and the action when
+// both its symbol and action are given.
 class MobileItemsTopBar : public QWidget {
     Q_OBJECT
 
@@ -68,7 +72,8 @@ private:
     QToolButton *m_action = nullptr;
 };
 
-// One card per category group: heading, "n items" and a compact row per record; tapping a row opens it.
+// One card per category group: heading, "n items" and a compact row per record;
+// tapping a row opens it.
 class MobileItemsList : public QWidget {
     Q_OBJECT
 
@@ -91,7 +96,8 @@ private:
     std::function<void()> m_onOpen;
 };
 
-// "Open items to review": the meeting's carried-forward items grouped by owner, closed at first.
+// "Open items to review": the meeting's carried-forward items grouped by owner,
+// closed at first.
 class MobileCarriedForwardPanel : public PanelFrame {
     Q_OBJECT
 
@@ -109,4 +115,4 @@ private:
     bool m_open = false;
 };
 
-} // namespace pellorin
+} // namespace pellorin::site

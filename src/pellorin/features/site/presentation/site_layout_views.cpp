@@ -8,12 +8,12 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include <algorithm>
-#include <cmath>
 #include "core/theme/metrics.h"
 #include "core/theme/pellorin_theme.h"
+#include <algorithm>
+#include <cmath>
 
-namespace pellorin {
+namespace pellorin::site {
 
 MobileWorkspaceSize::MobileWorkspaceSize(QWidget *parent) : QWidget(parent) {
     setObjectName(QStringLiteral("mobileWorkspaceSize"));
@@ -159,4 +159,4 @@ void MobilePageFrame::place() {
     m_content->setGeometry((width() - contentWidth) / 2, 0, contentWidth, std::max(height, this->height()));
 }
 
-} // namespace pellorin
+} // namespace pellorin::site

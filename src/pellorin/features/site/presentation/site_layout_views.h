@@ -10,10 +10,11 @@
 class QFrame;
 class QHBoxLayout;
 
-namespace pellorin {
+namespace pellorin::site {
 
-// The content pane's size value: every screen below it measures this pane (not the window) and asks
-// it whether it is in the wide (tablet) form. It tells the screens only when that flag changes.
+// The content pane's size value: every screen below it measures this pane (not
+// the window) and asks it whether it is in the wide (tablet) form. It tells the
+// screens only when that flag changes.
 class MobileWorkspaceSize : public QWidget {
     Q_OBJECT
 
@@ -31,9 +32,10 @@ private:
     bool m_wide = false;
 };
 
-// The site app's two panes: the navigation beside the content from 720 wide, the content alone
-// below (the navigation stays built, hidden, so it keeps its state). The content sits in a
-// MobileWorkspaceSize that is wide when, besides, the window's shorter side is at least 600.
+// The site app's two panes: the navigation beside the content from 720 wide,
+// the content alone below (the navigation stays built, hidden, so it keeps its
+// state). The content sits in a MobileWorkspaceSize that is wide when, besides,
+// the window's shorter side is at least 600.
 class MobileTwoPaneLayout : public QWidget {
     Q_OBJECT
 
@@ -49,8 +51,9 @@ public:
     MobileWorkspaceSize *workspace() const { return m_workspace; }
     bool twoPanes() const { return m_twoPanes; }
 
-    // Whether the screens at `context` are in the wide form: the enclosing workspace's flag, else the
-    // window's size alone decides (at least 720 wide, shorter side at least 600).
+    // Whether the screens at `context` are in the wide form: the enclosing
+    // workspace's flag, else the window's size alone decides (at least 720 wide,
+    // shorter side at least 600).
     static bool isWideOf(const QWidget *context);
 
 protected:
@@ -68,15 +71,17 @@ private:
     bool m_twoPanes = true;
 };
 
-// The size the screens at `context` see: the enclosing content pane's, else the window's.
+// The size the screens at `context` see: the enclosing content pane's, else the
+// window's.
 QSize mobileDisplaySize(const QWidget *context);
 // The page padding of a screen at `context`.
 QMargins mobilePagePadding(const QWidget *context);
 // A phone at most 430 wide (measured as above).
 bool mobileIsCompactPhone(const QWidget *context);
 
-// Lays its content out at the top centre, at most `maxWidth` wide (1100 at least in the wide form).
-// It is at least as tall as the content needs at that width, so a scroll area around it scrolls.
+// Lays its content out at the top centre, at most `maxWidth` wide (1100 at
+// least in the wide form). It is at least as tall as the content needs at that
+// width, so a scroll area around it scrolls.
 class MobilePageFrame : public QWidget {
     Q_OBJECT
 
@@ -99,4 +104,4 @@ private:
     double m_maxWidth;
 };
 
-} // namespace pellorin
+} // namespace pellorin::site

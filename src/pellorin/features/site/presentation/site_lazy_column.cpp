@@ -7,7 +7,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-namespace pellorin {
+namespace pellorin::site {
 
 MobileLazyColumn::MobileLazyColumn(qsizetype count, Factory factory, QScrollArea *area, qsizetype atLeast, int spacing,
                                    QWidget *parent)
@@ -47,8 +47,9 @@ void MobileLazyColumn::fillSoon() {
     });
 }
 
-// Asked after the column took its new height (a resize) or the area scrolled, so the column's
-// bottom is where its built items end; a batch built here resizes it again once laid out.
+// Asked after the column took its new height (a resize) or the area scrolled,
+// so the column's bottom is where its built items end; a batch built here
+// resizes it again once laid out.
 void MobileLazyColumn::fill() {
     if (!m_area || !m_area->widget() || m_built >= m_count || !isVisible()) {
         return;
@@ -61,4 +62,4 @@ void MobileLazyColumn::fill() {
     }
 }
 
-} // namespace pellorin
+} // namespace pellorin::site

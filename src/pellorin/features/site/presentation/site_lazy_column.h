@@ -8,12 +8,13 @@
 class QScrollArea;
 class QVBoxLayout;
 
-namespace pellorin {
+namespace pellorin::site {
 
-// A long column of a scroll area whose items are built only as far as the user can see: a first
-// batch at once, then a batch whenever less than a screen of built items is left below what the
-// area shows. A column made again over the same list can start as far as the one it replaces
-// reached, so the area keeps its scroll.
+// A long column of a scroll area whose items are built only as far as the user
+// can see: a first batch at once, then a batch whenever less than a screen of
+// built items is left below what the area shows. A column made again over the
+// same list can start as far as the one it replaces reached, so the area keeps
+// its scroll.
 class MobileLazyColumn : public QWidget {
     Q_OBJECT
 
@@ -21,7 +22,8 @@ public:
     using Factory = std::function<QWidget *(qsizetype index)>;
     static constexpr qsizetype batch = 12;
 
-    // Builds the first `atLeast` items of `count` (a batch at least) and follows `area`'s scroll.
+    // Builds the first `atLeast` items of `count` (a batch at least) and follows
+    // `area`'s scroll.
     MobileLazyColumn(qsizetype count, Factory factory, QScrollArea *area, qsizetype atLeast = 0, int spacing = 0,
                      QWidget *parent = nullptr);
 
@@ -46,4 +48,4 @@ private:
     bool m_fillPending = false;
 };
 
-} // namespace pellorin
+} // namespace pellorin::site

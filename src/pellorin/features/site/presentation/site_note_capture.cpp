@@ -1,12 +1,13 @@
 #include "features/site/presentation/site_note_capture.h"
-#include "features/site/presentation/variation_resources_panel.h"
-#include <QCoreApplication>
-#include "features/site/data/site_logging.h"
-#include "backend/errors.h"
-#include "model/commercial/data/commercial_statement_storage.h"
 #include "async/detach.h"
+#include "backend/errors.h"
 #include "core/theme/site_palette.h"
+#include "features/site/data/site_logging.h"
+#include "features/site/presentation/variation_resources_panel.h"
+#include "model/commercial/data/commercial_statement_storage.h"
+#include <QCoreApplication>
 
+#include "core/platform/dialog_result.h"
 #include "core/widgets/clear_layout.h"
 #include "features/site/presentation/site_form_controls.h"
 #include "features/site/presentation/site_sheet.h"
@@ -14,10 +15,10 @@
 #include "shared/input/site_photo_picker.h"
 #include "shared/kit/buttons.h"
 #include "shared/kit/dialog_frame.h"
-#include "core/platform/dialog_result.h"
 #include "shared/kit/text_labels.h"
 #include "shared/kit/transient_message.h"
 
+#include "core/theme/metrics.h"
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -26,9 +27,8 @@
 #include <QLoggingCategory>
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
-#include "core/theme/metrics.h"
 
-namespace pellorin {
+namespace pellorin::site {
 
 namespace {
 
@@ -201,7 +201,8 @@ MobileCaptureSheet::MobileCaptureSheet(std::shared_ptr<SiteNotesPort> port, Proj
     m_saveButton = siteActionButton(QStringLiteral("Save site note"), QStringLiteral("save"),
                                     [this] { async::detach(save(), QCoreApplication::instance(), lcSite); });
     m_saveButton->setObjectName(QStringLiteral("siteNoteSave"));
-    // Owned here until the sheet frame pins it as its footer, in reach however long the form grows.
+    // Owned here until the sheet frame pins it as its footer, in reach however
+    // long the form grows.
     m_saveButton->setParent(this);
     m_saveButton->hide();
 
@@ -254,11 +255,13 @@ void MobileCaptureSheet::refresh() {
     const bool variation = category == QLatin1String("Variation");
     const bool healthSafety = category == QLatin1String("H&S");
 
-    m_routeNote->setText(variation ? QStringLiteral("This record will be saved to Variation Review, not duplicated in "
+    m_routeNote->setText(variation ? QStringLiteral("This record will be saved to Variation "
+                                                    "Review, not duplicated in "
                                                     "Site Notes.")
-                         : event ? QStringLiteral("This record will be saved to the shared Project Event Register, not "
-                                                  "duplicated in Site Notes.")
-                                 : QString());
+                         : event   ? QStringLiteral("This record will be saved to the shared "
+                                                      "Project Event Register, not "
+                                                      "duplicated in Site Notes.")
+                                   : QString());
     m_routeNote->setVisible(variation || event);
     setHint(m_title, style.titleHint);
     setHint(m_details, style.detailHint);
@@ -383,12 +386,13 @@ QCoro::Task<> MobileCaptureSheet::save() {
     } catch (const VariationNeedsConnection &error) {
         failure = error.message();
     } catch (const CommercialStatementConflict &error) {
-        // The statement changed or was made meanwhile: the note was withdrawn, and saving again
-        // reads the latest copy.
+        // The statement changed or was made meanwhile: the note was withdrawn, and
+        // saving again reads the latest copy.
         failure = error.message();
     } catch (const backend::PostgrestError &error) {
         qCWarning(lcSiteCapture) << "Mobile site note save failed:" << error.what();
-        // A refusal of the database's variation rules says why; anything else stays general.
+        // A refusal of the database's variation rules says why; anything else stays
+        // general.
         failure =
             error.code() == QLatin1String("42501") ? error.message() : QString::fromUtf8(siteNoteSaveFailedMessage);
     } catch (const std::exception &error) {
@@ -423,8 +427,8 @@ QCoro::Task<std::optional<QString>> chooseMobileFinancialStatement(QWidget *cont
     QPointer<DialogFrame> dialog = new DialogFrame(context, QStringLiteral("Choose financial statement"), 430);
     dialog->setObjectName(QStringLiteral("chooseFinancialStatement"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->content()->addWidget(wrappedLabel(QStringLiteral(
-        "This project has more than one client funding pot. Choose where this pending variation should be sent.")));
+    dialog->content()->addWidget(wrappedLabel(QStringLiteral("This project has more than one client funding pot. "
+                                                             "Choose where this pending variation should be sent.")));
     auto chosen = std::make_shared<std::optional<QString>>();
     const QLocale locale(QLocale::English, QLocale::UnitedKingdom);
     for (const ProjectFinancialStatement &statement : statements) {
@@ -444,4 +448,4 @@ QCoro::Task<std::optional<QString>> chooseMobileFinancialStatement(QWidget *cont
     co_return std::optional<QString>(*chosen);
 }
 
-} // namespace pellorin
+} // namespace pellorin::site

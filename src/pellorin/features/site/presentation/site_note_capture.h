@@ -1,10 +1,10 @@
 #pragma once
 
-#include "model/projects/domain/project.h"
-#include "model/records/domain/project_action_item.h"
 #include "features/site/data/site_notes_port.h"
-#include "model/records/domain/site_notes.h"
+#include "model/projects/domain/project.h"
 #include "model/projects/domain/variation_resources.h"
+#include "model/records/domain/project_action_item.h"
+#include "model/records/domain/site_notes.h"
 
 #include <QCoroTask>
 #include <QPointer>
@@ -16,16 +16,20 @@ class QLabel;
 class QVBoxLayout;
 
 namespace pellorin {
-
 class DateSelect;
 class Dropdown;
 class PellorinButton;
 class TextField;
+} // namespace pellorin
+
+namespace pellorin::site {
+
 class MobileVariationResourcesEditor;
 
-// The "Site meeting notes" form: a site note of one category, filed under one site meeting report.
-// Every typed field is kept when the category changes. A refused save writes nothing and keeps the
-// form; a failed save says so inside the form and keeps every entry; a successful one emits saved().
+// The "Site meeting notes" form: a site note of one category, filed under one
+// site meeting report. Every typed field is kept when the category changes. A
+// refused save writes nothing and keeps the form; a failed save says so inside
+// the form and keeps every entry; a successful one emits saved().
 class MobileCaptureSheet : public QWidget {
     Q_OBJECT
 
@@ -39,7 +43,8 @@ public:
     bool saving() const { return m_saving; }
     QString message() const { return m_message; }
     QStringList photos() const { return m_draft.photos; }
-    // "Save site note": hidden until the sheet that opens the form pins it under the form.
+    // "Save site note": hidden until the sheet that opens the form pins it under
+    // the form.
     PellorinButton *saveButton() const { return m_saveButton; }
     // The form's content as the save would read it now.
     site::SiteNoteDraft draft() const;
@@ -91,13 +96,14 @@ private:
     PellorinButton *m_saveButton;
 };
 
-// Opens the notes form for the report as a site sheet; the project's records are read again when it
-// closes, whatever happened in it.
+// Opens the notes form for the report as a site sheet; the project's records
+// are read again when it closes, whatever happened in it.
 QCoro::Task<> showSiteMeetingNotesSheet(QWidget *context, std::shared_ptr<SiteNotesPort> port, Project project,
                                         QList<ProjectActionItem> records, QString siteReportId);
 
-// The light chooser of the financial statement a pending variation goes to; none when cancelled.
+// The light chooser of the financial statement a pending variation goes to;
+// none when cancelled.
 QCoro::Task<std::optional<QString>> chooseMobileFinancialStatement(QWidget *context,
                                                                    QList<ProjectFinancialStatement> statements);
 
-} // namespace pellorin
+} // namespace pellorin::site

@@ -1,20 +1,13 @@
 #include "features/site/presentation/site_notes_screens.h"
-#include <QCoreApplication>
-#include "features/site/data/site_logging.h"
 #include "async/detach.h"
-#include "shared/kit/text_labels.h"
 #include "core/theme/site_palette.h"
+#include "features/site/data/site_logging.h"
+#include "shared/kit/text_labels.h"
+#include <QCoreApplication>
 
 #include "core/pdf/pdf_output.h"
 #include "core/session/auth_state.h"
 #include "core/widgets/clear_layout.h"
-#include "model/records/data/project_action_items_providers.h"
-#include "model/records/domain/record_kinds.h"
-#include "model/records/domain/record_text.h"
-#include "model/records/domain/site_notes.h"
-#include "model/records/domain/site_pdf_names.h"
-#include "model/records/domain/programme_snapshots.h"
-#include "model/records/domain/site_reports.h"
 #include "features/site/presentation/site_account.h"
 #include "features/site/presentation/site_form_controls.h"
 #include "features/site/presentation/site_items_views.h"
@@ -24,21 +17,28 @@
 #include "features/site/presentation/site_report_pack.h"
 #include "features/site/presentation/site_retained_records.h"
 #include "features/site/presentation/site_sheet.h"
+#include "model/records/data/project_action_items_providers.h"
+#include "model/records/domain/programme_snapshots.h"
+#include "model/records/domain/record_kinds.h"
+#include "model/records/domain/record_text.h"
+#include "model/records/domain/site_notes.h"
+#include "model/records/domain/site_pdf_names.h"
+#include "model/records/domain/site_reports.h"
 #include "shared/kit/flow_layout.h"
+#include "shared/kit/panel_header.h"
 #include "shared/kit/provider_attachment.h"
 #include "shared/kit/transient_message.h"
-#include "shared/kit/panel_header.h"
 #include "state/container.h"
 #include "state/provider_scope.h"
 
+#include "core/theme/metrics.h"
 #include <QHBoxLayout>
 #include <QLoggingCategory>
 #include <QMenu>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include "core/theme/metrics.h"
 
-namespace pellorin {
+namespace pellorin::site {
 
 namespace {
 
@@ -173,7 +173,8 @@ QWidget *emptyItemsState(bool wide) {
     auto *title = sizedLabel(QStringLiteral("Add Your First Record"), 22, QFont::Black, QStringLiteral("primary"));
     title->setAlignment(Qt::AlignCenter);
     layout->addWidget(title);
-    auto *text = sizedLabel(QStringLiteral("You do not have any site records in this project yet. Tap Add below and "
+    auto *text = sizedLabel(QStringLiteral("You do not have any site records in "
+                                           "this project yet. Tap Add below and "
                                            "choose the right category."),
                             14, QFont::Normal, QStringLiteral("secondary"));
     text->setAlignment(Qt::AlignCenter);
@@ -181,7 +182,8 @@ QWidget *emptyItemsState(bool wide) {
     return box;
 }
 
-// Creates a meeting report or visit; none (with the failure logged after `logLine`) when it failed.
+// Creates a meeting report or visit; none (with the failure logged after
+// `logLine`) when it failed.
 QCoro::Task<std::optional<ProjectActionItem>> createSiteReport(std::shared_ptr<SiteNotesPort> port,
                                                                ProjectActionItem report, QString logLine) {
     try {
@@ -201,8 +203,8 @@ QCoro::Task<> printFromDetail(QPointer<MobileSiteReportDetailScreen> screen) {
     }
 }
 
-// "Create Progress Report": the builder on an unsaved draft raised now, with no photos; a failure to
-// open it is told on the screen.
+// "Create Progress Report": the builder on an unsaved draft raised now, with no
+// photos; a failure to open it is told on the screen.
 QCoro::Task<> openProgressReportPack(QPointer<QWidget> at, std::shared_ptr<SiteNotesPort> port,
                                      QList<ProjectActionItem> records, Project project) {
     bool failed = false;
@@ -219,7 +221,8 @@ QCoro::Task<> openProgressReportPack(QPointer<QWidget> at, std::shared_ptr<SiteN
     }
 }
 
-// A visit card's builder through the port; unbound, the card's button reports that it could not open.
+// A visit card's builder through the port; unbound, the card's button reports
+// that it could not open.
 QCoro::Task<> openVisitReportPack(QPointer<QWidget> at, std::shared_ptr<SiteNotesPort> port,
                                   QList<ProjectActionItem> records, QList<site::PhotoLogEntry> photos, Project project,
                                   ProjectActionItem visit, std::function<void()> ready) {
@@ -235,7 +238,8 @@ QCoro::Task<> openVisitReportPack(QPointer<QWidget> at, std::shared_ptr<SiteNote
 
 } // namespace
 
-// ---- the records screens -------------------------------------------------------------------------
+// ---- the records screens
+// -------------------------------------------------------------------------
 
 SiteRecordsScreen::SiteRecordsScreen(SiteScreenContext context, std::shared_ptr<SiteNotesPort> port, QWidget *parent)
     : QWidget(parent), m_context(std::move(context)), m_port(std::move(port)) {
@@ -439,12 +443,13 @@ MobileSiteReportsList::MobileSiteReportsList(QList<ProjectActionItem> reports, Q
 
 QCoro::Task<> MobileSiteReportsList::deleteMeeting(ProjectActionItem report) {
     QPointer<MobileSiteReportsList> self(this);
-    auto asking = askMobileQuestion(
-        this, QStringLiteral("Delete meeting?"),
-        QStringLiteral("Remove \"") + report.title +
-            QStringLiteral("\" from the meeting list? Linked notes and photos will remain in the project records. This "
-                           "cannot be undone."),
-        QStringLiteral("Cancel"), QStringLiteral("Delete Meeting"), true, QStringLiteral("deleteSiteMeeting"));
+    auto asking = askMobileQuestion(this, QStringLiteral("Delete meeting?"),
+                                    QStringLiteral("Remove \"") + report.title +
+                                        QStringLiteral("\" from the meeting list? Linked notes and photos "
+                                                       "will remain in the project records. This "
+                                                       "cannot be undone."),
+                                    QStringLiteral("Cancel"), QStringLiteral("Delete Meeting"), true,
+                                    QStringLiteral("deleteSiteMeeting"));
     const bool confirmed = co_await std::move(asking);
     if (!self || !confirmed) {
         co_return;
@@ -524,9 +529,9 @@ MobileSiteReportDetailScreen::MobileSiteReportDetailScreen(Project project, Proj
         empty->setObjectName(QStringLiteral("siteMeetingNotesEmpty"));
         auto *emptyColumn = new QVBoxLayout(empty);
         emptyColumn->setContentsMargins(insets::card);
-        emptyColumn->addWidget(sizedLabel(
-            QStringLiteral("No meeting notes yet.\nUse Add Note to record discussions, decisions and actions."), 14,
-            QFont::Normal, QStringLiteral("secondary")));
+        emptyColumn->addWidget(sizedLabel(QStringLiteral("No meeting notes yet.\nUse Add Note to "
+                                                         "record discussions, decisions and actions."),
+                                          14, QFont::Normal, QStringLiteral("secondary")));
         layout->addWidget(empty);
     } else {
         layout->addWidget(new MobileItemsList(linked, open));
@@ -635,7 +640,8 @@ QWidget *MobileReportsScreen::buildContent(const QList<ProjectActionItem> &recor
     return scrolled(content, 820);
 }
 
-// ---- set-up sheets -------------------------------------------------------------------------------
+// ---- set-up sheets
+// -------------------------------------------------------------------------------
 
 MobileSiteReportSetupSheet::MobileSiteReportSetupSheet(std::shared_ptr<SiteNotesPort> port, Project project,
                                                        QList<ProjectActionItem> records, QWidget *parent)
@@ -722,7 +728,8 @@ MobileQuickSiteVisitSheet::MobileQuickSiteVisitSheet(std::shared_ptr<SiteNotesPo
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(insets::flush);
     layout->setSpacing(space::items);
-    layout->addWidget(sizedLabel(QStringLiteral("Name your visit, choose the date, then add photos. Meeting notes can "
+    layout->addWidget(sizedLabel(QStringLiteral("Name your visit, choose the date, then add "
+                                                "photos. Meeting notes can "
                                                 "be added later."),
                                  13, QFont::Normal, QStringLiteral("secondary")));
     layout->addWidget(fieldLabel(QStringLiteral("Visit Name")));
@@ -832,4 +839,4 @@ void registerSiteNotesScreens() {
                        [](const SiteScreenContext &context) { return new MobileReportsScreen(context); });
 }
 
-} // namespace pellorin
+} // namespace pellorin::site

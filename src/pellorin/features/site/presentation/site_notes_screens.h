@@ -1,8 +1,8 @@
 #pragma once
 
-#include "model/records/domain/project_action_item.h"
 #include "features/site/data/site_notes_port.h"
 #include "features/site/presentation/site_screens.h"
+#include "model/records/domain/project_action_item.h"
 #include "pdfkit/page_format.h"
 #include "state/async_value.h"
 
@@ -17,14 +17,16 @@
 class QVBoxLayout;
 
 namespace pellorin {
-
 class DateSelect;
 class PellorinButton;
 class TextField;
+} // namespace pellorin
 
-// A site screen of one project's records: it follows the project's records (and the signed-in user,
-// whose change starts a fresh retained list) and builds its content from them. The port is the
-// app's unless one is given.
+namespace pellorin::site {
+
+// A site screen of one project's records: it follows the project's records (and
+// the signed-in user, whose change starts a fresh retained list) and builds its
+// content from them. The port is the app's unless one is given.
 class SiteRecordsScreen : public QWidget {
     Q_OBJECT
 
@@ -55,7 +57,8 @@ private:
     std::optional<QString> m_userId;
 };
 
-// "Site Meeting Notes": the project's meetings and visits, or the opened meeting's detail.
+// "Site Meeting Notes": the project's meetings and visits, or the opened
+// meeting's detail.
 class MobileSiteItemsScreen : public SiteRecordsScreen {
     Q_OBJECT
 
@@ -67,7 +70,8 @@ protected:
     QWidget *buildContent(const QList<ProjectActionItem> &records) override;
 };
 
-// The meeting detail: summary, metrics, carried-forward panel and the meeting's notes.
+// The meeting detail: summary, metrics, carried-forward panel and the meeting's
+// notes.
 class MobileSiteReportDetailScreen : public QWidget {
     Q_OBJECT
 
@@ -75,7 +79,8 @@ public:
     MobileSiteReportDetailScreen(Project project, ProjectActionItem report, QList<ProjectActionItem> records,
                                  std::shared_ptr<SiteNotesPort> port, std::function<void()> onBack,
                                  QWidget *parent = nullptr);
-    // The PDF action: builds, previews and logs the meeting records report; a failure is said here.
+    // The PDF action: builds, previews and logs the meeting records report; a
+    // failure is said here.
     QCoro::Task<> printRecordsReport();
     static constexpr auto pdfFailedPrefix = "The meeting PDF could not be created: ";
 
@@ -114,7 +119,8 @@ protected:
     QWidget *buildContent(const QList<ProjectActionItem> &records) override;
 };
 
-// "New meeting report": week, date, client, author and summary; no field is required.
+// "New meeting report": week, date, client, author and summary; no field is
+// required.
 class MobileSiteReportSetupSheet : public QWidget {
     Q_OBJECT
 
@@ -130,7 +136,8 @@ public:
     QString message() const { return m_message; }
     QCoro::Task<> save();
     static constexpr auto createFailedMessage =
-        "The meeting report could not be created. Check your connection and try again.";
+        "The meeting report could not be created. Check your connection and try "
+        "again.";
 
 Q_SIGNALS:
     void saved(pellorin::ProjectActionItem report);
@@ -152,7 +159,8 @@ private:
     PellorinButton *m_button;
 };
 
-// "New Site Visit" of the photo log: a name and a date; the stored visit comes back through saved().
+// "New Site Visit" of the photo log: a name and a date; the stored visit comes
+// back through saved().
 class MobileQuickSiteVisitSheet : public QWidget {
     Q_OBJECT
 
@@ -165,8 +173,8 @@ public:
     QString message() const { return m_message; }
     PellorinButton *button() const { return m_button; }
     QCoro::Task<> save();
-    static constexpr auto createFailedMessage =
-        "The site visit could not be created. Check your connection and try again.";
+    static constexpr auto createFailedMessage = "The site visit could not be created. Check your connection and try "
+                                                "again.";
 
 Q_SIGNALS:
     void saved(pellorin::ProjectActionItem visit);
@@ -187,16 +195,17 @@ private:
 
 QCoro::Task<> showSiteReportSetupSheet(QWidget *context, std::shared_ptr<SiteNotesPort> port, Project project,
                                        QList<ProjectActionItem> records);
-// The stored visit, or none when the sheet closed without saving. The name starts as the one given,
-// else as site::suggestedVisitName of the records.
+// The stored visit, or none when the sheet closed without saving. The name
+// starts as the one given, else as site::suggestedVisitName of the records.
 QCoro::Task<std::optional<ProjectActionItem>> showQuickSiteVisitSheet(QWidget *context,
                                                                       std::shared_ptr<SiteNotesPort> port,
                                                                       Project project, QList<ProjectActionItem> records,
                                                                       std::optional<QString> suggestedName = {});
 
-// Previews a finished site PDF (A4 portrait, 2 cm margins unless another format is given) and, after
-// the preview, logs it in the project's report export log under the reference (today as dd/MM/yyyy
-// when blank). Failures reach the caller.
+// Previews a finished site PDF (A4 portrait, 2 cm margins unless another format
+// is given) and, after the preview, logs it in the project's report export log
+// under the reference (today as dd/MM/yyyy when blank). Failures reach the
+// caller.
 QCoro::Task<> previewSitePdf(std::shared_ptr<SiteNotesPort> port, QByteArray bytes, QString name, Project project,
                              QString kind, std::optional<QString> reference = std::nullopt,
                              pdfkit::PageFormat format = pdfkit::PageFormat::a4());
@@ -204,4 +213,4 @@ QCoro::Task<> previewSitePdf(std::shared_ptr<SiteNotesPort> port, QByteArray byt
 // Puts the site notes and reports screens on the site app's screen registry.
 void registerSiteNotesScreens();
 
-} // namespace pellorin
+} // namespace pellorin::site

@@ -1,31 +1,31 @@
 #include "features/site/presentation/site_offline_banner.h"
-#include <QCoreApplication>
-#include "features/site/data/site_logging.h"
 #include "async/detach.h"
 #include "core/theme/site_palette.h"
+#include "features/site/data/site_logging.h"
 #include "shared/kit/text_labels.h"
+#include <QCoreApplication>
 
 #include "core/widgets/clear_layout.h"
-#include "model/records/domain/pending_action_write.h"
 #include "features/site/data/site_offline_flush.h"
 #include "features/site/domain/site_layout.h"
 #include "features/site/domain/site_projects.h"
 #include "features/site/presentation/site_form_controls.h"
 #include "features/site/presentation/site_sheet.h"
 #include "features/site/presentation/site_status_views.h"
+#include "model/records/domain/pending_action_write.h"
 #include "shared/kit/kit_views.h"
 #include "shared/kit/material_symbols.h"
 #include "shared/kit/transient_message.h"
 
+#include "core/theme/metrics.h"
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QVBoxLayout>
-#include "core/theme/metrics.h"
 
-namespace pellorin {
+namespace pellorin::site {
 
 MobileOfflineSyncBanner::MobileOfflineSyncBanner(std::shared_ptr<SiteOfflineFlushPort> queue, QWidget *parent)
     : QFrame(parent), m_queue(std::move(queue)) {
@@ -94,9 +94,9 @@ public:
         auto *column = new QVBoxLayout(this);
         column->setContentsMargins(insets::flush);
         column->setSpacing(space::items);
-        column->addWidget(sizedLabel(
-            QStringLiteral("These updates are kept on this device until the server confirms they have saved."), 13,
-            QFont::Normal, QStringLiteral("muted")));
+        column->addWidget(sizedLabel(QStringLiteral("These updates are kept on this device until "
+                                                    "the server confirms they have saved."),
+                                     13, QFont::Normal, QStringLiteral("muted")));
         m_rows->setSpacing(space::related);
         column->addLayout(m_rows);
         m_button = new QPushButton;
@@ -153,8 +153,8 @@ private:
         m_retrying = false;
         rebuild();
         if (failed) {
-            showTransientMessage(this,
-                                 QStringLiteral("Unable to sync yet. Your saved updates are still on this device."));
+            showTransientMessage(this, QStringLiteral("Unable to sync yet. Your saved "
+                                                      "updates are still on this device."));
         }
     }
 
@@ -177,4 +177,4 @@ QCoro::Task<> showPendingMobileUpdates(QWidget *context, std::shared_ptr<SiteOff
     co_await openMobileSheet(sheet);
 }
 
-} // namespace pellorin
+} // namespace pellorin::site

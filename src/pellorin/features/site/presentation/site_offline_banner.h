@@ -8,13 +8,14 @@
 class QLabel;
 class QPushButton;
 
-namespace pellorin {
+namespace pellorin::site {
 
 class SiteOfflineFlushPort;
 
-// The strip that counts the signed-in user's saved updates waiting to sync: "Syncing 2 saved items…"
-// on teal while a flush sends (no taps), else "2 saved updates awaiting sync" and "Details" on amber,
-// which opens the saved-updates sheet. Nothing while the queue is empty and idle.
+// The strip that counts the signed-in user's saved updates waiting to sync:
+// "Syncing 2 saved items…" on teal while a flush sends (no taps), else "2 saved
+// updates awaiting sync" and "Details" on amber, which opens the saved-updates
+// sheet. Nothing while the queue is empty and idle.
 class MobileOfflineSyncBanner : public QFrame {
     Q_OBJECT
 
@@ -23,7 +24,8 @@ public:
     QString text() const;
     bool syncing() const { return m_syncing; }
     void refresh();
-    // Whether it may show at all (the site page holds it back until its start-up is over).
+    // Whether it may show at all (the site page holds it back until its start-up
+    // is over).
     void setActive(bool active);
 
 protected:
@@ -40,9 +42,10 @@ private:
     bool m_active = true;
 };
 
-// "Saved updates": one row per queued write (its title and why it waits), "All updates synced." when
-// none; "Retry sync" sends even without a detected network and reads every project's records again.
-// Follows the queue while open; completes when it closes.
+// "Saved updates": one row per queued write (its title and why it waits), "All
+// updates synced." when none; "Retry sync" sends even without a detected
+// network and reads every project's records again. Follows the queue while
+// open; completes when it closes.
 QCoro::Task<> showPendingMobileUpdates(QWidget *context, std::shared_ptr<SiteOfflineFlushPort> queue);
 
-} // namespace pellorin
+} // namespace pellorin::site

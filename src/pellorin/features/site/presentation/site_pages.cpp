@@ -1,22 +1,22 @@
 #include "features/site/presentation/site_pages.h"
 
 #include "core/navigation/page_registry.h"
-#include "features/site/presentation/mobile_programme_screen.h"
-#include "features/site/presentation/mobile_site_app_page.h"
 #include "features/site/presentation/change_control_screen.h"
 #include "features/site/presentation/defects_workflow_sheet.h"
+#include "features/site/presentation/mobile_programme_screen.h"
+#include "features/site/presentation/mobile_site_app_page.h"
 #include "features/site/presentation/site_daily_diary.h"
 #include "features/site/presentation/site_drawings_library.h"
-#include "features/site/presentation/site_project_hub.h"
-#include "features/site/presentation/site_project_picker.h"
 #include "features/site/presentation/site_notes_screens.h"
 #include "features/site/presentation/site_photo_log.h"
+#include "features/site/presentation/site_project_hub.h"
+#include "features/site/presentation/site_project_picker.h"
 #include "features/site/presentation/site_report_pack.h"
 #include "features/site/presentation/site_screens.h"
-#include "features/site/presentation/snag_lists_screen.h"
 #include "features/site/presentation/site_survey_screen.h"
+#include "features/site/presentation/snag_lists_screen.h"
 
-namespace pellorin {
+namespace pellorin::site {
 
 void registerSitePages() {
     registerAppPage(QStringLiteral("MobileSiteAppPage"), [](const AppPageRequest &request) -> QWidget * {
@@ -36,4 +36,4 @@ void registerSitePages() {
     registerMobileProgrammeScreen();
 }
 
-} // namespace pellorin
+} // namespace pellorin::site

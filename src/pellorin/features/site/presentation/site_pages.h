@@ -1,8 +1,8 @@
 #pragma once
 
-namespace pellorin {
+namespace pellorin::site {
 
 // Puts the site app's page under its route names.
 void registerSitePages();
 
-} // namespace pellorin
+} // namespace pellorin::site

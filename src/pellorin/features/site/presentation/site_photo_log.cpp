@@ -1,22 +1,18 @@
 #include "features/site/presentation/site_photo_log.h"
-#include <QCoreApplication>
-#include "features/site/data/site_logging.h"
 #include "async/detach.h"
+#include "core/theme/site_palette.h"
+#include "features/site/data/site_logging.h"
 #include "features/site/presentation/site_report_list.h"
 #include "shared/kit/text_labels.h"
-#include "core/theme/site_palette.h"
+#include <QCoreApplication>
 
 #include "core/errors/app_error.h"
+#include "core/platform/dialog_result.h"
 #include "core/theme/pellorin_theme.h"
 #include "core/widgets/clear_layout.h"
-#include "model/records/data/project_action_items_providers.h"
-#include "model/records/domain/record_kinds.h"
 #include "features/site/data/photo_log_batch.h"
 #include "features/site/data/photo_log_pdf.h"
-#include "model/records/domain/photo_thumbnails.h"
 #include "features/site/domain/site_layout.h"
-#include "model/records/domain/site_reports.h"
-#include "model/records/domain/site_values.h"
 #include "features/site/presentation/site_form_controls.h"
 #include "features/site/presentation/site_items_views.h"
 #include "features/site/presentation/site_layout_views.h"
@@ -24,17 +20,22 @@
 #include "features/site/presentation/site_photo_markup.h"
 #include "features/site/presentation/site_sheet.h"
 #include "features/site/presentation/site_status_views.h"
+#include "model/records/data/project_action_items_providers.h"
+#include "model/records/domain/photo_thumbnails.h"
+#include "model/records/domain/record_kinds.h"
+#include "model/records/domain/site_reports.h"
+#include "model/records/domain/site_values.h"
 #include "shared/input/site_photo_picker.h"
 #include "shared/input/training_lessons.h"
 #include "shared/kit/buttons.h"
 #include "shared/kit/dialog_frame.h"
-#include "core/platform/dialog_result.h"
 #include "shared/kit/material_symbols.h"
+#include "shared/kit/panel_header.h"
 #include "shared/kit/provider_attachment.h"
 #include "shared/kit/transient_message.h"
-#include "shared/kit/panel_header.h"
 #include "state/container.h"
 
+#include "core/theme/metrics.h"
 #include <QCoroFuture>
 #include <QGridLayout>
 #include <QLoggingCategory>
@@ -46,9 +47,8 @@
 #include <QToolButton>
 #include <QWheelEvent>
 #include <QtConcurrent>
-#include "core/theme/metrics.h"
 
-namespace pellorin {
+namespace pellorin::site {
 
 namespace {
 
@@ -107,7 +107,7 @@ QWidget *photoEmptyState(bool wide) {
         return panel;
     }
     QVBoxLayout *layout = nullptr;
-    QWidget *box = sitecapture::captureColumn(&layout, space::related);
+    QWidget *box = report_list::captureColumn(&layout, space::related);
     box->setObjectName(QStringLiteral("photoLogEmpty"));
     layout->addSpacing(space::page);
     layout->addWidget(mobileSymbol(QStringLiteral("photo_library"), siteColour(siteRole::onSurface, 199 / 255.0), 96),
@@ -115,7 +115,8 @@ QWidget *photoEmptyState(bool wide) {
     auto *title = sizedLabel(QStringLiteral("No Photos Logged"), 22, QFont::Black, QStringLiteral("primary"));
     title->setAlignment(Qt::AlignCenter);
     layout->addWidget(title);
-    auto *text = sizedLabel(QStringLiteral("Tap Add photos and capture as many site photos as needed. They will be "
+    auto *text = sizedLabel(QStringLiteral("Tap Add photos and capture as many site photos as "
+                                           "needed. They will be "
                                            "grouped by date for the branded photo log report."),
                             14, QFont::Normal, QStringLiteral("secondary"));
     text->setAlignment(Qt::AlignCenter);
@@ -138,8 +139,8 @@ QCoro::Task<> printFromScreen(QPointer<MobilePhotoLogScreen> screen) {
 QCoro::Task<bool> confirmPhotoDelete(QWidget *context) {
     QPointer<DialogFrame> dialog = new DialogFrame(context, QStringLiteral("Delete photo?"), 400);
     dialog->setObjectName(QStringLiteral("photoDeleteConfirm"));
-    auto *text = new QLabel(
-        QStringLiteral("Remove this photo from the project photo log and future reports? This cannot be undone."));
+    auto *text = new QLabel(QStringLiteral("Remove this photo from the project photo log "
+                                           "and future reports? This cannot be undone."));
     text->setWordWrap(true);
     dialog->content()->addWidget(text);
     dialog->addRejectButton(QStringLiteral("Cancel"));
@@ -168,7 +169,8 @@ SitePhotoLogServices completedPhotoLogServices(SitePhotoLogServices services) {
     return services;
 }
 
-// ---- the screen ----------------------------------------------------------------------------------
+// ---- the screen
+// ----------------------------------------------------------------------------------
 
 MobilePhotoLogScreen::MobilePhotoLogScreen(SiteScreenContext context, SitePhotoLogServices services, QWidget *parent)
     : QWidget(parent), m_context(std::move(context)), m_services(completedPhotoLogServices(std::move(services))) {
@@ -217,14 +219,15 @@ QList<PhotoLogEntry> MobilePhotoLogScreen::entries() const { return site::photoL
 
 void MobilePhotoLogScreen::rebuild() {
     if (m_content) {
-        // Out of the screen at once (a tap that rebuilt it may still be on the stack), deleted later.
+        // Out of the screen at once (a tap that rebuilt it may still be on the
+        // stack), deleted later.
         m_content->hide();
         m_content->setParent(nullptr);
         m_content->deleteLater();
     }
     const QList<PhotoLogEntry> entries = this->entries();
     QPointer<MobilePhotoLogScreen> self(this);
-    sitecapture::ReportList list;
+    report_list::ReportList list;
     list.topBar =
         new MobileItemsTopBar(QStringLiteral("Photo Log"), m_context.onBack, photoAccent,
                               m_loading ? std::nullopt : std::optional<QString>(QStringLiteral("picture_as_pdf")),
@@ -267,7 +270,7 @@ void MobilePhotoLogScreen::rebuild() {
                                       }),
                                       false, photoAccent);
     list.addButton->setObjectName(QStringLiteral("photoLogAdd"));
-    QWidget *screen = sitecapture::reportListScreen(list);
+    QWidget *screen = report_list::reportListScreen(list);
     m_content = screen;
     m_column->addWidget(screen);
 }
@@ -308,7 +311,8 @@ QCoro::Task<> MobilePhotoLogScreen::printPhotoLog() {
     co_await std::move(picking);
 }
 
-// ---- day panels and tiles ------------------------------------------------------------------------
+// ---- day panels and tiles
+// ------------------------------------------------------------------------
 
 MobilePhotoLogList::MobilePhotoLogList(QList<PhotoLogEntry> entries, QSet<QString> *expanded,
                                        std::function<void(const PhotoLogEntry &)> onOpen, QWidget *parent)
@@ -330,7 +334,8 @@ void MobilePhotoLogList::toggle(const QString &dayKey) {
 }
 
 int MobilePhotoLogList::availableWidth() const {
-    // The panel's side margins come off the list's width; before the first layout a phone's width.
+    // The panel's side margins come off the list's width; before the first layout
+    // a phone's width.
     return std::max(200, width() > 0 ? width() - 28 : 330);
 }
 
@@ -372,7 +377,8 @@ void MobilePhotoLogList::rebuild() {
         QPointer<MobilePhotoLogList> self(this);
         connect(header, &MobileTapRow::clicked, this, [self, key] {
             if (self) {
-                // Rebuilt after this click has been handled: the header goes with the old panels.
+                // Rebuilt after this click has been handled: the header goes with the
+                // old panels.
                 QMetaObject::invokeMethod(
                     self,
                     [self, key] {
@@ -474,7 +480,8 @@ void MobilePhotoTile::mouseReleaseEvent(QMouseEvent *event) {
     }
 }
 
-// ---- the capture sheet ---------------------------------------------------------------------------
+// ---- the capture sheet
+// ---------------------------------------------------------------------------
 
 MobilePhotoLogCaptureSheet::MobilePhotoLogCaptureSheet(QString suggestedName,
                                                        std::function<QCoro::Task<QStringList>(QWidget *)> pickPhotos,
@@ -491,7 +498,7 @@ MobilePhotoLogCaptureSheet::MobilePhotoLogCaptureSheet(QString suggestedName,
     m_name->setObjectName(QStringLiteral("photoLogName"));
     m_name->setText(m_suggested);
     layout->addWidget(m_name);
-    m_body = sitecapture::captureColumn(&m_bodyColumn, space::items);
+    m_body = report_list::captureColumn(&m_bodyColumn, space::items);
     layout->addWidget(m_body);
     QPointer<MobilePhotoLogCaptureSheet> self(this);
     m_action = siteActionButton(QStringLiteral("Choose Photos"), QStringLiteral("add_photo_alternate"), [self] {
@@ -633,7 +640,8 @@ PhotoCaptureBatch MobilePhotoLogCaptureSheet::captureBatch() const {
     return batch;
 }
 
-// ---- the detail sheet ----------------------------------------------------------------------------
+// ---- the detail sheet
+// ----------------------------------------------------------------------------
 
 MobilePhotoDetailSheet::MobilePhotoDetailSheet(SitePhotoLogServices services, PhotoLogEntry entry, QWidget *parent)
     : QWidget(parent), m_services(completedPhotoLogServices(std::move(services))), m_entry(std::move(entry)) {
@@ -665,7 +673,7 @@ MobilePhotoDetailSheet::MobilePhotoDetailSheet(SitePhotoLogServices services, Ph
     m_note->setText(site::photoDetailNote(m_entry));
     layout->addWidget(m_note);
     auto *holderColumn = static_cast<QVBoxLayout *>(nullptr);
-    m_messageHolder = sitecapture::captureColumn(&holderColumn, space::none);
+    m_messageHolder = report_list::captureColumn(&holderColumn, space::none);
     layout->addWidget(m_messageHolder);
     m_markUp = siteActionButton(
         QStringLiteral("Mark up photo"), QStringLiteral("draw"),
@@ -806,7 +814,8 @@ QCoro::Task<> MobilePhotoDetailSheet::deletePhoto() {
     Q_EMIT done(QString());
 }
 
-// ---- flows ---------------------------------------------------------------------------------------
+// ---- flows
+// ---------------------------------------------------------------------------------------
 
 QCoro::Task<std::optional<ProjectActionItem>> choosePhotoLogSiteVisit(QWidget *context, SitePhotoLogServices services,
                                                                       Project project,
@@ -814,11 +823,11 @@ QCoro::Task<std::optional<ProjectActionItem>> choosePhotoLogSiteVisit(QWidget *c
     const QPointer<QWidget> at(context);
     const QList<ProjectActionItem> reports = site::orderedSiteReports(records);
     QVBoxLayout *layout = nullptr;
-    QWidget *content = sitecapture::captureColumn(&layout, space::items);
+    QWidget *content = report_list::captureColumn(&layout, space::items);
     content->setObjectName(QStringLiteral("photoLinkContent"));
-    layout->addWidget(
-        sizedLabel(QStringLiteral("Choose a visit for these photos to include them in the correct meeting reports."),
-                   13, QFont::Normal, QStringLiteral("secondary")));
+    layout->addWidget(sizedLabel(QStringLiteral("Choose a visit for these photos to include "
+                                                "them in the correct meeting reports."),
+                                 13, QFont::Normal, QStringLiteral("secondary")));
     auto *sheet = new MobileBottomSheetShell(context, QStringLiteral("link"), photoAccent,
                                              QStringLiteral("Link Photos"), content);
     sheet->setObjectName(QStringLiteral("photoLinkSheet"));
@@ -998,7 +1007,8 @@ QCoro::Task<> showPhotoLogVisitPicker(QWidget *context, SitePhotoLogServices ser
     }
 }
 
-// ---- inline image preview ------------------------------------------------------------------------
+// ---- inline image preview
+// ------------------------------------------------------------------------
 
 MobileZoomImage::MobileZoomImage(QImage image, QWidget *parent) : QWidget(parent), m_image(std::move(image)) {
     setObjectName(QStringLiteral("mobileZoomImage"));
@@ -1082,4 +1092,4 @@ void registerSitePhotoLogScreen() {
                        [](const SiteScreenContext &context) { return new MobilePhotoLogScreen(context); });
 }
 
-} // namespace pellorin
+} // namespace pellorin::site

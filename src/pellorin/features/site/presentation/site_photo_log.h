@@ -1,8 +1,8 @@
 #pragma once
 
 #include "features/site/data/site_notes_port.h"
-#include "model/records/domain/photo_log.h"
 #include "features/site/presentation/site_screens.h"
+#include "model/records/domain/photo_log.h"
 #include "state/async_value.h"
 #include "state/subscription.h"
 
@@ -19,21 +19,23 @@ class QLabel;
 class QVBoxLayout;
 
 namespace pellorin {
-
 namespace state {
 class ProviderContainer;
 }
+class PellorinButton;
+class TextField;
+} // namespace pellorin
+
+namespace pellorin::site {
 
 using site::CapturedPhoto;
 using site::PhotoCaptureBatch;
 using site::PhotoLogEntry;
 
-class PellorinButton;
-class TextField;
-
-// What the photo log reaches outside itself: the records port (writes, report defaults, the export
-// log, record lists read again) and the picker, mark-up editor and PDF builder, each replaceable by
-// a test. Every member answers the task of a plain coroutine.
+// What the photo log reaches outside itself: the records port (writes, report
+// defaults, the export log, record lists read again) and the picker, mark-up
+// editor and PDF builder, each replaceable by a test. Every member answers the
+// task of a plain coroutine.
 struct SitePhotoLogServices {
     std::shared_ptr<SiteNotesPort> port;
     std::function<QCoro::Task<QStringList>(QWidget *context)> pickPhotos;
@@ -41,15 +43,16 @@ struct SitePhotoLogServices {
     std::function<QCoro::Task<QByteArray>(QList<ProjectActionItem> records, ProgrammeTitleDefaults defaults,
                                           Project project, QList<ProjectActionItem> photoRecords)>
         buildPdf;
-    // Told after the log's own writes, besides the port's record lists. The app leaves it empty: the
-    // records' store tells the photo log lists itself.
+    // Told after the log's own writes, besides the port's record lists. The app
+    // leaves it empty: the records' store tells the photo log lists itself.
     std::function<void()> photoLogChanged;
 };
-// The services with the app's picker, editor and builder wherever `services` leaves one empty.
+// The services with the app's picker, editor and builder wherever `services`
+// leaves one empty.
 SitePhotoLogServices completedPhotoLogServices(SitePhotoLogServices services);
 
-// "Photo Log": the project's photos by day, the capture of a batch linked to a site visit, one
-// photo's detail, and the photo log PDF of a visit or a day.
+// "Photo Log": the project's photos by day, the capture of a batch linked to a
+// site visit, one photo's detail, and the photo log PDF of a visit or a day.
 class MobilePhotoLogScreen : public QWidget {
     Q_OBJECT
 
@@ -91,8 +94,8 @@ private:
     QWidget *m_content = nullptr;
 };
 
-// The day panels of the log: every day collapsed at first; an expanded day shows its tiles, whose
-// photos decode on a worker at tile size.
+// The day panels of the log: every day collapsed at first; an expanded day
+// shows its tiles, whose photos decode on a worker at tile size.
 class MobilePhotoLogList : public QWidget {
     Q_OBJECT
 
@@ -116,8 +119,8 @@ private:
     QVBoxLayout *m_column;
 };
 
-// One photo: cropped to cover, with its title and "HH:mm · reference"; a broken-image icon when the
-// value does not decode.
+// One photo: cropped to cover, with its title and "HH:mm · reference"; a
+// broken-image icon when the value does not decode.
 class MobilePhotoTile : public QWidget {
     Q_OBJECT
 
@@ -190,7 +193,8 @@ public:
     QCoro::Task<> saveNote();
     QCoro::Task<> markUpPhoto();
     QCoro::Task<> replacePhoto(QString photo);
-    // Writes the edited record; a failure keeps the sheet open with the save message.
+    // Writes the edited record; a failure keeps the sheet open with the save
+    // message.
     QCoro::Task<> writeRecord(ProjectActionItem record, QString failureLog, QString doneMessage);
     QCoro::Task<> deletePhoto();
 
@@ -212,8 +216,8 @@ private:
     QWidget *m_delete;
 };
 
-// A picture fitted whole on white that the user zooms (wheel, 0.75 to 5 times its fitted size) and
-// pans (drag).
+// A picture fitted whole on white that the user zooms (wheel, 0.75 to 5 times
+// its fitted size) and pans (drag).
 class MobileZoomImage : public QWidget {
     Q_OBJECT
 
@@ -241,8 +245,9 @@ private:
     std::optional<QPointF> m_dragFrom;
 };
 
-// The inline image preview of the site app's cards: a dark dialog 16 inside the window's edges with
-// the title (two lines at most) and a close button over the zoomable picture. Returns at once.
+// The inline image preview of the site app's cards: a dark dialog 16 inside the
+// window's edges with the title (two lines at most) and a close button over the
+// zoomable picture. Returns at once.
 void showMobileInlineImagePreview(QWidget *context, const QByteArray &imageBytes, const QString &title);
 
 // The chosen or newly created site report; none when the user backed out.
@@ -252,17 +257,18 @@ QCoro::Task<std::optional<ProjectActionItem>> choosePhotoLogSiteVisit(QWidget *c
 // The confirmed batch; none when the sheet was dismissed.
 QCoro::Task<std::optional<PhotoCaptureBatch>> showMobilePhotoLogCaptureSession(QWidget *context, QString suggestedName,
                                                                                SitePhotoLogServices services);
-// Links a batch to a site visit, captures it and writes one record per photo, one after another.
+// Links a batch to a site visit, captures it and writes one record per photo,
+// one after another.
 QCoro::Task<> addPhotoLogPhotos(QWidget *context, SitePhotoLogServices services, Project project,
                                 QList<ProjectActionItem> records);
 // Opens one photo's detail sheet; the photo log reads again when it closes.
 QCoro::Task<> showPhotoDetailSheet(QWidget *context, SitePhotoLogServices services, PhotoLogEntry entry);
-// Offers the visits and days that have photos and makes the chosen one's PDF (at once when there is
-// only one); a failure is said over `context` for 4 s.
+// Offers the visits and days that have photos and makes the chosen one's PDF
+// (at once when there is only one); a failure is said over `context` for 4 s.
 QCoro::Task<> showPhotoLogVisitPicker(QWidget *context, SitePhotoLogServices services, Project project,
                                       QList<ProjectActionItem> reports, QList<PhotoLogEntry> entries);
-// The photo log PDF of the entries (for the report when there is one); with `download` it is also
-// previewed and entered in the export log.
+// The photo log PDF of the entries (for the report when there is one); with
+// `download` it is also previewed and entered in the export log.
 QCoro::Task<QByteArray> buildSharedMobilePhotoLogPdf(SitePhotoLogServices services, Project project,
                                                      QList<PhotoLogEntry> entries,
                                                      std::optional<ProjectActionItem> report, bool download = true);
@@ -270,4 +276,4 @@ QCoro::Task<QByteArray> buildSharedMobilePhotoLogPdf(SitePhotoLogServices servic
 // Puts the photo log on the site app's screen registry.
 void registerSitePhotoLogScreen();
 
-} // namespace pellorin
+} // namespace pellorin::site

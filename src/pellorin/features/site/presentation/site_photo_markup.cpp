@@ -1,26 +1,27 @@
 #include "features/site/presentation/site_photo_markup.h"
-#include <QCoreApplication>
-#include "features/site/data/site_logging.h"
 #include "async/detach.h"
-#include "shared/kit/text_labels.h"
 #include "core/theme/site_palette.h"
+#include "features/site/data/site_logging.h"
+#include "shared/kit/text_labels.h"
+#include <QCoreApplication>
 
+#include "core/platform/dialog_result.h"
 #include "core/theme/pellorin_theme.h"
-#include "model/records/domain/photo_markup_rules.h"
 #include "features/site/domain/site_layout.h"
-#include "model/records/domain/site_values.h"
 #include "features/site/presentation/site_form_controls.h"
 #include "features/site/presentation/site_layout_views.h"
 #include "features/site/presentation/site_sheet.h"
 #include "features/site/presentation/site_status_views.h"
+#include "model/records/domain/photo_markup_rules.h"
+#include "model/records/domain/site_values.h"
 #include "shared/kit/buttons.h"
 #include "shared/kit/dialog_frame.h"
-#include "core/platform/dialog_result.h"
 #include "shared/kit/flow_layout.h"
 #include "shared/kit/material_symbols.h"
 #include "shared/markup/markup_canvas.h"
 #include "state/provider_scope.h"
 
+#include "core/theme/metrics.h"
 #include <QBoxLayout>
 #include <QBuffer>
 #include <QCoroFuture>
@@ -34,9 +35,8 @@
 #include <QSlider>
 #include <QToolButton>
 #include <QtConcurrent>
-#include "core/theme/metrics.h"
 
-namespace pellorin {
+namespace pellorin::site {
 
 namespace {
 
@@ -99,22 +99,24 @@ public:
     MobileMarkupDialog(QWidget *context, QWidget *editor)
         : QDialog(context ? context->window() : nullptr, Qt::FramelessWindowHint) {
         setObjectName(QStringLiteral("mobilePhotoMarkupDialog"));
-        // Above the app's provider container like the window it is parented to: it keeps the
-        // container of the screen it opens over.
+        // Above the app's provider container like the window it is parented to: it
+        // keeps the container of the screen it opens over.
         if (state::ProviderContainer *container = context ? state::providerContainerOf(context) : nullptr) {
             state::attachProviderContainer(this, container);
         }
         PellorinTheme::applyTo(this, PellorinTheme::dark());
         setAttribute(Qt::WA_TranslucentBackground);
         setModal(true);
-        // Placed before the editor joins: its buttons size themselves by the window they show in.
+        // Placed before the editor joins: its buttons size themselves by the window
+        // they show in.
         place();
         auto *column = new QVBoxLayout(this);
         column->setContentsMargins(insets::panel);
         column->addWidget(editor);
     }
 
-    // Asked before the dialog closes without a result; a false answer keeps it open.
+    // Asked before the dialog closes without a result; a false answer keeps it
+    // open.
     void setCloseGuard(std::function<bool()> mayClose) { m_mayClose = std::move(mayClose); }
     void reject() override {
         if (m_mayClose && !m_mayClose()) {
@@ -465,7 +467,8 @@ QCoro::Task<> MobilePhotoMarkupSheet::save() {
     m_saving = true;
     refresh();
     Q_EMIT savingChanged(true);
-    // The strokes are drawn again from the model at the export ratio, not captured from the screen.
+    // The strokes are drawn again from the model at the export ratio, not
+    // captured from the screen.
     const QImage flattened = m_canvas->exportImage();
     const std::function<QString(QImage)> encode =
         m_options.encode ? m_options.encode : std::function<QString(QImage)>(site::markupJpegDataUrl);
@@ -489,8 +492,8 @@ QCoro::Task<std::optional<QString>> showMobilePhotoMarkupSheet(QWidget *context,
     auto *editor = new MobilePhotoMarkupSheet(imageSource, title, wide, std::move(options), window);
     editor->setParent(nullptr);
     QPointer<QDialog> frame;
-    // A save under way is waited for: closing then would drop what was drawn, and the save closes
-    // the editor with the mark-up itself.
+    // A save under way is waited for: closing then would drop what was drawn, and
+    // the save closes the editor with the mark-up itself.
     const QPointer<MobilePhotoMarkupSheet> drawing(editor);
     const std::function<bool()> mayClose = [drawing] { return !drawing || !drawing->saving(); };
     if (wide) {
@@ -532,4 +535,4 @@ QCoro::Task<std::optional<QString>> askMobileDimensionLabel(QWidget *context) {
     co_return co_await std::move(asking);
 }
 
-} // namespace pellorin
+} // namespace pellorin::site

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "shared/markup/markup_engine.h"
 #include "core/theme/site_palette.h"
+#include "shared/markup/markup_engine.h"
 
 #include <QCoroTask>
 #include <QDialog>
@@ -17,25 +17,31 @@ class QSlider;
 class QToolButton;
 
 namespace pellorin {
-
 class MarkupCanvas;
 class PellorinButton;
+} // namespace pellorin
 
-// The site app's mark-up colours, in toolbar order: rose, amber, green, blue, white, black.
+namespace pellorin::site {
+
+// The site app's mark-up colours, in toolbar order: rose, amber, green, blue,
+// white, black.
 inline constexpr const auto &mobileMarkupPalette = siteRole::markupPens;
 
 struct MobilePhotoMarkupOptions {
-    // Asks for a dimension's label: the trimmed text, none when cancelled. The site prompt when empty.
+    // Asks for a dimension's label: the trimmed text, none when cancelled. The
+    // site prompt when empty.
     std::function<QCoro::Task<std::optional<QString>>(QWidget *)> askLabel;
-    // Stores the flattened picture (on a worker): a data address, empty when it cannot.
+    // Stores the flattened picture (on a worker): a data address, empty when it
+    // cannot.
     std::function<QString(QImage)> encode;
 };
 
-// The site app's mark-up editor over a photo or a sketch page: draw, line, arrow, measure and
-// highlighter strokes with one pointer, undo, redo and clear. Saving flattens the strokes (never the
-// guide grid) over the photo on white and hands back a JPEG data address; the strokes themselves are
-// never kept. While a stroke is being added (its dimension label asked) or the picture saved, no new
-// stroke, undo, redo, clear or save is taken.
+// The site app's mark-up editor over a photo or a sketch page: draw, line,
+// arrow, measure and highlighter strokes with one pointer, undo, redo and
+// clear. Saving flattens the strokes (never the guide grid) over the photo on
+// white and hands back a JPEG data address; the strokes themselves are never
+// kept. While a stroke is being added (its dimension label asked) or the
+// picture saved, no new stroke, undo, redo, clear or save is taken.
 class MobilePhotoMarkupSheet : public QWidget {
     Q_OBJECT
 
@@ -58,7 +64,8 @@ public:
     void redo();
     void clear();
     QCoro::Task<> save();
-    // Lays the toolbar beside the canvas or under it (wide form), by the space it has.
+    // Lays the toolbar beside the canvas or under it (wide form), by the space it
+    // has.
     void arrangeFor(QSize screen, int bodyWidth);
     bool toolbarBeside() const { return m_beside; }
 
@@ -99,14 +106,15 @@ private:
     PellorinButton *m_save = nullptr;
 };
 
-// The editor over `context`'s window: a bottom sheet on narrow windows, a dialog 12 from the
-// window's edges on wide ones (never closed by dragging). The marked-up picture, or none when it is
-// closed without saving.
+// The editor over `context`'s window: a bottom sheet on narrow windows, a
+// dialog 12 from the window's edges on wide ones (never closed by dragging).
+// The marked-up picture, or none when it is closed without saving.
 QCoro::Task<std::optional<QString>> showMobilePhotoMarkupSheet(QWidget *context, QString imageSource,
                                                                QString title = QStringLiteral("Mark up photo"),
                                                                MobilePhotoMarkupOptions options = {});
 
-// The site's "Dimension label" prompt: the trimmed text on "Add", none on "Cancel" or dismissal.
+// The site's "Dimension label" prompt: the trimmed text on "Add", none on
+// "Cancel" or dismissal.
 QCoro::Task<std::optional<QString>> askMobileDimensionLabel(QWidget *context);
 
-} // namespace pellorin
+} // namespace pellorin::site

@@ -1,14 +1,12 @@
 #include "features/site/presentation/site_project_hub.h"
-#include <QCoreApplication>
-#include "features/site/data/site_logging.h"
 #include "async/detach.h"
-#include "shared/kit/text_labels.h"
 #include "core/theme/site_palette.h"
+#include "features/site/data/site_logging.h"
+#include "shared/kit/text_labels.h"
+#include <QCoreApplication>
 
-#include "core/theme/pellorin_theme.h"
 #include "core/session/current_member.h"
-#include "model/projects/domain/project_status.h"
-#include "model/records/data/project_action_items_providers.h"
+#include "core/theme/pellorin_theme.h"
 #include "features/site/data/site_defects_workflow.h"
 #include "features/site/domain/site_defects_alerts.h"
 #include "features/site/presentation/defects_workflow_sheet.h"
@@ -16,13 +14,15 @@
 #include "features/site/presentation/site_drawings_library.h"
 #include "features/site/presentation/site_form_controls.h"
 #include "features/site/presentation/site_layout_views.h"
+#include "model/projects/domain/project_status.h"
+#include "model/records/data/project_action_items_providers.h"
 #include "shared/input/training_lessons.h"
 #include "shared/input/training_video_help.h"
 #include "shared/kit/kit_views.h"
 #include "shared/kit/material_symbols.h"
+#include "shared/kit/panel_header.h"
 #include "shared/kit/provider_attachment.h"
 #include "shared/kit/transient_message.h"
-#include "shared/kit/panel_header.h"
 
 #include "pellorin_build_config.h"
 
@@ -39,24 +39,26 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include <cmath>
 #include "core/theme/metrics.h"
+#include <cmath>
 
-namespace pellorin {
+namespace pellorin::site {
 
 namespace {
 
 // The lessons the hub's help button offers in the site app.
 QList<TrainingLesson> hubLessons() { return siteTrainingLessons(); }
 
-// The floor plans card: a map badge, the title with its line under it (at most two lines when
-// compact, four otherwise) and a chevron; the whole card is one tap target.
+// The floor plans card: a map badge, the title with its line under it (at most
+// two lines when compact, four otherwise) and a chevron; the whole card is one
+// tap target.
 class HubFloorPlansCard : public QAbstractButton {
 public:
     HubFloorPlansCard(bool compact, QColor accent, std::function<void()> onTap) : m_accent(std::move(accent)) {
         setCursor(Qt::PointingHandCursor);
-        // The title is the label inside; the button keeps no text of its own, which it would never
-        // draw and a reader of its text would take for what the card shows.
+        // The title is the label inside; the button keeps no text of its own, which
+        // it would never draw and a reader of its text would take for what the card
+        // shows.
         setAccessibleName(QStringLiteral("Project Floor Plans. Floor plans for marking locations"));
         auto *row = new QHBoxLayout(this);
         const int pad = compact ? space::items : space::groups;
@@ -85,7 +87,8 @@ public:
         }
         connect(this, &QAbstractButton::clicked, this, [onTap = std::move(onTap)] { onTap(); });
     }
-    // The wrapped line takes the height the card's width gives it, so the card asks for that height.
+    // The wrapped line takes the height the card's width gives it, so the card
+    // asks for that height.
     QSize sizeHint() const override {
         QSize hint = layout()->sizeHint();
         if (width() > 0 && layout()->hasHeightForWidth()) {
@@ -129,8 +132,9 @@ MobileWorkflowCard::MobileWorkflowCard(site::SiteWorkflowCard card, site::Workfl
                                                         : QStringLiteral("mobile-workflow-")) +
                   m_card.title);
     setCursor(Qt::PointingHandCursor);
-    // The card paints its title itself (paintEvent); the button keeps no text of its own, which it
-    // would never draw. What it is called is its accessible name.
+    // The card paints its title itself (paintEvent); the button keeps no text of
+    // its own, which it would never draw. What it is called is its accessible
+    // name.
     setAccessibleName(m_card.title + QStringLiteral(". ") + m_card.subtitle);
     setToolTip(m_card.subtitle);
 }
@@ -423,8 +427,9 @@ void MobileProjectHero::mouseReleaseEvent(QMouseEvent *event) {
 }
 
 namespace {
-// The hub opens the matching screen at once; the marking finishes on its own and a failure only hides
-// nothing more (the device's key already hides the submission).
+// The hub opens the matching screen at once; the marking finishes on its own
+// and a failure only hides nothing more (the device's key already hides the
+// submission).
 QCoro::Task<> markSubmissionInBackground(std::shared_ptr<ClientSubmissionServices> services, QString projectId,
                                          site::ClientSubmission submission) {
     try {
@@ -449,7 +454,8 @@ void MobileProjectHub::setClientSubmissionSources(QList<ProjectActionItem> recor
                                                   QList<site::ClientSubmission> commercial) {
     m_recordSummaries = std::move(records);
     m_commercialSubmissions = std::move(commercial);
-    // Record lists refresh on every pulse; the hub is built again only when what it shows changes.
+    // Record lists refresh on every pulse; the hub is built again only when what
+    // it shows changes.
     QStringList keys;
     for (const site::ClientSubmission &submission : shownSubmissions()) {
         keys << site::clientSubmissionReviewKey(m_context.project.id, submission) + QLatin1Char('|') +
@@ -473,7 +479,8 @@ void MobileProjectHub::openSubmission(const site::ClientSubmission &submission) 
 
 MobileProjectHub::Services MobileProjectHub::Services::standard() {
     Services services;
-    // Where nothing handles the link there is nothing more to do: the outcome is not reported.
+    // Where nothing handles the link there is nothing more to do: the outcome is
+    // not reported.
     services.openLink = [](QUrl url) { QDesktopServices::openUrl(url); };
     return services;
 }
@@ -555,7 +562,8 @@ void MobileProjectHub::openLink(const QUrl &url) {
 }
 
 QCoro::Task<> MobileProjectHub::openStatusSheet() {
-    // Nothing of the hub is used once the sheet is open: it may go away meanwhile.
+    // Nothing of the hub is used once the sheet is open: it may go away
+    // meanwhile.
     co_await showMobileProjectStatusSheet(this, m_context.project, m_context.onChangeProject,
                                           m_services.statusServices);
 }
@@ -690,4 +698,4 @@ void MobileProjectHub::rebuild() {
     m_column->addWidget(m_content);
 }
 
-} // namespace pellorin
+} // namespace pellorin::site

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "model/projects/domain/defects_workflow.h"
 #include "features/site/data/client_submissions_service.h"
 #include "features/site/domain/site_hub_rules.h"
 #include "features/site/presentation/site_project_status.h"
 #include "features/site/presentation/site_screens.h"
 #include "features/site/presentation/site_status_views.h"
+#include "model/projects/domain/defects_workflow.h"
 
 #include <QAbstractButton>
 #include <QCoroTask>
@@ -17,13 +17,15 @@
 class QLabel;
 class QVBoxLayout;
 
-namespace pellorin {
+namespace pellorin::site {
 
-// The application's font scale: the site app's text and the sizes that follow it grow with it.
+// The application's font scale: the site app's text and the sizes that follow
+// it grow with it.
 double mobileTextScale();
 
-// One large card of the site workflow grid. It paints its symbol and title itself and keeps no
-// button text (which it would not draw); its accessible name is its title and line.
+// One large card of the site workflow grid. It paints its symbol and title
+// itself and keeps no button text (which it would not draw); its accessible
+// name is its title and line.
 class MobileWorkflowCard : public QAbstractButton {
     Q_OBJECT
 
@@ -41,8 +43,9 @@ private:
     bool m_largeTitle;
 };
 
-// The grid of a project's workflow cards; it measures itself from its width, the compact flag and
-// the pane's wide form, and runs `onOpen` with a card's screen.
+// The grid of a project's workflow cards; it measures itself from its width,
+// the compact flag and the pane's wide form, and runs `onOpen` with a card's
+// screen.
 class MobileSiteWorkflow : public QWidget {
     Q_OBJECT
 
@@ -71,7 +74,8 @@ private:
     std::optional<site::WorkflowGridForm> m_builtForm;
 };
 
-// The hub's notice that the defects period ends within three weeks (or has ended).
+// The hub's notice that the defects period ends within three weeks (or has
+// ended).
 class MobileDefectsWorkflowNotification : public PanelFrame {
     Q_OBJECT
 
@@ -80,7 +84,8 @@ public:
                                       std::function<void()> onOpenSnagList, QWidget *parent = nullptr);
 };
 
-// A project card's line for its defects stage: an icon and the stage's label in the stage colour.
+// A project card's line for its defects stage: an icon and the stage's label in
+// the stage colour.
 class MobileDefectsStatusSummary : public QWidget {
     Q_OBJECT
 
@@ -92,8 +97,9 @@ private:
     QLabel *m_text;
 };
 
-// The project's hero card: the name, the status (or "Tendering" for a tender), the job number and,
-// when any contact text is recorded, the contact details that a tap on the title opens.
+// The project's hero card: the name, the status (or "Tendering" for a tender),
+// the job number and, when any contact text is recorded, the contact details
+// that a tap on the title opens.
 class MobileProjectHero : public PanelFrame {
     Q_OBJECT
 
@@ -101,7 +107,8 @@ public:
     MobileProjectHero(Project project, bool compact, bool expanded, std::function<void()> onToggle,
                       std::function<void()> onStatus, std::function<void(QUrl)> openLink, QWidget *parent = nullptr);
     bool titleTappable() const { return m_tappable; }
-    // The contact rows shown while expanded: "label=value", with ">action" when it has one.
+    // The contact rows shown while expanded: "label=value", with ">action" when
+    // it has one.
     QStringList shownRows() const { return m_rows; }
 
 protected:
@@ -114,8 +121,9 @@ private:
     QStringList m_rows;
 };
 
-// The first screen of a project in the site app: the way back, the hero, the defects review
-// notice when due, the workflow cards and (outside the defects period) the floor plans card.
+// The first screen of a project in the site app: the way back, the hero, the
+// defects review notice when due, the workflow cards and (outside the defects
+// period) the floor plans card.
 class MobileProjectHub : public QWidget {
     Q_OBJECT
 
@@ -141,8 +149,9 @@ public:
     MobileProjectStatusButton *statusButton() const;
     // The client submissions panel, none while nothing waits for review.
     QWidget *submissionsPanel() const { return m_submissionsPanel; }
-    // What the submissions are worked out from: the project's record summaries and its commercial
-    // submissions (the providers answer them; tests set them directly).
+    // What the submissions are worked out from: the project's record summaries
+    // and its commercial submissions (the providers answer them; tests set them
+    // directly).
     void setClientSubmissionSources(QList<ProjectActionItem> records, QList<site::ClientSubmission> commercial);
 
     QCoro::Task<> openStatusSheet();
@@ -177,4 +186,4 @@ private:
     QLabel *m_section = nullptr;
 };
 
-} // namespace pellorin
+} // namespace pellorin::site

@@ -1,15 +1,15 @@
 #include "features/site/presentation/site_project_picker.h"
+#include "async/detach.h"
+#include "core/theme/site_palette.h"
+#include "features/site/data/site_logging.h"
+#include "shared/kit/text_labels.h"
 #include "shared/kit/typed_input_guard.h"
 #include <QCoreApplication>
-#include "features/site/data/site_logging.h"
-#include "async/detach.h"
-#include "shared/kit/text_labels.h"
-#include "core/theme/site_palette.h"
 
-#include "core/theme/pellorin_theme.h"
+#include "core/session/active_workspace.h"
 #include "core/session/current_member.h"
+#include "core/theme/pellorin_theme.h"
 #include "core/widgets/clear_layout.h"
-#include "model/projects/domain/project_status.h"
 #include "features/site/data/site_defects_workflow.h"
 #include "features/site/domain/site_defects_alerts.h"
 #include "features/site/domain/site_layout.h"
@@ -21,13 +21,14 @@
 #include "features/site/presentation/site_project_ports.h"
 #include "features/site/presentation/site_project_status.h"
 #include "features/site/presentation/site_sheet.h"
-#include "core/session/active_workspace.h"
+#include "model/projects/domain/project_status.h"
 #include "shared/kit/flow_layout.h"
 #include "shared/kit/material_symbols.h"
-#include "shared/kit/provider_attachment.h"
 #include "shared/kit/panel_header.h"
+#include "shared/kit/provider_attachment.h"
 #include "state/provider_scope.h"
 
+#include "core/theme/metrics.h"
 #include <QAction>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -37,9 +38,8 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
-#include "core/theme/metrics.h"
 
-namespace pellorin {
+namespace pellorin::site {
 
 namespace {
 
@@ -51,7 +51,8 @@ Pill *pickerPill(const QString &text, const QColor &colour, const QString &name)
     return pill;
 }
 
-// The category buttons' texts and colours come from the shared filter definitions.
+// The category buttons' texts and colours come from the shared filter
+// definitions.
 QPushButton *pickerFilterButton(site::SiteProjectFilter filter) {
     auto *button = new QPushButton(site::siteFilterLabel(filter));
     button->setObjectName(QStringLiteral("mobile-filter-") + site::siteFilterName(filter));
@@ -303,7 +304,8 @@ void MobileProjectPicker::rebuildList() {
         button->setProperty("active", chosen);
         button->setAccessibleDescription(chosen ? QStringLiteral("selected") : QString());
     }
-    // Replaced entries go on the next turn of the event loop; until then they no longer count.
+    // Replaced entries go on the next turn of the event loop; until then they no
+    // longer count.
     for (QLabel *label : m_list->parentWidget()->findChildren<QLabel *>()) {
         label->setProperty("pickerText", false);
     }
@@ -317,9 +319,9 @@ void MobileProjectPicker::rebuildList() {
         auto *panel = new PanelFrame(site::mobilePanelDecoration());
         auto *inner = new QVBoxLayout(panel);
         inner->setContentsMargins(insets::panel);
-        inner->addWidget(marked(
-            sizedLabel(QStringLiteral("Active, Defects Period, Planned and Closed projects appear in the site app."),
-                       14, QFont::Normal, QStringLiteral("muted"))));
+        inner->addWidget(marked(sizedLabel(QStringLiteral("Active, Defects Period, Planned and Closed "
+                                                          "projects appear in the site app."),
+                                           14, QFont::Normal, QStringLiteral("muted"))));
         m_list->addWidget(panel);
         m_list->addStretch();
         return;
@@ -425,7 +427,8 @@ QCoro::Task<> showMobileProjectCreate(QWidget *context, std::optional<MobileProj
         member = co_await services.currentMember();
         workspaceId = co_await services.activeWorkspaceId();
     } catch (const std::exception &) {
-        // Without a member or a workspace there is nothing to add a project to: nothing opens.
+        // Without a member or a workspace there is nothing to add a project to:
+        // nothing opens.
         co_return;
     }
     if (!guard || !workspaceId || !site::mayCreateSiteProject(member)) {
@@ -438,4 +441,4 @@ QCoro::Task<> showMobileProjectCreate(QWidget *context, std::optional<MobileProj
     co_await services.openForm(guard, *workspaceId, site::initialStatusForStage(*stage), *stage);
 }
 
-} // namespace pellorin
+} // namespace pellorin::site

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "core/session/access_records.h"
-#include "model/projects/domain/defects_workflow.h"
-#include "model/projects/domain/project.h"
 #include "features/site/domain/site_projects.h"
 #include "features/site/presentation/site_status_views.h"
+#include "model/projects/domain/defects_workflow.h"
+#include "model/projects/domain/project.h"
 
 #include <QCoroTask>
 #include <QWidget>
@@ -16,13 +16,14 @@ class QLineEdit;
 class QPushButton;
 class QVBoxLayout;
 
-namespace pellorin {
+namespace pellorin::site {
 
 class MobileDashboardHeader;
 
-// One project in the picker: its status (or the tender pill), the defects alert while the defects
-// workflow has not moved past arranging the meeting, the key date and, once the workflow is known,
-// its stage line. A tap anywhere selects it.
+// One project in the picker: its status (or the tender pill), the defects alert
+// while the defects workflow has not moved past arranging the meeting, the key
+// date and, once the workflow is known, its stage line. A tap anywhere selects
+// it.
 class MobileProjectCard : public PanelFrame {
     Q_OBJECT
 
@@ -30,7 +31,8 @@ public:
     MobileProjectCard(Project project, std::function<void(const Project &)> onSelected, QWidget *parent = nullptr);
     const Project &project() const { return m_project; }
     QStringList pillTexts() const;
-    // The stage line ("" while the workflow state is not known or the project has none).
+    // The stage line ("" while the workflow state is not known or the project has
+    // none).
     QString stageLine() const;
     void setWorkflowState(std::optional<DefectsWorkflowState> state);
 
@@ -48,8 +50,9 @@ private:
     QWidget *m_stageLine = nullptr;
 };
 
-// The site app's project choice on phones: the header with the project counts, the search and
-// category buttons, and the projects of the chosen category as cards.
+// The site app's project choice on phones: the header with the project counts,
+// the search and category buttons, and the projects of the chosen category as
+// cards.
 class MobileProjectPicker : public QWidget {
     Q_OBJECT
 
@@ -62,7 +65,8 @@ public:
     QLineEdit *searchField() const { return m_search; }
     MobileDashboardHeader *header() const { return m_header; }
     QList<MobileProjectCard *> cards() const;
-    // The texts of the list area as shown (section labels, messages, the match count).
+    // The texts of the list area as shown (section labels, messages, the match
+    // count).
     QStringList listTexts() const;
 
 private:
@@ -82,13 +86,15 @@ private:
     QVBoxLayout *m_list;
 };
 
-// What adding a project from the site app reaches outside itself; `standard` binds the app's.
+// What adding a project from the site app reaches outside itself; `standard`
+// binds the app's.
 struct MobileProjectCreateServices {
     std::function<QCoro::Task<std::optional<WorkspaceMember>>()> currentMember;
     std::function<QCoro::Task<std::optional<QString>>()> activeWorkspaceId;
     // The stage sheet; none when it was left without a choice.
     std::function<QCoro::Task<std::optional<QString>>(QWidget *context)> chooseStage;
-    // The project form in its mobile form, for a new project of the workspace at the stage.
+    // The project form in its mobile form, for a new project of the workspace at
+    // the stage.
     std::function<QCoro::Task<>(QWidget *context, QString workspaceId, std::optional<ProjectStatus> initialStatus,
                                 QString creationStage)>
         openForm;
@@ -96,13 +102,15 @@ struct MobileProjectCreateServices {
     static MobileProjectCreateServices standard(QWidget *context);
 };
 
-// The stage sheet: "Add Project", the line under it and one tile per stage; closes with the stage.
+// The stage sheet: "Add Project", the line under it and one tile per stage;
+// closes with the stage.
 QCoro::Task<std::optional<QString>> chooseMobileProjectStage(QWidget *context);
 
-// Adds a project from the site app: for an active administrator or manager of a workspace, asks
-// for the stage, then opens the project form primed with it (and with its status where the stage
-// is one). Completes when the sheet and the form have closed.
+// Adds a project from the site app: for an active administrator or manager of a
+// workspace, asks for the stage, then opens the project form primed with it
+// (and with its status where the stage is one). Completes when the sheet and
+// the form have closed.
 QCoro::Task<> showMobileProjectCreate(QWidget *context,
                                       std::optional<MobileProjectCreateServices> services = std::nullopt);
 
-} // namespace pellorin
+} // namespace pellorin::site

@@ -2,10 +2,10 @@
 
 #include "state/container.h"
 
-namespace pellorin {
+namespace pellorin::site {
 
 SiteProjectPorts siteProjectPortsOf(state::ProviderContainer *container) {
     return container ? container->read(siteProjectPort) : SiteProjectPorts{};
 }
 
-} // namespace pellorin
+} // namespace pellorin::site

@@ -12,14 +12,16 @@
 class QWidget;
 
 namespace pellorin {
-
 namespace state {
 class ProviderContainer;
 }
+} // namespace pellorin
 
-// The project screens the site app opens but does not own, bound in the composition root: the
-// project form (for a new project at a stage), the verbal client sign-off, its history panel and
-// the confirmation of a guarded action.
+namespace pellorin::site {
+
+// The project screens the site app opens but does not own, bound in the
+// composition root: the project form (for a new project at a stage), the verbal
+// client sign-off, its history panel and the confirmation of a guarded action.
 struct SiteProjectPorts {
     std::function<QCoro::Task<>(QWidget *context, QString workspaceId, std::optional<ProjectStatus> initialStatus,
                                 QString creationStage)>
@@ -31,7 +33,8 @@ struct SiteProjectPorts {
 
 inline const Port<SiteProjectPorts> siteProjectPort = declarePort<SiteProjectPorts>("siteProjectPort");
 
-// The ports of `container`; none of them for a screen that is not placed in the app (no container).
+// The ports of `container`; none of them for a screen that is not placed in the
+// app (no container).
 SiteProjectPorts siteProjectPortsOf(state::ProviderContainer *container);
 
-} // namespace pellorin
+} // namespace pellorin::site

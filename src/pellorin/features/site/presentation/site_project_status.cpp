@@ -1,44 +1,46 @@
 #include "features/site/presentation/site_project_status.h"
-#include <QCoreApplication>
-#include "features/site/data/site_logging.h"
 #include "async/detach.h"
-#include "shared/kit/text_labels.h"
 #include "core/theme/site_palette.h"
+#include "features/site/data/site_logging.h"
+#include "shared/kit/text_labels.h"
+#include <QCoreApplication>
 
 #include "core/errors/app_error.h"
-#include "core/theme/pellorin_theme.h"
 #include "core/session/current_member.h"
-#include "model/projects/data/projects_providers.h"
-#include "model/projects/domain/project_status.h"
-#include "model/records/data/project_action_items_providers.h"
+#include "core/theme/pellorin_theme.h"
 #include "features/site/data/site_defects_workflow.h"
 #include "features/site/domain/site_layout.h"
 #include "features/site/presentation/site_project_ports.h"
 #include "features/site/presentation/site_sheet.h"
 #include "features/site/presentation/site_status_views.h"
+#include "model/projects/data/projects_providers.h"
+#include "model/projects/domain/project_status.h"
+#include "model/records/data/project_action_items_providers.h"
 #include "shared/kit/material_symbols.h"
 #include "shared/kit/provider_attachment.h"
 #include "shared/kit/transient_message.h"
 #include "state/provider_scope.h"
 
+#include "core/theme/metrics.h"
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
 #include <QVBoxLayout>
-#include "core/theme/metrics.h"
 
-namespace pellorin {
+namespace pellorin::site {
 
 namespace {
 
-// What the sheet closes with besides a status (QDialog's own codes are 0 and 1).
+// What the sheet closes with besides a status (QDialog's own codes are 0 and
+// 1).
 constexpr int statusResultBase = 100;
 constexpr int deleteResult = 99;
 
 QColor statusTint(const QColor &colour, double opacity) { return site::withOpacity(colour, opacity); }
 
-// One status of the sheet: a dot, the label and, for the current status, a border and a check mark.
+// One status of the sheet: a dot, the label and, for the current status, a
+// border and a check mark.
 class MobileStatusTile : public QPushButton {
 public:
     MobileStatusTile(ProjectStatus status, bool current) : m_colour(projectstatus::color(status)), m_current(current) {
@@ -123,7 +125,8 @@ QCoro::Task<> deleteMobileProject(QPointer<QWidget> hub, Project project, std::f
     bool deleted = false;
     try {
         const QSet<QString> pending = co_await services.pendingProjectIds();
-        // Records waiting to be sent would be orphaned: the project stays until they have gone.
+        // Records waiting to be sent would be orphaned: the project stays until
+        // they have gone.
         if (!pending.contains(project.id)) {
             co_await services.deleteProject(project.id);
             deleted = true;
@@ -165,8 +168,8 @@ QString mobileProjectStatusLabel(ProjectStatus status) {
 }
 
 QString mobileProjectDeletionFailure() {
-    return QStringLiteral(
-        "Project could not be deleted. Sync pending updates and check your connection and permissions.");
+    return QStringLiteral("Project could not be deleted. Sync pending updates "
+                          "and check your connection and permissions.");
 }
 
 MobileProjectStatusButton::MobileProjectStatusButton(ProjectStatus status, std::function<void()> onPressed,
@@ -321,4 +324,4 @@ QCoro::Task<> showMobileProjectStatusSheet(QWidget *hub, Project project, std::f
     co_await changeMobileProjectStatus(guard, project, chosen, services);
 }
 
-} // namespace pellorin
+} // namespace pellorin::site

@@ -1,33 +1,33 @@
 #include "features/site/presentation/site_record_detail.h"
-#include <QCoreApplication>
-#include "features/site/data/site_logging.h"
 #include "async/detach.h"
-#include "shared/kit/text_labels.h"
 #include "core/theme/site_palette.h"
+#include "features/site/data/site_logging.h"
+#include "shared/kit/text_labels.h"
+#include <QCoreApplication>
 
 #include "core/widgets/clear_layout.h"
-#include "model/records/domain/record_annotations.h"
-#include "model/records/domain/record_text.h"
-#include "model/records/domain/site_notes.h"
 #include "features/site/presentation/site_account.h"
 #include "features/site/presentation/site_form_controls.h"
 #include "features/site/presentation/site_items_views.h"
 #include "features/site/presentation/site_sheet.h"
 #include "features/site/presentation/site_status_views.h"
+#include "model/records/domain/record_annotations.h"
+#include "model/records/domain/record_text.h"
+#include "model/records/domain/site_notes.h"
 #include "shared/input/site_photo_picker.h"
 #include "shared/kit/flow_layout.h"
 #include "shared/kit/material_symbols.h"
 #include "shared/kit/transient_message.h"
 
+#include "core/theme/metrics.h"
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLoggingCategory>
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
-#include "core/theme/metrics.h"
 
-namespace pellorin {
+namespace pellorin::site {
 
 namespace {
 
@@ -51,8 +51,8 @@ void replaceHeld(QWidget *holder, QWidget *replacement) {
 
 QCoro::Task<> savedRecord(QCoro::Task<ProjectActionItem> saving) { co_await std::move(saving); }
 
-// Runs one write of the project's records (the store tells their readers); false, with the failure
-// logged after `what`, when it failed.
+// Runs one write of the project's records (the store tells their readers);
+// false, with the failure logged after `what`, when it failed.
 QCoro::Task<bool> writeRecords(QCoro::Task<> write, QString what) {
     try {
         co_await std::move(write);
@@ -212,12 +212,12 @@ QCoro::Task<> MobileRecordDetailSheet::deleteRecord() {
         co_return;
     }
     const QString reference = m_item.displayReference();
-    auto asking = askMobileQuestion(
-        this, QStringLiteral("Delete this item?"),
-        QStringLiteral("This removes ") + reference +
-            QStringLiteral(
-                " from the mobile workflow and desktop registers. Use this only when it is no longer required."),
-        QStringLiteral("Cancel"), QStringLiteral("Delete"), true, QStringLiteral("deleteSiteItem"));
+    auto asking =
+        askMobileQuestion(this, QStringLiteral("Delete this item?"),
+                          QStringLiteral("This removes ") + reference +
+                              QStringLiteral(" from the mobile workflow and desktop registers. Use "
+                                             "this only when it is no longer required."),
+                          QStringLiteral("Cancel"), QStringLiteral("Delete"), true, QStringLiteral("deleteSiteItem"));
     const bool confirmed = co_await std::move(asking);
     if (!self || !confirmed) {
         co_return;
@@ -300,4 +300,4 @@ QCoro::Task<> showRecordDetailSheet(QWidget *context, std::shared_ptr<SiteNotesP
     }
 }
 
-} // namespace pellorin
+} // namespace pellorin::site

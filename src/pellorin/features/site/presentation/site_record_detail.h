@@ -1,7 +1,7 @@
 #pragma once
 
-#include "model/records/domain/project_action_item.h"
 #include "features/site/data/site_notes_port.h"
+#include "model/records/domain/project_action_item.h"
 
 #include <QCoroTask>
 #include <QWidget>
@@ -12,14 +12,17 @@ class QComboBox;
 class QPushButton;
 
 namespace pellorin {
-
 class PellorinButton;
 class TextField;
+} // namespace pellorin
 
-// A site record's detail: its notes, evidence, photos and response history, the site response
-// (every category but "Site note"), evidence photos and the delete. A saved response or delete
-// emits finished() with the message to show once the sheet has closed; a failed delete or photo
-// change leaves its busy state and says so inside the sheet.
+namespace pellorin::site {
+
+// A site record's detail: its notes, evidence, photos and response history, the
+// site response (every category but "Site note"), evidence photos and the
+// delete. A saved response or delete emits finished() with the message to show
+// once the sheet has closed; a failed delete or photo change leaves its busy
+// state and says so inside the sheet.
 class MobileRecordDetailSheet : public QWidget {
     Q_OBJECT
 
@@ -68,8 +71,8 @@ private:
     QPushButton *m_deleteButton;
 };
 
-// Opens the record's detail as a site sheet over `context`; after it closes with a message, the
-// message shows over `context`.
+// Opens the record's detail as a site sheet over `context`; after it closes
+// with a message, the message shows over `context`.
 QCoro::Task<> showRecordDetailSheet(QWidget *context, std::shared_ptr<SiteNotesPort> port, ProjectActionItem record);
 
-} // namespace pellorin
+} // namespace pellorin::site

@@ -9,7 +9,7 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
-namespace pellorin::sitecapture {
+namespace pellorin::site::report_list {
 
 namespace {
 
@@ -81,4 +81,4 @@ QWidget *noReportsPanel(const QString &objectName, const QString &message) {
     return panel;
 }
 
-} // namespace pellorin::sitecapture
+} // namespace pellorin::site::report_list

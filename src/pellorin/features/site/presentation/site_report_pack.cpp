@@ -1,33 +1,33 @@
 #include "features/site/presentation/site_report_pack.h"
 
-#include "features/site/presentation/progress_report_questionnaire.h"
-#include <QCoreApplication>
-#include "features/site/data/site_logging.h"
 #include "async/detach.h"
-#include "shared/kit/text_labels.h"
 #include "core/theme/site_palette.h"
+#include "features/site/data/site_logging.h"
+#include "features/site/presentation/progress_report_questionnaire.h"
+#include "shared/kit/text_labels.h"
+#include <QCoreApplication>
 
 #include "core/errors/app_error.h"
 #include "features/site/domain/site_layout.h"
-#include "model/records/domain/site_reports.h"
-#include "model/records/domain/site_values.h"
 #include "features/site/presentation/site_client_submissions.h"
 #include "features/site/presentation/site_form_controls.h"
 #include "features/site/presentation/site_retained_records.h"
 #include "features/site/presentation/site_sheet.h"
+#include "model/records/domain/site_reports.h"
+#include "model/records/domain/site_values.h"
 #include "shared/kit/flow_layout.h"
 #include "shared/kit/transient_message.h"
 #include "state/provider_scope.h"
 
+#include "core/theme/metrics.h"
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
 #include <QLoggingCategory>
 #include <QVBoxLayout>
-#include "core/theme/metrics.h"
 
-namespace pellorin {
+namespace pellorin::site {
 
 namespace {
 
@@ -75,7 +75,8 @@ QCoro::Task<> openSiteReportPack(QWidget *context, QList<ProjectActionItem> reco
     co_await openPackFromPort(services, QPointer<QWidget>(context), std::move(subject), std::move(onReady));
 }
 
-// The live RFI link through the services of the provider container above `context`.
+// The live RFI link through the services of the provider container above
+// `context`.
 QCoro::Task<> shareRfiLinkOfContainer(QWidget *context, QList<ProjectActionItem> records, Project project) {
     state::ProviderContainer *container = context ? state::providerContainerOf(context) : nullptr;
     if (!container) {
@@ -85,7 +86,8 @@ QCoro::Task<> shareRfiLinkOfContainer(QWidget *context, QList<ProjectActionItem>
     co_await shareMobileRfiClientLink(services, context, std::move(records), std::move(project));
 }
 
-// ---- checkbox ------------------------------------------------------------------------------------
+// ---- checkbox
+// ------------------------------------------------------------------------------------
 
 MobileReportPackCheckbox::MobileReportPackCheckbox(QString title, QString subtitle, bool checked, bool enabled,
                                                    std::function<void(bool)> onChanged, QWidget *parent)
@@ -108,7 +110,8 @@ MobileReportPackCheckbox::MobileReportPackCheckbox(QString title, QString subtit
     }
 }
 
-// ---- sheet ---------------------------------------------------------------------------------------
+// ---- sheet
+// ---------------------------------------------------------------------------------------
 
 MobileReportPackSheet::MobileReportPackSheet(std::shared_ptr<ReportPackServices> services, ReportPackSubject subject,
                                              QList<ReportPackOption> options, QStringList selection,
@@ -183,7 +186,8 @@ MobileReportPackSheet::MobileReportPackSheet(std::shared_ptr<ReportPackServices>
 
 void MobileReportPackSheet::resizeEvent(QResizeEvent *event) {
     QWidget::resizeEvent(event);
-    // The sheet settles on its wide or narrow form after it is shown; its buttons follow that form.
+    // The sheet settles on its wide or narrow form after it is shown; its buttons
+    // follow that form.
     for (PellorinButton *button : findChildren<PellorinButton *>()) {
         remeasureSiteAction(button);
     }
@@ -345,12 +349,14 @@ QCoro::Task<> MobileReportPackSheet::createLink() {
     Q_EMIT linkCreated(result.link, result.laterFailure.value_or(QString()));
 }
 
-// ---- opening -------------------------------------------------------------------------------------
+// ---- opening
+// -------------------------------------------------------------------------------------
 
 QCoro::Task<> showMobileClientReportPackBuilder(QWidget *context, std::shared_ptr<ReportPackServices> services,
                                                 ReportPackSubject subject, std::function<void()> onReady) {
-    // A refresh of the records may rebuild the screen that asked while the options load or the sheet
-    // is open; the window it was in still holds the sheet, so the tap and a link made are not lost.
+    // A refresh of the records may rebuild the screen that asked while the
+    // options load or the sheet is open; the window it was in still holds the
+    // sheet, so the tap and a link made are not lost.
     const QPointer<QWidget> asking(context);
     const QPointer<QWidget> window(context ? context->window() : nullptr);
     const auto host = [asking, window]() -> QWidget * { return asking ? asking.data() : window.data(); };
@@ -442,7 +448,8 @@ QCoro::Task<> showClientReportLinkDialog(QWidget *context, std::shared_ptr<Repor
     co_await openMobileSheet(dialog);
 }
 
-// ---- card ----------------------------------------------------------------------------------------
+// ---- card
+// ----------------------------------------------------------------------------------------
 
 MobileVisitReportPackCard::MobileVisitReportPackCard(const ProjectActionItem &visit,
                                                      const QList<ProjectActionItem> &records,
@@ -484,4 +491,4 @@ MobileVisitReportPackCard::MobileVisitReportPackCard(const ProjectActionItem &vi
         [open, photos](std::function<void()> ready) { return open(photos, std::move(ready)); }));
 }
 
-} // namespace pellorin
+} // namespace pellorin::site

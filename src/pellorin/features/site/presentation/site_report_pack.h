@@ -16,11 +16,13 @@ class QCheckBox;
 class QLabel;
 
 namespace pellorin {
-
 class PellorinButton;
+} // namespace pellorin
 
-// One choice of the report pack: a checkbox row with its title and subtitle, highlighted while
-// ticked, greyed out when the option cannot be chosen.
+namespace pellorin::site {
+
+// One choice of the report pack: a checkbox row with its title and subtitle,
+// highlighted while ticked, greyed out when the option cannot be chosen.
 class MobileReportPackCheckbox : public PanelFrame {
     Q_OBJECT
 
@@ -33,9 +35,10 @@ private:
     QCheckBox *m_box;
 };
 
-// The report pack sheet of one visit: the choices, the progress report preview, and the two ways to
-// hand the selection to the client. A created client link closes the sheet (linkCreated); a ZIP
-// keeps it open so the same selection can be shared again.
+// The report pack sheet of one visit: the choices, the progress report preview,
+// and the two ways to hand the selection to the client. A created client link
+// closes the sheet (linkCreated); a ZIP keeps it open so the same selection can
+// be shared again.
 class MobileReportPackSheet : public QWidget {
     Q_OBJECT
 
@@ -64,7 +67,8 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 Q_SIGNALS:
-    // The public link, and the failure of a step after the pack was created (empty when none).
+    // The public link, and the failure of a step after the pack was created
+    // (empty when none).
     void linkCreated(QString link, QString laterFailure);
 
 private:
@@ -87,19 +91,21 @@ private:
     PellorinButton *m_link = nullptr;
 };
 
-// Opens the report pack builder of the visit: works out the options and whether client links are
-// available, calls `onReady` just before the sheet opens, and after a created link copies it and shows
-// the link dialog. Completes when the sheet and the dialog are closed; a failure to work out the
-// options reaches the caller.
+// Opens the report pack builder of the visit: works out the options and whether
+// client links are available, calls `onReady` just before the sheet opens, and
+// after a created link copies it and shows the link dialog. Completes when the
+// sheet and the dialog are closed; a failure to work out the options reaches
+// the caller.
 QCoro::Task<> showMobileClientReportPackBuilder(QWidget *context, std::shared_ptr<ReportPackServices> services,
                                                 ReportPackSubject subject, std::function<void()> onReady = {});
 
-// "Client report link ready": the link to copy again or share; neither action closes it.
+// "Client report link ready": the link to copy again or share; neither action
+// closes it.
 QCoro::Task<> showClientReportLinkDialog(QWidget *context, std::shared_ptr<ReportPackServices> services,
                                          ReportPackSubject subject, QString link, bool copied);
 
-// The visit's card on the Reports screen: title, date, client, author, note and photo counts, and the
-// button that opens the builder through `open`.
+// The visit's card on the Reports screen: title, date, client, author, note and
+// photo counts, and the button that opens the builder through `open`.
 class MobileVisitReportPackCard : public PanelFrame {
     Q_OBJECT
 
@@ -109,13 +115,13 @@ public:
                               const QList<ProjectActionItem> &reports, OpenPack open, QWidget *parent = nullptr);
 };
 
-// The app's opener of the report pack builder (siteReportPackOpenerPort): the report pack services of
-// the provider container above `context`.
+// The app's opener of the report pack builder (siteReportPackOpenerPort): the
+// report pack services of the provider container above `context`.
 QCoro::Task<> openSiteReportPack(QWidget *context, QList<ProjectActionItem> records, QList<site::PhotoLogEntry> photos,
                                  Project project, ProjectActionItem visit, std::function<void()> onReady);
 
-// The live RFI link through the services of the provider container above `context`
-// (siteRfiLinkSharerPort).
+// The live RFI link through the services of the provider container above
+// `context` (siteRfiLinkSharerPort).
 QCoro::Task<> shareRfiLinkOfContainer(QWidget *context, QList<ProjectActionItem> records, Project project);
 
-} // namespace pellorin
+} // namespace pellorin::site

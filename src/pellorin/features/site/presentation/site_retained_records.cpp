@@ -1,9 +1,9 @@
 #include "features/site/presentation/site_retained_records.h"
-#include <QCoreApplication>
-#include "features/site/data/site_logging.h"
 #include "async/detach.h"
 #include "core/theme/site_palette.h"
+#include "features/site/data/site_logging.h"
 #include "shared/kit/text_labels.h"
+#include <QCoreApplication>
 
 #include "features/site/domain/site_layout.h"
 #include "features/site/presentation/site_status_views.h"
@@ -12,12 +12,12 @@
 #include "shared/kit/material_symbols.h"
 #include "shared/kit/transient_message.h"
 
+#include "core/theme/metrics.h"
 #include <QHBoxLayout>
 #include <QPointer>
 #include <QVBoxLayout>
-#include "core/theme/metrics.h"
 
-namespace pellorin {
+namespace pellorin::site {
 
 MobileRetainedRecordsFrame::MobileRetainedRecordsFrame(std::function<void()> retry, QWidget *parent)
     : QWidget(parent), m_strip(new PanelFrame(site::PanelDecoration{QColor::fromRgba(siteRole::warningStrip),
@@ -106,4 +106,4 @@ QCoro::Task<> MobileReportPackButton::openPack() {
     setOpening(false);
 }
 
-} // namespace pellorin
+} // namespace pellorin::site

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "model/records/domain/project_action_item.h"
 #include "features/site/domain/retained_list.h"
+#include "model/records/domain/project_action_item.h"
 
 #include <QCoroTask>
 #include <QPushButton>
@@ -11,10 +11,10 @@
 
 class QVBoxLayout;
 
-namespace pellorin {
+namespace pellorin::site {
 
-// The frame of a retained record list: the warning strip with "Retry" above the content (objectName
-// "records-content"), which fills the rest of the height.
+// The frame of a retained record list: the warning strip with "Retry" above the
+// content (objectName "records-content"), which fills the rest of the height.
 class MobileRetainedRecordsFrame : public QWidget {
     Q_OBJECT
 
@@ -35,9 +35,10 @@ private:
     QWidget *m_content = nullptr;
 };
 
-// Wraps a screen's record list: a refresh that fails after an earlier one succeeded keeps the last
-// good list on screen under "Showing saved records. The latest refresh failed." and "Retry"; a
-// first failure shows the error view. The list retained lives as long as this view.
+// Wraps a screen's record list: a refresh that fails after an earlier one
+// succeeded keeps the last good list on screen under "Showing saved records.
+// The latest refresh failed." and "Retry"; a first failure shows the error
+// view. The list retained lives as long as this view.
 template<typename T>
 class MobileRetainedRecords : public MobileRetainedRecordsFrame {
 public:
@@ -73,14 +74,16 @@ private:
 
 using MobileRetainedActionRecords = MobileRetainedRecords<ProjectActionItem>;
 
-// The button of a visit's report pack card: "Choose Reports & Share"; while the builder prepares it
-// reads "Opening report pack…" with a ring and is disabled. A press while opening does nothing; a
-// failed open says "The report pack could not be opened. Please try again." for 4 s.
+// The button of a visit's report pack card: "Choose Reports & Share"; while the
+// builder prepares it reads "Opening report pack…" with a ring and is disabled.
+// A press while opening does nothing; a failed open says "The report pack could
+// not be opened. Please try again." for 4 s.
 class MobileReportPackButton : public QPushButton {
     Q_OBJECT
 
 public:
-    // The open action gets a "ready" callback that the builder calls just before its sheet opens.
+    // The open action gets a "ready" callback that the builder calls just before
+    // its sheet opens.
     using OpenAction = std::function<QCoro::Task<>(std::function<void()> ready)>;
     explicit MobileReportPackButton(OpenAction open, QWidget *parent = nullptr);
     bool opening() const { return m_opening; }
@@ -94,4 +97,4 @@ private:
     QWidget *m_ring = nullptr;
 };
 
-} // namespace pellorin
+} // namespace pellorin::site

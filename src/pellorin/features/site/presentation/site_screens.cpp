@@ -1,17 +1,17 @@
 #include "features/site/presentation/site_screens.h"
 #include "shared/kit/text_labels.h"
 
-#include "model/projects/domain/project_status.h"
 #include "features/site/presentation/site_form_controls.h"
 #include "features/site/presentation/site_status_views.h"
+#include "model/projects/domain/project_status.h"
 #include "shared/kit/buttons.h"
 
+#include "core/theme/metrics.h"
 #include <QHash>
 #include <QScrollArea>
 #include <QVBoxLayout>
-#include "core/theme/metrics.h"
 
-namespace pellorin {
+namespace pellorin::site {
 
 namespace {
 
@@ -132,4 +132,4 @@ QWidget *buildSiteProjectPicker(const QList<Project> &projects, std::function<vo
     return scrolling(inner);
 }
 
-} // namespace pellorin
+} // namespace pellorin::site

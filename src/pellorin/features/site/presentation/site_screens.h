@@ -1,7 +1,7 @@
 #pragma once
 
-#include "model/projects/domain/project.h"
 #include "features/site/domain/site_projects.h"
+#include "model/projects/domain/project.h"
 
 #include <QList>
 #include <QString>
@@ -11,30 +11,32 @@
 
 class QWidget;
 
-namespace pellorin {
+namespace pellorin::site {
 
 // What the site app page hands the screen it shows for the selected project.
 struct SiteScreenContext {
     Project project;
     // Back to the project's hub.
     std::function<void()> onBack;
-    // The record opened on the site notes screen, and how that screen opens and closes one.
+    // The record opened on the site notes screen, and how that screen opens and
+    // closes one.
     std::optional<QString> selectedItemId;
     std::function<void(QString)> onSelectItem;
     std::function<void()> onClearSelection;
 };
 
-// What the page hands the project hub: the way back to the project choice and the opening of each
-// feature screen.
+// What the page hands the project hub: the way back to the project choice and
+// the opening of each feature screen.
 struct SiteHubContext {
     Project project;
     std::function<void()> onChangeProject;
     std::function<void(site::SiteScreen)> onOpen;
 };
 
-// The screens of the site app come from the features that own them; each registers its builder here.
-// Until one is registered the page shows a plain stand-in (a list of the screens for the hub, a
-// notice with the way back for a feature screen, a list of the projects for the picker).
+// The screens of the site app come from the features that own them; each
+// registers its builder here. Until one is registered the page shows a plain
+// stand-in (a list of the screens for the hub, a notice with the way back for a
+// feature screen, a list of the projects for the picker).
 using SiteScreenFactory = std::function<QWidget *(const SiteScreenContext &)>;
 using SiteHubFactory = std::function<QWidget *(const SiteHubContext &)>;
 using SiteProjectPickerFactory =
@@ -48,4 +50,4 @@ QWidget *buildSiteScreen(site::SiteScreen screen, const SiteScreenContext &conte
 QWidget *buildSiteProjectHub(const SiteHubContext &context);
 QWidget *buildSiteProjectPicker(const QList<Project> &projects, std::function<void(const Project &)> onSelected);
 
-} // namespace pellorin
+} // namespace pellorin::site

@@ -3,17 +3,17 @@
 
 #include "core/theme/pellorin_theme.h"
 
+#include "core/platform/dialog_result.h"
 #include "features/site/domain/site_layout.h"
 #include "features/site/presentation/site_layout_views.h"
 #include "features/site/presentation/site_status_views.h"
 #include "shared/kit/buttons.h"
-#include "core/platform/dialog_result.h"
 #include "shared/kit/typed_input_guard.h"
 #include "state/provider_scope.h"
 
-#include <algorithm>
-#include <QFrame>
+#include "core/theme/metrics.h"
 #include <QCloseEvent>
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -23,9 +23,9 @@
 #include <QShowEvent>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include "core/theme/metrics.h"
+#include <algorithm>
 
-namespace pellorin {
+namespace pellorin::site {
 
 MobileBottomSheetShell::MobileBottomSheetShell(QWidget *context, QString symbol, QColor accent, QString title,
                                                QWidget *content, QWidget *footer, int maxWidth)
@@ -33,8 +33,9 @@ MobileBottomSheetShell::MobileBottomSheetShell(QWidget *context, QString symbol,
       m_maxWidth(std::min(maxWidth, site::sheetMaximumWidth)),
       m_guard(new TypedInputGuard(this, TypedInputGuard::UserCloses::leftToDialog)) {
     setObjectName(QStringLiteral("mobileBottomSheet"));
-    // Parented to the window, which sits above the app's provider container: the sheet keeps the
-    // container of the screen it opens over, so what runs inside it reads the app's ports.
+    // Parented to the window, which sits above the app's provider container: the
+    // sheet keeps the container of the screen it opens over, so what runs inside
+    // it reads the app's ports.
     if (state::ProviderContainer *container = context ? state::providerContainerOf(context) : nullptr) {
         state::attachProviderContainer(this, container);
     }
@@ -162,7 +163,8 @@ QPainterPath MobileBottomSheetShell::outline() const {
         path.addRoundedRect(box, 20, 20);
         return path;
     }
-    // Only the top corners are rounded: the sheet stands on the window's bottom edge.
+    // Only the top corners are rounded: the sheet stands on the window's bottom
+    // edge.
     path.addRoundedRect(box.adjusted(0, 0, 0, 30), 30, 30);
     QPainterPath clip;
     clip.addRect(box);
@@ -177,8 +179,9 @@ void MobileBottomSheetShell::paintEvent(QPaintEvent *) {
 
 void MobileBottomSheetShell::resizeEvent(QResizeEvent *event) {
     QDialog::resizeEvent(event);
-    // Outside its rounded corners the sheet is not there at all: where the windowing system does not
-    // blend a see-through window over what lies under it, the corners would show black.
+    // Outside its rounded corners the sheet is not there at all: where the
+    // windowing system does not blend a see-through window over what lies under
+    // it, the corners would show black.
     setMask(QRegion(outline().toFillPolygon().toPolygon()));
 }
 
@@ -193,4 +196,4 @@ QCoro::Task<int> openMobileSheet(MobileBottomSheetShell *sheet) {
     co_return result;
 }
 
-} // namespace pellorin
+} // namespace pellorin::site

@@ -1,27 +1,30 @@
 #pragma once
 
-#include <QCoroTask>
 #include <QColor>
+#include <QCoroTask>
 #include <QDialog>
 #include <QPainterPath>
 
+#include <QPointer>
 #include <functional>
 #include <optional>
-#include <QPointer>
 
 class QLabel;
 class QScrollArea;
 class QToolButton;
 
 namespace pellorin {
-
 class TypedInputGuard;
+} // namespace pellorin
 
-// The frame of every site-app sheet: a modal panel inside the window, at most 780 wide. Narrow, it
-// sits on the window's bottom edge with rounded top corners; wide, it is centred with every corner
-// rounded and at most the window's height less 64 high (never below 200). The header carries the
-// icon tile, the title and "Close"; without a footer everything scrolls together, with one the
-// footer stays pinned under the scrolling content.
+namespace pellorin::site {
+
+// The frame of every site-app sheet: a modal panel inside the window, at most
+// 780 wide. Narrow, it sits on the window's bottom edge with rounded top
+// corners; wide, it is centred with every corner rounded and at most the
+// window's height less 64 high (never below 200). The header carries the icon
+// tile, the title and "Close"; without a footer everything scrolls together,
+// with one the footer stays pinned under the scrolling content.
 class MobileBottomSheetShell : public QDialog {
     Q_OBJECT
 
@@ -36,16 +39,19 @@ public:
     QToolButton *closeButton() const { return m_close; }
     // Places the sheet over its window for the current size.
     void place();
-    // Caps the sheet's height at this share of its window's height (none: only the window's edge).
+    // Caps the sheet's height at this share of its window's height (none: only
+    // the window's edge).
     void setMaximumHeightShare(double share) { m_heightShare = share; }
-    // Asked before the sheet closes without a result, whoever closes it; a false answer keeps it
-    // open (a save under way).
+    // Asked before the sheet closes without a result, whoever closes it; a false
+    // answer keeps it open (a save under way).
     void setCloseGuard(std::function<bool()> mayClose) { m_mayClose = std::move(mayClose); }
     void reject() override;
-    // The user's way out (the close button, Escape, the window's close button): while a field holds
-    // what the user entered by hand since the sheet opened (or since markSaved) and did not save, it
-    // asks "Discard changes?" first, as every dialog does (TypedInputGuard); "Cancel" keeps the sheet
-    // and what was entered. Code closing the sheet (reject(), done(), accept()) is never asked.
+    // The user's way out (the close button, Escape, the window's close button):
+    // while a field holds what the user entered by hand since the sheet opened
+    // (or since markSaved) and did not save, it asks "Discard changes?" first, as
+    // every dialog does (TypedInputGuard); "Cancel" keeps the sheet and what was
+    // entered. Code closing the sheet (reject(), done(), accept()) is never
+    // asked.
     void closeByUser();
     // What the fields hold now is saved: closing drops nothing.
     void markSaved();
@@ -76,8 +82,8 @@ private:
     TypedInputGuard *m_guard;
 };
 
-// Opens the sheet without blocking and completes with its result code when it closes (Rejected when
-// it goes away first); the sheet is deleted afterwards.
+// Opens the sheet without blocking and completes with its result code when it
+// closes (Rejected when it goes away first); the sheet is deleted afterwards.
 QCoro::Task<int> openMobileSheet(MobileBottomSheetShell *sheet);
 
-} // namespace pellorin
+} // namespace pellorin::site

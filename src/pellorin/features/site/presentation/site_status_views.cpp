@@ -1,18 +1,19 @@
 #include "features/site/presentation/site_status_views.h"
 #include "shared/kit/text_labels.h"
 
+#include "core/session/active_workspace.h"
 #include "core/session/current_member.h"
 #include "core/widgets/clear_layout.h"
+#include "features/site/presentation/site_layout_views.h"
 #include "model/projects/data/projects_providers.h"
 #include "model/records/data/project_action_items_providers.h"
-#include "features/site/presentation/site_layout_views.h"
-#include "core/session/active_workspace.h"
 #include "shared/kit/buttons.h"
 #include "shared/kit/kit_views.h"
 #include "shared/kit/material_symbols.h"
 #include "shared/kit/panel_header.h"
 #include "state/provider_scope.h"
 
+#include "core/theme/metrics.h"
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QPainter>
@@ -20,9 +21,8 @@
 #include <QProgressBar>
 #include <QScrollArea>
 #include <QVBoxLayout>
-#include "core/theme/metrics.h"
 
-namespace pellorin {
+namespace pellorin::site {
 
 QScrollArea *mobileScrollingScreen(QWidget *screen, QWidget *inner) {
     auto *outer = new QVBoxLayout(screen);
@@ -99,8 +99,8 @@ TabletEmptyPanel::TabletEmptyPanel(QString symbol, QString title, QString messag
     auto *text = sizedLabel(message, 14, QFont::Normal, QStringLiteral("muted"));
     text->setAlignment(Qt::AlignCenter);
     column->addWidget(text);
-    // Centred by stretches rather than an alignment flag: an aligned widget gets its width hint and
-    // its wrapped texts are then squeezed to one line.
+    // Centred by stretches rather than an alignment flag: an aligned widget gets
+    // its width hint and its wrapped texts are then squeezed to one line.
     panel->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     auto *centred = new QHBoxLayout;
     centred->addStretch();
@@ -223,4 +223,4 @@ MobileSectionHeading::MobileSectionHeading(QString title, int count, QString sym
                             colour, 12, QFont::Black));
 }
 
-} // namespace pellorin
+} // namespace pellorin::site

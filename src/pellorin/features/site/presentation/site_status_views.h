@@ -15,10 +15,11 @@ class QLayout;
 class QScrollArea;
 class QVBoxLayout;
 
-namespace pellorin {
+namespace pellorin::site {
 
-// A view whose form follows the wide-layout rule at its place: built when made, built again when it
-// is shown somewhere whose form differs, and whenever its content pane turns wide or narrow.
+// A view whose form follows the wide-layout rule at its place: built when made,
+// built again when it is shown somewhere whose form differs, and whenever its
+// content pane turns wide or narrow.
 class MobileAdaptiveView : public QWidget {
     Q_OBJECT
 
@@ -39,8 +40,9 @@ private:
     QMetaObject::Connection m_follow;
 };
 
-// The kit's icon tile in a colour at the size of the form: 40/22 wide, 42/23 on a compact phone, 52/28
-// otherwise. (A tile of one size is the kit's IconTile itself.)
+// The kit's icon tile in a colour at the size of the form: 40/22 wide, 42/23 on
+// a compact phone, 52/28 otherwise. (A tile of one size is the kit's IconTile
+// itself.)
 class MobileIconBadge : public MobileAdaptiveView {
     Q_OBJECT
 
@@ -55,7 +57,8 @@ private:
     QColor m_colour;
 };
 
-// The centred empty panel of wide screens: a tile with the icon, the title and the message.
+// The centred empty panel of wide screens: a tile with the icon, the title and
+// the message.
 class TabletEmptyPanel : public QWidget {
     Q_OBJECT
 
@@ -63,7 +66,8 @@ public:
     TabletEmptyPanel(QString symbol, QString title, QString message, QWidget *parent = nullptr);
 };
 
-// An empty view: the folder panel in the wide form, the logo with the title and message otherwise.
+// An empty view: the folder panel in the wide form, the logo with the title and
+// message otherwise.
 class MobileEmpty : public MobileAdaptiveView {
     Q_OBJECT
 
@@ -80,8 +84,8 @@ private:
     QString m_message;
 };
 
-// The site app's loading view: "Opening workspace" in the wide form, the logo card with "Preparing
-// your site workspace…" otherwise.
+// The site app's loading view: "Opening workspace" in the wide form, the logo
+// card with "Preparing your site workspace…" otherwise.
 class MobileLoading : public MobileAdaptiveView {
     Q_OBJECT
 
@@ -92,8 +96,9 @@ protected:
     void build(QVBoxLayout *layout, bool wide) override;
 };
 
-// The site app's failure view: "Connection interrupted" and "Retry" (the failure's own text is not
-// shown). Retry reads the workspace, member, projects and records again.
+// The site app's failure view: "Connection interrupted" and "Retry" (the
+// failure's own text is not shown). Retry reads the workspace, member, projects
+// and records again.
 class MobileError : public QWidget {
     Q_OBJECT
 
@@ -106,7 +111,8 @@ private:
     QWidget *m_retry;
 };
 
-// A full-width card with an icon tile, a title and a message, for screens with nothing set up yet.
+// A full-width card with an icon tile, a title and a message, for screens with
+// nothing set up yet.
 class MobileFeatureEmptyState : public PanelFrame {
     Q_OBJECT
 
@@ -114,7 +120,8 @@ public:
     MobileFeatureEmptyState(QString symbol, QString title, QString message, QWidget *parent = nullptr);
 };
 
-// One heading row: the icon in the colour, the title, and the count in a pill of the colour.
+// One heading row: the icon in the colour, the title, and the count in a pill
+// of the colour.
 class MobileSectionHeading : public QWidget {
     Q_OBJECT
 
@@ -125,9 +132,10 @@ public:
 // White heavy 14-point text.
 QLabel *mobileSectionLabel(const QString &text);
 
-// Fills `screen` with a frameless scroll area that scrolls `inner` vertically only.
+// Fills `screen` with a frameless scroll area that scrolls `inner` vertically
+// only.
 QScrollArea *mobileScrollingScreen(QWidget *screen, QWidget *inner);
 // A symbol drawn as a label.
 QLabel *mobileSymbol(const QString &symbol, const QColor &colour, int size);
 
-} // namespace pellorin
+} // namespace pellorin::site

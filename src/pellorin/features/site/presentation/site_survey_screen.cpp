@@ -1,22 +1,16 @@
 #include "features/site/presentation/site_survey_screen.h"
-#include <QCoreApplication>
+#include "core/theme/site_palette.h"
 #include "features/site/presentation/site_report_list.h"
 #include "shared/kit/text_labels.h"
-#include "core/theme/site_palette.h"
+#include <QCoreApplication>
 
-#include "core/values/date_forms.h"
 #include "async/detach.h"
 #include "async/timeout.h"
 #include "core/errors/app_error.h"
+#include "core/platform/dialog_result.h"
+#include "core/values/date_forms.h"
 #include "core/widgets/clear_layout.h"
-#include "model/records/domain/record_kinds.h"
-#include "model/records/domain/record_references.h"
-#include "model/records/domain/site_survey_record.h"
 #include "features/site/data/site_logging.h"
-#include "model/records/data/site_record_pdfs.h"
-#include "model/records/domain/photo_thumbnails.h"
-#include "model/records/domain/site_values.h"
-#include "model/records/domain/snag_plan_snapshot.h"
 #include "features/site/presentation/site_drawings_library.h"
 #include "features/site/presentation/site_form_controls.h"
 #include "features/site/presentation/site_items_views.h"
@@ -24,19 +18,24 @@
 #include "features/site/presentation/site_sheet.h"
 #include "features/site/presentation/site_status_views.h"
 #include "features/site/presentation/snag_inputs.h"
+#include "model/records/data/site_record_pdfs.h"
+#include "model/records/domain/photo_thumbnails.h"
+#include "model/records/domain/record_kinds.h"
+#include "model/records/domain/record_references.h"
+#include "model/records/domain/site_survey_record.h"
+#include "model/records/domain/site_values.h"
+#include "model/records/domain/snag_plan_snapshot.h"
 #include "shared/input/site_photo_gallery.h"
 #include "shared/input/training_lessons.h"
 #include "shared/kit/buttons.h"
 #include "shared/kit/dialog_frame.h"
-#include "core/platform/dialog_result.h"
 #include "shared/kit/dialogs.h"
 #include "shared/kit/material_symbols.h"
 #include "shared/kit/transient_message.h"
 #include "shared/markup/markup_engine.h"
 
-#include <exception>
-#include <QCoroFuture>
 #include <QComboBox>
+#include <QCoroFuture>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLoggingCategory>
@@ -46,11 +45,12 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QtConcurrent>
+#include <exception>
 
-#include <algorithm>
 #include "core/theme/metrics.h"
+#include <algorithm>
 
-namespace pellorin {
+namespace pellorin::site {
 
 namespace {
 
@@ -84,7 +84,8 @@ QImage decodeSurveyImage(const QString &source, QSize size, bool whole) {
     return site::photoPicture(source, size);
 }
 
-// A titled panel of the editor, with an optional control at the right of its title.
+// A titled panel of the editor, with an optional control at the right of its
+// title.
 QWidget *editorSection(const QString &title, const QString &symbol, QWidget *child, QWidget *trailing = nullptr) {
     auto *panel = new PanelFrame(site::mobilePanelDecoration());
     auto *column = new QVBoxLayout(panel);
@@ -182,7 +183,8 @@ QWidget *attachmentCard(const QString &title, const std::optional<QString> &imag
 
 } // namespace
 
-// ---- the picture tile ----------------------------------------------------------------------------
+// ---- the picture tile
+// ----------------------------------------------------------------------------
 
 SurveyImageTile::SurveyImageTile(QString source, QSize decodeSize, bool whole, QString placeholderSymbol,
                                  QWidget *parent)
@@ -239,7 +241,8 @@ void SurveyImageTile::mouseReleaseEvent(QMouseEvent *event) {
     }
 }
 
-// ---- the editor ----------------------------------------------------------------------------------
+// ---- the editor
+// ----------------------------------------------------------------------------------
 
 MobileSiteSurveyEditorSheet::MobileSiteSurveyEditorSheet(SiteCaptureServices services,
                                                          std::shared_ptr<SiteNotesPort> port, Project project,
@@ -281,7 +284,7 @@ MobileSiteSurveyEditorSheet::MobileSiteSurveyEditorSheet(SiteCaptureServices ser
     layout->addWidget(report);
 
     QVBoxLayout *detailsLayout = nullptr;
-    QWidget *details = sitecapture::captureColumn(&detailsLayout, space::related);
+    QWidget *details = report_list::captureColumn(&detailsLayout, space::related);
     m_title = editorField(detailsLayout, QStringLiteral("Item title"), QStringLiteral("Survey item title"),
                           QStringLiteral("edit_note"), 1, QStringLiteral("surveyItemTitle"),
                           m_existing ? m_existing->title : QString());
@@ -386,7 +389,7 @@ void MobileSiteSurveyEditorSheet::setSketch(std::optional<QString> sketch) {
 
 void MobileSiteSurveyEditorSheet::refreshPlan() {
     QVBoxLayout *layout = nullptr;
-    QWidget *box = sitecapture::captureColumn(&layout, space::related);
+    QWidget *box = report_list::captureColumn(&layout, space::related);
     const std::optional<site::MobileSnagDrawing> drawing = chosenDrawing();
     QList<QVariant> values{QString()};
     for (const site::MobileSnagDrawing &choice : m_drawings) {
@@ -398,7 +401,8 @@ void MobileSiteSurveyEditorSheet::refreshPlan() {
         QVariant(drawing ? drawing->record.id : QString()), values,
         [self](const QVariant &value) {
             if (self) {
-                // Rebuilding replaces the chooser that called: do it once it has returned.
+                // Rebuilding replaces the chooser that called: do it once it has
+                // returned.
                 const QString id = value.toString();
                 QMetaObject::invokeMethod(
                     self,
@@ -629,7 +633,7 @@ QCoro::Task<> MobileSiteSurveyEditorSheet::save() {
         timedOut = true;
         failure = error.message();
     } catch (const std::exception &error) {
-        failure = sitecapture::captureErrorText(error);
+        failure = daily_diary::captureErrorText(error);
     }
     if (!self) {
         co_return;
@@ -653,7 +657,7 @@ QCoro::Task<> MobileSiteSurveyEditorSheet::deleteItem() {
         co_return;
     }
     const ProjectActionItem item = *m_existing;
-    auto asking = sitecapture::confirmCaptureDelete(this, QStringLiteral("Delete survey item?"),
+    auto asking = daily_diary::confirmCaptureDelete(this, QStringLiteral("Delete survey item?"),
                                                     QStringLiteral("This will remove ") + item.displayReference() +
                                                         QStringLiteral(" from this Site Survey report."),
                                                     QStringLiteral("surveyItemDeleteConfirm"));
@@ -676,7 +680,7 @@ QCoro::Task<> MobileSiteSurveyEditorSheet::deleteItem() {
         renumbered = true;
     } catch (const std::exception &error) {
         qCWarning(lcSiteSurvey).noquote()
-            << QStringLiteral("Mobile site survey delete failed: ") + sitecapture::captureErrorText(error);
+            << QStringLiteral("Mobile site survey delete failed: ") + daily_diary::captureErrorText(error);
     }
     if (!self) {
         co_return;
@@ -716,7 +720,8 @@ QCoro::Task<> showMobileSiteSurveyEditor(QWidget *context, SiteCaptureServices s
     }
 }
 
-// ---- the start sheet -----------------------------------------------------------------------------
+// ---- the start sheet
+// -----------------------------------------------------------------------------
 
 QCoro::Task<std::optional<site::MobileSiteSurveyReportPreset>> showMobileSiteSurveyReportStartSheet(QWidget *context) {
     auto *form = new QWidget;
@@ -755,7 +760,8 @@ QCoro::Task<std::optional<site::MobileSiteSurveyReportPreset>> showMobileSiteSur
     co_return std::optional<site::MobileSiteSurveyReportPreset>(*result);
 }
 
-// ---- the screen ----------------------------------------------------------------------------------
+// ---- the screen
+// ----------------------------------------------------------------------------------
 
 MobileSiteSurveyScreen::MobileSiteSurveyScreen(SiteScreenContext context, SiteCaptureServices services,
                                                std::shared_ptr<SiteNotesPort> port, QWidget *parent)
@@ -922,7 +928,8 @@ QWidget *locationHeading(const site::MobileSiteSurveyLocationPlanGroup &group) {
     return heading;
 }
 
-// The report and its items go in one step: a failure part-way leaves the report whole.
+// The report and its items go in one step: a failure part-way leaves the report
+// whole.
 QCoro::Task<> deleteSurveyReportItems(std::shared_ptr<SiteNotesPort> port, QList<ProjectActionItem> items,
                                       QString projectId) {
     std::exception_ptr failure;
@@ -950,7 +957,7 @@ QCoro::Task<> openSurveyDrawings(QPointer<QWidget> at, std::shared_ptr<SiteNotes
 
 QWidget *MobileSiteSurveyScreen::buildList(const QList<site::CaptureReportGroup> &reports) {
     QPointer<MobileSiteSurveyScreen> self(this);
-    sitecapture::ReportList list;
+    report_list::ReportList list;
     list.topBar = new MobileItemsTopBar(QStringLiteral("Site Survey"), m_context.onBack, surveyAccent, std::nullopt, {},
                                         {trainingLesson(8)});
     list.topBar->setObjectName(QStringLiteral("surveyTopBar"));
@@ -970,7 +977,7 @@ QWidget *MobileSiteSurveyScreen::buildList(const QList<site::CaptureReportGroup>
                              QStringLiteral("secondary"), false);
     total->setObjectName(QStringLiteral("surveyReportTotal"));
     labelRow->addWidget(total);
-    list.emptyState = sitecapture::noReportsPanel(QStringLiteral("surveyReportsEmpty"),
+    list.emptyState = report_list::noReportsPanel(QStringLiteral("surveyReportsEmpty"),
                                                   QString::fromUtf8(site::surveyNoReportsMessage));
     for (const site::CaptureReportGroup &report : reports) {
         const QString key = report.key;
@@ -986,12 +993,12 @@ QWidget *MobileSiteSurveyScreen::buildList(const QList<site::CaptureReportGroup>
         }
     });
     list.addButton->setObjectName(QStringLiteral("surveyAddReport"));
-    return sitecapture::reportListScreen(list);
+    return report_list::reportListScreen(list);
 }
 
 QWidget *MobileSiteSurveyScreen::buildReport(const site::CaptureReportGroup &report) {
     QVBoxLayout *layout = nullptr;
-    QWidget *content = sitecapture::captureColumn(&layout, space::items);
+    QWidget *content = report_list::captureColumn(&layout, space::items);
     layout->setContentsMargins(space::groups, space::items, space::groups, space::sections);
     QPointer<MobileSiteSurveyScreen> self(this);
     auto *bar = new MobileItemsTopBar(
@@ -1051,7 +1058,7 @@ QWidget *MobileSiteSurveyScreen::buildReport(const site::CaptureReportGroup &rep
         }
     });
     add->setObjectName(QStringLiteral("surveyAddItem"));
-    return sitecapture::capturePage(content, add);
+    return report_list::capturePage(content, add);
 }
 
 QCoro::Task<> MobileSiteSurveyScreen::addReport() {
@@ -1111,7 +1118,7 @@ QCoro::Task<> MobileSiteSurveyScreen::printOpenReport() {
                                          title, title, pdfkit::PageFormat::a4().landscape());
         co_await std::move(previewing);
     } catch (const std::exception &error) {
-        failure = sitecapture::captureErrorText(error);
+        failure = daily_diary::captureErrorText(error);
     }
     if (self && !failure.isEmpty()) {
         showTransientMessage(self, failure);
@@ -1142,4 +1149,4 @@ void registerSiteSurveyScreen() {
                        [](const SiteScreenContext &context) { return new MobileSiteSurveyScreen(context); });
 }
 
-} // namespace pellorin
+} // namespace pellorin::site

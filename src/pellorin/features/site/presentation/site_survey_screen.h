@@ -1,7 +1,7 @@
 #pragma once
 
-#include "model/records/domain/site_survey.h"
 #include "features/site/presentation/site_daily_diary.h"
+#include "model/records/domain/site_survey.h"
 
 #include <QCoroTask>
 #include <QImage>
@@ -15,14 +15,16 @@ class QPushButton;
 class QToolButton;
 
 namespace pellorin {
-
 class Dropdown;
 class PellorinButton;
 class TextField;
+} // namespace pellorin
 
-// A picture of a survey card or attachment tile, decoded on a worker at `decodeSize` through the
-// bounded thumbnail cache (cropped to cover, or whole when `whole`); a placeholder until then and
-// when it does not decode.
+namespace pellorin::site {
+
+// A picture of a survey card or attachment tile, decoded on a worker at
+// `decodeSize` through the bounded thumbnail cache (cropped to cover, or whole
+// when `whole`); a placeholder until then and when it does not decode.
 class SurveyImageTile : public QWidget {
     Q_OBJECT
 
@@ -49,9 +51,10 @@ private:
     bool m_settled = false;
 };
 
-// The survey item editor: report panel, item details, plan location, photo and sketch, and the
-// save (and delete for an existing item). It closes itself (finished()) after a save or deletion;
-// `closingMessage()` is what the screen should say once it has closed.
+// The survey item editor: report panel, item details, plan location, photo and
+// sketch, and the save (and delete for an existing item). It closes itself
+// (finished()) after a save or deletion; `closingMessage()` is what the screen
+// should say once it has closed.
 class MobileSiteSurveyEditorSheet : public QWidget {
     Q_OBJECT
 
@@ -79,7 +82,8 @@ public:
     PellorinButton *saveButton() const { return m_save; }
     QToolButton *deleteButton() const { return m_delete; }
 
-    // Choosing a plan (none for "No plan selected"); another one clears the location.
+    // Choosing a plan (none for "No plan selected"); another one clears the
+    // location.
     void choosePlan(std::optional<QString> drawingId);
     void setPhoto(std::optional<QString> photo);
     void setSketch(std::optional<QString> sketch);
@@ -134,12 +138,14 @@ QCoro::Task<> showMobileSiteSurveyEditor(QWidget *context, SiteCaptureServices s
                                          QList<ProjectActionItem> records, site::MobileSiteSurveyReportPreset preset,
                                          std::optional<ProjectActionItem> existingItem = std::nullopt);
 
-// "Add survey report": a name ("Site Survey" at first; blank gives "Site Survey") and a date (today
-// at first); "Continue" answers the preset, closing otherwise none.
+// "Add survey report": a name ("Site Survey" at first; blank gives "Site
+// Survey") and a date (today at first); "Continue" answers the preset, closing
+// otherwise none.
 QCoro::Task<std::optional<site::MobileSiteSurveyReportPreset>> showMobileSiteSurveyReportStartSheet(QWidget *context);
 
-// "Site Survey": the project's survey reports, or one report's items by location plan; starts
-// reports, adds and edits items, prints and deletes a report.
+// "Site Survey": the project's survey reports, or one report's items by
+// location plan; starts reports, adds and edits items, prints and deletes a
+// report.
 class MobileSiteSurveyScreen : public SiteRecordsScreen {
     Q_OBJECT
 
@@ -170,4 +176,4 @@ private:
 
 void registerSiteSurveyScreen();
 
-} // namespace pellorin
+} // namespace pellorin::site

@@ -1,23 +1,23 @@
 #include "features/site/presentation/snag_editor.h"
-#include "shared/kit/typed_input_guard.h"
-#include "core/theme/pellorin_theme.h"
-#include <QCoreApplication>
 #include "async/detach.h"
-#include "shared/kit/text_labels.h"
+#include "core/theme/pellorin_theme.h"
 #include "core/theme/site_palette.h"
+#include "shared/kit/text_labels.h"
+#include "shared/kit/typed_input_guard.h"
+#include <QCoreApplication>
 
 #include "async/timeout.h"
 #include "core/errors/app_error.h"
 #include "core/widgets/clear_layout.h"
-#include "model/records/data/project_action_items_providers.h"
-#include "model/records/domain/record_references.h"
-#include "model/records/domain/site_snag_record.h"
 #include "features/site/data/site_logging.h"
-#include "model/records/domain/site_values.h"
 #include "features/site/presentation/site_form_controls.h"
 #include "features/site/presentation/site_sheet.h"
 #include "features/site/presentation/site_status_views.h"
 #include "features/site/presentation/snag_inputs.h"
+#include "model/records/data/project_action_items_providers.h"
+#include "model/records/domain/record_references.h"
+#include "model/records/domain/site_snag_record.h"
+#include "model/records/domain/site_values.h"
 #include "shared/kit/buttons.h"
 #include "shared/kit/dialogs.h"
 #include "shared/kit/flow_layout.h"
@@ -32,10 +32,10 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-#include <tuple>
 #include "core/theme/metrics.h"
+#include <tuple>
 
-namespace pellorin {
+namespace pellorin::site {
 
 namespace {
 
@@ -180,7 +180,8 @@ MobileSnagDrawingCompactPanel::MobileSnagDrawingCompactPanel(const QList<site::M
     column->addWidget(m_mark);
 }
 
-// ---- the editor ----------------------------------------------------------------------------------
+// ---- the editor
+// ----------------------------------------------------------------------------------
 
 MobileSnagEditorSheet::MobileSnagEditorSheet(SiteSnagServices services, Project project,
                                              QList<ProjectActionItem> records, site::MobileSnagListPreset preset,
@@ -194,7 +195,8 @@ MobileSnagEditorSheet::MobileSnagEditorSheet(SiteSnagServices services, Project 
         m_dueAt = m_existing->dueAt;
         m_dueDate = m_existing->dueAt->calendarDate();
     } else {
-        // Seven calendar days on, at the same time of day (a clock change in between moves nothing).
+        // Seven calendar days on, at the same time of day (a clock change in
+        // between moves nothing).
         const QDateTime due = now.addDays(7);
         m_dueAt = Instant::fromDateTime(due);
         m_dueDate = due.date();
@@ -420,7 +422,8 @@ void MobileSnagEditorSheet::refresh() {
                            }
                        }));
     }
-    // The missing photo is said where the photo goes; other refusals and failures above the save.
+    // The missing photo is said where the photo goes; other refusals and failures
+    // above the save.
     const bool photoMissing = m_message == QString::fromUtf8(photoRequiredMessage);
     fillSnagHolder(m_photoMessageHolder, photoMissing ? new InlineErrorMessage(m_message) : nullptr);
     fillSnagHolder(m_messageHolder, m_message.isEmpty() || photoMissing ? nullptr : new InlineErrorMessage(m_message));
@@ -435,7 +438,8 @@ void MobileSnagEditorSheet::bringPhotoFieldForward() {
     if (!m_photoField) {
         return;
     }
-    // The rebuilt field and the refusal under it have no place until the pending layouts have run.
+    // The rebuilt field and the refusal under it have no place until the pending
+    // layouts have run.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     for (QWidget *above = m_photoField->parentWidget(); above; above = above->parentWidget()) {
         if (auto *area = qobject_cast<QScrollArea *>(above)) {
@@ -712,7 +716,8 @@ QCoro::Task<> showMobileSnagEditor(QWidget *context, SiteSnagServices services, 
             auto reading = container->future(projectActionItemsProvider(project.id));
             records = co_await std::move(reading);
         } catch (const std::exception &error) {
-            // The editor opens with what it has; a drawing can still be added from inside it.
+            // The editor opens with what it has; a drawing can still be added from
+            // inside it.
             qCWarning(lcSite) << "Loading the project records for the snag editor failed:" << failureMessage(error);
         }
     }
@@ -725,9 +730,9 @@ QCoro::Task<> showMobileSnagEditor(QWidget *context, SiteSnagServices services, 
                                              existing ? QStringLiteral("Update Snag") : QStringLiteral("Add Snag"),
                                              form, form->saveButton());
     sheet->setObjectName(QStringLiteral("mobileSnagEditor"));
-    // The due date, drawing, pin, photos and completion live in the form, shown by controls it makes
-    // again as they change (out of the guard's sight once remade): what the form holds is compared
-    // with what it opened with.
+    // The due date, drawing, pin, photos and completion live in the form, shown
+    // by controls it makes again as they change (out of the guard's sight once
+    // remade): what the form holds is compared with what it opened with.
     const QPointer<MobileSnagEditorSheet> editing(form);
     const auto held = [](const MobileSnagEditorSheet *snag) {
         return std::make_tuple(snag->dueDate(), snag->contractorComplete(), snag->photos(), snag->selectedDrawingId(),
@@ -740,4 +745,4 @@ QCoro::Task<> showMobileSnagEditor(QWidget *context, SiteSnagServices services, 
     co_await openMobileSheet(sheet); // its saves tell the project's record lists
 }
 
-} // namespace pellorin
+} // namespace pellorin::site

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "model/records/domain/site_drawings.h"
-#include "model/records/domain/snag_lists.h"
 #include "features/site/presentation/snag_inputs.h"
 #include "features/site/presentation/snag_services.h"
+#include "model/records/domain/site_drawings.h"
+#include "model/records/domain/snag_lists.h"
 
 #include <QCoroTask>
 #include <QDate>
@@ -18,12 +18,15 @@
 class QVBoxLayout;
 
 namespace pellorin {
-
 class PellorinButton;
+} // namespace pellorin
+
+namespace pellorin::site {
+
 class MobileSnagTextField;
 
-// The contractor's switch: "Contractor status" over "Open", "Complete - photo needed" or "Ready for
-// sign-off"; a tap hands over the opposite of complete.
+// The contractor's switch: "Contractor status" over "Open", "Complete - photo
+// needed" or "Ready for sign-off"; a tap hands over the opposite of complete.
 class MobileSnagCompleteButton : public QPushButton {
     Q_OBJECT
 
@@ -38,7 +41,8 @@ private:
     QColor m_colour;
 };
 
-// The client's switch: "Client sign-off" over "Client signed off" or "Not signed off".
+// The client's switch: "Client sign-off" over "Client signed off" or "Not
+// signed off".
 class MobileSnagClientSignOffButton : public QPushButton {
     Q_OBJECT
 
@@ -50,8 +54,9 @@ private:
     QString m_state;
 };
 
-// "Plan location": the drawing chips (the selected one checked), the add button ("Add", or "Add
-// plan" without drawings) and "Mark location" / "Update location", disabled without a mark action.
+// "Plan location": the drawing chips (the selected one checked), the add button
+// ("Add", or "Add plan" without drawings) and "Mark location" / "Update
+// location", disabled without a mark action.
 class MobileSnagDrawingCompactPanel : public QWidget {
     Q_OBJECT
 
@@ -70,8 +75,9 @@ private:
     QList<QPushButton *> m_chips;
 };
 
-// "Add Snag" / "Update Snag": photos, sketch, details, completion and sign-off, plan and pin. A save
-// rebuilds the whole snag record; a failed save keeps every entry and says why inside the sheet.
+// "Add Snag" / "Update Snag": photos, sketch, details, completion and sign-off,
+// plan and pin. A save rebuilds the whole snag record; a failed save keeps
+// every entry and says why inside the sheet.
 class MobileSnagEditorSheet : public QWidget {
     Q_OBJECT
 
@@ -102,7 +108,8 @@ public:
     std::optional<QPointF> location() const { return m_location; }
     bool saving() const { return m_saving; }
     QString message() const { return m_message; }
-    // Whether the plan panel stands after the details (no drawing to choose) rather than first.
+    // Whether the plan panel stands after the details (no drawing to choose)
+    // rather than first.
     bool planPanelAfterDetails() const { return m_drawings.isEmpty(); }
     QString contractorStatusText() const;
 
@@ -124,8 +131,8 @@ public:
     QCoro::Task<> save();
 
     static constexpr auto photoRequiredMessage = "Add the required snag photo before saving.";
-    static constexpr auto saveTimedOutMessage =
-        "Saving took too long. Your entries are still here. Check your connection before trying again.";
+    static constexpr auto saveTimedOutMessage = "Saving took too long. Your entries are still here. Check your "
+                                                "connection before trying again.";
     static constexpr auto saveFailedMessage = "The snag could not be saved. Check your connection and try again.";
 
 Q_SIGNALS:
@@ -178,10 +185,10 @@ private:
     QWidget *m_messageHolder;
 };
 
-// Opens the editor (after reading the project's records when none are given) and, once it has
-// closed, has the project's records read again.
+// Opens the editor (after reading the project's records when none are given)
+// and, once it has closed, has the project's records read again.
 QCoro::Task<> showMobileSnagEditor(QWidget *context, SiteSnagServices services, Project project,
                                    QList<ProjectActionItem> records, site::MobileSnagListPreset preset,
                                    std::optional<ProjectActionItem> existing = std::nullopt);
 
-} // namespace pellorin
+} // namespace pellorin::site

@@ -1,9 +1,9 @@
 #include "features/site/presentation/snag_inputs.h"
-#include <QCoreApplication>
-#include "features/site/data/site_logging.h"
 #include "async/detach.h"
 #include "core/theme/site_palette.h"
+#include "features/site/data/site_logging.h"
 #include "shared/kit/text_labels.h"
+#include <QCoreApplication>
 
 #include "core/values/en_gb_format.h"
 #include "features/site/domain/site_layout.h"
@@ -15,28 +15,30 @@
 #include "shared/kit/flow_layout.h"
 #include "shared/kit/material_symbols.h"
 
+#include "core/theme/metrics.h"
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include "core/theme/metrics.h"
 
-namespace pellorin {
+namespace pellorin::site {
 
 namespace {
 
 constexpr int snagThumbSide = 84;
 
-// One picture of a photo row: the image cropped to fill, tapped to open the gallery.
+// One picture of a photo row: the image cropped to fill, tapped to open the
+// gallery.
 class SnagPhotoThumb : public QWidget {
 public:
     SnagPhotoThumb(const QString &image, std::function<void()> onOpen) : m_onOpen(std::move(onOpen)) {
         setObjectName(QStringLiteral("mobileSnagPhotoThumb"));
         setFixedSize(snagThumbSide, snagThumbSide);
         setCursor(Qt::PointingHandCursor);
-        // The buttons sit on the picture; taps on the picture itself reach the thumbnail.
+        // The buttons sit on the picture; taps on the picture itself reach the
+        // thumbnail.
         m_picture = new SitePhotoImage(image, SitePhotoImage::Fit::cover, this);
         m_picture->setGeometry(rect());
     }
@@ -143,4 +145,4 @@ MobileSnagTextField::MobileSnagTextField(QString hint, QString symbol, int minLi
 
 QString snagDateText(const QDate &date) { return formatDatePattern(date, u"dd MMM yy"); }
 
-} // namespace pellorin
+} // namespace pellorin::site

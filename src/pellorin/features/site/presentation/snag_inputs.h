@@ -14,14 +14,16 @@
 class QLabel;
 class QToolButton;
 
-namespace pellorin {
+namespace pellorin::site {
 
-// The small inputs of the site app's capture editors (snags, the daily diary, site surveys).
+// The small inputs of the site app's capture editors (snags, the daily diary,
+// site surveys).
 
-// A row of attached pictures under its label: the header says how many are attached, its button
-// calls `add` ("Add" while empty, "Edit" on a sketch row holding its sketch, "More" otherwise), and
-// each 84-pixel thumbnail opens the gallery of the row at itself and carries a remove and a mark-up
-// button that hand that picture to `remove` and `markUp`.
+// A row of attached pictures under its label: the header says how many are
+// attached, its button calls `add` ("Add" while empty, "Edit" on a sketch row
+// holding its sketch, "More" otherwise), and each 84-pixel thumbnail opens the
+// gallery of the row at itself and carries a remove and a mark-up button that
+// hand that picture to `remove` and `markUp`.
 class MobileSnagPhotoRow : public QWidget {
     Q_OBJECT
 
@@ -48,8 +50,9 @@ private:
     QList<QToolButton *> m_markUpButtons;
 };
 
-// The text field of the capture editors: the site text box with a leading symbol; one line with a
-// single-line keyboard when `maxLines` is 1, else several; dictation at its end when `voice` is on.
+// The text field of the capture editors: the site text box with a leading
+// symbol; one line with a single-line keyboard when `maxLines` is 1, else
+// several; dictation at its end when `voice` is on.
 class MobileSnagTextField : public TextField {
     Q_OBJECT
 
@@ -58,8 +61,8 @@ public:
                         QWidget *parent = nullptr);
 };
 
-// The date form of the capture editors' date boxes (the snag list date, a snag's due date, a
-// survey's date): "dd MMM yy".
+// The date form of the capture editors' date boxes (the snag list date, a
+// snag's due date, a survey's date): "dd MMM yy".
 QString snagDateText(const QDate &date);
 
-} // namespace pellorin
+} // namespace pellorin::site

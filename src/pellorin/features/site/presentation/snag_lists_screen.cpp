@@ -1,18 +1,14 @@
 #include "features/site/presentation/snag_lists_screen.h"
-#include "core/theme/pellorin_theme.h"
-#include <QCoreApplication>
-#include "features/site/data/site_logging.h"
 #include "async/detach.h"
-#include "shared/kit/text_labels.h"
+#include "core/theme/pellorin_theme.h"
 #include "core/theme/site_palette.h"
+#include "features/site/data/site_logging.h"
+#include "shared/kit/text_labels.h"
+#include <QCoreApplication>
 
 #include "core/errors/app_error.h"
 #include "core/values/en_gb_format.h"
-#include "model/records/data/project_action_items_providers.h"
 #include "features/site/domain/client_submissions.h"
-#include "model/records/domain/site_drawings.h"
-#include "model/records/domain/site_values.h"
-#include "model/records/domain/snag_plan_snapshot.h"
 #include "features/site/presentation/site_form_controls.h"
 #include "features/site/presentation/site_items_views.h"
 #include "features/site/presentation/site_layout_views.h"
@@ -20,26 +16,30 @@
 #include "features/site/presentation/site_status_views.h"
 #include "features/site/presentation/snag_editor.h"
 #include "features/site/presentation/snag_inputs.h"
+#include "model/records/data/project_action_items_providers.h"
+#include "model/records/domain/site_drawings.h"
+#include "model/records/domain/site_values.h"
+#include "model/records/domain/snag_plan_snapshot.h"
 #include "shared/input/site_photo_gallery.h"
 #include "shared/input/site_photo_image.h"
 #include "shared/input/training_lessons.h"
 #include "shared/kit/dialogs.h"
 #include "shared/kit/flow_layout.h"
 #include "shared/kit/material_symbols.h"
+#include "shared/kit/panel_header.h"
 #include "shared/kit/provider_attachment.h"
 #include "shared/kit/transient_message.h"
-#include "shared/kit/panel_header.h"
 #include "state/container.h"
 
+#include "core/theme/metrics.h"
 #include <QHBoxLayout>
 #include <QImage>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QVBoxLayout>
-#include "core/theme/metrics.h"
 
-namespace pellorin {
+namespace pellorin::site {
 
 namespace {
 
@@ -99,7 +99,8 @@ bool snagPhotoDecodes(const ProjectActionItem &snag) {
     return bytes && !QImage::fromData(*bytes).isNull();
 }
 
-// A snag thumbnail that opens the gallery of the snag's photos and completion photos.
+// A snag thumbnail that opens the gallery of the snag's photos and completion
+// photos.
 class SnagTileThumb : public QWidget {
 public:
     SnagTileThumb(const ProjectActionItem &snag) {
@@ -155,7 +156,8 @@ QString snagFailureText(std::exception_ptr failure) {
 
 } // namespace
 
-// ---- start sheet -----------------------------------------------------------------------------
+// ---- start sheet
+// -----------------------------------------------------------------------------
 
 MobileSnagListStartSheet::MobileSnagListStartSheet(Project project, QWidget *parent)
     : QWidget(parent), m_type(site::initialSnagListType(project)), m_listDate(QDateTime::currentDateTime()) {
@@ -219,7 +221,8 @@ QCoro::Task<std::optional<site::MobileSnagListPreset>> showMobileSnagListStartSh
     co_return std::optional<site::MobileSnagListPreset>(*chosen);
 }
 
-// ---- list header and tile ----------------------------------------------------------------------
+// ---- list header and tile
+// ----------------------------------------------------------------------
 
 MobileSnagListHeaderButton::MobileSnagListHeaderButton(const records::MobileSnagListGroup &list,
                                                        std::function<void()> onTap, QWidget *parent)
@@ -242,8 +245,9 @@ MobileSnagListHeaderButton::MobileSnagListHeaderButton(const records::MobileSnag
     texts->addWidget(title);
     texts->addWidget(
         sizedLabel(formatDatePattern(list.date, u"d MMMM yyyy"), 12, QFont::Normal, QStringLiteral("muted"), false));
-    // The button's violet is the accent, but as the ink of an 11-point count on the dark card it is
-    // too faint to read: the count takes the detail's lighter violet, which reads on it.
+    // The button's violet is the accent, but as the ink of an 11-point count on
+    // the dark card it is too faint to read: the count takes the detail's lighter
+    // violet, which reads on it.
     texts->addWidget(snagCountPills(site::snagCounts(list.snags), siteColour(siteRole::photoLogTile), &m_pills));
     row->addLayout(texts, 1);
     row->addWidget(mobileSymbol(QStringLiteral("chevron_right"), snagMuted, 18), 0, Qt::AlignVCenter);
@@ -316,7 +320,8 @@ void MobileSnagTile::mouseReleaseEvent(QMouseEvent *event) {
     }
 }
 
-// ---- printing and links ------------------------------------------------------------------------
+// ---- printing and links
+// ------------------------------------------------------------------------
 
 QCoro::Task<> printMobileSnagListReport(SiteSnagServices services, Project project, QList<ProjectActionItem> snags,
                                         QList<ProjectActionItem> drawings, QString title) {
@@ -386,7 +391,8 @@ QCoro::Task<> copyMobileSnagLink(QWidget *context, SiteSnagServices services, si
     }
 }
 
-// ---- the screen --------------------------------------------------------------------------------
+// ---- the screen
+// --------------------------------------------------------------------------------
 
 MobileSnagListScreen::MobileSnagListScreen(SiteScreenContext context, SiteSnagServices services, QWidget *parent)
     : SiteRecordsScreen(std::move(context), services.port, parent), m_services(std::move(services)) {
@@ -486,7 +492,8 @@ QCoro::Task<> MobileSnagListScreen::printSelectedList() {
     } catch (...) {
         failure = snagFailureText(std::current_exception());
     }
-    // The builder's own reason (photos still loading, for one) is what the user can act on.
+    // The builder's own reason (photos still loading, for one) is what the user
+    // can act on.
     if (self && !failure.isEmpty()) {
         showTransientMessage(self, failure, std::chrono::seconds(4));
     }
@@ -679,4 +686,4 @@ void registerSiteSnagListScreen() {
                        [](const SiteScreenContext &context) { return new MobileSnagListScreen(context); });
 }
 
-} // namespace pellorin
+} // namespace pellorin::site

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "model/records/domain/site_snag_record.h"
-#include "model/records/domain/snag_lists.h"
 #include "features/site/presentation/site_notes_screens.h"
 #include "features/site/presentation/snag_services.h"
+#include "model/records/domain/site_snag_record.h"
+#include "model/records/domain/snag_lists.h"
 
 #include <QCoroTask>
 #include <QDateTime>
@@ -18,12 +18,14 @@ class QPushButton;
 class QVBoxLayout;
 
 namespace pellorin {
-
-class PellorinButton;
 class DateSelect;
+class PellorinButton;
+} // namespace pellorin
 
-// "Add snag list": the list type chips, the heading that follows them and the list date. "Add first
-// snag" hands the preset to chosen().
+namespace pellorin::site {
+
+// "Add snag list": the list type chips, the heading that follows them and the
+// list date. "Add first snag" hands the preset to chosen().
 class MobileSnagListStartSheet : public QWidget {
     Q_OBJECT
 
@@ -52,7 +54,8 @@ private:
 // The preset of the list to start, or none when the sheet was dismissed.
 QCoro::Task<std::optional<site::MobileSnagListPreset>> showMobileSnagListStartSheet(QWidget *context, Project project);
 
-// One list on the overview: badge, title, date, the four count pills and an arrow; a tap selects it.
+// One list on the overview: badge, title, date, the four count pills and an
+// arrow; a tap selects it.
 class MobileSnagListHeaderButton : public QWidget {
     Q_OBJECT
 
@@ -70,8 +73,8 @@ private:
     std::function<void()> m_onTap;
 };
 
-// One snag of a list: the first photo (or a camera placeholder), title, detail line and status; a tap
-// outside the photo edits it.
+// One snag of a list: the first photo (or a camera placeholder), title, detail
+// line and status; a tap outside the photo edits it.
 class MobileSnagTile : public QWidget {
     Q_OBJECT
 
@@ -94,17 +97,18 @@ private:
     std::function<void()> m_onEdit;
 };
 
-// Builds, previews and logs the PDF of one list (A4 landscape, 2 cm margins). Failures reach the caller.
+// Builds, previews and logs the PDF of one list (A4 landscape, 2 cm margins).
+// Failures reach the caller.
 QCoro::Task<> printMobileSnagListReport(SiteSnagServices services, Project project, QList<ProjectActionItem> snags,
                                         QList<ProjectActionItem> drawings, QString title);
 
-// Issues and shares the trade snagging or client sign-off link of a list, stamping the snags
-// concerned; the outcome is said over `context`.
+// Issues and shares the trade snagging or client sign-off link of a list,
+// stamping the snags concerned; the outcome is said over `context`.
 QCoro::Task<> copyMobileSnagLink(QWidget *context, SiteSnagServices services, site::SnagLinkKind kind,
                                  QList<ProjectActionItem> records, records::MobileSnagListGroup group, Project project);
 
-// "Snag List": the project's snag lists with their counts, or one list's snags with its PDF, links
-// and deletion.
+// "Snag List": the project's snag lists with their counts, or one list's snags
+// with its PDF, links and deletion.
 class MobileSnagListScreen : public SiteRecordsScreen {
     Q_OBJECT
 
@@ -121,7 +125,8 @@ public:
     void goBack();
     // The services with the app's wherever the screen was given none.
     SiteSnagServices services() const;
-    // What opens the start sheet and the editor (the app's unless a test puts its own in).
+    // What opens the start sheet and the editor (the app's unless a test puts its
+    // own in).
     void setOpeners(StartSheet startSheet, EditorOpener editor);
 
     QCoro::Task<> addSnagList();
@@ -151,4 +156,4 @@ private:
 // Puts the snag lists screen on the site app's screen registry.
 void registerSiteSnagListScreen();
 
-} // namespace pellorin
+} // namespace pellorin::site

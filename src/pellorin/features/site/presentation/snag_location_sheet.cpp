@@ -1,10 +1,10 @@
 #include "features/site/presentation/snag_location_sheet.h"
 #include "core/theme/site_palette.h"
 
-#include "model/records/domain/snag_plan_snapshot.h"
+#include "core/theme/pellorin_theme.h"
 #include "features/site/presentation/site_form_controls.h"
 #include "features/site/presentation/site_sheet.h"
-#include "core/theme/pellorin_theme.h"
+#include "model/records/domain/snag_plan_snapshot.h"
 #include "shared/kit/material_symbols.h"
 #include "shared/kit/text_labels.h"
 
@@ -20,7 +20,7 @@
 
 #include <algorithm>
 
-namespace pellorin {
+namespace pellorin::site {
 namespace {
 
 constexpr int markerDiameter = 28;
@@ -31,7 +31,8 @@ struct PreparedPlan {
     QImage display;
 };
 
-// Runs on a worker: the bytes and aspect ratio, and a display copy at most 1600 pixels wide.
+// Runs on a worker: the bytes and aspect ratio, and a display copy at most 1600
+// pixels wide.
 PreparedPlan prepareLocationDisplay(const QString &imageText) {
     PreparedPlan prepared{site::prepareLocationPlan(imageText), {}};
     if (!prepared.plan.bytes) {
@@ -171,4 +172,4 @@ QCoro::Task<std::optional<QPointF>> showMobileSnagLocationSheet(QWidget *context
     co_return std::optional<QPointF>(*chosen);
 }
 
-} // namespace pellorin
+} // namespace pellorin::site

@@ -1,12 +1,12 @@
 #include "features/site/presentation/snag_services.h"
 
-#include "model/members/domain/account_settings.h"
-#include "model/records/domain/site_drawings.h"
-#include "model/records/domain/snag_lists.h"
 #include "features/site/presentation/site_drawings_library.h"
 #include "features/site/presentation/site_notes_screens.h"
 #include "features/site/presentation/site_photo_markup.h"
 #include "features/site/presentation/snag_location_sheet.h"
+#include "model/members/domain/account_settings.h"
+#include "model/records/domain/site_drawings.h"
+#include "model/records/domain/snag_lists.h"
 #include "shared/input/site_photo_picker.h"
 #include "shared/kit/review_link_share.h"
 #include "state/container.h"
@@ -15,7 +15,7 @@
 #include <QPointer>
 #include <QtConcurrent>
 
-namespace pellorin {
+namespace pellorin::site {
 
 namespace {
 
@@ -96,4 +96,4 @@ SiteSnagServices completedSnagServices(SiteSnagServices services, state::Provide
     return services;
 }
 
-} // namespace pellorin
+} // namespace pellorin::site

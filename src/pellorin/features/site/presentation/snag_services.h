@@ -1,9 +1,9 @@
 #pragma once
 
-#include "model/projects/domain/project.h"
-#include "model/records/domain/project_action_item.h"
 #include "features/site/data/site_notes_port.h"
+#include "model/projects/domain/project.h"
 #include "model/records/data/snag_list_ports.h"
+#include "model/records/domain/project_action_item.h"
 #include "model/records/domain/snag_plan_snapshot.h"
 
 #include <QCoroTask>
@@ -20,20 +20,26 @@
 class QWidget;
 
 namespace pellorin {
-
 namespace state {
 class ProviderContainer;
 }
+} // namespace pellorin
 
-// What the snag lists screen, the snag editor and the snag review links reach outside themselves.
-// completedSnagServices fills every member a caller leaves empty with the app's; tests put fakes in.
+namespace pellorin::site {
+
+// What the snag lists screen, the snag editor and the snag review links reach
+// outside themselves. completedSnagServices fills every member a caller leaves
+// empty with the app's; tests put fakes in.
 struct SiteSnagServices {
-    // Record writes (queued offline by the repository), deletions and the record lists read again.
+    // Record writes (queued offline by the repository), deletions and the record
+    // lists read again.
     std::shared_ptr<SiteNotesPort> port;
     SnagListPdfBuilder buildPdf;
-    // Previews a finished list PDF and logs it (file name, project, report title).
+    // Previews a finished list PDF and logs it (file name, project, report
+    // title).
     std::function<QCoro::Task<>(QByteArray bytes, QString fileName, Project project, QString title)> previewPdf;
-    // The review token of one snag list's link ("snag" or "trade-snag", the list key).
+    // The review token of one snag list's link ("snag" or "trade-snag", the list
+    // key).
     std::function<QCoro::Task<std::optional<QString>>(QString projectId, QString reviewType, QString listKey)>
         reviewToken;
     // Shares a review link; answers whether the text reached the clipboard.
@@ -60,4 +66,4 @@ SiteSnagServices completedSnagServices(SiteSnagServices services, state::Provide
 // The snapshot computed on a worker thread.
 QCoro::Task<std::optional<site::MobileSnagPlanSnapshot>> snagPlanSnapshotOnWorker(QString imageText, QPointF location);
 
-} // namespace pellorin
+} // namespace pellorin::site

@@ -18,7 +18,7 @@
 #include <QProgressBar>
 #include <QVBoxLayout>
 
-namespace pellorin {
+namespace pellorin::site {
 
 MobileTeamPlanNotice::MobileTeamPlanNotice(QDate weekStart, QWidget *parent)
     : QWidget(parent), m_weekStart(weekStart), m_column(new QVBoxLayout(this)) {
@@ -104,4 +104,4 @@ QCoro::Task<> showMobileTeamPlanNotice(QWidget *context, QDate weekStart) {
     co_await openMobileSheet(sheet);
 }
 
-} // namespace pellorin
+} // namespace pellorin::site

@@ -9,10 +9,11 @@
 
 class QVBoxLayout;
 
-namespace pellorin {
+namespace pellorin::site {
 
-// What a tapped notice of a published team plan opens: the site app's projects under "Review Team
-// Plan"; a project opens its workforce view alone, on the published week.
+// What a tapped notice of a published team plan opens: the site app's projects
+// under "Review Team Plan"; a project opens its workforce view alone, on the
+// published week.
 class MobileTeamPlanNotice : public QWidget {
     Q_OBJECT
 
@@ -30,8 +31,8 @@ private:
     QVBoxLayout *m_column;
 };
 
-// The notice in a bottom sheet 85 % of the window high; a chosen project's workforce view opens in
-// a second sheet over it.
+// The notice in a bottom sheet 85 % of the window high; a chosen project's
+// workforce view opens in a second sheet over it.
 QCoro::Task<> showMobileTeamPlanNotice(QWidget *context, QDate weekStart);
 
-} // namespace pellorin
+} // namespace pellorin::site

@@ -2,13 +2,13 @@
 
 #include "core/pdf/pdf_output.h"
 #include "core/session/current_member.h"
-#include "model/members/domain/account_settings.h"
+#include "features/site/data/site_logging.h"
 #include "model/commercial/data/commercial_providers.h"
 #include "model/commercial/data/commercial_statement_pdf.h"
 #include "model/company/data/programme_defaults_providers.h"
+#include "model/members/domain/account_settings.h"
 #include "model/projects/data/project_data_providers.h"
 #include "model/records/data/project_action_items_providers.h"
-#include "features/site/data/site_logging.h"
 #include "shared/input/site_photo_picker.h"
 #include "shared/kit/review_link_share.h"
 #include "state/container.h"
@@ -17,7 +17,7 @@
 #include <QPointer>
 #include <QWidget>
 
-namespace pellorin {
+namespace pellorin::site {
 
 namespace {
 
@@ -121,8 +121,8 @@ VariationEditorServices variationEditorServicesOf(state::ProviderContainer &cont
             true);
     };
     services.pickPhotos = [](QWidget *context) { return pickSitePhotoDataUrls(context, true); };
-    // The workspace's title defaults give the client copy its logo; without them it has the built-in
-    // ones.
+    // The workspace's title defaults give the client copy its logo; without them
+    // it has the built-in ones.
     const std::shared_ptr<ProgrammeDefaultsStorage> defaults =
         readOptional<ProgrammeDefaultsStorage>(container, programmeDefaultsStorageProvider, "the title defaults:");
     services.buildStatementPdf = [defaults](std::optional<QString> statementId, bool includeBreakdown, Project project,
@@ -140,4 +140,4 @@ VariationEditorServices variationEditorServicesOf(state::ProviderContainer &cont
     return services;
 }
 
-} // namespace pellorin
+} // namespace pellorin::site

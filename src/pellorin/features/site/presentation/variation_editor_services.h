@@ -1,9 +1,9 @@
 #pragma once
 
 #include "core/session/access_records.h"
+#include "model/commercial/data/site_variation_writes.h"
 #include "model/projects/domain/project.h"
 #include "model/projects/domain/variations.h"
-#include "model/commercial/data/site_variation_writes.h"
 
 #include <QByteArray>
 #include <QCoroTask>
@@ -21,21 +21,23 @@
 class QWidget;
 
 namespace pellorin {
-
-class CommercialStatementStorage;
-
 namespace state {
 class ProviderContainer;
 }
+class CommercialStatementStorage;
+} // namespace pellorin
 
-// The client copy of a financial statement as PDF bytes: one statement when an id is given (and
-// the document holds several), with or without the cost breakdowns.
+namespace pellorin::site {
+
+// The client copy of a financial statement as PDF bytes: one statement when an
+// id is given (and the document holds several), with or without the cost
+// breakdowns.
 using ClientStatementPdfBuilder = std::function<QCoro::Task<QByteArray>(
     std::optional<QString> financialStatementId, bool includeBreakdown, Project project, QJsonObject document)>;
 
-// What the variation status editor and the pricing sheet use. The app's come from its container
-// (variationEditorServicesOf); a test puts fakes in. An empty estimates function means the
-// estimates cannot be read or written here.
+// What the variation status editor and the pricing sheet use. The app's come
+// from its container (variationEditorServicesOf); a test puts fakes in. An
+// empty estimates function means the estimates cannot be read or written here.
 struct VariationEditorServices {
     std::shared_ptr<CommercialStatementStorage> storage;
     SiteVariationRecords records;
@@ -44,7 +46,8 @@ struct VariationEditorServices {
                                 QString projectId, QString sourceActionKey, QString workspaceId)>
         upsertEstimate;
     std::function<QCoro::Task<>(QString projectId, QString sourceActionKey)> removeEstimate;
-    // The signed-in member, read afresh; and as loaded, told now and on every change.
+    // The signed-in member, read afresh; and as loaded, told now and on every
+    // change.
     std::function<QCoro::Task<std::optional<WorkspaceMember>>()> readMember;
     std::function<void(QObject *context, std::function<void(std::optional<WorkspaceMember>)>)> watchMember;
     std::function<QCoro::Task<QStringList>(QWidget *context)> pickPhotos;
@@ -54,8 +57,9 @@ struct VariationEditorServices {
     QUrl webAppAddress;
 };
 
-// The services over the app's container: its commercial storage, record and estimate
-// repositories, current member, photo picker, PDF save panel and review-link sharing.
+// The services over the app's container: its commercial storage, record and
+// estimate repositories, current member, photo picker, PDF save panel and
+// review-link sharing.
 VariationEditorServices variationEditorServicesOf(state::ProviderContainer &container);
 
-} // namespace pellorin
+} // namespace pellorin::site

@@ -6,12 +6,12 @@
 #include "core/values/json_value_text.h"
 #include "core/values/link_security.h"
 #include "core/widgets/clear_layout.h"
-#include "model/commercial/data/commercial_statement_storage.h"
 #include "features/site/data/site_logging.h"
-#include "model/commercial/data/site_variation_writes.h"
 #include "features/site/domain/site_layout.h"
 #include "features/site/presentation/site_form_controls.h"
 #include "features/site/presentation/site_sheet.h"
+#include "model/commercial/data/commercial_statement_storage.h"
+#include "model/commercial/data/site_variation_writes.h"
 #include "shared/kit/buttons.h"
 #include "shared/kit/form_fields.h"
 #include "shared/kit/panel_frame.h"
@@ -28,7 +28,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace pellorin {
+namespace pellorin::site {
 
 namespace {
 
@@ -53,7 +53,8 @@ void onPricingEdit(TextField *field, QObject *context, std::function<void(QStrin
     }
 }
 
-// A label over a one-line field; a numeric one offers the decimal keyboard and no dictation.
+// A label over a one-line field; a numeric one offers the decimal keyboard and
+// no dictation.
 TextField *pricingField(QVBoxLayout *column, const QString &label, const QString &text, bool numeric,
                         const QString &name) {
     column->addWidget(fieldLabel(label));
@@ -69,7 +70,8 @@ QString sectionSubtitle(int rows, double total) {
     return QString::number(rows) + QStringLiteral(" items \u00B7 \u00A3") + site::pricingMoneyText(total);
 }
 
-// The widget a share anchors at and a closing message is shown on: the screen beneath every sheet.
+// The widget a share anchors at and a closing message is shown on: the screen
+// beneath every sheet.
 QWidget *screenBeneathSheets(QWidget *context) {
     QWidget *at = context;
     while (at) {
@@ -464,8 +466,9 @@ QWidget *MobileVariationPricingSheet::totalsPanel() {
     client->setObjectName(QStringLiteral("pricingTotal-client"));
     m_totals.insert(QStringLiteral("client"), client);
     column->addWidget(client);
-    column->addWidget(pricingText(
-        QStringLiteral("Calculated cost plus markup, less Omit. This value is submitted to the client."), 12));
+    column->addWidget(pricingText(QStringLiteral("Calculated cost plus markup, less Omit. This "
+                                                 "value is submitted to the client."),
+                                  12));
     return card;
 }
 
@@ -753,8 +756,8 @@ QCoro::Task<> MobileVariationPricingSheet::save(bool share, bool pdf) {
                     co_await services.buildStatementPdf(statement, includeBreakdown, project, document);
                 co_await services.sharePdf(anchor, bytes, title + QStringLiteral(".pdf"));
             } else {
-                // A link to no web app (the setting left empty, or plain http to another machine)
-                // would reach nobody safely.
+                // A link to no web app (the setting left empty, or plain http to
+                // another machine) would reach nobody safely.
                 if (!isSecureOrLoopbackLink(services.webAppAddress)) {
                     throw AppError(site::pricing_messages::noClientLink);
                 }
@@ -817,4 +820,4 @@ QCoro::Task<> showMobileVariationPricing(QWidget *context, VariationEditorServic
     co_await openMobileSheet(sheet);
 }
 
-} // namespace pellorin
+} // namespace pellorin::site

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "model/commercial/domain/variation_pricing.h"
 #include "features/site/presentation/variation_editor_services.h"
+#include "model/commercial/domain/variation_pricing.h"
 
 #include <QCoroTask>
 #include <QMap>
@@ -15,15 +15,18 @@ class QLabel;
 class QVBoxLayout;
 
 namespace pellorin {
-
 class Dropdown;
 class PellorinButton;
 class TextField;
+} // namespace pellorin
 
-// "Price Variation": the QS prices one variation in six sections with a markup each, may deduct an
-// omit and sees the client value; the save writes the priced line into the financial statement
-// under the marker of the sheet's load (a change made meanwhile is refused), then renames the site
-// note, then (on "Save & Share") sends the client the approval link or the statement PDF.
+namespace pellorin::site {
+
+// "Price Variation": the QS prices one variation in six sections with a markup
+// each, may deduct an omit and sees the client value; the save writes the
+// priced line into the financial statement under the marker of the sheet's load
+// (a change made meanwhile is refused), then renames the site note, then (on
+// "Save & Share") sends the client the approval link or the statement PDF.
 class MobileVariationPricingSheet : public QWidget {
     Q_OBJECT
 
@@ -41,9 +44,11 @@ public:
     TextField *descriptionField() const { return m_description; }
     TextField *markupField(const QString &section) const { return m_markups.value(section); }
     TextField *statementField(const QString &key) const { return m_statementFields.value(key); }
-    // A price row's field ("description", "quantity", "unit", "rate") by the row's place.
+    // A price row's field ("description", "quantity", "unit", "rate") by the
+    // row's place.
     TextField *rowField(int row, const QString &field) const;
-    // A figure as shown: "cost", "markup", "client" or a section name (its total).
+    // A figure as shown: "cost", "markup", "client" or a section name (its
+    // total).
     QString figureText(const QString &figure) const;
 
     void addRow(const QString &section);
@@ -58,7 +63,8 @@ public:
     QCoro::Task<> chooseShare();
 
 Q_SIGNALS:
-    // Saved (and shared when asked): the sheet closes and the message is shown beneath it.
+    // Saved (and shared when asked): the sheet closes and the message is shown
+    // beneath it.
     void saved(QString message);
 
 private:
@@ -99,9 +105,10 @@ private:
     QMap<QString, QLabel *> m_totals;
 };
 
-// Opens the pricing sheet over `context` when the member may price the project's variations
-// (otherwise nothing is shown) and completes when it closes.
+// Opens the pricing sheet over `context` when the member may price the
+// project's variations (otherwise nothing is shown) and completes when it
+// closes.
 QCoro::Task<> showMobileVariationPricing(QWidget *context, VariationEditorServices services, Project project,
                                          site::PricingInputs inputs);
 
-} // namespace pellorin
+} // namespace pellorin::site

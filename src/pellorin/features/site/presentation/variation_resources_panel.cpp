@@ -20,7 +20,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace pellorin {
+namespace pellorin::site {
 
 namespace {
 
@@ -139,11 +139,12 @@ MobileVariationResourcesEditor::MobileVariationResourcesEditor(site::MobileVaria
     auto *body = new QVBoxLayout(m_body);
     body->setContentsMargins(insets::flush);
     body->setSpacing(space::items);
-    body->addWidget(tintedLabel(
-        QStringLiteral("PM / Site Manager: if known, add the expected labour, materials and plant to help the QS price "
-                       "this variation. All resource fields are optional. Internal only — excluded from client links "
-                       "and reports."),
-        12, QFont::Normal, siteColour(siteRole::supportingText)));
+    body->addWidget(tintedLabel(QStringLiteral("PM / Site Manager: if known, add the expected labour, "
+                                               "materials and plant to help the QS price "
+                                               "this variation. All resource fields are optional. "
+                                               "Internal only — excluded from client links "
+                                               "and reports."),
+                                12, QFont::Normal, siteColour(siteRole::supportingText)));
     m_lines = new QVBoxLayout;
     m_lines->setSpacing(space::related);
     body->addLayout(m_lines);
@@ -276,4 +277,4 @@ QWidget *MobileVariationResourcesEditor::lineCard(VariationResourceType type, in
     return card;
 }
 
-} // namespace pellorin
+} // namespace pellorin::site

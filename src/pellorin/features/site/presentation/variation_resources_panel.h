@@ -9,12 +9,15 @@ class QLabel;
 class QVBoxLayout;
 
 namespace pellorin {
-
 class TextField;
+} // namespace pellorin
 
-// "Resources (optional)": the collapsible panel in which the site team estimates a variation's
-// labour, materials and plant for the QS. It edits the caller's lists in place (they outlive the
-// panel); `onChanged` runs after a line is added or removed, not on typing. Internal only.
+namespace pellorin::site {
+
+// "Resources (optional)": the collapsible panel in which the site team
+// estimates a variation's labour, materials and plant for the QS. It edits the
+// caller's lists in place (they outlive the panel); `onChanged` runs after a
+// line is added or removed, not on typing. Internal only.
 class MobileVariationResourcesEditor : public PanelFrame {
     Q_OBJECT
 
@@ -45,4 +48,4 @@ private:
     TextField *m_notes;
 };
 
-} // namespace pellorin
+} // namespace pellorin::site

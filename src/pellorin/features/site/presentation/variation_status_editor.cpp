@@ -5,14 +5,14 @@
 #include "core/theme/metrics.h"
 #include "core/theme/site_palette.h"
 #include "features/site/data/site_logging.h"
-#include "model/records/domain/site_values.h"
-#include "model/commercial/domain/variation_pricing.h"
-#include "model/commercial/domain/variation_status_edit.h"
 #include "features/site/presentation/site_account.h"
 #include "features/site/presentation/site_form_controls.h"
 #include "features/site/presentation/site_sheet.h"
 #include "features/site/presentation/variation_pricing_sheet.h"
 #include "features/site/presentation/variation_resources_panel.h"
+#include "model/commercial/domain/variation_pricing.h"
+#include "model/commercial/domain/variation_status_edit.h"
+#include "model/records/domain/site_values.h"
 #include "shared/kit/buttons.h"
 #include "shared/kit/form_fields.h"
 #include "shared/kit/text_labels.h"
@@ -25,7 +25,7 @@
 #include <QLoggingCategory>
 #include <QVBoxLayout>
 
-namespace pellorin {
+namespace pellorin::site {
 
 namespace {
 
@@ -380,7 +380,8 @@ QCoro::Task<> MobileVariationStatusEditor::deleteVariation() {
     QPointer<MobileVariationStatusEditor> self(this);
     const bool confirmed = co_await askMobileQuestion(
         this, QStringLiteral("Delete variation?"),
-        QStringLiteral("Remove this pending variation from mobile and the desktop Financial Statement? The original "
+        QStringLiteral("Remove this pending variation from mobile and the "
+                       "desktop Financial Statement? The original "
                        "site note will remain in the project history."),
         QStringLiteral("Cancel"), QStringLiteral("Delete"), true, QStringLiteral("deleteVariationQuestion"));
     if (!self || !confirmed) {
@@ -485,4 +486,4 @@ QCoro::Task<bool> openVariationStatusEditor(QWidget *context, Project project, s
     co_return answer.value_or(false);
 }
 
-} // namespace pellorin
+} // namespace pellorin::site

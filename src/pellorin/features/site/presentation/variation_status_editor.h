@@ -1,8 +1,8 @@
 #pragma once
 
-#include "model/projects/domain/variation_resources.h"
-#include "model/commercial/domain/variation_statuses.h"
 #include "features/site/presentation/variation_editor_services.h"
+#include "model/commercial/domain/variation_statuses.h"
+#include "model/projects/domain/variation_resources.h"
 
 #include <QCoroTask>
 #include <QPointer>
@@ -15,17 +15,21 @@ class QPushButton;
 class QVBoxLayout;
 
 namespace pellorin {
-
 class DateSelect;
 class Dropdown;
-class MobileVariationResourcesEditor;
 class PellorinButton;
 class TextField;
+} // namespace pellorin
 
-// "Variation Status": one variation's description, requester, requested date, photos, internal
-// resource estimate and decision. Saving writes, in this order and without rolling back, the site
-// note, the statement line and the estimate. Pricers (read from the member as loaded, on every
-// change) also price the variation and remove a pending one from here.
+namespace pellorin::site {
+
+class MobileVariationResourcesEditor;
+
+// "Variation Status": one variation's description, requester, requested date,
+// photos, internal resource estimate and decision. Saving writes, in this order
+// and without rolling back, the site note, the statement line and the estimate.
+// Pricers (read from the member as loaded, on every change) also price the
+// variation and remove a pending one from here.
 class MobileVariationStatusEditor : public QWidget {
     Q_OBJECT
 
@@ -98,13 +102,14 @@ private:
     PellorinButton *m_save = nullptr;
 };
 
-// Opens the editor over `context`, first reading the variation's stored estimate (a failed read
-// opens it without one): true when it saved, priced or removed; none when it was dismissed or the
-// caller went first.
+// Opens the editor over `context`, first reading the variation's stored
+// estimate (a failed read opens it without one): true when it saved, priced or
+// removed; none when it was dismissed or the caller went first.
 QCoro::Task<std::optional<bool>> showMobileVariationStatusEditor(QWidget *context, VariationEditorServices services,
                                                                  Project project, site::MobileVariationStatus status);
 
-// The editor as Change Control opens it, over the services of `context`'s container.
+// The editor as Change Control opens it, over the services of `context`'s
+// container.
 QCoro::Task<bool> openVariationStatusEditor(QWidget *context, Project project, site::MobileVariationStatus status);
 
-} // namespace pellorin
+} // namespace pellorin::site

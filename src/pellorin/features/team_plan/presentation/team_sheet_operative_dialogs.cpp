@@ -351,7 +351,7 @@ showManageOperativesDialog(QWidget *parent, QList<TeamSheetOperative> operatives
         }
         return shown.items();
     };
-    co_return co_await runPlannerDialog(dialog, read);
+    co_return co_await planner::runPlannerDialog(dialog, read);
 }
 
 QCoro::Task<std::optional<TeamSheetOperative>>
@@ -360,7 +360,7 @@ showOperativeDetailsDialog(QWidget *parent, std::optional<TeamSheetOperative> op
         new OperativeDetailsDialog(std::move(operative), std::move(newId), parent);
     dialog->setWindowModality(Qt::WindowModal);
     const auto read = [](OperativeDetailsDialog &shown) { return shown.savedOperative(); };
-    co_return co_await runPlannerDialog(dialog, read);
+    co_return co_await planner::runPlannerDialog(dialog, read);
 }
 
 } // namespace pellorin::team_plan

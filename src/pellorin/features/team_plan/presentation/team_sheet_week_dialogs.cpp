@@ -279,7 +279,7 @@ QCoro::Task<std::optional<TeamSheetHoursSettings>> showStandardHoursDialog(QWidg
     QPointer<StandardHoursDialog> dialog = new StandardHoursDialog(hours, parent);
     dialog->setWindowModality(Qt::WindowModal);
     const auto read = [](StandardHoursDialog &shown) { return shown.savedHours(); };
-    co_return co_await runPlannerDialog(dialog, read);
+    co_return co_await planner::runPlannerDialog(dialog, read);
 }
 
 QCoro::Task<std::optional<TeamSheetDaySet>> showStatusDaysDialog(QWidget *parent, StatusDaysOptions options) {
@@ -291,7 +291,7 @@ QCoro::Task<std::optional<TeamSheetDaySet>> showStatusDaysDialog(QWidget *parent
         }
         return shown.selected();
     };
-    co_return co_await runPlannerDialog(dialog, read);
+    co_return co_await planner::runPlannerDialog(dialog, read);
 }
 
 QCoro::Task<std::optional<QList<ResourceLeavePeriod>>> showOperativeLeaveDialog(QWidget *parent, QString name,
@@ -304,7 +304,7 @@ QCoro::Task<std::optional<QList<ResourceLeavePeriod>>> showOperativeLeaveDialog(
         }
         return shown.periods();
     };
-    co_return co_await runPlannerDialog(dialog, read);
+    co_return co_await planner::runPlannerDialog(dialog, read);
 }
 
 } // namespace pellorin::team_plan
