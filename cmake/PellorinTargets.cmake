@@ -80,6 +80,13 @@ function(pellorin_target_defaults target)
   # shared between sources; it is not. Outside a batch it is every coroutine of a header that logs:
   # Qt's logging macros hold a helper that Qt's header puts in an unnamed namespace on purpose.
   target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  # With optimisation on, GCC 12 reports a `std::optional` read behind its own check
+  # (`size ? *size : ...`) as maybe uninitialised, and the same inside the standard library's
+  # shared pointers held in optionals: a known false report of its flow analysis, about ten per
+  # release build and none of them real. The unoptimised build, which the gate checks, keeps the
+  # warning.
+  target_compile_options(${target} PRIVATE
+    $<$<AND:$<CXX_COMPILER_ID:GNU>,$<NOT:$<CONFIG:Debug>>>:-Wno-maybe-uninitialized>)
   if(PELLORIN_WARNINGS_AS_ERRORS)
     target_compile_options(${target} PRIVATE -Werror)
   endif()
