@@ -45,15 +45,15 @@ private Q_SLOTS:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QColor>("colour");
         QTest::newRow("open, due today") << DesignRecordStatus::open << QDate(2026, 4, 1) << "Open"
-                                         << QColor("#946000");
+                                         << QColor(0x94, 0x60, 0x00);
         QTest::newRow("open, due yesterday")
-            << DesignRecordStatus::open << QDate(2026, 3, 31) << "Open \u00b7 Overdue" << QColor("#B42332");
+            << DesignRecordStatus::open << QDate(2026, 3, 31) << "Open \u00b7 Overdue" << QColor(0xB4, 0x23, 0x32);
         QTest::newRow("withdrawn, past due")
-            << DesignRecordStatus::withdrawn << QDate(2026, 3, 1) << "Withdrawn" << QColor("#B42332");
+            << DesignRecordStatus::withdrawn << QDate(2026, 3, 1) << "Withdrawn" << QColor(0xB4, 0x23, 0x32);
         QTest::newRow("not applicable, past due")
-            << DesignRecordStatus::notApplicable << QDate(2026, 3, 1) << "N/A" << QColor("#64748B");
+            << DesignRecordStatus::notApplicable << QDate(2026, 3, 1) << "N/A" << QColor(0x64, 0x74, 0x8B);
         QTest::newRow("issued") << DesignRecordStatus::issued << QDate() << "Issued for construction"
-                                << QColor("#087F4F");
+                                << QColor(0x08, 0x7F, 0x4F);
     }
     void statusPillReadsTheRag() {
         QFETCH(DesignRecordStatus, status);
