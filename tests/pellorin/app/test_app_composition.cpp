@@ -114,6 +114,7 @@
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QUuid>
+#include <QVBoxLayout>
 #include <QWheelEvent>
 
 #include "test_registry.h"
@@ -193,8 +194,8 @@ QWidget *visibleWorkspaceCard(const QWidget *app, const QString &name) {
 }
 
 // The report pack sheet on show: an earlier case's closed sheet may not be gone yet.
-site::MobileReportPackSheet *shownReportPack(const QWidget *app) {
-    for (site::MobileReportPackSheet *sheet : app->findChildren<site::MobileReportPackSheet *>()) {
+site::MobileReportPackSheet *shownReportPack(const QWidget *window) {
+    for (site::MobileReportPackSheet *sheet : window->findChildren<site::MobileReportPackSheet *>()) {
         if (sheet->isVisible()) {
             return sheet;
         }
@@ -282,12 +283,26 @@ class TestAppComposition : public QObject {
     Q_OBJECT
 
     QTemporaryDir m_dir;
+    // The window the app's view sits in; it outlives the app (declared first, it goes last).
+    std::unique_ptr<QWidget> m_window;
     std::unique_ptr<PellorinApp> m_app;
     QString m_projectId;
     std::shared_ptr<QStringList> m_saveOffers;
 
     // Files the app saves land in m_dir, and the names the save panel was offered are kept in order.
     // Bound once, since a port read once cannot be bound again; each caller starts from no offers.
+    // Shows the app's view inside a window of its own, as the desktop host holds it: windows the app
+    // opens over a screen are parented to that window, above the provider container the view
+    // carries, so a window that loses the container fails here as it does for users.
+    void showApp() {
+        m_window = std::make_unique<QWidget>();
+        auto *layout = new QVBoxLayout(m_window.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(m_app.get());
+        m_window->resize(1280, 900);
+        m_window->show();
+    }
+
     std::shared_ptr<QStringList> savedFileOffers() {
         if (!m_saveOffers) {
             m_saveOffers = std::make_shared<QStringList>();
@@ -385,7 +400,7 @@ private Q_SLOTS:
         QVERIFY2(changed.isEmpty(), qPrintable(address + QStringLiteral(": the mouse wheel changed ") + changed));
         // Dialogs a page opened on its own go before the next route.
         for (QWidget *top : QApplication::topLevelWidgets()) {
-            if (top != m_app.get() && top->isVisible() && top->isWindow()) {
+            if (top != m_window.get() && top->isVisible() && top->isWindow()) {
                 top->close();
             }
         }
@@ -969,12 +984,12 @@ private Q_SLOTS:
         QVERIFY(open);
         open->click();
         site::MobileReportPackSheet *pack = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((pack = shownReportPack(m_app.get())), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT((pack = shownReportPack(m_window.get())), 15000);
         QVERIFY(pack->previewButton()->isVisible());
         pack->previewButton()->click();
 
         site::MobileProgressReportQuestionnaire *questions = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((questions = m_app->findChild<site::MobileProgressReportQuestionnaire *>()) &&
+        QTRY_VERIFY_WITH_TIMEOUT((questions = m_window->findChild<site::MobileProgressReportQuestionnaire *>()) &&
                                      questions->isVisible(),
                                  20000);
         const QString summary = QStringLiteral("Roof on; scaffold down next week.");
@@ -1058,7 +1073,7 @@ private Q_SLOTS:
         QVERIFY(open);
         open->click();
         site::MobileReportPackSheet *pack = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((pack = shownReportPack(m_app.get())), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT((pack = shownReportPack(m_window.get())), 15000);
         QWidget *snagRow = nullptr;
         for (QWidget *row : pack->findChildren<QWidget *>()) {
             if (row->objectName().startsWith(QStringLiteral("reportPackOption-snag-"))) {
@@ -1177,7 +1192,7 @@ private Q_SLOTS:
         screen->card(QStringLiteral("1"))->adjustButton()->click();
         site::MobileProgrammeDateSheetContent *sheet = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT(
-            (sheet = m_app->findChild<site::MobileProgrammeDateSheetContent *>()) && sheet->isVisible(), 10000);
+            (sheet = m_window->findChild<site::MobileProgrammeDateSheetContent *>()) && sheet->isVisible(), 10000);
         QCOMPARE(sheet->noticeText(), QStringLiteral("1 linked follow-on row found."));
         sheet->pickRevisedEnd(QDate(2026, 3, 9));
         sheet->toggleFollowOn();
@@ -1304,6 +1319,11 @@ private Q_SLOTS:
             hasPage = hasPage || child->inherits("pellorin::health::ProjectHealthCheckPage");
         }
         QVERIFY(hasPage);
+        // The page reads its project where it stands, in a window over the register's: it loads.
+        QWidget *healthExport = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((healthExport = health->findChild<QWidget *>(QStringLiteral("exportHealthCheck"))) &&
+                                     healthExport->isVisible(),
+                                 10000);
         health->close();
         register_->close();
     }
@@ -2657,8 +2677,7 @@ private Q_SLOTS:
         detail::resetAppPlatform(m_dir.filePath("platform-admin"));
         async::waitForTask(initialiseAppPlatform());
         m_app = std::make_unique<PellorinApp>(QString());
-        m_app->resize(1280, 900);
-        m_app->show();
+        showApp();
         QTRY_COMPARE_WITH_TIMEOUT(m_app->router()->currentLocation(), QStringLiteral("/admin"), 15000);
         QTRY_VERIFY_WITH_TIMEOUT(shownTexts(m_app.get()).contains(QStringLiteral("Accounting, VAT & payment actions")),
                                  20000);
@@ -2723,8 +2742,7 @@ private:
         async::waitForTask(initialiseAppPlatform());
         m_app = std::make_unique<PellorinApp>(QString());
         m_saveOffers.reset(); // its save panel binding went with the last app
-        m_app->resize(1280, 900);
-        m_app->show();
+        showApp();
         const std::optional<Workspace> workspace =
             async::waitForTask(m_app->container().future(activeWorkspaceProvider));
         QVERIFY(workspace);

@@ -24,9 +24,9 @@
 #include "model/report_log/data/report_log_providers.h"
 #include "shared/kit/buttons.h"
 #include "shared/kit/dialogs.h"
-#include "core/platform/dialog_result.h"
 #include "shared/kit/flow_layout.h"
 #include "shared/kit/kit_views.h"
+#include "shared/kit/page_window.h"
 #include "shared/kit/provider_attachment.h"
 #include "shared/kit/text_labels.h"
 #include "shared/kit/transient_message.h"
@@ -37,7 +37,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDesktopServices>
-#include <QDialog>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -1110,20 +1109,8 @@ QCoro::Task<> DesignWorkspacePage::applyCompanyTemplate(QList<QJsonObject> entri
 }
 
 QCoro::Task<> pushDesignWorkspacePage(QWidget *context, DesignWorkspaceOpening opening) {
-    QWidget *top = context ? context->window() : nullptr;
-    auto *frame = new QDialog(top);
-    frame->setObjectName(QStringLiteral("designWorkspaceWindow"));
-    frame->setAttribute(Qt::WA_DeleteOnClose);
-    frame->setWindowTitle(pageTitleText);
-    auto *layout = new QVBoxLayout(frame);
-    layout->setContentsMargins(insets::flush);
-    layout->addWidget(new DesignWorkspacePage(std::move(opening)));
-    if (top) {
-        frame->setGeometry(top->geometry());
-    }
-    DialogResult finished(frame);
-    frame->open();
-    co_await finished;
+    co_await showPageWindow(context, new DesignWorkspacePage(std::move(opening)),
+                            QStringLiteral("designWorkspaceWindow"), pageTitleText);
 }
 
 void registerDesignPages() {

@@ -1,29 +1,15 @@
 #include "features/health/presentation/project_health_check_window.h"
 
-#include "core/platform/dialog_result.h"
-#include "core/theme/metrics.h"
 #include "features/health/presentation/project_health_check_page.h"
+#include "shared/kit/page_window.h"
 
-#include <QDialog>
-#include <QVBoxLayout>
+#include <utility>
 
 namespace pellorin::health {
 
 QCoro::Task<> openProjectHealthCheckWindow(QWidget *context, QString projectId, int phase) {
-    QWidget *top = context ? context->window() : nullptr;
-    auto *frame = new QDialog(top);
-    frame->setObjectName(QStringLiteral("projectHealthCheckWindow"));
-    frame->setAttribute(Qt::WA_DeleteOnClose);
-    frame->setWindowTitle(QStringLiteral("Project Health Check"));
-    auto *layout = new QVBoxLayout(frame);
-    layout->setContentsMargins(insets::flush);
-    layout->addWidget(new ProjectHealthCheckPage(std::move(projectId), phase));
-    if (top) {
-        frame->setGeometry(top->geometry());
-    }
-    DialogResult finished(frame);
-    frame->open();
-    co_await finished;
+    co_await showPageWindow(context, new ProjectHealthCheckPage(std::move(projectId), phase),
+                            QStringLiteral("projectHealthCheckWindow"), QStringLiteral("Project Health Check"));
 }
 
 } // namespace pellorin::health
