@@ -105,8 +105,8 @@ class TestKeyedTableModel : public QObject {
 private Q_SLOTS:
     // Rows that come, go and move are inserted, removed and moved a run of neighbours at a time, so
     // a cell the view holds (its current cell, its selection) stays on its record, and the same list
-    // again signals nothing at all. A large change with few rows staying is one reset, unless a held
-    // cell lies on (or between the held cells lie) a row that stays.
+    // again signals nothing at all. A large change with few rows staying, in many runs, is one reset,
+    // unless a held cell lies on (or between the held cells lies) a row that stays.
     void newListsAreLaidOverTheRowsShown_data() {
         QTest::addColumn<QList<qint64>>("before");
         QTest::addColumn<QList<qint64>>("after");
@@ -136,17 +136,37 @@ private Q_SLOTS:
             {QStringLiteral("removed 4-5"), QStringLiteral("removed 1-1")});
         row("runs inserted", {1, 4}, six, {1, 4}, {QStringLiteral("inserted 1-2"), QStringLiteral("inserted 4-5")});
         row("a run moved", {1, 2, 3, 4, 5}, {4, 5, 1, 2, 3}, {1, 2, 3, 4, 5}, {QStringLiteral("moved 3-4 to 0")});
-        // Few stay: one reset when nothing held would be lost by it, runs otherwise.
-        row("few stay, nothing held", ten, {3, 8}, {}, {QStringLiteral("reset")});
-        row("few stay, every row held", ten, {3, 8}, ten, fewStayByRuns);
-        row("few stay, the row held goes", ten, {3, 8}, {10}, {QStringLiteral("reset")});
-        row("few stay, held around a row that stays", ten, {3, 8}, {1, 5}, fewStayByRuns);
-        row("all new", {1, 2}, {5, 6}, {1, 2}, {QStringLiteral("reset")});
-        row("emptied", {1, 2}, {}, {1, 2}, {QStringLiteral("reset")});
-        row("filled", {}, {1, 2, 3}, {}, {QStringLiteral("reset")});
-        row("many come back, nothing held", {3, 8}, ten, {}, {QStringLiteral("reset")});
-        row("many come back, a row held", {3, 8}, ten, {3},
-            {QStringLiteral("inserted 0-1"), QStringLiteral("inserted 3-6"), QStringLiteral("inserted 8-9")});
+        // Few stay in a few runs: runs, held or not; a list filled, emptied or replaced whole too.
+        row("few stay in few runs", ten, {3, 8}, {}, fewStayByRuns);
+        row("all new", {1, 2}, {5, 6}, {1, 2}, {QStringLiteral("removed 0-1"), QStringLiteral("inserted 0-1")});
+        row("emptied", {1, 2}, {}, {1, 2}, {QStringLiteral("removed 0-1")});
+        row("filled", {}, {1, 2, 3}, {}, {QStringLiteral("inserted 0-2")});
+        // Few stay in many runs (every tenth of a hundred): one reset when nothing held would be
+        // lost by it, runs otherwise.
+        QList<qint64> hundred;
+        QList<qint64> tenths;
+        QStringList tenthsRemoved;
+        QStringList tenthsInserted;
+        for (qint64 id = 1; id <= 100; ++id) {
+            hundred << id;
+            tenths << (id % 10 == 5 ? QList<qint64>{id} : QList<qint64>{});
+        }
+        tenthsRemoved << QStringLiteral("removed 95-99");
+        for (int kept = 84; kept >= 4; kept -= 10) {
+            tenthsRemoved << QStringLiteral("removed %1-%2").arg(kept + 1).arg(kept + 9);
+        }
+        tenthsRemoved << QStringLiteral("removed 0-3");
+        tenthsInserted << QStringLiteral("inserted 0-3");
+        for (int kept = 4; kept <= 84; kept += 10) {
+            tenthsInserted << QStringLiteral("inserted %1-%2").arg(kept + 1).arg(kept + 9);
+        }
+        tenthsInserted << QStringLiteral("inserted 95-99");
+        row("few stay, nothing held", hundred, tenths, {}, {QStringLiteral("reset")});
+        row("few stay, every row held", hundred, tenths, hundred, tenthsRemoved);
+        row("few stay, the row held goes", hundred, tenths, {100}, {QStringLiteral("reset")});
+        row("few stay, held around a row that stays", hundred, tenths, {1, 10}, tenthsRemoved);
+        row("many come back, nothing held", tenths, hundred, {}, {QStringLiteral("reset")});
+        row("many come back, a row held", tenths, hundred, {5}, tenthsInserted);
     }
     void newListsAreLaidOverTheRowsShown() {
         QFETCH(QList<qint64>, before);
@@ -195,32 +215,38 @@ private Q_SLOTS:
         for (int row = 0; row < after.size(); ++row) {
             QCOMPARE(model.rowOf(after.at(row)), int(after.indexOf(after.at(row))));
         }
-        QCOMPARE(model.rowOf(99), -1);
-        QVERIFY(!model.indexOf(99).isValid());
+        QCOMPARE(model.rowOf(999), -1);
+        QVERIFY(!model.indexOf(999).isValid());
     }
 
     // What a view holds through its selection model: the current cell and the selection on a row
     // that stays survive a change that leaves few rows; one on a row that goes lets the rows be reset.
     void aViewsCurrentCellOnARowThatStaysSurvives() {
+        QList<qint64> hundred;
+        QList<qint64> tenths;
+        for (qint64 id = 1; id <= 100; ++id) {
+            hundred << id;
+            tenths << (id % 10 == 5 ? QList<qint64>{id} : QList<qint64>{});
+        }
         LinesModel model;
-        model.setRecords(linesOf({1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
+        model.setRecords(linesOf(hundred));
         QItemSelectionModel selection(&model);
-        selection.setCurrentIndex(model.index(7, 1), QItemSelectionModel::ClearAndSelect);
+        selection.setCurrentIndex(model.index(34, 1), QItemSelectionModel::ClearAndSelect); // record 35
         QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
 
-        model.setRecords(linesOf({3, 8}));
+        model.setRecords(linesOf(tenths));
         QCOMPARE(resets.size(), 0);
-        QCOMPARE(selection.currentIndex(), model.index(1, 1));
-        QVERIFY(selection.isSelected(model.index(1, 1)));
+        QCOMPARE(selection.currentIndex(), model.index(3, 1));
+        QVERIFY(selection.isSelected(model.index(3, 1)));
 
-        model.setRecords(linesOf({1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
+        model.setRecords(linesOf(hundred));
         QCOMPARE(resets.size(), 0);
-        QCOMPARE(selection.currentIndex(), model.index(7, 1));
+        QCOMPARE(selection.currentIndex(), model.index(34, 1));
 
-        selection.setCurrentIndex(model.index(9, 1), QItemSelectionModel::ClearAndSelect);
-        model.setRecords(linesOf({3, 8}));
+        selection.setCurrentIndex(model.index(99, 1), QItemSelectionModel::ClearAndSelect);
+        model.setRecords(linesOf(tenths));
         QCOMPARE(resets.size(), 1);
-        QCOMPARE(shownIds(model), (QList<qint64>{3, 8}));
+        QCOMPARE(shownIds(model), tenths);
         QVERIFY(!selection.currentIndex().isValid());
         QVERIFY(!selection.hasSelection());
     }

@@ -22,11 +22,13 @@ namespace pellorin {
 // scroll position and an editor open in it.
 //
 // When the change is large next to what stays (a search that keeps a few rows of many, or lets them
-// all back), the list is laid in one model reset instead, but only when the reset loses nothing a
-// view holds on a row that stays: no persistent index (a current cell, a selection's corners, an
-// open editor, the hovered cell) lies on a row that stays or has one between its rows. Otherwise the
-// runs are signalled. A view's current cell on a row that goes is dropped by a reset rather than
-// handed to a neighbouring row.
+// all back) and its rows come or go in more than a few runs, the list is laid in one model reset
+// instead (a view that sizes rows one by one must size them again on a reset; a list filled from
+// empty, emptied or replaced whole is a run or two, never a reset), but only when the reset loses
+// nothing a view holds on a row that stays: no persistent index (a current cell, a selection's
+// corners, an open editor, the hovered cell) lies on a row that stays or has one between its rows.
+// Otherwise the runs are signalled. A view's current cell on a row that goes is dropped by a reset
+// rather than handed to a neighbouring row.
 //
 // A subclass says what a record's key is, how many columns there are and what a cell holds for a
 // role; `comparedRoles` are the roles a change is looked for in (what the kit's delegates draw). A
@@ -121,17 +123,26 @@ private:
         QHash<Key, int> wanted;
         wanted.reserve(records.size());
         int coming = 0;
+        int runs = 0; // of rows that come and of rows that go
+        bool comes = false;
         for (const Record &next : std::as_const(records)) {
             const Key key = keyOf(next);
             wanted.insert(key, 0);
-            coming += m_at.contains(key) ? 0 : 1;
+            const bool known = m_at.contains(key);
+            coming += known ? 0 : 1;
+            runs += !known && !comes ? 1 : 0;
+            comes = !known;
         }
         int staying = 0;
+        bool goes = false;
         for (const Record &shown : std::as_const(m_rows)) {
-            staying += wanted.contains(keyOf(shown)) ? 1 : 0;
+            const bool stays = wanted.contains(keyOf(shown));
+            staying += stays ? 1 : 0;
+            runs += !stays && !goes ? 1 : 0;
+            goes = !stays;
         }
         const int going = int(m_rows.size()) - staying;
-        if (resetLosesNothing(wanted, staying, going + coming)) {
+        if (resetLosesNothing(wanted, staying, going + coming, runs)) {
             beginResetModel();
             if constexpr (std::is_const_v<List>) {
                 m_rows = records;
@@ -209,9 +220,10 @@ private:
     }
 
     // Whether laying a list in one reset is worth it (few rows stay next to the rows that go and
-    // come) and loses nothing a view holds: see the class comment.
-    bool resetLosesNothing(const QHash<Key, int> &wanted, int staying, int touched) const {
-        if (touched == 0 || staying * 4 > touched) {
+    // come, in more runs than a few signals) and loses nothing a view holds: see the class comment.
+    bool resetLosesNothing(const QHash<Key, int> &wanted, int staying, int touched, int runs) const {
+        constexpr int fewRuns = 8;
+        if (runs <= fewRuns || staying * 4 > touched) {
             return false;
         }
         int first = int(m_rows.size());
