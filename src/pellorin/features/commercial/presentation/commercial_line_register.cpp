@@ -116,9 +116,10 @@ CommercialLineRegister::CommercialLineRegister(CommercialSection section, Commer
 
     connect(this, &RegisterView::actionPressed, this, &CommercialLineRegister::onPressed);
     // However the model says its rows changed, every row it then shows has its height: rows that
-    // come are sized as they come; a reset, a move or a new layout sizes every row again (a reset
-    // gives every row the uniform height); a row's exact height is forgotten with the row, so a line
-    // that goes and comes back, or is shown again after a reset, is sized again.
+    // come are sized as they come; a reset, a move or a new layout sizes every row again (after a
+    // reset the header keeps the heights by place, not by line, so a line with a journal would take
+    // the height of whichever row stood there); a row's exact height is forgotten with the row, so a
+    // line that goes and comes back, or is shown again after a reset, is sized again.
     connect(m_lines, &QAbstractItemModel::rowsInserted, this,
             [this](const QModelIndex &, int first, int last) { fitRows(first, last, false); });
     connect(m_lines, &QAbstractItemModel::rowsAboutToBeRemoved, this, [this](const QModelIndex &, int first, int last) {
