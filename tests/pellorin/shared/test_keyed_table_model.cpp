@@ -2,6 +2,7 @@
 #include "test_registry.h"
 
 #include <QAbstractItemModelTester>
+#include <QItemSelectionModel>
 #include <QPersistentModelIndex>
 #include <QSignalSpy>
 #include <QTest>
@@ -102,66 +103,152 @@ class TestKeyedTableModel : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    // Rows that come, go and move are inserted, removed and moved one by one, so a cell the view
-    // holds (its current cell, its selection) stays on its record, and the same list again signals
-    // nothing at all.
+    // Rows that come, go and move are inserted, removed and moved a run of neighbours at a time, so
+    // a cell the view holds (its current cell, its selection) stays on its record, and the same list
+    // again signals nothing at all. A large change with few rows staying, in many runs, is one reset,
+    // unless a held cell lies on (or between the held cells lies) a row that stays.
     void newListsAreLaidOverTheRowsShown_data() {
         QTest::addColumn<QList<qint64>>("before");
         QTest::addColumn<QList<qint64>>("after");
-        QTest::addColumn<int>("removed");
-        QTest::addColumn<int>("inserted");
-        QTest::addColumn<int>("moved");
-        QTest::newRow("the same rows") << QList<qint64>{1, 2, 3} << QList<qint64>{1, 2, 3} << 0 << 0 << 0;
-        QTest::newRow("one added in the middle") << QList<qint64>{1, 3} << QList<qint64>{1, 2, 3} << 0 << 1 << 0;
-        QTest::newRow("one gone") << QList<qint64>{1, 2, 3} << QList<qint64>{1, 3} << 1 << 0 << 0;
-        QTest::newRow("last to first") << QList<qint64>{1, 2, 3} << QList<qint64>{3, 1, 2} << 0 << 0 << 1;
-        QTest::newRow("reversed") << QList<qint64>{1, 2, 3, 4} << QList<qint64>{4, 3, 2, 1} << 0 << 0 << 3;
-        QTest::newRow("all new") << QList<qint64>{1, 2} << QList<qint64>{5, 6} << 2 << 2 << 0;
-        QTest::newRow("emptied") << QList<qint64>{1, 2} << QList<qint64>{} << 2 << 0 << 0;
-        QTest::newRow("a key twice stays twice") << QList<qint64>{1} << QList<qint64>{1, 1} << 0 << 1 << 0;
-        QTest::newRow("a key twice once more") << QList<qint64>{1, 1, 2} << QList<qint64>{1, 2} << 1 << 0 << 1;
+        QTest::addColumn<QList<qint64>>("held"); // the records whose rows a persistent index is on
+        QTest::addColumn<QStringList>("signalled");
+        const QList<qint64> ten{1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+        const QList<qint64> six{1, 2, 3, 4, 5, 6};
+        const QStringList fewStayByRuns{QStringLiteral("removed 8-9"), QStringLiteral("removed 3-6"),
+                                        QStringLiteral("removed 0-1")};
+        const auto row = [](const char *name, const QList<qint64> &before, const QList<qint64> &after,
+                            const QList<qint64> &held, const QStringList &signalled) {
+            QTest::newRow(name) << before << after << held << signalled;
+        };
+        row("the same rows", {1, 2, 3}, {1, 2, 3}, {1, 2, 3}, {});
+        row("one added in the middle", {1, 3}, {1, 2, 3}, {1, 3}, {QStringLiteral("inserted 1-1")});
+        row("one gone", {1, 2, 3}, {1, 3}, {1, 2, 3}, {QStringLiteral("removed 1-1")});
+        row("last to first", {1, 2, 3}, {3, 1, 2}, {1, 2, 3}, {QStringLiteral("moved 2-2 to 0")});
+        row("reversed", {1, 2, 3, 4}, {4, 3, 2, 1}, {1, 2, 3, 4},
+            {QStringLiteral("moved 3-3 to 0"), QStringLiteral("moved 3-3 to 1"), QStringLiteral("moved 3-3 to 2")});
+        row("a key twice stays twice", {1}, {1, 1}, {1}, {QStringLiteral("inserted 1-1")});
+        row("a key twice once more", {1, 1, 2}, {1, 2}, {1, 1, 2},
+            {QStringLiteral("moved 2-2 to 1"), QStringLiteral("removed 2-2")});
+        row("a run gone at the start", six, {4, 5, 6}, six, {QStringLiteral("removed 0-2")});
+        row("a run gone in the middle", six, {1, 2, 6}, six, {QStringLiteral("removed 2-4")});
+        row("a run gone at the end", six, {1, 2, 3}, six, {QStringLiteral("removed 3-5")});
+        row("keeps and removals interleaved", {1, 2, 3, 4, 5, 6, 7}, {1, 3, 4, 7}, {1, 2, 3, 4, 5, 6, 7},
+            {QStringLiteral("removed 4-5"), QStringLiteral("removed 1-1")});
+        row("runs inserted", {1, 4}, six, {1, 4}, {QStringLiteral("inserted 1-2"), QStringLiteral("inserted 4-5")});
+        row("a run moved", {1, 2, 3, 4, 5}, {4, 5, 1, 2, 3}, {1, 2, 3, 4, 5}, {QStringLiteral("moved 3-4 to 0")});
+        // Few stay in a few runs: runs, held or not; a list filled, emptied or replaced whole too.
+        row("few stay in few runs", ten, {3, 8}, {}, fewStayByRuns);
+        row("all new", {1, 2}, {5, 6}, {1, 2}, {QStringLiteral("removed 0-1"), QStringLiteral("inserted 0-1")});
+        row("emptied", {1, 2}, {}, {1, 2}, {QStringLiteral("removed 0-1")});
+        row("filled", {}, {1, 2, 3}, {}, {QStringLiteral("inserted 0-2")});
+        // Few stay in many runs (every tenth of a hundred): one reset when nothing held would be
+        // lost by it, runs otherwise.
+        QList<qint64> hundred;
+        QList<qint64> tenths;
+        QStringList tenthsRemoved;
+        QStringList tenthsInserted;
+        for (qint64 id = 1; id <= 100; ++id) {
+            hundred << id;
+            tenths << (id % 10 == 5 ? QList<qint64>{id} : QList<qint64>{});
+        }
+        tenthsRemoved << QStringLiteral("removed 95-99");
+        for (int kept = 84; kept >= 4; kept -= 10) {
+            tenthsRemoved << QStringLiteral("removed %1-%2").arg(kept + 1).arg(kept + 9);
+        }
+        tenthsRemoved << QStringLiteral("removed 0-3");
+        tenthsInserted << QStringLiteral("inserted 0-3");
+        for (int kept = 4; kept <= 84; kept += 10) {
+            tenthsInserted << QStringLiteral("inserted %1-%2").arg(kept + 1).arg(kept + 9);
+        }
+        tenthsInserted << QStringLiteral("inserted 95-99");
+        row("few stay, nothing held", hundred, tenths, {}, {QStringLiteral("reset")});
+        row("few stay, every row held", hundred, tenths, hundred, tenthsRemoved);
+        row("few stay, the row held goes", hundred, tenths, {100}, {QStringLiteral("reset")});
+        row("few stay, held around a row that stays", hundred, tenths, {1, 10}, tenthsRemoved);
+        row("many come back, nothing held", tenths, hundred, {}, {QStringLiteral("reset")});
+        row("many come back, a row held", tenths, hundred, {5}, tenthsInserted);
     }
     void newListsAreLaidOverTheRowsShown() {
         QFETCH(QList<qint64>, before);
         QFETCH(QList<qint64>, after);
-        QFETCH(int, removed);
-        QFETCH(int, inserted);
-        QFETCH(int, moved);
+        QFETCH(QList<qint64>, held);
+        QFETCH(QStringList, signalled);
 
         LinesModel model;
         QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
         model.setRecords(linesOf(before));
-        QList<QPersistentModelIndex> held;
+        QList<std::pair<qint64, QPersistentModelIndex>> holds;
         for (int row = 0; row < model.rowCount(); ++row) {
-            held.append(model.index(row, 2));
+            if (held.contains(before.at(row))) {
+                holds.append({before.at(row), model.index(row, 2)});
+            }
         }
-        QSignalSpy removals(&model, &QAbstractItemModel::rowsRemoved);
-        QSignalSpy insertions(&model, &QAbstractItemModel::rowsInserted);
-        QSignalSpy moves(&model, &QAbstractItemModel::rowsMoved);
+        QStringList log;
+        const auto rows = [&log](const char *what) {
+            return [&log, what](const QModelIndex &, int first, int last) {
+                log << QStringLiteral("%1 %2-%3").arg(QLatin1String(what)).arg(first).arg(last);
+            };
+        };
+        connect(&model, &QAbstractItemModel::rowsRemoved, this, rows("removed"));
+        connect(&model, &QAbstractItemModel::rowsInserted, this, rows("inserted"));
+        connect(&model, &QAbstractItemModel::rowsMoved, this,
+                [&log](const QModelIndex &, int first, int last, const QModelIndex &, int to) {
+                    log << QStringLiteral("moved %1-%2 to %3").arg(first).arg(last).arg(to);
+                });
+        connect(&model, &QAbstractItemModel::modelReset, this, [&log] { log << QStringLiteral("reset"); });
         QSignalSpy changes(&model, &QAbstractItemModel::dataChanged);
-        QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
 
         model.setRecords(linesOf(after));
+        disconnect(&model, nullptr, this, nullptr);
 
         QCOMPARE(shownIds(model), after);
-        QCOMPARE(removals.size(), removed);
-        QCOMPARE(insertions.size(), inserted);
-        QCOMPARE(moves.size(), moved);
+        QCOMPARE(log, signalled);
         QCOMPARE(changes.size(), 0);
-        QCOMPARE(resets.size(), 0);
-        for (int at = 0; at < held.size(); ++at) {
-            if (!held.at(at).isValid()) {
-                QVERIFY(!after.contains(before.at(at)) || before.count(before.at(at)) > after.count(before.at(at)));
+        for (const auto &[id, index] : std::as_const(holds)) {
+            if (!index.isValid()) {
+                QVERIFY(!after.contains(id) || before.count(id) > after.count(id));
                 continue;
             }
-            QCOMPARE(model.record(held.at(at).row()).id, before.at(at));
-            QCOMPARE(held.at(at).column(), 2);
+            QCOMPARE(model.record(index.row()).id, id);
+            QCOMPARE(index.column(), 2);
         }
         for (int row = 0; row < after.size(); ++row) {
             QCOMPARE(model.rowOf(after.at(row)), int(after.indexOf(after.at(row))));
         }
-        QCOMPARE(model.rowOf(99), -1);
-        QVERIFY(!model.indexOf(99).isValid());
+        QCOMPARE(model.rowOf(999), -1);
+        QVERIFY(!model.indexOf(999).isValid());
+    }
+
+    // What a view holds through its selection model: the current cell and the selection on a row
+    // that stays survive a change that leaves few rows; one on a row that goes lets the rows be reset.
+    void aViewsCurrentCellOnARowThatStaysSurvives() {
+        QList<qint64> hundred;
+        QList<qint64> tenths;
+        for (qint64 id = 1; id <= 100; ++id) {
+            hundred << id;
+            tenths << (id % 10 == 5 ? QList<qint64>{id} : QList<qint64>{});
+        }
+        LinesModel model;
+        model.setRecords(linesOf(hundred));
+        QItemSelectionModel selection(&model);
+        selection.setCurrentIndex(model.index(34, 1), QItemSelectionModel::ClearAndSelect); // record 35
+        QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+
+        model.setRecords(linesOf(tenths));
+        QCOMPARE(resets.size(), 0);
+        QCOMPARE(selection.currentIndex(), model.index(3, 1));
+        QVERIFY(selection.isSelected(model.index(3, 1)));
+
+        model.setRecords(linesOf(hundred));
+        QCOMPARE(resets.size(), 0);
+        QCOMPARE(selection.currentIndex(), model.index(34, 1));
+
+        selection.setCurrentIndex(model.index(99, 1), QItemSelectionModel::ClearAndSelect);
+        model.setRecords(linesOf(tenths));
+        QCOMPARE(resets.size(), 1);
+        QCOMPARE(shownIds(model), tenths);
+        QVERIFY(!selection.currentIndex().isValid());
+        QVERIFY(!selection.hasSelection());
     }
 
     // A changed record signals only the span of columns whose shown values changed; a record

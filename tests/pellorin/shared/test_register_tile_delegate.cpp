@@ -1,7 +1,10 @@
+#include "shared/register/register_line_fit.h"
 #include "shared/register/register_roles.h"
 #include "shared/register/register_tile_delegate.h"
 #include "test_registry.h"
 
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
 #include <QStandardItemModel>
@@ -125,6 +128,48 @@ private Q_SLOTS:
         QVERIFY2(top >= 0, "the text is drawn");
         QVERIFY2(bottom - top + 1 >= leastInkHeight, qPrintable(QString::number(bottom - top + 1)));
         QVERIFY2(right < 134, "the text stays inside the tile's inset");
+    }
+
+    // The rule the tiles above draw by, and a totals strip beside a register too: a line is made
+    // smaller until it fits, from the size it really draws at, and cut only at the legible floor.
+    void aLineIsFittedToItsWidth_data() {
+        QTest::addColumn<int>("pixelSize"); // 0: the font is given in points
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<double>("room"); // the width, as a part of the line's own advance
+        QTest::addColumn<bool>("shrinks");
+        QTest::addColumn<bool>("cut");
+        const QString figure = QStringLiteral("GBP 1,245,000,000.00");
+        QTest::newRow("fits") << 14 << figure << 1.0 << false << false;
+        QTest::newRow("a little too wide: smaller, whole") << 14 << figure << 0.8 << true << false;
+        QTest::newRow("far too wide: at the floor, cut") << 14 << figure << 0.3 << true << true;
+        QTest::newRow("in points: smaller than it draws at") << 0 << figure << 0.85 << true << false;
+        QTest::newRow("already below the floor: cut, never grown") << 8 << figure << 0.6 << false << true;
+        QTest::newRow("no room: nothing shown") << 14 << figure << 0.0 << false << true;
+    }
+    void aLineIsFittedToItsWidth() {
+        QFETCH(int, pixelSize);
+        QFETCH(QString, text);
+        QFETCH(double, room);
+        QFETCH(bool, shrinks);
+        QFETCH(bool, cut);
+        QFont font;
+        if (pixelSize > 0) {
+            font.setPixelSize(pixelSize);
+        } else {
+            font.setPointSizeF(13);
+        }
+        const int drawnAt = QFontInfo(font).pixelSize();
+        const int width = int(QFontMetrics(font).horizontalAdvance(text) * room);
+        const RegisterFittedLine fitted = registerFittedLine(font, text, width);
+        const int size = QFontInfo(fitted.font).pixelSize();
+        QCOMPARE(size < drawnAt, shrinks);
+        QVERIFY2(size >= std::min(drawnAt, registerLeastLinePixels), qPrintable(QString::number(size)));
+        QCOMPARE(fitted.text != text, cut);
+        QVERIFY(QFontMetrics(fitted.font).horizontalAdvance(fitted.text) <= width);
+        if (cut && width > 0) {
+            QCOMPARE(size, std::min(drawnAt, registerLeastLinePixels)); // cut only where it can shrink no more
+            QVERIFY(fitted.text.endsWith(QChar(0x2026)));
+        }
     }
 
     void aZeroBorderWidthDrawsNoOutline() {

@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QList>
 
+#include <algorithm>
 #include <concepts>
 #include <iterator>
 #include <type_traits>
@@ -13,9 +14,21 @@ namespace pellorin {
 
 // A register's rows: records named by a key (the record's id), by a fixed set of columns, in the
 // order given. A new list is laid over the rows shown as removals, insertions and moves of the rows
-// it touches, and a row whose record changed signals `dataChanged` only across the columns whose
-// values changed. A refresh that brings the same records signals nothing, so a view keeps its
-// current cell, its selection, its scroll position and an editor open in it.
+// it touches, each run of neighbouring rows in one signal: rows that go together are removed in one
+// `rowsRemoved`, rows that come together inserted in one `rowsInserted`, rows that keep their order
+// but move together moved in one `rowsMoved` (a view's work is per signal, not per row). A row whose
+// record changed signals `dataChanged` only across the columns whose values changed. A refresh that
+// brings the same records signals nothing, so a view keeps its current cell, its selection, its
+// scroll position and an editor open in it.
+//
+// When the change is large next to what stays (a search that keeps a few rows of many, or lets them
+// all back) and its rows come or go in more than a few runs, the list is laid in one model reset
+// instead (a view that sizes rows one by one must size them again on a reset; a list filled from
+// empty, emptied or replaced whole is a run or two, never a reset), but only when the reset loses
+// nothing a view holds on a row that stays: no persistent index (a current cell, a selection's
+// corners, an open editor, the hovered cell) lies on a row that stays or has one between its rows.
+// Otherwise the runs are signalled. A view's current cell on a row that goes is dropped by a reset
+// rather than handed to a neighbouring row.
 //
 // A subclass says what a record's key is, how many columns there are and what a cell holds for a
 // role; `comparedRoles` are the roles a change is looked for in (what the kit's delegates draw). A
@@ -109,38 +122,94 @@ private:
         };
         QHash<Key, int> wanted;
         wanted.reserve(records.size());
+        int coming = 0;
+        int runs = 0; // of rows that come and of rows that go
+        bool comes = false;
         for (const Record &next : std::as_const(records)) {
-            wanted.insert(keyOf(next), 0);
+            const Key key = keyOf(next);
+            wanted.insert(key, 0);
+            const bool known = m_at.contains(key);
+            coming += known ? 0 : 1;
+            runs += !known && !comes ? 1 : 0;
+            comes = !known;
         }
-        for (int at = int(m_rows.size()) - 1; at >= 0; --at) {
-            if (!wanted.contains(keyOf(m_rows.at(at)))) {
-                beginRemoveRows({}, at, at);
-                m_rows.removeAt(at);
-                endRemoveRows();
-            }
+        int staying = 0;
+        bool goes = false;
+        for (const Record &shown : std::as_const(m_rows)) {
+            const bool stays = wanted.contains(keyOf(shown));
+            staying += stays ? 1 : 0;
+            runs += !stays && !goes ? 1 : 0;
+            goes = !stays;
         }
-        for (int i = 0; i < records.size(); ++i) {
-            const Key key = keyOf(records.at(i));
-            // Rows keep their order in nearly every refresh, so the row sought is nearly always at `i`.
-            int found = -1;
-            for (int j = i; j < m_rows.size(); ++j) {
-                if (keyOf(m_rows.at(j)) == key) {
-                    found = j;
-                    break;
-                }
+        const int going = int(m_rows.size()) - staying;
+        if (resetLosesNothing(wanted, staying, going + coming, runs)) {
+            beginResetModel();
+            if constexpr (std::is_const_v<List>) {
+                m_rows = records;
+            } else {
+                m_rows = std::move(records);
             }
-            if (found < 0) {
-                beginInsertRows({}, i, i);
-                m_rows.insert(i, take(i));
-                endInsertRows();
+            reindex();
+            endResetModel();
+            return;
+        }
+        for (int last = int(m_rows.size()) - 1; last >= 0; --last) {
+            if (wanted.contains(keyOf(m_rows.at(last)))) {
                 continue;
             }
+            int first = last;
+            while (first > 0 && !wanted.contains(keyOf(m_rows.at(first - 1)))) {
+                --first;
+            }
+            beginRemoveRows({}, first, last);
+            m_rows.remove(first, last - first + 1);
+            endRemoveRows();
+            last = first;
+        }
+        // How many of the rows not yet laid show each key: a key with none left comes new.
+        QHash<Key, int> unlaid;
+        unlaid.reserve(m_rows.size());
+        for (const Record &shown : std::as_const(m_rows)) {
+            ++unlaid[keyOf(shown)];
+        }
+        const auto isNew = [&](int i) { return unlaid.value(keyOf(records.at(i))) == 0; };
+        for (int i = 0; i < records.size();) {
+            if (isNew(i)) {
+                int end = i + 1;
+                while (end < records.size() && isNew(end)) {
+                    ++end;
+                }
+                beginInsertRows({}, i, end - 1);
+                for (int at = i; at < end; ++at) {
+                    m_rows.insert(at, take(at));
+                }
+                endInsertRows();
+                i = end;
+                continue;
+            }
+            // Rows keep their order in nearly every refresh, so the row sought is nearly always at `i`.
+            const Key key = keyOf(records.at(i));
+            int found = i;
+            while (!(keyOf(m_rows.at(found)) == key)) {
+                ++found;
+            }
+            int end = i + 1;
             if (found != i) {
-                beginMoveRows({}, found, found, {}, i);
-                m_rows.move(found, i);
+                while (end < records.size() && found + (end - i) < m_rows.size() &&
+                       keyOf(m_rows.at(found + (end - i))) == keyOf(records.at(end))) {
+                    ++end;
+                }
+                beginMoveRows({}, found, found + (end - i) - 1, {}, i);
+                for (int at = i; at < end; ++at) {
+                    m_rows.move(found + (at - i), at);
+                }
                 endMoveRows();
             }
-            replaceAt(i, take(i));
+            for (int at = i; at < end; ++at) {
+                --unlaid[keyOf(m_rows.at(at))];
+                replaceAt(at, take(at));
+            }
+            i = end;
         }
         if (m_rows.size() > records.size()) { // a key that stood twice in the rows before
             beginRemoveRows({}, int(records.size()), int(m_rows.size()) - 1);
@@ -148,6 +217,30 @@ private:
             endRemoveRows();
         }
         reindex();
+    }
+
+    // Whether laying a list in one reset is worth it (few rows stay next to the rows that go and
+    // come, in more runs than a few signals) and loses nothing a view holds: see the class comment.
+    bool resetLosesNothing(const QHash<Key, int> &wanted, int staying, int touched, int runs) const {
+        constexpr int fewRuns = 8;
+        if (runs <= fewRuns || staying * 4 > touched) {
+            return false;
+        }
+        int first = int(m_rows.size());
+        int last = -1;
+        const QModelIndexList held = persistentIndexList();
+        for (const QModelIndex &index : held) {
+            if (index.isValid()) {
+                first = std::min(first, index.row());
+                last = std::max(last, index.row());
+            }
+        }
+        for (int row = first; row <= last; ++row) {
+            if (wanted.contains(keyOf(m_rows.at(row)))) {
+                return false;
+            }
+        }
+        return true;
     }
 
     template<typename Next>

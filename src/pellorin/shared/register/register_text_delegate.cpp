@@ -2,10 +2,10 @@
 
 #include "core/theme/metrics.h"
 #include "core/theme/pellorin_theme.h"
+#include "shared/register/register_line_fit.h"
 #include "shared/register/register_roles.h"
 #include "shared/register/register_view.h"
 
-#include <QFontInfo>
 #include <QLineEdit>
 #include <QPainter>
 
@@ -14,9 +14,6 @@
 namespace pellorin {
 
 namespace {
-
-// The smallest a line is drawn to fit its cell.
-constexpr int rtdLeastPixels = 10;
 
 struct RtdLine {
     QString text;
@@ -118,20 +115,15 @@ void RegisterTextDelegate::paintLines(QPainter *painter, const QStyleOptionViewI
         const RtdLine &line = lines.at(i);
         if (!line.text.isEmpty()) {
             QFont font = rtdFont(base, line.pixelSize, line.weight);
-            const QFontMetrics metrics(font);
-            const int advance = metrics.horizontalAdvance(line.text);
             QString text = line.text;
-            if (advance > area.width() && m_look.elide) {
-                text = metrics.elidedText(line.text, Qt::ElideRight, area.width());
-            } else if (advance > area.width() && advance > 0) {
-                // Smaller until it fits (a register's line is never wrapped), but not below a size
-                // that can still be read: a long line is cut with "…" there instead.
-                const int size = font.pixelSize() > 0 ? font.pixelSize() : QFontInfo(font).pixelSize();
-                const int fitted = int(std::floor(size * double(area.width()) / advance));
-                font.setPixelSize(std::max(rtdLeastPixels, fitted));
-                if (fitted < rtdLeastPixels) {
-                    text = QFontMetrics(font).elidedText(line.text, Qt::ElideRight, area.width());
-                }
+            if (m_look.elide) {
+                text = QFontMetrics(font).elidedText(line.text, Qt::ElideRight, area.width());
+            } else {
+                // Smaller until it fits (a register's line is never wrapped), cut only below a
+                // legible size.
+                RegisterFittedLine fitted = registerFittedLine(font, line.text, area.width());
+                font = std::move(fitted.font);
+                text = std::move(fitted.text);
             }
             painter->setFont(font);
             painter->setPen(line.colour);

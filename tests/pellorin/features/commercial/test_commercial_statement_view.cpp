@@ -511,6 +511,73 @@ private Q_SLOTS:
         QCOMPARE(h.replies, QStringList{"Agreed"});
     }
 
+    // However the register's model lays the new lines over its rows (inserting them, moving them,
+    // resetting to them, or taking a line away and bringing it back), every row is as high as the
+    // same lines shown in a register of their own: a row's height goes with its line, never with the
+    // place a line stood in before (a reset keeps the heights of the places), and a line's row that
+    // went is sized again when it comes back.
+    void rowsAreSizedHoweverTheLinesChange_data() {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QByteArray>("signal"); // how the model is expected to say it
+        QTest::newRow("most lines replaced, the kept ones a place on") << "replace" << QByteArray(SIGNAL(modelReset()));
+        QTest::newRow("a block moved to the end")
+            << "move" << QByteArray(SIGNAL(rowsMoved(QModelIndex, int, int, QModelIndex, int)));
+        QTest::newRow("an edited line taken away and brought back")
+            << "back" << QByteArray(SIGNAL(rowsInserted(QModelIndex, int, int)));
+    }
+    void rowsAreSizedHoweverTheLinesChange() {
+        QFETCH(QString, change);
+        QFETCH(QByteArray, signal);
+        CommercialJournalEntry entry;
+        entry.role = QStringLiteral("contractor");
+        entry.status = QStringLiteral("Contractor comment");
+        entry.comment = QStringLiteral("Quote attached");
+        entry.createdAt = QStringLiteral("2026-05-01T10:00:00Z");
+        // Fifty lines, every fifth with a journal (its row taller than the others).
+        QList<CommercialLine> lines;
+        for (int i = 0; i < 50; ++i) {
+            lines.append(CommercialLine::blank(QStringLiteral("1")));
+            if (i % 5 == 0) {
+                lines.last().communicationJournal = {entry, entry, entry};
+            }
+        }
+        ViewHarness h;
+        h.document.variations = lines;
+        h.refresh();
+        if (change == QStringLiteral("replace")) {
+            QList<CommercialLine> next;
+            for (int i = 0; i < lines.size(); ++i) {
+                next.append(i % 5 == 1 ? lines.at(i - 1) : CommercialLine::blank(QStringLiteral("1")));
+            }
+            lines = next;
+        } else if (change == QStringLiteral("move")) {
+            lines = lines.mid(12) + lines.first(12);
+        } else if (change == QStringLiteral("back")) {
+            // An edit sizes the line's row to its cards; the row is then taken away.
+            lines.first().description = QStringLiteral("Revised drainage");
+            h.document.variations = lines;
+            h.refresh();
+            h.document.variations.removeFirst();
+            h.refresh();
+        }
+        QSignalSpy said(h.grid()->lines(), signal.constData());
+        h.document.variations = lines;
+        h.refresh();
+        QVERIFY(!said.isEmpty());
+        ViewHarness fresh;
+        fresh.document.variations = lines;
+        fresh.refresh();
+        QCOMPARE(h.grid()->lines()->rowCount(), int(lines.size()));
+        for (int row = 0; row < int(lines.size()); ++row) {
+            QVERIFY2(h.grid()->rowHeight(row) == fresh.grid()->rowHeight(row),
+                     qPrintable(QStringLiteral("row %1: %2, shown afresh %3")
+                                    .arg(row)
+                                    .arg(h.grid()->rowHeight(row))
+                                    .arg(fresh.grid()->rowHeight(row))));
+        }
+        QCOMPARE(h.grid()->height(), fresh.grid()->height()); // the register as high as its rows
+    }
+
     void statusList_data() {
         QTest::addColumn<QString>("stored");
         QTest::addColumn<QString>("shown");

@@ -183,9 +183,10 @@ private Q_SLOTS:
                                                   QStringLiteral("4:actions-actions"),
                                                   QStringLiteral("5:actions-actions")}
                                    << 0 << 0;
+        // The section's three rows go together: one removal.
         QTest::newRow("collapsed") << GridChange(
                                           [](PlannerProgramme &p, PlannerGridView &) { p.collapsedSummaryIds = {1}; })
-                                   << QStringList{QStringLiteral("1:actions-actions")} << 0 << 3;
+                                   << QStringList{QStringLiteral("1:actions-actions")} << 0 << 1;
         QTest::newRow("a row added") << GridChange([](PlannerProgramme &p, PlannerGridView &) {
             p.tasks << gridRow(6, QStringLiteral("Skirting"), QStringLiteral("Joinery"), gridDay(7, 20), gridDay(7, 21),
                                5, 1);

@@ -115,11 +115,27 @@ CommercialLineRegister::CommercialLineRegister(CommercialSection section, Commer
     setColumnDelegate(Model::status, new RegisterChoiceDelegate(look, tile, kCommercialStatuses, this));
 
     connect(this, &RegisterView::actionPressed, this, &CommercialLineRegister::onPressed);
+    // However the model says its rows changed, every row it then shows has its height: rows that
+    // come are sized as they come; a reset, a move or a new layout sizes every row again (after a
+    // reset the header keeps the heights by place, not by line, so a line with a journal would take
+    // the height of whichever row stood there); a row's exact height is forgotten with the row, so a
+    // line that goes and comes back, or is shown again after a reset, is sized again.
     connect(m_lines, &QAbstractItemModel::rowsInserted, this,
             [this](const QModelIndex &, int first, int last) { fitRows(first, last, false); });
+    connect(m_lines, &QAbstractItemModel::rowsAboutToBeRemoved, this, [this](const QModelIndex &, int first, int last) {
+        for (int row = first; row <= last; ++row) {
+            m_fitted.remove(m_lines->record(row).line.id);
+        }
+    });
+    connect(m_lines, &QAbstractItemModel::modelReset, this, [this] {
+        m_fitted.clear();
+        fitRows(0, m_lines->rowCount() - 1, false);
+    });
+    const auto fitAll = [this] { fitRows(0, m_lines->rowCount() - 1, false); };
+    connect(m_lines, &QAbstractItemModel::rowsMoved, this, fitAll);
+    connect(m_lines, &QAbstractItemModel::layoutChanged, this, fitAll);
     connect(m_lines, &QAbstractItemModel::dataChanged, this,
             [this](const QModelIndex &from, const QModelIndex &to) { fitRows(from.row(), to.row(), true); });
-    connect(m_lines, &QAbstractItemModel::rowsMoved, this, [this] { fitRows(0, m_lines->rowCount() - 1, false); });
     placeColumns();
     fitHeight();
 }
@@ -298,12 +314,13 @@ int CommercialLineRegister::rowHeightFor(int row, bool exactly) const {
 void CommercialLineRegister::fitRows(int first, int last, bool exactly) {
     for (int row = std::max(first, 0); row <= last && row < m_lines->rowCount(); ++row) {
         const qint64 id = m_lines->record(row).line.id;
-        if (exactly) {
+        // A row sized exactly once stays exact: its height is worked out again rather than trusted
+        // to have moved with it.
+        const bool exact = exactly || m_fitted.contains(id);
+        if (exact) {
             m_fitted.insert(id);
-        } else if (m_fitted.contains(id)) {
-            continue;
         }
-        const int height = rowHeightFor(row, exactly || commercialJournalIsEmpty(m_lines->record(row).line));
+        const int height = rowHeightFor(row, exact || commercialJournalIsEmpty(m_lines->record(row).line));
         if (rowHeight(row) != height) {
             setRowHeightAt(row, height);
         }

@@ -7,17 +7,14 @@
 #include "features/commercial/presentation/commercial_requested_by_dialog.h"
 #include "features/commercial/presentation/commercial_view_parts.h"
 #include "shared/kit/buttons.h"
+#include "shared/register/register_line_fit.h"
 
-#include <QFontInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPainter>
 #include <QScrollBar>
 #include <QVBoxLayout>
-
-#include <algorithm>
-#include <cmath>
 
 namespace pellorin {
 
@@ -59,9 +56,6 @@ QWidget *cspPill(const QString &label, QLabel *&value) {
     return pill;
 }
 
-// The smallest a total is drawn to fit its column.
-constexpr int kLeastFigurePixels = 9;
-
 } // namespace
 
 // The totals row: "SUB TOTALS" under the first four columns, the omit and add totals under their
@@ -100,16 +94,16 @@ protected:
             QFont font = this->font();
             font.setWeight(i == 0 || i == 4 ? QFont::Bold : QFont::Normal);
             // The totals are figures: drawn smaller when their columns are narrow rather than cut
-            // short ("GBP 80,0…" says nothing), and cut only below a legible size.
-            const int advance = QFontMetrics(font).horizontalAdvance(shown[i]);
-            if (i >= 2 && advance > cell.width() && cell.width() > 0) {
-                const int size = font.pixelSize() > 0 ? font.pixelSize() : QFontInfo(font).pixelSize();
-                font.setPixelSize(std::max(kLeastFigurePixels, int(std::floor(size * double(cell.width()) / advance))));
+            // short ("GBP 80,0…" says nothing), and cut only below a legible size, as a cell's are.
+            RegisterFittedLine fitted{font, shown[i]};
+            if (i >= 2) {
+                fitted = registerFittedLine(font, shown[i], cell.width());
+            } else {
+                fitted.text = QFontMetrics(font).elidedText(shown[i], Qt::ElideRight, cell.width());
             }
-            painter.setFont(font);
+            painter.setFont(fitted.font);
             painter.setPen(QColor(commercialpalette::gridInk));
-            painter.drawText(cell, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                             QFontMetrics(font).elidedText(shown[i], Qt::ElideRight, cell.width()));
+            painter.drawText(cell, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, fitted.text);
         }
     }
 

@@ -182,7 +182,9 @@ void DesignRegisterTable::fitColumns() {
 
 void DesignRegisterTable::fitHeight() {
     // Every row is as high as the others, so the height follows from their count without reading
-    // each row (a search lays thousands of rows over the table one by one).
+    // each row. It is worked out for each run of rows the model inserts or removes and once after
+    // a reset (a search over thousands of rows lays them in a few runs or one reset); rows that
+    // move leave it as it was.
     const int header = horizontalHeader()->isHidden() ? 0 : horizontalHeader()->height();
     const int bar =
         horizontalScrollBarPolicy() == Qt::ScrollBarAlwaysOff ? 0 : horizontalScrollBar()->sizeHint().height();
