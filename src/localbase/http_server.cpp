@@ -408,6 +408,7 @@ public:
             dropIdle();
         } else {
             m_keepAlive = false;
+            m_leaving = true; // whatever the requests under way asked for
         }
     }
     // Tells the ledger when the connection starts or stops waiting for a head; otherwise a
@@ -1087,6 +1088,7 @@ private:
     }
 
     void finished(const HttpResponse &resp, bool keepAlive) {
+        keepAlive = keepAlive && !m_leaving;
         m_busy = false;
         m_started = false;
         releaseHeld();
@@ -1151,6 +1153,7 @@ private:
     std::optional<HttpResponse> m_refusedBehind; // a request behind them refused, answered after them
     bool m_closing = false;
     bool m_keepAlive = true;
+    bool m_leaving = false; // taken from the ledger while a request was under way: closed once it is answered
     qint64 m_contentLength = 0;
     std::optional<RequestParser> m_parser; // the request being read
     qint64 m_held = 0;                     // body bytes of this connection counted in the shared budget
