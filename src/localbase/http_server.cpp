@@ -344,9 +344,9 @@ struct ServerContext {
 };
 
 class Connection;
-void deferWork(Worker &worker, Connection *c, std::unique_ptr<DeferredWork> work, bool head);
+void deferWork(Worker &worker, Connection *c, std::unique_ptr<DeferredWork> work, bool head, bool keepAlive);
 // The handler answers the request on `lane`; the connection is answered on its own thread after.
-void answerElsewhere(Worker &worker, Connection *c, HttpRequest req, bool head, QThreadPool &lane);
+void answerElsewhere(Worker &worker, Connection *c, HttpRequest req, bool head, bool keepAlive, QThreadPool &lane);
 
 // One client connection: parses requests in order and answers them in order, on its worker's thread.
 class Connection {
@@ -375,14 +375,14 @@ public:
     // The connection is over (closed, or handed to the websocket side): its owner deletes it.
     bool over() const { return m_over; }
     // Its request's work waits for the thread's round to end: the connection stays until it is answered.
-    bool deferred() const { return m_deferred; }
+    bool deferred() const { return m_pending > 0; }
     bool wantsToWrite() const { return !m_out.isEmpty(); }
     const QByteArray &peer() const { return m_peer; }
     // Answered and waiting for its next request with none of it read and nothing to send: closing it
     // loses no work. A connection not answered yet is not idle but still owes its first head, which
     // may already wait unread in its socket.
     bool idle() const {
-        return m_served && !m_started && !m_busy && !m_deferred && !m_closing && !m_over && m_out.isEmpty();
+        return m_served && !m_started && !m_busy && m_pending == 0 && !m_closing && !m_over && m_out.isEmpty();
     }
     quint64 idleTurn() const { return m_idleTurn; }
     // Closed to make room for a new connection.
@@ -392,7 +392,7 @@ public:
     }
     // A request's head has begun and is not whole yet, or the first one has not been read yet.
     bool awaitingHead() const {
-        return m_inHead || (!m_served && !m_started && !m_busy && !m_deferred && !m_closing && !m_over);
+        return m_inHead || (!m_served && !m_started && !m_busy && m_pending == 0 && !m_closing && !m_over);
     }
     quint64 headTurn() const { return m_headTurn; }
     // A head that is still coming is given up to make room for a new connection of its client.
@@ -408,6 +408,7 @@ public:
             dropIdle();
         } else {
             m_keepAlive = false;
+            m_leaving = true; // whatever the requests under way asked for
         }
     }
     // Tells the ledger when the connection starts or stops waiting for a head; otherwise a
@@ -424,13 +425,19 @@ public:
         }
     }
 
-    // The work left with the thread has been run.
-    void deferredDone(DeferredWork &work, bool head) {
-        m_deferred = false;
+    // The work left with the thread has been run. The answers of reads taken into one round from
+    // the same connection go out together, in the order they were sent, once the last is done.
+    void deferredDone(DeferredWork &work, bool head, bool keepAlive) {
         if (head) {
             work.response.omitBody = true;
         }
-        finished(work.response);
+        if (--m_pending > 0) {
+            if (!m_over) {
+                hold(work.response, keepAlive);
+            }
+            return;
+        }
+        finished(work.response, keepAlive);
     }
 
     // The socket has bytes (or its end): they are taken and parsed.
@@ -507,6 +514,11 @@ private:
     void fail(HttpResponse r) {
         m_deadline = 0;
         setInHead(false);
+        if (m_pending > 0) {
+            // A request behind reads still being answered: it is refused after their answers.
+            m_refusedBehind = std::move(r);
+            return;
+        }
         r.setHeader("Connection", "close");
         write(serialise(r, false));
         closeWhenSent();
@@ -582,6 +594,18 @@ private:
         }
         m_sent = 0;
         flushOut();
+    }
+
+    // An answer that waits for the answers of the reads behind it in the same round: it goes out
+    // with them, nothing is sent yet.
+    void hold(const HttpResponse &r, bool keepAlive) {
+        static thread_local std::string head;
+        head.clear();
+        appendHead(head, r, keepAlive);
+        m_out.append(head.data(), qsizetype(head.size()));
+        if (!r.omitBody) {
+            m_out.append(r.body);
+        }
     }
 
     void write(const QByteArray &bytes) {
@@ -922,53 +946,81 @@ private:
         return true;
     }
 
-    void tryParse() {
-        if (m_busy || m_closing || m_over) {
-            return;
-        }
+    // Reads one whole request into m_req; false while it is incomplete or when it is refused (the
+    // refusal is then under way).
+    bool takeRequest() {
         if (!m_headerDone && !parseHead()) {
-            return;
+            return false;
         }
         if (!readBody()) {
-            return;
+            return false;
         }
         if (m_req.bodyFile && (!m_req.bodyFile->flush() || !m_req.bodyFile->seek(0))) {
-            return fail(507, "The request body cannot be stored");
+            fail(507, "The request body cannot be stored");
+            return false;
         }
         if (m_loadBody && m_req.bodyFile) {
             // Spooled while it arrived; read back only now that it is whole and about to be handled.
             m_req.body = m_req.bodyFile->readAll();
             m_req.bodyFile.reset();
             if (m_req.body.size() != m_req.bodySize) {
-                return fail(507, "The request body cannot be stored");
+                fail(507, "The request body cannot be stored");
+                return false;
             }
         }
         m_headerDone = false;
         m_loadBody = false;
         m_parser.reset();
         m_served = true;
-        dispatch();
+        return true;
     }
+
+    void tryParse() {
+        if (m_busy || m_closing || m_over) {
+            return;
+        }
+        if (takeRequest()) {
+            dispatch();
+        }
+    }
+
     void dispatch() {
         m_busy = true;
         m_deadline = 0;
         HttpRequest req = std::move(m_req);
         m_req = HttpRequest();
         qCDebug(lcHttp).noquote() << req.method << QString::fromUtf8(req.path);
-        HttpResponse resp;
         try {
             if (m_ctx.deferral->take) {
                 if (std::unique_ptr<DeferredWork> work = m_ctx.deferral->take(req)) {
-                    m_deferred = true;
-                    deferWork(m_worker, this, std::move(work), req.method == "HEAD");
+                    deferRead(std::move(work), req.method == "HEAD");
+                    takeBehind();
                     return;
                 }
             }
+        } catch (...) {
+            HttpResponse failed = HttpResponse::json(500, R"({"message":"Internal error"})");
+            failed.omitBody = req.method == "HEAD";
+            finished(failed, m_keepAlive);
+            return;
+        }
+        answer(std::move(req));
+    }
+
+    void deferRead(std::unique_ptr<DeferredWork> work, bool head) {
+        ++m_pending;
+        deferWork(m_worker, this, std::move(work), head, m_keepAlive);
+    }
+
+    // A request the thread's round does not take: answered by the handler, here or on a lane.
+    void answer(HttpRequest req) {
+        HttpResponse resp;
+        try {
             const AnswerLane lane = m_ctx.deferral->lane ? m_ctx.deferral->lane(req) : AnswerLane::ConnectionThread;
             if (lane != AnswerLane::ConnectionThread) {
-                m_deferred = true;
+                m_pending = 1;
                 const bool head = req.method == "HEAD";
-                answerElsewhere(m_worker, this, std::move(req), head,
+                answerElsewhere(m_worker, this, std::move(req), head, m_keepAlive,
                                 lane == AnswerLane::Anonymous ? *m_ctx.anonymousLane : *m_ctx.sharedLane);
                 return;
             }
@@ -979,10 +1031,64 @@ private:
         if (req.method == "HEAD") {
             resp.omitBody = true;
         }
-        finished(resp);
+        finished(resp, m_keepAlive);
     }
 
-    void finished(const HttpResponse &resp) {
+    // Reads a client sent behind a read on the same connection without waiting for its answer, whose
+    // heads are here already, go in the same round, and their answers out with its answer in one
+    // send. The first request behind them that is not such a read waits, taken apart, until their
+    // answers are sent: requests still run, and are answered, in the order sent.
+    void takeBehind() {
+        constexpr int most = 32; // of one connection in one round: a client's share of a round stays bounded
+        while (!m_buffer.isEmpty() && m_pending < most && m_keepAlive && !m_closing && !m_over && !m_refusedBehind &&
+               !m_behind && wholeReadWaiting()) {
+            beginRequest();
+            if (!takeRequest()) {
+                return;
+            }
+            HttpRequest req = std::move(m_req);
+            m_req = HttpRequest();
+            std::unique_ptr<DeferredWork> work;
+            try {
+                work = m_ctx.deferral->take(req);
+            } catch (...) {
+                work.reset(); // answered by the handler in its turn, which reports what went wrong
+            }
+            if (!work) {
+                m_behind = std::move(req);
+                return;
+            }
+            deferRead(std::move(work), req.method == "HEAD");
+        }
+    }
+
+    // Whether the buffer begins with the whole head of a read without a body: one that writes
+    // nothing before it is answered (no interim answer, no body to wait for or store).
+    bool wholeReadWaiting() const {
+        const QByteArrayView buffered(m_buffer);
+        if (!buffered.startsWith("GET ") && !buffered.startsWith("HEAD ")) {
+            return false;
+        }
+        const qsizetype end = buffered.first(std::min(buffered.size(), kHeadLimit)).indexOf("\r\n\r\n");
+        if (end < 0) {
+            return false;
+        }
+        RequestParser probe;
+        probe.header_limit(std::uint32_t(kHeadLimit));
+        probe.body_limit(std::numeric_limits<std::uint64_t>::max());
+        probe.eager(false);
+        beast::error_code ec;
+        probe.put(asio::const_buffer(buffered.data(), size_t(end + 4)), ec);
+        if (ec || !probe.is_header_done() || probe.chunked() || probe.content_length().value_or(0) != 0) {
+            return false;
+        }
+        const auto &msg = probe.get();
+        return msg.find(bhttp::field::expect) == msg.end() && msg.find(bhttp::field::upgrade) == msg.end() &&
+               msg.find(bhttp::field::transfer_encoding) == msg.end();
+    }
+
+    void finished(const HttpResponse &resp, bool keepAlive) {
+        keepAlive = keepAlive && !m_leaving;
         m_busy = false;
         m_started = false;
         releaseHeld();
@@ -990,13 +1096,35 @@ private:
         if (m_over) {
             return;
         }
-        send(resp, m_keepAlive);
-        if (!m_keepAlive) {
+        send(resp, keepAlive);
+        if (m_over) {
+            return; // the peer is gone: nothing behind is run for it
+        }
+        if (!keepAlive) {
             closeWhenSent();
             return;
         }
+        if (m_refusedBehind) {
+            HttpResponse refusal = std::move(*m_refusedBehind);
+            m_refusedBehind.reset();
+            fail(std::move(refusal));
+            return;
+        }
         armDeadline(m_ctx.limits->idleTimeoutMs);
-        // A request sent behind this one is answered now; bytes still in the socket wake the wait.
+        if (m_behind) {
+            // The request that waited behind the reads taken with this one.
+            HttpRequest req = std::move(*m_behind);
+            m_behind.reset();
+            m_busy = true;
+            m_deadline = 0;
+            answer(std::move(req));
+            return;
+        }
+        takeNext();
+    }
+
+    // A request sent behind the last one answered is taken now; bytes still in the socket wake the wait.
+    void takeNext() {
         if (!m_buffer.isEmpty()) {
             beginRequest();
             tryParse();
@@ -1020,9 +1148,12 @@ private:
     bool m_headerDone = false;
     bool m_chunked = false;
     bool m_busy = false;
-    bool m_deferred = false;
+    int m_pending = 0;                   // requests left to the thread's round or a lane, answered in the order sent
+    std::optional<HttpRequest> m_behind; // taken apart behind them, handled once they are answered
+    std::optional<HttpResponse> m_refusedBehind; // a request behind them refused, answered after them
     bool m_closing = false;
     bool m_keepAlive = true;
+    bool m_leaving = false; // taken from the ledger while a request was under way: closed once it is answered
     qint64 m_contentLength = 0;
     std::optional<RequestParser> m_parser; // the request being read
     qint64 m_held = 0;                     // body bytes of this connection counted in the shared budget
@@ -1093,18 +1224,18 @@ public:
     void forget(int fd) { ::epoll_ctl(m_epoll, EPOLL_CTL_DEL, fd, nullptr); }
     quint64 nextTurn() { return ++m_turns; }
 
-    void defer(Connection *c, std::unique_ptr<DeferredWork> work, bool head) {
-        m_deferred.push_back({c, std::move(work), head});
+    void defer(Connection *c, std::unique_ptr<DeferredWork> work, bool head, bool keepAlive) {
+        m_deferred.push_back({c, std::move(work), head, keepAlive});
     }
 
     // The connection stays (it is deferred) until the answer comes back to this thread.
-    void answerElsewhere(Connection *c, HttpRequest req, bool head, QThreadPool &lane) {
+    void answerElsewhere(Connection *c, HttpRequest req, bool head, bool keepAlive, QThreadPool &lane) {
         // Not watched meanwhile: a peer that hangs up would otherwise wake this thread again and
         // again until the answer is back.
         ::epoll_ctl(m_epoll, EPOLL_CTL_DEL, c->fd(), nullptr);
         m_registered.erase(c);
         auto request = std::make_shared<HttpRequest>(std::move(req));
-        lane.start([this, c, request, head]() mutable {
+        lane.start([this, c, request, head, keepAlive]() mutable {
             auto work = std::make_unique<DeferredWork>();
             try {
                 work->response = (*m_ctx.handler)(*request);
@@ -1114,7 +1245,7 @@ public:
             request.reset(); // a streamed body's file goes now, not when the answer is sent
             {
                 QMutexLocker lock(&m_answeredMutex);
-                m_answered.push_back({c, std::move(work), head});
+                m_answered.push_back({c, std::move(work), head, keepAlive});
             }
             wake();
         });
@@ -1191,7 +1322,7 @@ private:
             if (::epoll_ctl(m_epoll, EPOLL_CTL_ADD, d.connection->fd(), &ev) == 0) {
                 m_registered.emplace(d.connection, EPOLLIN);
             }
-            d.connection->deferredDone(*d.work, d.head);
+            d.connection->deferredDone(*d.work, d.head, d.keepAlive);
             settle(d.connection);
         }
     }
@@ -1274,7 +1405,7 @@ private:
                 }
             }
             for (const Deferred &d : round) {
-                d.connection->deferredDone(*d.work, d.head);
+                d.connection->deferredDone(*d.work, d.head, d.keepAlive);
                 settle(d.connection);
             }
             round.clear();
@@ -1399,6 +1530,7 @@ private:
         Connection *connection;
         std::unique_ptr<DeferredWork> work;
         bool head;
+        bool keepAlive; // the answer leaves the connection open
     };
     std::vector<Deferred> m_deferred; // left by this round's requests
     std::vector<Deferred> m_round;    // the round being run
@@ -1410,11 +1542,11 @@ private:
 void forgetSocket(Worker &worker, int fd) { worker.forget(fd); }
 quint64 nextTurn(Worker &worker) { return worker.nextTurn(); }
 int threadIndex(const Worker &worker) { return worker.index(); }
-void deferWork(Worker &worker, Connection *c, std::unique_ptr<DeferredWork> work, bool head) {
-    worker.defer(c, std::move(work), head);
+void deferWork(Worker &worker, Connection *c, std::unique_ptr<DeferredWork> work, bool head, bool keepAlive) {
+    worker.defer(c, std::move(work), head, keepAlive);
 }
-void answerElsewhere(Worker &worker, Connection *c, HttpRequest req, bool head, QThreadPool &lane) {
-    worker.answerElsewhere(c, std::move(req), head, lane);
+void answerElsewhere(Worker &worker, Connection *c, HttpRequest req, bool head, bool keepAlive, QThreadPool &lane) {
+    worker.answerElsewhere(c, std::move(req), head, keepAlive, lane);
 }
 
 } // namespace

@@ -63,8 +63,9 @@ struct HttpResponse {
 using HttpHandler = std::function<HttpResponse(const HttpRequest &)>;
 
 // The work a request leaves to its connection thread, which runs it together with that of the other
-// requests ready at the same moment (one database round trip for all of them) and then answers
-// each with its `response`.
+// requests ready at the same moment (one database round trip for all of them, the reads a client
+// pipelined on one connection among them) and then answers each with its `response` (a
+// connection's answers in the order asked, together in one send).
 class DeferredWork {
 public:
     virtual ~DeferredWork() = default;

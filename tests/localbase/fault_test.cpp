@@ -96,6 +96,8 @@ public:
         return m_socket.state() != QAbstractSocket::ConnectedState;
     }
     QByteArray received() { return m_buffer + m_socket.readAll(); }
+    // Gone at once, whatever the server is still sending.
+    void abort() { m_socket.abort(); }
 
 private:
     QTcpSocket m_socket;
@@ -762,6 +764,128 @@ private Q_SLOTS:
                     QCOMPARE(got.body, want.body);
                 }
             }
+        }
+    }
+
+    // Requests a client sends behind each other without waiting for the answers (pipelined) on one
+    // connection: the reads among them go to the database together, and every request still runs,
+    // and is answered, in the order sent: a write behind reads runs after them and before the read
+    // behind it, and a refused request behind reads is answered after them. However the run ends,
+    // the connection then stays open or is closed as its last request asks.
+    void pipelinedRequestsRunInTheOrderSent_data() {
+        QTest::addColumn<QList<QByteArray>>("last"); // the fields of the request that ends the run
+        QTest::addColumn<int>("status");             // its answer
+        QTest::addColumn<bool>("closed");            // the connection is closed after it
+        QTest::newRow("a read") << QList<QByteArray>{} << 200 << false;
+        QTest::newRow("a read that closes") << QList<QByteArray>{"Connection: close"} << 200 << true;
+        // Whole and well-formed, taken apart behind the reads and only then refused.
+        QTest::newRow("a head naming two hosts") << QList<QByteArray>{"Host: elsewhere"} << 400 << true;
+        QTest::newRow("a malformed head") << QList<QByteArray>{"Bad Field: x"} << 400 << true;
+    }
+    void pipelinedRequestsRunInTheOrderSent() {
+        QFETCH(QList<QByteArray>, last);
+        QFETCH(int, status);
+        QFETCH(bool, closed);
+        TestClient &client = m_backend.client();
+        const QByteArray svc = client.serviceKey;
+        QCOMPARE(client.send("DELETE", "/rest/v1/lb_projects?id=gte.0", {}, svc).status, 204);
+        const QByteArray rows = QString::fromUtf8(R"([{"id":1,"name":"One","owner_id":"%1"},
+                                                      {"id":2,"name":"Two","owner_id":"%1"}])")
+                                    .arg(userA)
+                                    .toUtf8();
+        QCOMPARE(client.send("POST", "/rest/v1/lb_projects", rows, svc).status, 201);
+        const QByteArray asService = "Authorization: Bearer " + svc;
+        const QByteArray insert = QJsonDocument(QJsonObject{{"id", 3}, {"name", "Three"}, {"owner_id", userA}})
+                                      .toJson(QJsonDocument::Compact);
+        const QByteArray all = "/rest/v1/lb_projects?select=id&order=id";
+        QByteArray run = requestHead("GET", all, client.anonKey, {asService});
+        run += requestHead("GET", "/rest/v1/lb_projects?select=id&id=eq.none", client.anonKey, {asService});
+        // Refused by the handler, not in the database's round: it waits behind the reads before it.
+        run += requestHead("GET", "/rest/v1/lb_projects?select=nosuch", client.anonKey, {asService});
+        run += requestHead("GET", "/rest/v1/lb_projects?select=name&id=eq.2", client.anonKey, {asService});
+        run += requestHead("POST", "/rest/v1/lb_projects", client.anonKey,
+                           {asService, "Content-Type: application/json",
+                            "Content-Length: " + QByteArray::number(insert.size())}) +
+               insert;
+        run += requestHead("GET", all, client.anonKey, {asService});
+        run += requestHead("GET", all, client.anonKey, QList<QByteArray>{asService} + last);
+        RawClient raw(m_backend.port());
+        QVERIFY(raw.connected());
+        raw.send(run);
+        const struct {
+            int status;
+            QByteArray body;
+        } want[] = {{200, R"([{"id":1},{"id":2}])"},
+                    {400, {}},
+                    {400, {}},
+                    {200, R"([{"name":"Two"}])"},
+                    {201, {}},
+                    {200, R"([{"id":1},{"id":2},{"id":3}])"},
+                    {status, status == 200 ? QByteArray(R"([{"id":1},{"id":2},{"id":3}])") : QByteArray()}};
+        for (const auto &w : want) {
+            const auto got = raw.read();
+            QVERIFY2(got.status == w.status, got.head.constData());
+            if (!w.body.isEmpty()) {
+                QCOMPARE(got.body, w.body);
+            }
+        }
+        if (closed) {
+            QVERIFY(raw.closedByServer(5000));
+            QVERIFY(raw.received().isEmpty()); // nothing after the last answer
+        } else {
+            raw.send(requestHead("GET", "/rest/v1/lb_projects?select=id&id=eq.3", client.anonKey, {asService}));
+            const auto next = raw.read();
+            QCOMPARE(next.status, 200);
+            QCOMPARE(next.body, QByteArray(R"([{"id":3}])"));
+        }
+    }
+
+    // Reads sent at once whose answers pass what the sockets hold: a client that takes its answers
+    // slowly gets every one whole and in order (the socket takes them in parts), one that goes away
+    // in the middle of its answers costs nothing, and neither holds up other clients meanwhile.
+    void pipelinedAnswersToSlowAndVanishingClients() {
+        TestClient &client = m_backend.client();
+        const QByteArray svc = client.serviceKey;
+        QCOMPARE(client.send("DELETE", "/rest/v1/lb_projects?id=gte.0", {}, svc).status, 204);
+        const QString name(1000, QLatin1Char('n'));
+        for (int batch = 0; batch < 5; ++batch) {
+            QJsonArray rows;
+            for (int i = 0; i < 50; ++i) {
+                rows.append(QJsonObject{{"id", batch * 50 + i + 1}, {"name", name}, {"owner_id", userA}});
+            }
+            QCOMPARE(client.send("POST", "/rest/v1/lb_projects", QJsonDocument(rows).toJson(), svc).status, 201);
+        }
+        const QByteArray target = "/rest/v1/lb_projects?select=id,name&order=id";
+        const Reply reference = client.get(QString::fromUtf8(target), svc);
+        QCOMPARE(reference.status, 200);
+        QVERIFY(reference.body.size() > 250 * 1000);
+        constexpr int reads = 24; // several megabytes of answers
+        QByteArray run;
+        for (int i = 0; i < reads; ++i) {
+            run += requestHead("GET", target, client.anonKey, {"Authorization: Bearer " + svc});
+        }
+        RawClient slow(m_backend.port());
+        RawClient gone(m_backend.port());
+        QVERIFY(slow.connected());
+        QVERIFY(gone.connected());
+        slow.send(run);
+        gone.send(run);
+        QVERIFY(gone.read().status == 200); // its answers are being sent
+        gone.abort();
+        // Others on either connection thread are answered while the slow client reads nothing.
+        for (int i = 0; i < 4; ++i) {
+            RawClient other(m_backend.port());
+            QVERIFY(other.connected());
+            other.send(requestHead("GET", "/rest/v1/lb_projects?select=id&id=eq.7", client.anonKey,
+                                   {"Authorization: Bearer " + svc}));
+            const auto got = other.read(5000);
+            QCOMPARE(got.status, 200);
+            QCOMPARE(got.body, QByteArray(R"([{"id":7}])"));
+        }
+        for (int i = 0; i < reads; ++i) {
+            const auto got = slow.read();
+            QCOMPARE(got.status, 200);
+            QVERIFY2(got.body == reference.body, qPrintable(QStringLiteral("answer %1 of %2").arg(i + 1).arg(reads)));
         }
     }
 
