@@ -13,21 +13,27 @@ class TestRegisterDateDelegate : public QObject {
 private Q_SLOTS:
     // What a date cell reads: the formatted date, or the empty text that applies to the cell.
     void whatTheCellReads_data() {
-        QTest::addColumn<QDate>("date");
+        QTest::addColumn<QVariant>("date");
         QTest::addColumn<bool>("opens");
         QTest::addColumn<QString>("text");
-        QTest::newRow("a date without leading zeros") << QDate(2026, 3, 5) << false << QStringLiteral("5/3/2026");
-        QTest::newRow("a date the register opens") << QDate(2026, 11, 25) << true << QStringLiteral("25/11/2026");
-        QTest::newRow("no date") << QDate() << false << QString::fromUtf8("\u2014");
-        QTest::newRow("no date, to be chosen") << QDate() << true << QStringLiteral("Choose date");
+        QTest::newRow("a date without leading zeros")
+            << QVariant(QDate(2026, 3, 5)) << false << QStringLiteral("5/3/2026");
+        QTest::newRow("a date the register opens")
+            << QVariant(QDate(2026, 11, 25)) << true << QStringLiteral("25/11/2026");
+        QTest::newRow("no date") << QVariant(QDate()) << false << QString::fromUtf8("\u2014");
+        QTest::newRow("no date, to be chosen") << QVariant(QDate()) << true << QStringLiteral("Choose date");
+        // A heading row's cell under the date column: no date field, so neither a dash nor a prompt.
+        QTest::newRow("no date field") << QVariant() << false << QString();
     }
     void whatTheCellReads() {
-        QFETCH(QDate, date);
+        QFETCH(QVariant, date);
         QFETCH(bool, opens);
         QFETCH(QString, text);
         QStandardItemModel model(1, 1);
         auto *item = new QStandardItem;
-        item->setData(date, Qt::EditRole);
+        if (date.isValid()) {
+            item->setData(date, Qt::EditRole);
+        }
         item->setData(opens, registerrole::opens);
         model.setItem(0, 0, item);
         RegisterDateDelegate::Dates dates;

@@ -1,5 +1,6 @@
 #include "shared/register/register_header.h"
 #include "test_registry.h"
+#include "text_recorder.h"
 
 #include <QApplication>
 #include <QHelpEvent>
@@ -167,6 +168,28 @@ private Q_SLOTS:
 
     // A leading symbol stands before the first line, the help's mark after it, and the help shows
     // as the title area's tooltip, the title and the help on two lines.
+    // A title longer than its column is drawn whole up to the column's edge and ends in "…"; one
+    // that fits is drawn as it is.
+    void aTitleTooLongForItsColumnEndsInAnEllipsis() {
+        Header h;
+        h.model.setHeaderData(1, Qt::Horizontal, QStringLiteral("PACKAGE / DISCIPLINE"), Qt::DisplayRole);
+        h.header.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&h.header));
+        QString description;
+        QString package;
+        for (const pellorin::testing::PaintedText &painted : pellorin::testing::recordPaintedTexts(&h.header)) {
+            if (painted.rect.center().x() < 100) {
+                description = painted.text;
+            } else if (painted.rect.center().x() < 200) {
+                package = painted.text;
+                QVERIFY2(painted.rect.right() <= 200, qPrintable(QString::number(painted.rect.right())));
+            }
+        }
+        QCOMPARE(description, QStringLiteral("Description"));
+        QVERIFY2(package.endsWith(QChar(0x2026)) && package.size() > 2, qPrintable(package));
+        QVERIFY(QStringLiteral("PACKAGE / DISCIPLINE").startsWith(package.chopped(1)));
+    }
+
     void theSymbolAndTheHelpMarkStandAroundTheTitle_data() {
         QTest::addColumn<QString>("symbol");
         QTest::addColumn<QString>("help");

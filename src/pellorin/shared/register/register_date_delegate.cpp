@@ -12,7 +12,11 @@ RegisterDateDelegate::RegisterDateDelegate(Look look, Dates dates, QObject *pare
     : RegisterTextDelegate(std::move(look), parent), m_dates(std::move(dates)) { }
 
 QString RegisterDateDelegate::textOf(const QModelIndex &index) const {
-    const QDate date = index.data(Qt::EditRole).toDate();
+    const QVariant value = index.data(Qt::EditRole);
+    if (!value.isValid()) {
+        return {};
+    }
+    const QDate date = value.toDate();
     if (date.isValid()) {
         return m_dates.format ? m_dates.format(date) : date.toString(Qt::ISODate);
     }
@@ -38,6 +42,11 @@ void RegisterDateDelegate::paint(QPainter *painter, const QStyleOptionViewItem &
     const QVariant foreground = index.data(Qt::ForegroundRole);
     const QColor ink = foreground.canConvert<QColor>() ? foreground.value<QColor>() : look().ink;
     const QColor muted = m_dates.mutedInk.isValid() ? m_dates.mutedInk : ink;
+    const QString text = textOf(index);
+    if (text.isEmpty()) {
+        paintFocus(painter, option, index);
+        return;
+    }
     painter->save();
     painter->setClipRect(option.rect);
     if (index.data(registerrole::opens).toBool()) {
@@ -55,7 +64,7 @@ void RegisterDateDelegate::paint(QPainter *painter, const QStyleOptionViewItem &
     const QFontMetrics metrics(option.font);
     painter->drawText(QRect(area.left(), area.top(), area.width(), metrics.height()),
                       Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                      metrics.elidedText(textOf(index), Qt::ElideRight, area.width()));
+                      metrics.elidedText(text, Qt::ElideRight, area.width()));
     painter->restore();
     paintFocus(painter, option, index);
 }

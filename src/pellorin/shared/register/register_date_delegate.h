@@ -12,7 +12,9 @@ namespace pellorin {
 // `format`, in the cell's ForegroundRole or the look's ink, at the top of the cell as a text cell
 // stands; a cell without a valid date shows `empty` in the muted ink, or `emptyToOpen` when the cell
 // is one the register opens (registerrole::opens: a date picker, say), and such a cell carries a
-// calendar symbol at its trailing edge. The date is never edited in the cell.
+// calendar symbol at its trailing edge. A cell whose model gives no EditRole value at all (not even
+// an empty date) holds no date field - a heading row's, say - and shows nothing. The date is never
+// edited in the cell.
 class RegisterDateDelegate : public RegisterTextDelegate {
     Q_OBJECT
 

@@ -145,10 +145,9 @@ void RegisterHeader::paintSection(QPainter *painter, const QRect &rect, int logi
     for (qsizetype i = 0; i < title.lines.size(); ++i) {
         painter->setFont(title.fonts.at(i));
         painter->setPen(title.pens.at(i));
-        const QString text = i == 0 && (!title.symbolRect.isEmpty() || !title.markRect.isEmpty())
-                                 ? QFontMetrics(title.fonts.at(i))
-                                       .elidedText(title.lines.at(i), Qt::ElideRight, title.rects.at(i).width() + 1)
-                                 : title.lines.at(i);
+        // A title too long for its column ends in "…" rather than being cut off mid-letter.
+        const QString text = QFontMetrics(title.fonts.at(i))
+                                 .elidedText(title.lines.at(i), Qt::ElideRight, title.rects.at(i).width() + 1);
         painter->drawText(title.rects.at(i), title.flags, text);
     }
     const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;

@@ -27,7 +27,7 @@ struct Column {
 };
 constexpr std::array<Column, DesignRegisterModel::columnCount_> columns{{
     {27, 220}, // title
-    {14, 130}, // package
+    {14, 180}, // package: its title, "PACKAGE / DISCIPLINE", reads whole
     {14, 150}, // stage
     {13, 120}, // assigned to
     {10, 100}, // reference
