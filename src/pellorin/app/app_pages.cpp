@@ -49,7 +49,7 @@ void registerAppPages() {
     projects::registerProjectsPages();
     health::registerHealthPages();
     labour::registerLabourPages();
-    registerRecordsPages();
+    project_records::registerRecordsPages();
     reports::registerReportsPages();
     settings::registerSettingsPages();
     site::registerSitePages();
