@@ -35,7 +35,7 @@ void registerAppPages() {
     auth::registerAuthPages();
     registerActionLogPages();
     registerCommercialPages();
-    registerCvrPages();
+    cvr::registerCvrPages();
     procurement::registerProcurementPages();
     dashboard::registerDashboardPages();
     project_events::registerDelayLogPages();

@@ -1079,24 +1079,25 @@ QMap<QString, DialogCase> dialogCases() {
                      entry.reference = QStringLiteral("INV-20931");
                      entry.notes = QStringLiteral("Second interim valuation, retention held");
                      record->lines[0].addCostEntry(entry);
-                     CvrHistoryAccess access;
+                     cvr::CvrHistoryAccess access;
                      access.line = [record] { return &record->lines[0]; };
                      access.record = [record] { return record.get(); };
-                     return started(window, showCvrCostHistory(window, access), "cvrCostHistory");
+                     return started(window, cvr::showCvrCostHistory(window, access), "cvrCostHistory");
                  }});
     cases.insert("CVR first-visit set-up", {[](QWidget *window, Sample &) {
-                     return started(window, showInitialCvrSetupDialog(window), "cvrInitialSetupDialog");
+                     return started(window, cvr::showInitialCvrSetupDialog(window), "cvrInitialSetupDialog");
                  }});
-    cases.insert("CVR duplicate choice", {[](QWidget *window, Sample &) {
-                     QList<CvrDuplicateChoice> choices;
-                     for (const QString &name : {QStringLiteral("Harbour View residential and retail scheme phase 2"),
-                                                 QStringLiteral("Quay")}) {
-                         CvrRecord record = layoutCvrRecord();
-                         record.periodEnding = QDate(2026, 3, 31);
-                         choices.append(CvrDuplicateChoice{name, QStringLiteral("Combined project"), record});
-                     }
-                     return started(window, showCvrDuplicateChoiceDialog(window, choices, true), "cvrDuplicateDialog");
-                 }});
+    cases.insert(
+        "CVR duplicate choice", {[](QWidget *window, Sample &) {
+            QList<cvr::CvrDuplicateChoice> choices;
+            for (const QString &name :
+                 {QStringLiteral("Harbour View residential and retail scheme phase 2"), QStringLiteral("Quay")}) {
+                CvrRecord record = layoutCvrRecord();
+                record.periodEnding = QDate(2026, 3, 31);
+                choices.append(cvr::CvrDuplicateChoice{name, QStringLiteral("Combined project"), record});
+            }
+            return started(window, cvr::showCvrDuplicateChoiceDialog(window, choices, true), "cvrDuplicateDialog");
+        }});
     cases.insert("Select CVR destination", {[](QWidget *window, Sample &) {
                      ProcurementScheduleRow row;
                      row.trade = QStringLiteral("Roofing");
