@@ -77,7 +77,7 @@ QList<ProjectActionItem> reviewRecords() {
 void BM_SnagReviewGroupsInsetsAndPlans(benchmark::State &state) {
     const QList<ProjectActionItem> all = reviewRecords();
     const QList<ProjectActionItem> snags =
-        records::clientReviewVisibleRecords(all, records::ClientReviewKind::Snag, {});
+        project_records::clientReviewVisibleRecords(all, project_records::ClientReviewKind::Snag, {});
     qsizetype drawingsDecoded = 0;
     // A card's inset in a 1280-wide window, and a full plan beside its key.
     const QSize insetSize(420, 300);
@@ -87,18 +87,19 @@ void BM_SnagReviewGroupsInsetsAndPlans(benchmark::State &state) {
         state.PauseTiming();
         records::detail::clearImageMemos();
         state.ResumeTiming();
-        const QHash<QString, int> numbers = records::snagNumberMap(snags);
+        const QHash<QString, int> numbers = project_records::snagNumberMap(snags);
         int insets = 0;
-        for (const records::ClientSnagDrawingGroup &group : records::clientSnagDrawingGroups(snags, all)) {
-            if (records::showsFullPlan(group)) {
-                ClientSnagFullPlan plan(*group.drawing, group.snags);
+        for (const project_records::ClientSnagDrawingGroup &group :
+             project_records::clientSnagDrawingGroups(snags, all)) {
+            if (project_records::showsFullPlan(group)) {
+                project_records::ClientSnagFullPlan plan(*group.drawing, group.snags);
                 plan.resize(planSize);
                 plan.render(&canvas);
             }
             for (const ProjectActionItem &snag : group.snags) {
-                const int number = records::snagNumberIn(numbers, snag);
+                const int number = project_records::snagNumberIn(numbers, snag);
                 if (const auto inset = records::snagPlanInsetFor(snag, all, number, records::PlanInsetUse::Shown)) {
-                    ClientSnagPlanInset view(*inset, Qt::red);
+                    project_records::ClientSnagPlanInset view(*inset, Qt::red);
                     view.resize(insetSize);
                     view.render(&canvas);
                     ++insets;
@@ -117,7 +118,7 @@ BENCHMARK(BM_SnagReviewGroupsInsetsAndPlans)->Unit(benchmark::kMillisecond)->Ite
 void BM_SnagPlanCropsOnly(benchmark::State &state) {
     const QList<ProjectActionItem> all = reviewRecords();
     const QList<ProjectActionItem> snags =
-        records::clientReviewVisibleRecords(all, records::ClientReviewKind::Snag, {});
+        project_records::clientReviewVisibleRecords(all, project_records::ClientReviewKind::Snag, {});
     for (auto _ : state) {
         state.PauseTiming();
         records::detail::clearImageMemos();
@@ -132,12 +133,12 @@ BENCHMARK(BM_SnagPlanCropsOnly)->Unit(benchmark::kMillisecond)->Iterations(3);
 void BM_FullPlansOnly(benchmark::State &state) {
     const QList<ProjectActionItem> all = reviewRecords();
     const QList<ProjectActionItem> snags =
-        records::clientReviewVisibleRecords(all, records::ClientReviewKind::Snag, {});
-    const QList<records::ClientSnagDrawingGroup> groups = records::clientSnagDrawingGroups(snags, all);
+        project_records::clientReviewVisibleRecords(all, project_records::ClientReviewKind::Snag, {});
+    const QList<project_records::ClientSnagDrawingGroup> groups = project_records::clientSnagDrawingGroups(snags, all);
     QImage canvas(QSize(1200, 420), QImage::Format_ARGB32_Premultiplied);
     for (auto _ : state) {
-        for (const records::ClientSnagDrawingGroup &group : groups) {
-            ClientSnagFullPlan plan(*group.drawing, group.snags);
+        for (const project_records::ClientSnagDrawingGroup &group : groups) {
+            project_records::ClientSnagFullPlan plan(*group.drawing, group.snags);
             plan.resize(canvas.size());
             plan.render(&canvas);
         }

@@ -36,6 +36,7 @@
 #include <QVBoxLayout>
 
 using namespace pellorin;
+using namespace pellorin::cvr;
 
 namespace {
 

@@ -14,6 +14,7 @@
 #include <sys/resource.h>
 
 using namespace pellorin;
+using namespace pellorin::cvr;
 
 namespace {
 

@@ -38,7 +38,7 @@ void decode200GalleryTiles(benchmark::State &state) {
     for (auto _ : state) {
         const QList<QImage> tiles = QtConcurrent::blockingMapped(&pool, photos, [](const QString &photo) {
             const std::optional<QByteArray> bytes = records::inlineImageBytes(photo);
-            return bytes ? records::decodeCoverTile(*bytes, PhotoEvidenceTile::decodedSize) : QImage();
+            return bytes ? records::decodeCoverTile(*bytes, project_records::PhotoEvidenceTile::decodedSize) : QImage();
         });
         decoded = std::count_if(tiles.cbegin(), tiles.cend(), [](const QImage &image) { return !image.isNull(); });
         benchmark::DoNotOptimize(tiles.constData());

@@ -175,7 +175,7 @@ ProjectUploadSteps uploadStepsOf(state::ProviderContainer &app) {
 // ---- project screens other features open ---------------------------------------------------------
 
 // The records register offers the company checklist templates of its section's sheet.
-QWidget *recordsChecklistControl(ChecklistControlRequest request) {
+QWidget *recordsChecklistControl(project_records::ChecklistControlRequest request) {
     health::CompanyChecklistTemplates::Options options;
     if (!request.workspaceId.isEmpty()) {
         options.workspaceId = request.workspaceId;
@@ -184,10 +184,10 @@ QWidget *recordsChecklistControl(ChecklistControlRequest request) {
     options.onApply = [import = request.importEntries](QList<QJsonObject> items) -> QCoro::Task<> {
         // Copied into the coroutine before it can suspend: the closure may go with the control.
         const auto run = import;
-        co_await run(records::checklistEntriesOfTemplateItems(items));
+        co_await run(project_records::checklistEntriesOfTemplateItems(items));
     };
     auto *control = new health::CompanyChecklistTemplates(std::move(options));
-    control->setEntries(records::checklistTemplateItems(request.currentEntries));
+    control->setEntries(project_records::checklistTemplateItems(request.currentEntries));
     return control;
 }
 
@@ -249,11 +249,11 @@ planner::ProgrammeTenderDates preconstructionTenderDates(state::Ref &ref) {
 }
 
 void bindProjectScreens(state::ProviderContainer &container) {
-    bindPort(
-        container, standardChecklistControlPort,
-        ChecklistControlPort{recordsChecklistControl, [](QWidget *control, QList<records::ChecklistEntry> entries) {
-                                 health::setCompanyChecklistEntries(control, records::checklistTemplateItems(entries));
-                             }});
+    bindPort(container, project_records::standardChecklistControlPort,
+             project_records::ChecklistControlPort{
+                 recordsChecklistControl, [](QWidget *control, QList<project_records::ChecklistEntry> entries) {
+                     health::setCompanyChecklistEntries(control, project_records::checklistTemplateItems(entries));
+                 }});
     // The design register offers the company template of its "design:management" sheet.
     bindPort(container, design::designTemplateControlPort,
              design::DesignTemplateControlPort{[](QString workspaceId, QString sheetKey,

@@ -35,7 +35,7 @@ void registerAppPages() {
     auth::registerAuthPages();
     registerActionLogPages();
     registerCommercialPages();
-    registerCvrPages();
+    cvr::registerCvrPages();
     procurement::registerProcurementPages();
     dashboard::registerDashboardPages();
     project_events::registerDelayLogPages();
@@ -49,7 +49,7 @@ void registerAppPages() {
     projects::registerProjectsPages();
     health::registerHealthPages();
     labour::registerLabourPages();
-    registerRecordsPages();
+    project_records::registerRecordsPages();
     reports::registerReportsPages();
     settings::registerSettingsPages();
     site::registerSitePages();

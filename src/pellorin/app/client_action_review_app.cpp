@@ -22,9 +22,10 @@ ClientActionReviewApp::ClientActionReviewApp(const ClientReviewLaunch &launch, Q
     PellorinTheme::applyTo(this, PellorinTheme::dark());
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(insets::flush);
-    m_page = new ProjectActionsClientReviewPage(
-        ProjectActionsClientReviewPage::Arguments{launch.projectId, launch.token, launch.type, launch.snagList},
-        ClientReviewServices::forApp(m_container.get()));
+    m_page = new project_records::ProjectActionsClientReviewPage(
+        project_records::ProjectActionsClientReviewPage::Arguments{launch.projectId, launch.token, launch.type,
+                                                                   launch.snagList},
+        project_records::ClientReviewServices::forApp(m_container.get()));
     // Its PDFs open as previews inside the view.
     layout->addWidget(new PdfOutputPreviewScope(m_page));
 }

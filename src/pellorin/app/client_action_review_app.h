@@ -24,7 +24,7 @@ public:
 
     explicit ClientActionReviewApp(const ClientReviewLaunch &launch, QWidget *parent = nullptr);
     ~ClientActionReviewApp() override;
-    ProjectActionsClientReviewPage *page() const { return m_page; }
+    project_records::ProjectActionsClientReviewPage *page() const { return m_page; }
     state::ProviderContainer &container() const { return *m_container; }
 
 protected:
@@ -32,7 +32,7 @@ protected:
 
 private:
     std::unique_ptr<state::ProviderContainer> m_container;
-    ProjectActionsClientReviewPage *m_page;
+    project_records::ProjectActionsClientReviewPage *m_page;
 };
 
 // The factory the start-up view uses for a client action review launch.

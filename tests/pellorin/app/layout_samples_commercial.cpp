@@ -217,15 +217,15 @@ void installCvrDocument(Sample &sample, bool withStatement) {
     risk.value = 12500;
     live.risksAndOpportunities.append(risk);
     // What moved between the lines this period: budget and income transfers and contra-charges.
-    postCvrBudgetTransfer(live, QStringLiteral("layout-cvr-3"), QStringLiteral("layout-cvr-4"), 12500.5,
-                          QStringLiteral("Scaffold & hoist budget moved to the roofing package"));
-    postCvrIncomeTransfer(live, QStringLiteral("layout-cvr-6"), QStringLiteral("layout-cvr-7"), 48250,
-                          QStringLiteral("Valuation 7 re-allocated after the client's review"));
-    postCvrContraCharge(live, QStringLiteral("layout-cvr-1"), QStringLiteral("layout-cvr-2"),
-                        CvrContraChargeStatus::pending, 3275.25,
-                        QStringLiteral("Damage to the east elevation cladding by the scaffolding contractor"));
-    postCvrContraCharge(live, QStringLiteral("layout-cvr-5"), QStringLiteral("layout-cvr-8"),
-                        CvrContraChargeStatus::agreed, 980, QStringLiteral("Clean-up after the M&E first fix"));
+    cvr::postCvrBudgetTransfer(live, QStringLiteral("layout-cvr-3"), QStringLiteral("layout-cvr-4"), 12500.5,
+                               QStringLiteral("Scaffold & hoist budget moved to the roofing package"));
+    cvr::postCvrIncomeTransfer(live, QStringLiteral("layout-cvr-6"), QStringLiteral("layout-cvr-7"), 48250,
+                               QStringLiteral("Valuation 7 re-allocated after the client's review"));
+    cvr::postCvrContraCharge(live, QStringLiteral("layout-cvr-1"), QStringLiteral("layout-cvr-2"),
+                             CvrContraChargeStatus::pending, 3275.25,
+                             QStringLiteral("Damage to the east elevation cladding by the scaffolding contractor"));
+    cvr::postCvrContraCharge(live, QStringLiteral("layout-cvr-5"), QStringLiteral("layout-cvr-8"),
+                             CvrContraChargeStatus::agreed, 980, QStringLiteral("Clean-up after the M&E first fix"));
     CvrRecord closed = live;
     closed.periodEnding = QDate(2026, 3, 31);
     closed.closedAt = Instant::fromDateTime(QDateTime(QDate(2026, 4, 1), QTime(9, 0), Qt::UTC));
@@ -250,7 +250,7 @@ void installCvrSample(Sample &sample) { installCvrDocument(sample, false); }
 
 // The CVR page once its record is on screen; `closed` shows the closed period instead.
 bool cvrPageShows(QWidget *view, bool closed) {
-    auto *page = qobject_cast<CvrPage *>(view);
+    auto *page = qobject_cast<cvr::CvrPage *>(view);
     if (!page || !page->pageState() || !page->pageState()->record() ||
         page->pageState()->record()->isClosed() != closed) {
         return false;
@@ -261,7 +261,7 @@ bool cvrPageShows(QWidget *view, bool closed) {
 
 // The CVR page once its live record is on screen, or once it has said it has none.
 bool cvrPageSettled(QWidget *view) {
-    auto *page = qobject_cast<CvrPage *>(view);
+    auto *page = qobject_cast<cvr::CvrPage *>(view);
     if (!page || !page->pageState() || page->pageState()->isLoading() || anyVisible<PellorinSpinner>(view)) {
         return false;
     }
@@ -405,7 +405,7 @@ QMap<QString, PageState> extraStates() {
                    installCvrSample,
                    [](QWidget *view, Sample &) {
                        QTRY_VERIFY_WITH_TIMEOUT(cvrPageShows(view, false), 5000);
-                       auto *summary = view->findChild<CvrCostSummary *>();
+                       auto *summary = view->findChild<cvr::CvrCostSummary *>();
                        QVERIFY(summary);
                        auto *toggle = summary->findChild<QAbstractButton *>("cvrPanelToggle");
                        QVERIFY(toggle);
@@ -413,7 +413,7 @@ QMap<QString, PageState> extraStates() {
                        QTRY_VERIFY_WITH_TIMEOUT(summary->tiles().size() == 6, 5000);
                    },
                    [](QWidget *view) {
-                       const auto *summary = view->findChild<CvrCostSummary *>();
+                       const auto *summary = view->findChild<cvr::CvrCostSummary *>();
                        return cvrPageShows(view, false) && summary && !summary->tiles().isEmpty();
                    }});
     states.insert("CvrPage: closed period of 40 lines",
@@ -421,12 +421,12 @@ QMap<QString, PageState> extraStates() {
                    {{"id", "p1"}},
                    installCvrSample,
                    [](QWidget *view, Sample &) {
-                       auto *page = qobject_cast<CvrPage *>(view);
+                       auto *page = qobject_cast<cvr::CvrPage *>(view);
                        QVERIFY(page);
                        QTRY_VERIFY_WITH_TIMEOUT(cvrPageShows(view, false), 5000);
                        const QList<CvrRecord> periods = page->pageState()->periodRecordsForSelectedStatement();
                        QCOMPARE(periods.size(), 2);
-                       async::waitForTask(page->pageState()->selectPeriod(cvrPeriodKey(periods.last())));
+                       async::waitForTask(page->pageState()->selectPeriod(cvr::cvrPeriodKey(periods.last())));
                    },
                    [](QWidget *view) { return cvrPageShows(view, true); }});
     return states;

@@ -196,13 +196,13 @@ QCoro::Task<ActionReviewPayload> layoutReviewPayload(bool empty) {
 
 QWidget *layoutReviewPage(const std::optional<QString> &type, const Sample &sample,
                           const std::optional<QString> &snagList = std::nullopt) {
-    ClientReviewServices services;
+    project_records::ClientReviewServices services;
     const bool empty = sample.isEmpty;
     services.loadPayload = [empty](QString, QString) { return layoutReviewPayload(empty); };
     services.signedIn = [] { return false; };
     services.classify = classifyReviewLoadFailure;
-    return new ProjectActionsClientReviewPage({QStringLiteral("p1"), QStringLiteral("token"), type, snagList},
-                                              std::move(services));
+    return new project_records::ProjectActionsClientReviewPage(
+        {QStringLiteral("p1"), QStringLiteral("token"), type, snagList}, std::move(services));
 }
 
 // A project's thirty site visits, each with its notes, photos and an open action carried forward,
@@ -946,12 +946,12 @@ QMap<QString, PageState> extraStates() {
                 state::Lifetime::AutoDispose));
     };
     const auto snagPage = [](Sample &) -> QWidget * {
-        ProjectActionsPage::Options options;
+        project_records::ProjectActionsPage::Options options;
         options.projectId = "p1";
         options.project =
             sampleProject("p1", "Harbourside Medical Centre Refurbishment and Extension", ProjectStatus::active);
         options.initialSection = QStringLiteral("Snag List");
-        return new ProjectActionsPage(options);
+        return new project_records::ProjectActionsPage(options);
     };
     const auto showsWidget = [](const QString &name) {
         return [name](QWidget *page) { return page->findChild<QWidget *>(name) != nullptr; };
@@ -1002,12 +1002,12 @@ QMap<QString, PageState> extraStates() {
                 state::Lifetime::AutoDispose));
     };
     const auto surveyPage = [](Sample &) -> QWidget * {
-        ProjectActionsPage::Options options;
+        project_records::ProjectActionsPage::Options options;
         options.projectId = "p1";
         options.project =
             sampleProject("p1", "Harbourside Medical Centre Refurbishment and Extension", ProjectStatus::active);
         options.initialSection = QStringLiteral("Site Survey");
-        return new ProjectActionsPage(options);
+        return new project_records::ProjectActionsPage(options);
     };
     states.insert("ProjectActionsPage: survey reports",
                   {QString(), {}, surveySample, {}, showsWidget("survey-report-chooser"), surveyPage});

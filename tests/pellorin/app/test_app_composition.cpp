@@ -2023,11 +2023,11 @@ private Q_SLOTS:
         m_app->router()->go(workspace + QStringLiteral("/cvr"));
         // The labour summary lists the trade as a line of its grid.
         const auto shown = [this](const QString &text) {
-            auto *page = qobject_cast<CvrPage *>(m_app->routerView()->currentPage());
-            CvrSectionPanel *labour = page ? page->sectionPanel(QStringLiteral("labour")) : nullptr;
-            const CvrGridModel *lines = labour && labour->isVisible() ? labour->grid()->lines() : nullptr;
+            auto *page = qobject_cast<cvr::CvrPage *>(m_app->routerView()->currentPage());
+            cvr::CvrSectionPanel *labour = page ? page->sectionPanel(QStringLiteral("labour")) : nullptr;
+            const cvr::CvrGridModel *lines = labour && labour->isVisible() ? labour->grid()->lines() : nullptr;
             for (int row = 0; lines && row < lines->rowCount(); ++row) {
-                if (lines->index(row, CvrGridModel::description).data().toString() == text) {
+                if (lines->index(row, cvr::CvrGridModel::description).data().toString() == text) {
                     return true;
                 }
             }

@@ -138,10 +138,10 @@ private Q_SLOTS:
         QCOMPARE(reviewApp->locale(), QLocale(QLocale::English, QLocale::UnitedKingdom));
         QVERIFY(!backend::BackendClient::instance().auth().currentSession().has_value());
 
-        ProjectActionsClientReviewPage *page = reviewApp->page();
+        project_records::ProjectActionsClientReviewPage *page = reviewApp->page();
         QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading(), 15000);
         QCOMPARE(page->errorMessage(), std::nullopt);
-        QCOMPARE(page->kind(), records::ClientReviewKind::Rfi);
+        QCOMPARE(page->kind(), project_records::ClientReviewKind::Rfi);
         QCOMPARE(page->project()->projectName, QStringLiteral("Quay House"));
         QCOMPARE(page->visibleRecords().size(), 1);
         QCOMPARE(page->visibleRecords().first().title, QStringLiteral("Which balustrade finish?"));

@@ -721,12 +721,13 @@ private Q_SLOTS:
         VERIFY_SETTLES("the desktop register");
         for (const auto &[tab, title] : {std::pair{"Meeting Notes", siteNoteTitle}, std::pair{"RFIs", rfiTitle}}) {
             QTest::mouseClick(shownNamed(QStringLiteral("record-tab-") + tab), Qt::LeftButton);
-            QTRY_COMPARE_WITH_TIMEOUT(page<ProjectActionsPage>()->sectionLabel(), QString(tab), 10000);
+            QTRY_COMPARE_WITH_TIMEOUT(page<project_records::ProjectActionsPage>()->sectionLabel(), QString(tab), 10000);
             // The register lists its records by day, each day closed until the user opens it.
             const auto &wanted = title; // a name the lambda can capture, as a structured binding is not
             const bool listed = QTest::qWaitFor(
                 [&] {
-                    for (RecordDateGroupSection *day : m_app->findChildren<RecordDateGroupSection *>()) {
+                    for (project_records::RecordDateGroupSection *day :
+                         m_app->findChildren<project_records::RecordDateGroupSection *>()) {
                         if (day->isVisible() && !day->expanded()) {
                             QTest::mouseClick(day->header(), Qt::LeftButton);
                         }
@@ -754,9 +755,9 @@ private Q_SLOTS:
         QTRY_VERIFY2_WITH_TIMEOUT((row = shownRecordRow(snagTitle)), "the snag list does not list the snag", 15000);
         VERIFY_SETTLES("the open snag list");
         QTest::mouseClick(row->findChild<QAbstractButton *>("record-edit"), Qt::LeftButton);
-        ActionEditDialog *dialog = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((dialog = shownNamed<ActionEditDialog>("action-edit-dialog")), 10000);
-        auto *strip = dialog->findChild<ActionPhotoStrip *>("edit-photo-strip");
+        project_records::ActionEditDialog *dialog = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((dialog = shownNamed<project_records::ActionEditDialog>("action-edit-dialog")), 10000);
+        auto *strip = dialog->findChild<project_records::ActionPhotoStrip *>("edit-photo-strip");
         QVERIFY2(strip, "the snag's editor shows no site photo");
         QCOMPARE(strip->thumbnailCount(), 1);
         VERIFY_SETTLES("the snag's editor");

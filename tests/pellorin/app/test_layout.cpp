@@ -358,7 +358,8 @@ QMap<QString, DialogCase> dialogCases() {
                          }
                          drawings.append(drawing);
                      }
-                     auto *panel = new DrawingShelfPanel(records::DrawingShelf::snag, drawings, {}, window);
+                     auto *panel =
+                         new project_records::DrawingShelfPanel(records::DrawingShelf::snag, drawings, {}, window);
                      return panel->showDrawings();
                  }});
     cases.insert("Pre-construction team", {[](QWidget *window, Sample &sample) -> QDialog * {
@@ -453,18 +454,19 @@ QMap<QString, DialogCase> dialogCases() {
                      }
                      return new dashboard::FinancialBreakdownDialog(window, summaries);
                  }});
-    cases.insert(
-        "Update defects stage", {[](QWidget *window, Sample &) -> QDialog * {
-            DefectsWorkflowState state;
-            state.stage = DefectsWorkflowStage::completed;
-            ProjectCompletionEvidence document;
-            document.type = CompletionEvidenceType::clientLetter;
-            document.fileName = QStringLiteral("Client letter confirming practical completion of phase two.pdf");
-            document.storagePath = QStringLiteral("p1/completion-evidence/1-letter.pdf");
-            document.uploadedAt = QDateTime(QDate(2026, 6, 9), QTime(10, 0), Qt::UTC);
-            state.handoverDocuments << document;
-            return new DefectsWorkflowDialog(window, QStringLiteral("p1"), state, 2, DefectsWorkflowServices{});
-        }});
+    cases.insert("Update defects stage", {[](QWidget *window, Sample &) -> QDialog * {
+                     DefectsWorkflowState state;
+                     state.stage = DefectsWorkflowStage::completed;
+                     ProjectCompletionEvidence document;
+                     document.type = CompletionEvidenceType::clientLetter;
+                     document.fileName =
+                         QStringLiteral("Client letter confirming practical completion of phase two.pdf");
+                     document.storagePath = QStringLiteral("p1/completion-evidence/1-letter.pdf");
+                     document.uploadedAt = QDateTime(QDate(2026, 6, 9), QTime(10, 0), Qt::UTC);
+                     state.handoverDocuments << document;
+                     return new project_records::DefectsWorkflowDialog(window, QStringLiteral("p1"), state, 2,
+                                                                       project_records::DefectsWorkflowServices{});
+                 }});
     cases.insert("Visit report pack", {[](QWidget *window, Sample &sample) -> QDialog * {
                      const QList<ProjectActionItem> records = siteVisitSampleRecords();
                      return new reports::VisitReportPackBuilder(
@@ -474,7 +476,8 @@ QMap<QString, DialogCase> dialogCases() {
                      return new reports::ReportHandoverUploadDialog(window, reports::ReportHandoverPickers{});
                  }});
     cases.insert("Move to defects period", {[](QWidget *window, Sample &sample) -> QDialog * {
-                     return new CompletionEvidenceDialog(window, sample.projects.first(), CompletionEvidenceServices{});
+                     return new project_records::CompletionEvidenceDialog(
+                         window, sample.projects.first(), project_records::CompletionEvidenceServices{});
                  }});
     cases.insert("Report planning basis", {[](QWidget *window, Sample &) -> QDialog * {
                      return new reports::ReportPlanningBasisDialog(
@@ -510,8 +513,8 @@ QMap<QString, DialogCase> dialogCases() {
                      evidence.insert(QStringLiteral("storage_path"), QStringLiteral("p1/action-r1/1-report.pdf"));
                      evidence.insert(QStringLiteral("uploaded_at"), QStringLiteral("2026-03-02T09:30:00Z"));
                      rfi.clientJournal = {evidence};
-                     return new ActionEditDialog(window, rfi, {}, {}, QStringLiteral("dd/MM/yy"),
-                                                 ActionEditorServices());
+                     return new project_records::ActionEditDialog(window, rfi, {}, {}, QStringLiteral("dd/MM/yy"),
+                                                                  project_records::ActionEditorServices());
                  }});
     cases.insert("Record editor, site survey", {[](QWidget *window, Sample &) -> QDialog * {
                      ProjectActionItem survey;
@@ -524,12 +527,12 @@ QMap<QString, DialogCase> dialogCases() {
                      meta.insert(QStringLiteral("type"), QStringLiteral("site-survey-meta"));
                      meta.insert(QStringLiteral("sketch_image"), layoutPictureDataUrl(280, 200));
                      survey.clientJournal = {meta};
-                     return new ActionEditDialog(window, survey, {}, {}, QStringLiteral("dd/MM/yy"),
-                                                 ActionEditorServices());
+                     return new project_records::ActionEditDialog(window, survey, {}, {}, QStringLiteral("dd/MM/yy"),
+                                                                  project_records::ActionEditorServices());
                  }});
     cases.insert("Photo markup", {[](QWidget *window, Sample &) -> QDialog * {
-                     return new DesktopPhotoMarkupDialog(window, layoutPictureDataUrl(400, 300),
-                                                         QStringLiteral("Survey sketch"));
+                     return new project_records::DesktopPhotoMarkupDialog(window, layoutPictureDataUrl(400, 300),
+                                                                          QStringLiteral("Survey sketch"));
                  }});
     cases.insert("Site photo markup", {[](QWidget *window, Sample &) {
                      return started(window, site::showMobilePhotoMarkupSheet(window, layoutPictureDataUrl(400, 300)),
@@ -540,7 +543,8 @@ QMap<QString, DialogCase> dialogCases() {
                      drawing.id = QStringLiteral("d1");
                      drawing.title = QStringLiteral("Level 2 general arrangement");
                      drawing.photoUrls = {layoutPictureDataUrl(1400, 1000)};
-                     return new PlanLocationPickerDialog(window, drawing, QPointF(0.4, 0.5), QColor(0xFF14B8A6));
+                     return new project_records::PlanLocationPickerDialog(window, drawing, QPointF(0.4, 0.5),
+                                                                          QColor(0xFF14B8A6));
                  }});
     cases.insert("Weekly projects", {[](QWidget *window, Sample &) -> QDialog * {
                      const ResourcePlanSample sample = resourcePlanSample();
@@ -1042,29 +1046,30 @@ QMap<QString, DialogCase> dialogCases() {
                      entry.description = QStringLiteral("Delay to steel frame delivery and crane re-booking");
                      entry.value = 12500;
                      entry.notes = QStringLiteral("Supplier has confirmed a revised date; crane provisionally held.");
-                     return started(window, showCvrRiskOpportunityDialog(window, entry, CvrRiskOpportunityType::risk),
+                     return started(window,
+                                    cvr::showCvrRiskOpportunityDialog(window, entry, CvrRiskOpportunityType::risk),
                                     "cvrRiskDialog");
                  }});
     cases.insert("CVR contra-charge", {[](QWidget *window, Sample &) {
                      CvrRecord record = layoutCvrRecord();
-                     return started(window,
-                                    showCvrContraChargeDialog(window, record, *cvrNewPostingForm(record), false),
-                                    "cvrPostingDialog");
+                     return started(
+                         window, cvr::showCvrContraChargeDialog(window, record, *cvr::cvrNewPostingForm(record), false),
+                         "cvrPostingDialog");
                  }});
     cases.insert("CVR transfers menu", {[](QWidget *window, Sample &) {
-                     return started(window, showCvrTransfersMenu(window, 3), "cvrTransfersMenuDialog");
+                     return started(window, cvr::showCvrTransfersMenu(window, 3), "cvrTransfersMenuDialog");
                  }});
     cases.insert("CVR transfer register", {[](QWidget *window, Sample &) {
                      auto record = std::make_shared<CvrRecord>(layoutCvrRecord());
-                     postCvrBudgetTransfer(*record, "l1", "l2", 2500, "Re-measure of the external works");
-                     postCvrIncomeTransfer(*record, "l2", "l1", 1200, QString());
-                     postCvrContraCharge(*record, "l1", "l2", CvrContraChargeStatus::pending, 480, "Damage");
-                     CvrRegisterAccess access;
+                     cvr::postCvrBudgetTransfer(*record, "l1", "l2", 2500, "Re-measure of the external works");
+                     cvr::postCvrIncomeTransfer(*record, "l2", "l1", 1200, QString());
+                     cvr::postCvrContraCharge(*record, "l1", "l2", CvrContraChargeStatus::pending, 480, "Damage");
+                     cvr::CvrRegisterAccess access;
                      access.record = [record] { return record.get(); };
-                     access.remove = [record](CvrPostingKind kind, const QString &id) {
-                         return removeCvrPosting(*record, kind, id);
+                     access.remove = [record](cvr::CvrPostingKind kind, const QString &id) {
+                         return cvr::removeCvrPosting(*record, kind, id);
                      };
-                     return started(window, showCvrTransferRegister(window, access), "cvrTransferRegister");
+                     return started(window, cvr::showCvrTransferRegister(window, access), "cvrTransferRegister");
                  }});
     cases.insert("CVR cost history", {[](QWidget *window, Sample &) {
                      auto record = std::make_shared<CvrRecord>(layoutCvrRecord());
@@ -1074,24 +1079,25 @@ QMap<QString, DialogCase> dialogCases() {
                      entry.reference = QStringLiteral("INV-20931");
                      entry.notes = QStringLiteral("Second interim valuation, retention held");
                      record->lines[0].addCostEntry(entry);
-                     CvrHistoryAccess access;
+                     cvr::CvrHistoryAccess access;
                      access.line = [record] { return &record->lines[0]; };
                      access.record = [record] { return record.get(); };
-                     return started(window, showCvrCostHistory(window, access), "cvrCostHistory");
+                     return started(window, cvr::showCvrCostHistory(window, access), "cvrCostHistory");
                  }});
     cases.insert("CVR first-visit set-up", {[](QWidget *window, Sample &) {
-                     return started(window, showInitialCvrSetupDialog(window), "cvrInitialSetupDialog");
+                     return started(window, cvr::showInitialCvrSetupDialog(window), "cvrInitialSetupDialog");
                  }});
-    cases.insert("CVR duplicate choice", {[](QWidget *window, Sample &) {
-                     QList<CvrDuplicateChoice> choices;
-                     for (const QString &name : {QStringLiteral("Harbour View residential and retail scheme phase 2"),
-                                                 QStringLiteral("Quay")}) {
-                         CvrRecord record = layoutCvrRecord();
-                         record.periodEnding = QDate(2026, 3, 31);
-                         choices.append(CvrDuplicateChoice{name, QStringLiteral("Combined project"), record});
-                     }
-                     return started(window, showCvrDuplicateChoiceDialog(window, choices, true), "cvrDuplicateDialog");
-                 }});
+    cases.insert(
+        "CVR duplicate choice", {[](QWidget *window, Sample &) {
+            QList<cvr::CvrDuplicateChoice> choices;
+            for (const QString &name :
+                 {QStringLiteral("Harbour View residential and retail scheme phase 2"), QStringLiteral("Quay")}) {
+                CvrRecord record = layoutCvrRecord();
+                record.periodEnding = QDate(2026, 3, 31);
+                choices.append(cvr::CvrDuplicateChoice{name, QStringLiteral("Combined project"), record});
+            }
+            return started(window, cvr::showCvrDuplicateChoiceDialog(window, choices, true), "cvrDuplicateDialog");
+        }});
     cases.insert("Select CVR destination", {[](QWidget *window, Sample &) {
                      ProcurementScheduleRow row;
                      row.trade = QStringLiteral("Roofing");

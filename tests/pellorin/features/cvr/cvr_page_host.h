@@ -36,7 +36,7 @@ struct CvrPageHost {
     std::optional<QString> savePath;
     QStringList panelsShown; // the names the save panel proposed
     QWidget window;
-    QPointer<pellorin::CvrPage> page;
+    QPointer<pellorin::cvr::CvrPage> page;
     QStringList messages;
 
     CvrPageHost() {
@@ -103,25 +103,25 @@ struct CvrPageHost {
 
     // Opens the page of `projectId` and waits for its loaded body.
     bool open(const QString &projectId) {
-        pellorin::CvrPage::Options options;
+        pellorin::cvr::CvrPage::Options options;
         options.projectId = projectId;
-        page = new pellorin::CvrPage(options, &window);
+        page = new pellorin::cvr::CvrPage(options, &window);
         auto *column = new QVBoxLayout(&window);
         column->addWidget(page);
         window.show();
         if (!QTest::qWaitFor(
                 [this] {
-                    return page->pageState() && page->pageState()->bodyKind() == pellorin::CvrPageBodyKind::loaded;
+                    return page->pageState() && page->pageState()->bodyKind() == pellorin::cvr::CvrPageBodyKind::loaded;
                 },
                 5000)) {
             return false;
         }
-        QObject::connect(page->pageState(), &pellorin::CvrPageState::messageShown, page,
+        QObject::connect(page->pageState(), &pellorin::cvr::CvrPageState::messageShown, page,
                          [this](const QString &message) { messages.append(message); });
         return true;
     }
 
-    pellorin::CvrPageState &state() const { return *page->pageState(); }
+    pellorin::cvr::CvrPageState &state() const { return *page->pageState(); }
 
     // The dialog named `name` if one is showing.
     static QDialog *shown(const QString &name) {

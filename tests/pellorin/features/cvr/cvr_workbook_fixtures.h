@@ -18,8 +18,8 @@ inline CvrCostLine workbookLine(const QString &id, CvrSection section, const QSt
 }
 
 // An empty period ending on 1 January 2025 of the main works, with the title texts filled in.
-inline CvrXlsxData workbookData() {
-    CvrXlsxData data;
+inline cvr::CvrXlsxData workbookData() {
+    cvr::CvrXlsxData data;
     data.companyName = QStringLiteral("Quillmoor Build Ltd");
     data.projectName = QStringLiteral("Harbour View");
     data.statementName = QStringLiteral("Main works");

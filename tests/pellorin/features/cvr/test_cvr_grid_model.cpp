@@ -8,6 +8,7 @@
 #include <QTest>
 
 using namespace pellorin;
+using namespace pellorin::cvr;
 
 namespace {
 

@@ -14,6 +14,7 @@
 #include <QToolButton>
 
 using namespace pellorin;
+using namespace pellorin::cvr;
 
 namespace {
 

@@ -15,6 +15,7 @@
 #include <QLabel>
 
 using namespace pellorin;
+using namespace pellorin::cvr;
 
 namespace {
 

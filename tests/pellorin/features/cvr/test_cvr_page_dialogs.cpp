@@ -12,6 +12,7 @@
 #include <QWidget>
 
 using namespace pellorin;
+using namespace pellorin::cvr;
 
 namespace {
 

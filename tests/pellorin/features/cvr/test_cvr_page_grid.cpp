@@ -11,6 +11,7 @@
 #include <set>
 
 using namespace pellorin;
+using namespace pellorin::cvr;
 
 namespace cvrpagegridtest {
 

@@ -25,6 +25,7 @@
 #include <QVBoxLayout>
 
 using namespace pellorin;
+using namespace pellorin::cvr;
 using namespace pellorin::testing;
 
 namespace {
@@ -104,11 +105,11 @@ class TestCvrPageLive : public QObject {
 private Q_SLOTS:
     void initTestCase() {
         PELLORIN_NEED_TEST_BACKEND();
-        detail::resetAppPlatform(dir.path());
+        pellorin::detail::resetAppPlatform(dir.path());
         w.setUp(QStringLiteral("cvrtwin"));
         QVERIFY(w.ready());
     }
-    void cleanupTestCase() { detail::resetAppPlatform({}); }
+    void cleanupTestCase() { pellorin::detail::resetAppPlatform({}); }
 
     void aBudgetTypedInOneWindowShowsLiveInTheOther() {
         const QString projectId = w.project(QStringLiteral("Twin Yard"), true);

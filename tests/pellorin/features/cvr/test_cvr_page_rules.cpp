@@ -18,6 +18,7 @@
 #include <ctime>
 
 using namespace pellorin;
+using namespace pellorin::cvr;
 
 namespace {
 

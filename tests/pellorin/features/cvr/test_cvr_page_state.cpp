@@ -19,6 +19,7 @@
 #include <utility>
 
 using namespace pellorin;
+using namespace pellorin::cvr;
 
 namespace {
 
@@ -542,7 +543,7 @@ private Q_SLOTS:
             remoteChange(storedRevision());
             settle();
             QCOMPARE(messages.size(), 1);
-            QCOMPARE(messages[0][0].toString(), cvr_page_messages::changedElsewhere);
+            QCOMPARE(messages[0][0].toString(), cvr_page_state::changedElsewhere);
         }
     }
 

@@ -16,6 +16,7 @@
 #include <utility>
 
 using namespace pellorin;
+using namespace pellorin::cvr;
 using namespace pellorin::testing;
 
 namespace {

@@ -15,6 +15,7 @@
 #include <QLineEdit>
 
 using namespace pellorin;
+using namespace pellorin::cvr;
 
 namespace {
 

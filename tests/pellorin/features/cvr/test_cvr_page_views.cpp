@@ -32,6 +32,7 @@
 #include <QWheelEvent>
 
 using namespace pellorin;
+using namespace pellorin::cvr;
 
 namespace {
 

@@ -13,6 +13,7 @@
 #include <QFile>
 
 using namespace pellorin;
+using namespace pellorin::cvr;
 
 namespace {
 

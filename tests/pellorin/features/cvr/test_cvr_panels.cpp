@@ -24,6 +24,7 @@
 #include <utility>
 
 using namespace pellorin;
+using namespace pellorin::cvr;
 
 namespace {
 

@@ -10,6 +10,7 @@
 #include "test_registry.h"
 
 using namespace pellorin;
+using namespace pellorin::cvr;
 
 namespace {
 

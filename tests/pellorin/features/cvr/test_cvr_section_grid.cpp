@@ -6,6 +6,7 @@
 #include <QTest>
 
 using namespace pellorin;
+using namespace pellorin::cvr;
 
 namespace {
 

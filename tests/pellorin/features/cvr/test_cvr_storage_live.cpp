@@ -11,6 +11,7 @@
 #include "test_registry.h"
 
 using namespace pellorin;
+using namespace pellorin::cvr;
 using namespace pellorin::testing;
 
 namespace {

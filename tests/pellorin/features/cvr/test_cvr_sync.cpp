@@ -8,6 +8,7 @@
 #include "test_registry.h"
 
 using namespace pellorin;
+using namespace pellorin::cvr;
 
 namespace {
 

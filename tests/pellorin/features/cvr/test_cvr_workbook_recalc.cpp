@@ -24,6 +24,7 @@
 #include "workbook_parts.h"
 
 using namespace pellorin;
+using namespace pellorin::cvr;
 using namespace pellorin::testing;
 
 namespace {

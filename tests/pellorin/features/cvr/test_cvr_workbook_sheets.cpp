@@ -8,12 +8,13 @@
 #include "test_registry.h"
 
 using namespace pellorin;
+using namespace pellorin::cvr;
 using namespace pellorin::testing;
-using pellorin::detail::CvrDetailBuild;
+using pellorin::cvr::detail::CvrDetailBuild;
 
 namespace {
 
-WorkbookSheetView sheetsView(const detail::CvrSheet &sheet) { return readWorkbookSheet(sheet.xml(false)); }
+WorkbookSheetView sheetsView(const cvr::detail::CvrSheet &sheet) { return readWorkbookSheet(sheet.xml(false)); }
 
 CvrTransfer sheetsTransfer(const QString &from, const QString &to, double amount) {
     CvrTransfer transfer;
@@ -63,7 +64,7 @@ class TestCvrWorkbookSheets : public QObject {
 private Q_SLOTS:
     void emptyPeriod() {
         const CvrXlsxData data = workbookData();
-        const CvrDetailBuild detail = detail::buildCvrDetailSheet(data, {});
+        const CvrDetailBuild detail = cvr::detail::buildCvrDetailSheet(data, {});
         QCOMPARE(detail.firstLineRow, 8);
         QCOMPARE(detail.lastLineRow, 7);
         QCOMPARE(detail.totalRow, 8);
@@ -80,7 +81,7 @@ private Q_SLOTS:
         QVERIFY(sheet.autoFilter.isEmpty());
         QCOMPARE(sheet.rowNumbers.last(), 8);
 
-        const WorkbookSheetView checks = sheetsView(detail::buildCvrChecksSheet(data, detail));
+        const WorkbookSheetView checks = sheetsView(cvr::detail::buildCvrChecksSheet(data, detail));
         for (int row : {6, 7, 8}) {
             QCOMPARE(checks.text(QStringLiteral("E%1").arg(row)), QStringLiteral("OK"));
             QCOMPARE(checks.cell(QStringLiteral("E%1").arg(row)).type, QStringLiteral("str"));
@@ -93,7 +94,7 @@ private Q_SLOTS:
         QCOMPARE(checks.text("B10"), QStringLiteral("PASS"));
         QVERIFY(checks.autoFilter.isEmpty());
 
-        const WorkbookSheetView summary = sheetsView(detail::buildCvrSummarySheet(data, detail));
+        const WorkbookSheetView summary = sheetsView(cvr::detail::buildCvrSummarySheet(data, detail));
         QCOMPARE(summary.text("A18"), QStringLiteral("No risks or opportunities recorded"));
         QVERIFY(summary.merges.contains("A18:L18"));
         QCOMPARE(summary.cell("H19").formula, QStringLiteral("0"));
@@ -105,7 +106,7 @@ private Q_SLOTS:
 
     void detailLines() {
         const CvrXlsxData data = sheetsLinesData();
-        const CvrDetailBuild detail = detail::buildCvrDetailSheet(data, {});
+        const CvrDetailBuild detail = cvr::detail::buildCvrDetailSheet(data, {});
         QCOMPARE(detail.lastLineRow, 9);
         QCOMPARE(detail.totalRow, 10);
         const WorkbookSheetView sheet = sheetsView(detail.sheet);
@@ -133,7 +134,7 @@ private Q_SLOTS:
         QCOMPARE(sheet.text("T9"), QStringLiteral("fit-out"));
         QVERIFY(sheet.merges.contains("A10:B10"));
 
-        const WorkbookSheetView summary = sheetsView(detail::buildCvrSummarySheet(data, detail));
+        const WorkbookSheetView summary = sheetsView(cvr::detail::buildCvrSummarySheet(data, detail));
         QCOMPARE(summary.text("A27"), QStringLiteral("Subcontractors"));
         QCOMPARE(summary.text("A28"), QStringLiteral("Fit \"out\""));
         QCOMPARE(summary.cell("D28").formula,
@@ -164,7 +165,7 @@ private Q_SLOTS:
         if (progress) {
             data.progressByLineId.insert(QStringLiteral("l1"), *progress);
         }
-        const WorkbookSheetView sheet = sheetsView(detail::buildCvrDetailSheet(data, {}).sheet);
+        const WorkbookSheetView sheet = sheetsView(cvr::detail::buildCvrDetailSheet(data, {}).sheet);
         QCOMPARE(sheet.cell("L8").type, type);
         QCOMPARE(sheet.cell("L8").value, value);
         QCOMPARE(sheet.cell("L8").style, 14);
@@ -182,7 +183,7 @@ private Q_SLOTS:
         unlinked.originalBudget = 90;
         data.record.lines = {joiner, unlinked};
         const WorkbookSheetView sheet =
-            sheetsView(detail::buildCvrDetailSheet(data, {{QStringLiteral("labour-trade:joiner"), 31}}).sheet);
+            sheetsView(cvr::detail::buildCvrDetailSheet(data, {{QStringLiteral("labour-trade:joiner"), 31}}).sheet);
         QCOMPARE(sheet.cell("G8").formula, QStringLiteral("'Labour Model'!C31"));
         QCOMPARE(sheet.cell("K8").formula, QStringLiteral("'Labour Model'!D31"));
         QCOMPARE(sheet.cell("N8").formula, QStringLiteral("'Labour Model'!E31"));
@@ -241,8 +242,8 @@ private Q_SLOTS:
             data.record.risksAndOpportunities.append({QStringLiteral("o"), CvrRiskOpportunityType::opportunity,
                                                       QStringLiteral("Saving"), opportunity, QStringLiteral("n")});
         }
-        const CvrDetailBuild detail = detail::buildCvrDetailSheet(data, {});
-        const WorkbookSheetView summary = sheetsView(detail::buildCvrSummarySheet(data, detail));
+        const CvrDetailBuild detail = cvr::detail::buildCvrDetailSheet(data, {});
+        const WorkbookSheetView summary = sheetsView(cvr::detail::buildCvrSummarySheet(data, detail));
         QCOMPARE(summary.text("A11"), QStringLiteral("Original proposed: 15.0%"));
         QCOMPARE(summary.text("E11"), forecast);
         QCOMPARE(summary.text("I11"), gap);
@@ -293,7 +294,7 @@ private Q_SLOTS:
             line.costEntries.append(entry);
         }
         data.record.lines = {line};
-        const WorkbookSheetView sheet = sheetsView(detail::buildCvrCostHistorySheet(data));
+        const WorkbookSheetView sheet = sheetsView(cvr::detail::buildCvrCostHistorySheet(data));
         const int firstEntry = opening.isEmpty() ? 6 : 7;
         if (!opening.isEmpty()) {
             QCOMPARE(sheet.text("E6"), QStringLiteral("Opening balance"));
@@ -327,7 +328,7 @@ private Q_SLOTS:
         variation.amount = 1200;
         data.approvedVariationsByLineId.insert(QStringLiteral("l1"), {variation});
 
-        const WorkbookSheetView sheet = sheetsView(detail::buildCvrChangeHistorySheet(data));
+        const WorkbookSheetView sheet = sheetsView(cvr::detail::buildCvrChangeHistorySheet(data));
         QCOMPARE(sheet.text("C6"), QStringLiteral("Approved client variation"));
         QCOMPARE(sheet.cell("D6").type, QStringLiteral("inlineStr")); // no date
         QCOMPARE(sheet.cell("D6").style, 12);
@@ -342,21 +343,21 @@ private Q_SLOTS:
         QCOMPARE(sheet.autoFilter, QStringLiteral("A5:H9"));
 
         data.record.lines.first().approvedChanges = 200;
-        QCOMPARE(sheetsView(detail::buildCvrChangeHistorySheet(data)).rowNumbers.last(), 8);
+        QCOMPARE(sheetsView(cvr::detail::buildCvrChangeHistorySheet(data)).rowNumbers.last(), 8);
     }
 
     void transfersName() {
         const CvrXlsxData data = sheetsLinesData();
         CvrXlsxData agreed = data;
         agreed.record.contraCharges.first().status = CvrContraChargeStatus::agreed;
-        const WorkbookSheetView sheet = sheetsView(detail::buildCvrTransfersSheet(data));
+        const WorkbookSheetView sheet = sheetsView(cvr::detail::buildCvrTransfersSheet(data));
         QCOMPARE(sheet.text("A6"), QStringLiteral("Cost budget transfer"));
         QCOMPARE(sheet.text("B6"), QStringLiteral("45659")); // the UTC day of the posting
         QCOMPARE(sheet.text("C6"), QStringLiteral("Groundworks"));
         QCOMPARE(sheet.text("D7"), QStringLiteral("Removed line"));
         QCOMPARE(sheet.text("A8"), QStringLiteral("Contra-charge"));
         QCOMPARE(sheet.text("F8"), QStringLiteral("pending"));
-        QCOMPARE(sheetsView(detail::buildCvrTransfersSheet(agreed)).text("F8"), QStringLiteral("agreed"));
+        QCOMPARE(sheetsView(cvr::detail::buildCvrTransfersSheet(agreed)).text("F8"), QStringLiteral("agreed"));
     }
 
     void labourTables() {
@@ -393,7 +394,7 @@ private Q_SLOTS:
         elsewhere.statementId = QStringLiteral("loi-works");
         model.actualEntries = {booked, byTrade, scaffold, elsewhere};
 
-        const detail::CvrLabourBuild build = detail::buildCvrLabourSheet(data);
+        const cvr::detail::CvrLabourBuild build = cvr::detail::buildCvrLabourSheet(data);
         const WorkbookSheetView sheet = sheetsView(build.sheet);
         // Pricing: Joiner 2 weeks used of 3, 12 + 5 operative days, 2 on the weekend.
         QCOMPARE(sheet.text("A8"), QStringLiteral("Joiner"));
@@ -447,7 +448,7 @@ private Q_SLOTS:
         CvrXlsxData data = workbookData();
         data.today = QDate(2030, 1, 1);
         data.labourModel.roles.first().weeks.insert({QDate(2025, 1, 6), 1, {1}});
-        const detail::CvrLabourBuild build = detail::buildCvrLabourSheet(data);
+        const cvr::detail::CvrLabourBuild build = cvr::detail::buildCvrLabourSheet(data);
         const WorkbookSheetView sheet = sheetsView(build.sheet);
         // Three blank roles (rows 8 to 10), total 11, note 13, empty row 14, log from 15.
         QCOMPARE(sheet.text("A17"), QStringLiteral("No actual labour logged for this financial statement."));

@@ -17,6 +17,7 @@
 #include "test_registry.h"
 
 using namespace pellorin;
+using namespace pellorin::cvr;
 using namespace pellorin::testing;
 
 namespace {
@@ -73,14 +74,14 @@ private Q_SLOTS:
         PELLORIN_NEED_TEST_BACKEND();
         w.setUp(QStringLiteral("labour.cvr"));
         QVERIFY(w.ready());
-        detail::resetAppPlatform(m_dir.path());
+        pellorin::detail::resetAppPlatform(m_dir.path());
         async::waitForTask(initialiseAppPlatform());
     }
     void cleanupTestCase() {
         if (backend::BackendClient::hasInstance()) {
             backend::BackendClient::resetInstance();
         }
-        detail::resetAppPlatform({});
+        pellorin::detail::resetAppPlatform({});
     }
 
     void onlyCommercialSavesReachTheCvrLines() {

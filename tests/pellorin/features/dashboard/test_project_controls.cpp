@@ -255,11 +255,11 @@ private Q_SLOTS:
     }
 
     void evidenceTypes() {
-        QCOMPARE(completionevidence::typeLabel(CompletionEvidenceType::letterOfIntent),
+        QCOMPARE(project_records::completion_evidence::typeLabel(CompletionEvidenceType::letterOfIntent),
                  QStringLiteral("Letter of Intent (LOI)"));
-        QCOMPARE(completionevidence::typeLabel(CompletionEvidenceType::clientLetter),
+        QCOMPARE(project_records::completion_evidence::typeLabel(CompletionEvidenceType::clientLetter),
                  QStringLiteral("Client / Contract Administrator Letter"));
-        const QList<CompletionEvidenceType> offered = completionevidence::offeredTypes();
+        const QList<CompletionEvidenceType> offered = project_records::completion_evidence::offeredTypes();
         QCOMPARE(offered.size(), 7);
         QCOMPARE(offered.first(), CompletionEvidenceType::practicalCompletion);
         QCOMPARE(offered.last(), CompletionEvidenceType::other);
@@ -267,7 +267,7 @@ private Q_SLOTS:
              {CompletionEvidenceType::letterOfIntent, CompletionEvidenceType::purchaseOrder,
               CompletionEvidenceType::preStartInstruction, CompletionEvidenceType::contractAward}) {
             QVERIFY(!offered.contains(contractStage));
-            QVERIFY(!completionevidence::typeLabel(contractStage).isEmpty());
+            QVERIFY(!project_records::completion_evidence::typeLabel(contractStage).isEmpty());
         }
     }
 
@@ -296,18 +296,20 @@ private Q_SLOTS:
         Project project;
         project.forecastHandoverDate = forecast;
         project.proposedHandoverDate = proposed;
-        QCOMPARE(completionevidence::pickerStartDate(documentDate, withProject ? std::optional(project) : std::nullopt,
-                                                     QDate(2026, 6, 10)),
+        QCOMPARE(project_records::completion_evidence::pickerStartDate(
+                     documentDate, withProject ? std::optional(project) : std::nullopt, QDate(2026, 6, 10)),
                  start);
     }
 
     void referenceAndPdf() {
-        QCOMPARE(completionevidence::storedReference(QStringLiteral("   ")), std::optional<QString>());
-        QCOMPARE(completionevidence::storedReference(QStringLiteral(" PC-01 ")), std::optional<QString>("PC-01"));
-        QVERIFY(completionevidence::isPdf("%PDF-1.7\n..."));
-        QVERIFY(!completionevidence::isPdf("PK\x03\x04"));
-        QVERIFY(!completionevidence::isPdf(" %PDF-1.7"));
-        QVERIFY(!completionevidence::isPdf(QByteArray()));
+        QCOMPARE(project_records::completion_evidence::storedReference(QStringLiteral("   ")),
+                 std::optional<QString>());
+        QCOMPARE(project_records::completion_evidence::storedReference(QStringLiteral(" PC-01 ")),
+                 std::optional<QString>("PC-01"));
+        QVERIFY(project_records::completion_evidence::isPdf("%PDF-1.7\n..."));
+        QVERIFY(!project_records::completion_evidence::isPdf("PK\x03\x04"));
+        QVERIFY(!project_records::completion_evidence::isPdf(" %PDF-1.7"));
+        QVERIFY(!project_records::completion_evidence::isPdf(QByteArray()));
     }
 
     void closeOut_data() {
@@ -337,10 +339,11 @@ private Q_SLOTS:
         for (int i = 0; i < documents; ++i) {
             state.handoverDocuments << controlsDocument(QStringLiteral("p/completion-evidence/%1-pc.pdf").arg(i));
         }
-        const defectsstage::CloseOut panel = defectsstage::closeOut(state, outstanding);
+        const project_records::defects_stage::CloseOut panel =
+            project_records::defects_stage::closeOut(state, outstanding);
         QCOMPARE(panel.text, text);
         QCOMPARE(panel.allowed, allowed);
-        QCOMPARE(defectsstage::maySave(state, outstanding), allowed);
+        QCOMPARE(project_records::defects_stage::maySave(state, outstanding), allowed);
     }
 
     void datedStages_data() {
@@ -363,9 +366,9 @@ private Q_SLOTS:
         DefectsWorkflowState state;
         state.stage = stage;
         state.scheduledDate = date;
-        QCOMPARE(defectsstage::maySave(state, 0), maySave);
+        QCOMPARE(project_records::defects_stage::maySave(state, 0), maySave);
         if (maySave) {
-            QCOMPARE(defectsstage::storedMessage(state, QStringLiteral("Mill Lane")), message);
+            QCOMPARE(project_records::defects_stage::storedMessage(state, QStringLiteral("Mill Lane")), message);
         }
     }
 
@@ -375,9 +378,10 @@ private Q_SLOTS:
         DefectsWorkflowState result = previous;
         result.stage = DefectsWorkflowStage::completed;
         result.handoverDocuments << controlsDocument(QStringLiteral("p/completion-evidence/2-new.pdf"));
-        QCOMPARE(defectsstage::newUploads(previous, result), QStringList{"p/completion-evidence/2-new.pdf"});
-        QVERIFY(defectsstage::newUploads(result, previous).isEmpty());
-        QCOMPARE(defectsstage::storedMessage(result, QStringLiteral("Mill Lane")),
+        QCOMPARE(project_records::defects_stage::newUploads(previous, result),
+                 QStringList{"p/completion-evidence/2-new.pdf"});
+        QVERIFY(project_records::defects_stage::newUploads(result, previous).isEmpty());
+        QCOMPARE(project_records::defects_stage::storedMessage(result, QStringLiteral("Mill Lane")),
                  QStringLiteral("Mill Lane completed and removed from the Defects section."));
     }
 };

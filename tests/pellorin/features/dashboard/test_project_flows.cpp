@@ -142,7 +142,7 @@ struct FlowFixture {
 struct FlowServices {
     QStringList log;
     std::optional<ProjectStatus> chosen;
-    std::optional<CompletionEvidenceSelection> evidence;
+    std::optional<project_records::CompletionEvidenceSelection> evidence;
     std::optional<QString> stored = QStringLiteral(R"({"stage":"meeting_scheduled"})");
     QString failing; // the step that throws
     LeadJournalMap journal;
@@ -164,7 +164,8 @@ struct FlowServices {
         s.chooseStatus = [this](QWidget *, Project) -> QCoro::Task<std::optional<ProjectStatus>> {
             co_return std::as_const(chosen);
         };
-        s.chooseEvidence = [this](QWidget *, Project) -> QCoro::Task<std::optional<CompletionEvidenceSelection>> {
+        s.chooseEvidence = [this](QWidget *,
+                                  Project) -> QCoro::Task<std::optional<project_records::CompletionEvidenceSelection>> {
             log << QStringLiteral("evidence asked");
             co_return std::as_const(evidence);
         };
@@ -374,7 +375,7 @@ private Q_SLOTS:
             fakes.stored.reset();
         }
         if (evidence == QLatin1String("no file") || evidence == QLatin1String("file")) {
-            CompletionEvidenceSelection selection;
+            project_records::CompletionEvidenceSelection selection;
             if (evidence == QLatin1String("file")) {
                 selection.fileName = QStringLiteral("pc.pdf");
                 selection.bytes = QByteArray("%PDF-1.4");

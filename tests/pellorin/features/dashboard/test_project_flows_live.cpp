@@ -89,8 +89,9 @@ class TestProjectFlowsLive : public QObject {
         s.chooseStatus = [](QWidget *, Project) -> QCoro::Task<std::optional<ProjectStatus>> {
             co_return ProjectStatus::defectsPeriod;
         };
-        s.chooseEvidence = [](QWidget *, Project) -> QCoro::Task<std::optional<CompletionEvidenceSelection>> {
-            CompletionEvidenceSelection selection;
+        s.chooseEvidence = [](QWidget *,
+                              Project) -> QCoro::Task<std::optional<project_records::CompletionEvidenceSelection>> {
+            project_records::CompletionEvidenceSelection selection;
             selection.fileName = QStringLiteral("Practical completion.pdf");
             selection.bytes = flowLivePdf;
             selection.reference = QStringLiteral("PC-01");

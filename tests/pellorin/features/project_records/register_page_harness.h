@@ -19,7 +19,7 @@ struct RegisterPageHarness {
     QTemporaryDir dir;
     testing::AppContainer container;
     QWidget host;
-    ProjectActionsPage *page = nullptr;
+    project_records::ProjectActionsPage *page = nullptr;
 
     explicit RegisterPageHarness(std::shared_ptr<ActionRecordsRemote> remote) {
         const QString folder = dir.path();
@@ -40,13 +40,14 @@ struct RegisterPageHarness {
 
     void open(std::optional<QString> section, const QString &projectId = QStringLiteral("p-1"),
               const QString &workspaceId = QStringLiteral("w-1"), bool handOverProject = true) {
-        openWith(std::move(section), ProjectActionsPage::Services::standard(), projectId, workspaceId, handOverProject);
+        openWith(std::move(section), project_records::ProjectActionsPage::Services::standard(), projectId, workspaceId,
+                 handOverProject);
     }
 
-    void openWith(std::optional<QString> section, ProjectActionsPage::Services services,
+    void openWith(std::optional<QString> section, project_records::ProjectActionsPage::Services services,
                   const QString &projectId = QStringLiteral("p-1"), const QString &workspaceId = QStringLiteral("w-1"),
                   bool handOverProject = true) {
-        ProjectActionsPage::Options options;
+        project_records::ProjectActionsPage::Options options;
         options.projectId = projectId;
         Project project;
         project.id = projectId;
@@ -57,12 +58,13 @@ struct RegisterPageHarness {
         }
         options.initialSection = std::move(section);
         services.commands = [](QWidget *context) {
-            RecordCommands::Services commands = RecordCommands::Services::standard(context);
+            project_records::RecordCommands::Services commands =
+                project_records::RecordCommands::Services::standard(context);
             commands.confirm = [](QWidget *, QString, QString) -> QCoro::Task<bool> { co_return true; };
             return commands;
         };
         services.currentLocation = [projectId] { return QStringLiteral("/projects/") + projectId + "/actions"; };
-        page = new ProjectActionsPage(std::move(options), std::move(services), &host);
+        page = new project_records::ProjectActionsPage(std::move(options), std::move(services), &host);
         host.show();
     }
 
@@ -70,10 +72,13 @@ struct RegisterPageHarness {
     T *find(const QString &name) const {
         return page->findChild<T *>(name);
     }
-    ActionRegister *registerList() const { return find<ActionRegister>(QStringLiteral("records-register")); }
+    project_records::ActionRegister *registerList() const {
+        return find<project_records::ActionRegister>(QStringLiteral("records-register"));
+    }
     // Opens every day of the register list that is closed.
     void expandDays() const {
-        for (RecordDateGroupSection *day : page->findChildren<RecordDateGroupSection *>()) {
+        for (project_records::RecordDateGroupSection *day :
+             page->findChildren<project_records::RecordDateGroupSection *>()) {
             if (!day->expanded()) {
                 day->header()->click();
             }
@@ -81,7 +86,7 @@ struct RegisterPageHarness {
     }
     QWidget *row(const QString &id) const { return find<QWidget>(QStringLiteral("record-row-") + id); }
     void chooseStatus(const QString &id, const QString &status) const {
-        auto *field = row(id)->findChild<ActionStatusSelectField *>(QStringLiteral("record-status"));
+        auto *field = row(id)->findChild<project_records::ActionStatusSelectField *>(QStringLiteral("record-status"));
         Q_EMIT field->activated(field->findText(status));
     }
     void deleteRow(const QString &id) const {

@@ -25,6 +25,7 @@ namespace {
 namespace actioneditdialogtest {
 
 using namespace pellorin;
+using namespace pellorin::project_records;
 using namespace pellorin::recordfixtures;
 
 // The "Discard changes?" question, when it is open.

@@ -30,6 +30,7 @@ namespace {
 namespace actionspagetest {
 
 using namespace pellorin;
+using namespace pellorin::project_records;
 using namespace pellorin::testing;
 
 QJsonObject registerRow(const QString &id, const QString &category, const QString &reference, const QDate &due,
@@ -206,8 +207,8 @@ private Q_SLOTS:
         PageHarness harness;
         harness.open(QStringLiteral("Actions"));
         QTRY_VERIFY(harness.registerList());
-        const QList<records::ChecklistEntry> entries{{"k1", "Check scaffold tags", QStringLiteral("Action")},
-                                                     {"k2", "Roof survey", QStringLiteral("Site survey")}};
+        const QList<project_records::ChecklistEntry> entries{{"k1", "Check scaffold tags", QStringLiteral("Action")},
+                                                             {"k2", "Roof survey", QStringLiteral("Site survey")}};
         async::waitForTask(harness.page->importChecklistEntries(entries));
         QCOMPARE(harness.remote->rows.size(), 2);
         async::waitForTask(harness.page->importChecklistEntries(entries));
@@ -228,7 +229,8 @@ private Q_SLOTS:
             entryCounts << int(request.currentEntries.size());
             return new QWidget;
         };
-        services.checklistControl.setEntries = [&entryCounts](QWidget *, QList<records::ChecklistEntry> entries) {
+        services.checklistControl.setEntries = [&entryCounts](QWidget *,
+                                                              QList<project_records::ChecklistEntry> entries) {
             entryCounts << int(entries.size());
         };
         harness.openWith(QStringLiteral("RFIs"), std::move(services));

@@ -8,7 +8,8 @@
 #include "test_registry.h"
 
 using namespace pellorin;
-using records::ChecklistEntry;
+using namespace pellorin::project_records;
+using project_records::ChecklistEntry;
 
 Q_DECLARE_METATYPE(QList<ChecklistEntry>)
 
@@ -49,14 +50,14 @@ private Q_SLOTS:
     void entriesGoThereAndBack() {
         QFETCH(QList<ChecklistEntry>, entries);
         QFETCH(QStringList, back);
-        const QList<QJsonObject> items = records::checklistTemplateItems(entries);
+        const QList<QJsonObject> items = project_records::checklistTemplateItems(entries);
         QCOMPARE(items.size(), entries.size());
         for (const QJsonObject &stored : items) {
             QCOMPARE(stored.keys(),
                      (QStringList{QStringLiteral("category"), QStringLiteral("key"), QStringLiteral("title")}));
             QVERIFY(stored.value(QStringLiteral("category")).isString());
         }
-        QCOMPARE(templateEntryTexts(records::checklistEntriesOfTemplateItems(items)), back);
+        QCOMPARE(templateEntryTexts(project_records::checklistEntriesOfTemplateItems(items)), back);
     }
 
     void storedItemsReadAsEntries_data() {
@@ -76,7 +77,7 @@ private Q_SLOTS:
     void storedItemsReadAsEntries() {
         QFETCH(QJsonObject, stored);
         QFETCH(QString, entry);
-        QCOMPARE(templateEntryTexts(records::checklistEntriesOfTemplateItems({stored})), QStringList{entry});
+        QCOMPARE(templateEntryTexts(project_records::checklistEntriesOfTemplateItems({stored})), QStringList{entry});
     }
 };
 

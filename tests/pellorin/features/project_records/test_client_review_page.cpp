@@ -30,6 +30,7 @@ namespace {
 namespace clientreviewpagetest {
 
 using namespace pellorin;
+using namespace pellorin::project_records;
 using namespace pellorin::records;
 using namespace pellorin::recordfixtures;
 using pellorin::testing::runQueuedWork;

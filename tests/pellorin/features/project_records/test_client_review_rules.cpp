@@ -15,6 +15,7 @@ namespace {
 namespace clientreviewrulestest {
 
 using namespace pellorin;
+using namespace pellorin::project_records;
 using namespace pellorin::records;
 using namespace pellorin::recordfixtures;
 

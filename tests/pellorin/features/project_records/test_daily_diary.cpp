@@ -14,6 +14,7 @@ namespace {
 namespace dailydiarytest {
 
 using namespace pellorin;
+using namespace pellorin::project_records;
 using namespace pellorin::records;
 using namespace pellorin::recordfixtures;
 

@@ -24,6 +24,7 @@
 #include <QLineEdit>
 
 using namespace pellorin;
+using namespace pellorin::project_records;
 using namespace pellorin::testing;
 using async::waitForTask;
 
@@ -340,7 +341,7 @@ private Q_SLOTS:
         DefectsWorkflowDialog *dialog = openDialog();
         QVERIFY(dialog);
         dialog->setStage(DefectsWorkflowStage(stage));
-        if (defectsstage::isDatedStage(DefectsWorkflowStage(stage))) {
+        if (defects_stage::isDatedStage(DefectsWorkflowStage(stage))) {
             waitForTask(dialog->pickDate());
         }
         for (int i = 0; i < uploads; ++i) {

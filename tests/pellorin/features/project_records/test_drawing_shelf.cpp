@@ -32,6 +32,7 @@ namespace {
 namespace drawingshelftest {
 
 using namespace pellorin;
+using namespace pellorin::project_records;
 using namespace pellorin::recordfixtures;
 using records::DrawingShelf;
 

@@ -22,6 +22,7 @@ namespace {
 namespace markupplantest {
 
 using namespace pellorin;
+using namespace pellorin::project_records;
 using namespace pellorin::recordfixtures;
 
 QString pictureDataUrl(int width, int height, QRgb colour = 0xFF808080) {

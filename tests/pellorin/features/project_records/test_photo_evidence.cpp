@@ -21,6 +21,7 @@ namespace {
 namespace photoevidencetest {
 
 using namespace pellorin;
+using namespace pellorin::project_records;
 using namespace pellorin::recordfixtures;
 
 const QString smallPng =
@@ -36,11 +37,11 @@ ProjectActionItem photoRecord(const QString &id, const QString &createdAt, const
 }
 
 // "day: id#position id#position | day: ..." for a compact comparison of whole groupings.
-QString describe(const QList<records::PhotoEvidenceGroup> &groups) {
+QString describe(const QList<project_records::PhotoEvidenceGroup> &groups) {
     QStringList days;
-    for (const records::PhotoEvidenceGroup &group : groups) {
+    for (const project_records::PhotoEvidenceGroup &group : groups) {
         QStringList items;
-        for (const records::PhotoEvidenceItem &item : group.items) {
+        for (const project_records::PhotoEvidenceItem &item : group.items) {
             items << item.record.id + QLatin1Char('#') + QString::number(item.index);
         }
         days << group.date.toString(Qt::ISODate) + QStringLiteral(": ") + items.join(QLatin1Char(' '));
@@ -92,26 +93,26 @@ private Q_SLOTS:
     void groupsPhotos() {
         QFETCH(QList<ProjectActionItem>, records);
         QFETCH(QString, expected);
-        const QList<records::PhotoEvidenceGroup> groups = records::photoEvidenceGroups(records);
+        const QList<project_records::PhotoEvidenceGroup> groups = project_records::photoEvidenceGroups(records);
         QCOMPARE(describe(groups), expected);
-        for (const records::PhotoEvidenceGroup &group : groups) {
-            for (const records::PhotoEvidenceItem &item : group.items) {
+        for (const project_records::PhotoEvidenceGroup &group : groups) {
+            for (const project_records::PhotoEvidenceItem &item : group.items) {
                 QCOMPARE(item.photo, smallPng);
             }
         }
     }
 
     void countsPhotosNotRecords() {
-        QCOMPARE(records::photoCountText(1), QStringLiteral("1 photo"));
-        QCOMPARE(records::photoCountText(2), QStringLiteral("2 photos"));
+        QCOMPARE(project_records::photoCountText(1), QStringLiteral("1 photo"));
+        QCOMPARE(project_records::photoCountText(2), QStringLiteral("2 photos"));
         const auto groups =
-            records::photoEvidenceGroups({photoRecord("a", "2026-03-03T09:00:00Z", {smallPng, smallPng}),
-                                          photoRecord("b", "2026-03-03T10:00:00Z", {smallPng}),
-                                          photoRecord("c", "2026-03-03T08:00:00Z", {smallPng})});
+            project_records::photoEvidenceGroups({photoRecord("a", "2026-03-03T09:00:00Z", {smallPng, smallPng}),
+                                                  photoRecord("b", "2026-03-03T10:00:00Z", {smallPng}),
+                                                  photoRecord("c", "2026-03-03T08:00:00Z", {smallPng})});
         QCOMPARE(groups.size(), 1);
         QCOMPARE(groups[0].items.size(), 4);
         QStringList ids;
-        for (const ProjectActionItem &item : records::photoEvidenceRecords(groups[0])) {
+        for (const ProjectActionItem &item : project_records::photoEvidenceRecords(groups[0])) {
             ids << item.id;
         }
         QCOMPARE(ids, QStringList({"c", "a", "b"}));

@@ -17,6 +17,7 @@ namespace {
 namespace recordcommandstest {
 
 using namespace pellorin;
+using namespace pellorin::project_records;
 using namespace pellorin::recordfixtures;
 
 // The commands over recorded writes and scripted dialogs.

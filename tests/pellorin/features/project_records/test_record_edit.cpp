@@ -18,6 +18,7 @@ namespace {
 namespace recordedittest {
 
 using namespace pellorin;
+using namespace pellorin::project_records;
 using namespace pellorin::records;
 using namespace pellorin::recordfixtures;
 

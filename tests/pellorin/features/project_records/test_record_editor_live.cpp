@@ -18,6 +18,7 @@
 #include "test_registry.h"
 
 using namespace pellorin;
+using namespace pellorin::project_records;
 using namespace pellorin::testing;
 
 namespace {

@@ -15,6 +15,7 @@ namespace {
 namespace recordspagestest {
 
 using namespace pellorin;
+using namespace pellorin::project_records;
 using namespace pellorin::testing;
 
 class TestRecordsPages : public QObject {

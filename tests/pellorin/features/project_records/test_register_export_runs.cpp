@@ -19,6 +19,7 @@
 #include "test_registry.h"
 
 using namespace pellorin;
+using namespace pellorin::project_records;
 using namespace pellorin::recordfixtures;
 using pellorin::async::waitForTask;
 

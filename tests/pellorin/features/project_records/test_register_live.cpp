@@ -13,6 +13,7 @@
 #include "test_registry.h"
 
 using namespace pellorin;
+using namespace pellorin::project_records;
 using namespace pellorin::testing;
 
 namespace {
@@ -110,8 +111,9 @@ private Q_SLOTS:
         RegisterPageHarness harness(std::make_shared<ClientActionRecordsRemote>(*client));
         harness.open(QStringLiteral("Actions"), projectId, workspaceId);
         QTRY_VERIFY_WITH_TIMEOUT(harness.registerList(), 10000);
-        const QList<records::ChecklistEntry> entries{{"scaffold", "Scaffold tags checked", QStringLiteral("Action")},
-                                                     {"roof", "Roof condition survey", QStringLiteral("Site survey")}};
+        const QList<project_records::ChecklistEntry> entries{
+            {"scaffold", "Scaffold tags checked", QStringLiteral("Action")},
+            {"roof", "Roof condition survey", QStringLiteral("Site survey")}};
         const auto countChecklistRows = [this] {
             return b
                 .get("/rest/v1/project_action_items?project_id=eq." + projectId +

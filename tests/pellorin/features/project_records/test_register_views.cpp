@@ -21,6 +21,7 @@ namespace {
 namespace registerviewstest {
 
 using namespace pellorin;
+using namespace pellorin::project_records;
 using namespace pellorin::recordfixtures;
 
 const QString tinyPng =

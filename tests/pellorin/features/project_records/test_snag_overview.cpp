@@ -27,6 +27,7 @@
 #include "picture_data.h"
 
 using namespace pellorin;
+using namespace pellorin::project_records;
 using namespace pellorin::recordfixtures;
 using namespace pellorin::testing;
 
@@ -91,17 +92,17 @@ private Q_SLOTS:
             overviewSnag(QStringLiteral("c"), QStringLiteral("L"), QStringLiteral("Closed"),
                          QStringLiteral("Signed off"), 1),
             overviewSnag(QStringLiteral("d"), QStringLiteral("L"), QStringLiteral("Open"), QStringLiteral("Pending"))};
-        const records::DesktopSnagCounts counts = records::desktopSnagCounts(snags);
+        const project_records::DesktopSnagCounts counts = project_records::desktopSnagCounts(snags);
         QCOMPARE(counts.total, 4);
         QCOMPARE(counts.ready, 1);
         QCOMPARE(counts.signedOff, 1);
         QCOMPARE(counts.open, 2); // the closed snag without photos is still open
         QCOMPARE(counts.withCompletionPhotos, 2);
-        const records::DesktopSnagListParts parts = records::desktopSnagListParts(snags);
+        const project_records::DesktopSnagListParts parts = project_records::desktopSnagListParts(snags);
         QCOMPARE(parts.ready.size(), 1);
         QCOMPARE(parts.signedOff.first().id, QStringLiteral("c"));
         QCOMPARE(parts.rest.size(), 2);
-        QCOMPARE(records::snagListDetailLine(records::desktopSnagCounts({snags.last()})),
+        QCOMPARE(project_records::snagListDetailLine(project_records::desktopSnagCounts({snags.last()})),
                  QStringLiteral("1 snag | 0 ready for sign-off | 0 client signed off"));
     }
 
@@ -165,8 +166,8 @@ private Q_SLOTS:
         QTest::addColumn<int>("dueState");
         QTest::addColumn<QStringList>("pills");
         const QDate today(2026, 3, 10);
-        using records::SnagDueState;
-        using records::SnagRowAccent;
+        using project_records::SnagDueState;
+        using project_records::SnagRowAccent;
         QTest::newRow("open and undated")
             << dueSnag("a", "Open", "Pending", std::nullopt) << int(SnagRowAccent::pending) << "No due date"
             << int(SnagDueState::later) << QStringList{"Trade: Unassigned", "Risk: TBC / under review"};
@@ -199,12 +200,12 @@ private Q_SLOTS:
         QFETCH(int, dueState);
         QFETCH(QStringList, pills);
         const QDate today(2026, 3, 10);
-        QCOMPARE(int(records::snagRowAccent(snag, today)), accent);
-        const records::SnagDue due = records::snagDue(snag, QStringLiteral("dd MMM yyyy"), today);
+        QCOMPARE(int(project_records::snagRowAccent(snag, today)), accent);
+        const project_records::SnagDue due = project_records::snagDue(snag, QStringLiteral("dd MMM yyyy"), today);
         QCOMPARE(due.text, dueText);
         QCOMPARE(int(due.state), dueState);
         QStringList texts;
-        for (const records::SnagPill &pill : records::snagRowPills(snag)) {
+        for (const project_records::SnagPill &pill : project_records::snagRowPills(snag)) {
             texts << pill.text;
         }
         QCOMPARE(texts, pills);

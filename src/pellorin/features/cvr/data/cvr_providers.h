@@ -7,7 +7,7 @@
 
 #include <memory>
 
-namespace pellorin {
+namespace pellorin::cvr {
 
 // The CVR records' storage over the commercial document's; none without a backend.
 inline const state::Provider<std::shared_ptr<CvrStorage>> cvrStorageProvider{
@@ -17,4 +17,4 @@ inline const state::Provider<std::shared_ptr<CvrStorage>> cvrStorageProvider{
     },
     state::Lifetime::KeepAlive, QStringLiteral("cvrStorageProvider")};
 
-} // namespace pellorin
+} // namespace pellorin::cvr

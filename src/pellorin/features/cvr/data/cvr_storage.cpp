@@ -2,9 +2,7 @@
 
 #include "model/commercial/data/commercial_statement_storage.h"
 
-namespace pellorin {
-
-namespace cvr {
+namespace pellorin::cvr {
 
 CvrProjectPayload payloadOfText(const std::optional<QString> &text) {
     QString notJson;
@@ -62,8 +60,6 @@ std::pair<CvrRecord, CvrRecord> closedAndNextRecords(const CvrRecord &open, cons
     return {closed, next};
 }
 
-} // namespace cvr
-
 CvrStorage::CvrStorage(std::shared_ptr<CommercialStatementStorage> commercial) : m_commercial(std::move(commercial)) { }
 
 QCoro::Task<CvrProjectPayload> CvrStorage::loadCvrProjectPayload(QString projectId) {
@@ -73,7 +69,7 @@ QCoro::Task<CvrProjectPayload> CvrStorage::loadCvrProjectPayload(QString project
 
 QCoro::Task<> CvrStorage::saveCvrRecord(QString projectId, CvrRecord &record) {
     if (record.isClosed()) {
-        throw AppError(cvr_messages::closedReadOnly);
+        throw AppError(cvr_storage::closedReadOnly);
     }
     const CvrProjectPayload payload = co_await loadCvrProjectPayload(projectId);
     record.updatedAt = Instant::now();
@@ -84,7 +80,7 @@ QCoro::Task<> CvrStorage::saveCvrRecord(QString projectId, CvrRecord &record) {
 QCoro::Task<CvrRecord> CvrStorage::closeCvrPeriod(QString projectId, CvrRecord record, CvrPeriodSnapshot snapshot,
                                                   QDate nextPeriodEnding) {
     if (record.isClosed()) {
-        throw AppError(cvr_messages::alreadyClosed);
+        throw AppError(cvr_storage::alreadyClosed);
     }
     const CvrProjectPayload payload = co_await loadCvrProjectPayload(projectId);
     auto [closed, next] = cvr::closedAndNextRecords(record, snapshot, nextPeriodEnding, Instant::now());
@@ -98,4 +94,4 @@ QCoro::Task<CvrRecord> CvrStorage::closeCvrPeriod(QString projectId, CvrRecord r
     co_return next;
 }
 
-} // namespace pellorin
+} // namespace pellorin::cvr

@@ -12,13 +12,15 @@
 #include <memory>
 
 namespace pellorin {
-
 class CommercialStatementStorage;
+} // namespace pellorin
 
-namespace cvr_messages {
+namespace pellorin::cvr {
+
+namespace cvr_storage {
 inline const QString closedReadOnly = QStringLiteral("Closed CVR periods are read-only.");
 inline const QString alreadyClosed = QStringLiteral("This CVR period has already been closed.");
-} // namespace cvr_messages
+} // namespace cvr_storage
 
 // A project's commercial document as loaded (with its revision marker) and its CVR records.
 struct CvrProjectPayload {
@@ -37,7 +39,6 @@ struct CvrPeriodSnapshot {
     QJsonObject labourModel;
 };
 
-namespace cvr {
 // The payload of a document text: none or blank text, or JSON that is no object, is the empty
 // payload. Throws when the text is not JSON or `cvr_records` (or a list in a record) has the wrong kind.
 CvrProjectPayload payloadOfText(const std::optional<QString> &text);
@@ -47,7 +48,6 @@ QList<CvrRecord> withOpenRecordSaved(QList<CvrRecord> records, const CvrRecord &
 // ids are kept), closed and stamped at `closingTime`.
 std::pair<CvrRecord, CvrRecord> closedAndNextRecords(const CvrRecord &open, const CvrPeriodSnapshot &snapshot,
                                                      const QDate &nextPeriodEnding, const Instant &closingTime);
-} // namespace cvr
 
 // CVR records live in the `cvr_records` list of the project's commercial document; every write
 // reads the document afresh and saves it whole under the revision it was read with, so a lost race
@@ -69,4 +69,4 @@ private:
     std::shared_ptr<CommercialStatementStorage> m_commercial;
 };
 
-} // namespace pellorin
+} // namespace pellorin::cvr

@@ -14,7 +14,7 @@
 #include <exception>
 #include <variant>
 
-namespace pellorin {
+namespace pellorin::cvr {
 
 namespace detail {
 
@@ -346,9 +346,8 @@ QString cvrXlsxDrawingXml(const QByteArray &logoBytes) {
 
 } // namespace detail
 
-using namespace detail;
-
 QByteArray buildCvrXlsx(const CvrXlsxData &data) {
+    using namespace detail;
     const std::optional<XlsxLogo> logo =
         data.logoBytes && !data.logoBytes->isEmpty() ? XlsxPartWriter::logoOf(data.logoBytes) : std::nullopt;
 
@@ -447,4 +446,4 @@ void cvrXlsxClosedPeriodInputs(CvrXlsxData &data) {
     }
 }
 
-} // namespace pellorin
+} // namespace pellorin::cvr

@@ -16,7 +16,7 @@
 
 #include <optional>
 
-namespace pellorin {
+namespace pellorin::cvr {
 
 // Everything the CVR workbook shows of one period of one financial statement. For a closed period
 // the caller passes the figures frozen at close (see cvrXlsxClosedPeriodInputs).
@@ -61,4 +61,4 @@ cvrXlsxVariationsByLine(const CvrRecord &record, const QList<CvrApprovedVariatio
 // stored, labour model. An open record leaves `data` as it is.
 void cvrXlsxClosedPeriodInputs(CvrXlsxData &data);
 
-} // namespace pellorin
+} // namespace pellorin::cvr

@@ -7,7 +7,7 @@
 
 #include <cmath>
 
-namespace pellorin::detail {
+namespace pellorin::cvr::detail {
 
 namespace {
 
@@ -477,4 +477,4 @@ CvrSheet buildCvrSummarySheet(const CvrXlsxData &data, const CvrDetailBuild &det
     return sheet;
 }
 
-} // namespace pellorin::detail
+} // namespace pellorin::cvr::detail

@@ -10,7 +10,7 @@
 
 #include <algorithm>
 
-namespace pellorin::detail {
+namespace pellorin::cvr::detail {
 
 namespace {
 
@@ -245,4 +245,4 @@ CvrLabourBuild buildCvrLabourSheet(const CvrXlsxData &data) {
     return build;
 }
 
-} // namespace pellorin::detail
+} // namespace pellorin::cvr::detail

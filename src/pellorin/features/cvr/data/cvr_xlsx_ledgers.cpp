@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-namespace pellorin::detail {
+namespace pellorin::cvr::detail {
 
 namespace {
 
@@ -204,4 +204,4 @@ CvrSheet buildCvrChecksSheet(const CvrXlsxData &data, const CvrDetailBuild &deta
     return sheet;
 }
 
-} // namespace pellorin::detail
+} // namespace pellorin::cvr::detail

@@ -13,7 +13,7 @@
 
 #include <optional>
 
-namespace pellorin::detail {
+namespace pellorin::cvr::detail {
 
 // One worksheet under construction.
 class CvrSheet {
@@ -94,4 +94,4 @@ QString cvrXlsxStylesXml();
 // The logo drawing: fitted into 230 x 44 pixels at the top right of the summary.
 QString cvrXlsxDrawingXml(const QByteArray &logoBytes);
 
-} // namespace pellorin::detail
+} // namespace pellorin::cvr::detail

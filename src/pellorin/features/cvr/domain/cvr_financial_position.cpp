@@ -2,7 +2,7 @@
 
 #include "core/values/money.h"
 
-namespace pellorin {
+namespace pellorin::cvr {
 
 CvrFinancialPosition CvrFinancialPosition::fromCommercial(const std::optional<StoredCommercialDocument> &document,
                                                           const QString &statementId, const Project &project) {
@@ -43,4 +43,4 @@ double CvrFinancialPosition::forecastMargin(qint64 forecastFinalCostPence) const
     return double(agreed - forecastFinalCostPence) / double(agreed) * 100;
 }
 
-} // namespace pellorin
+} // namespace pellorin::cvr

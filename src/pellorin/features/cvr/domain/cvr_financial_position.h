@@ -8,7 +8,7 @@
 
 #include <optional>
 
-namespace pellorin {
+namespace pellorin::cvr {
 
 // The value agreed with the client for the statement a CVR record belongs to, against which its
 // forecast profit and margin are measured.
@@ -30,4 +30,4 @@ struct CvrFinancialPosition {
     double forecastMargin(qint64 forecastFinalCostPence) const;
 };
 
-} // namespace pellorin
+} // namespace pellorin::cvr

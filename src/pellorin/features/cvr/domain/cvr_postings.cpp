@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-namespace pellorin {
+namespace pellorin::cvr {
 
 namespace {
 
@@ -306,4 +306,4 @@ double suggestedCvrForecastToComplete(const CvrCostLine &line) {
     return double(remaining < 1 ? 0 : remaining) / 100;
 }
 
-} // namespace pellorin
+} // namespace pellorin::cvr

@@ -2,7 +2,7 @@
 
 #include "model/commercial/domain/cvr_record.h"
 
-namespace pellorin {
+namespace pellorin::cvr {
 
 // Postings that move money between two lines of a record and log it. Each answers true when applied
 // and false when rejected; a rejected posting changes nothing. Every movement is worked in whole
@@ -39,4 +39,4 @@ double suggestedCvrAccrual(const CvrCostLine &line, double percentComplete);
 // The revised budget not yet spent or accrued, pounds; never below 0.
 double suggestedCvrForecastToComplete(const CvrCostLine &line);
 
-} // namespace pellorin
+} // namespace pellorin::cvr

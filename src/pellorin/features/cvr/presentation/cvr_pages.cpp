@@ -3,7 +3,7 @@
 #include "core/navigation/page_registry.h"
 #include "features/cvr/presentation/cvr_page/cvr_page.h"
 
-namespace pellorin {
+namespace pellorin::cvr {
 
 void registerCvrPages() {
     registerAppPage(QStringLiteral("CvrPage"), [](const AppPageRequest &request) -> QWidget * {
@@ -13,4 +13,4 @@ void registerCvrPages() {
     });
 }
 
-} // namespace pellorin
+} // namespace pellorin::cvr

@@ -1,8 +1,8 @@
 #pragma once
 
-namespace pellorin {
+namespace pellorin::cvr {
 
 // Registers the CVR screen under its route name.
 void registerCvrPages();
 
-} // namespace pellorin
+} // namespace pellorin::cvr

@@ -285,8 +285,10 @@ DashboardProjectFlowServices DashboardProjectFlowServices::standard(QWidget *con
     const QPointer<QWidget> scope(context);
     DashboardProjectFlowServices services;
     services.chooseStatus = [](QWidget *on, Project project) { return showProjectStatusChooser(on, project.status); };
-    services.chooseEvidence = [](QWidget *on, Project project) { return showCompletionEvidenceDialog(on, project); };
-    services.files = DefectsWorkflowServices::standard(context);
+    services.chooseEvidence = [](QWidget *on, Project project) {
+        return project_records::showCompletionEvidenceDialog(on, project);
+    };
+    services.files = project_records::DefectsWorkflowServices::standard(context);
     services.loadWorkflow = [scope](QString projectId) { return project_flows::loadWorkflowAbove(scope, projectId); };
     services.updateStatus = [scope](QString projectId, ProjectStatus status) {
         return project_flows::updateStatusAbove(scope, projectId, status);
@@ -377,7 +379,7 @@ QCoro::Task<> changeProjectStatus(QPointer<DashboardPage> page, Project project,
     if (!status || *status == project.status || !page) {
         co_return;
     }
-    std::optional<CompletionEvidenceSelection> evidence;
+    std::optional<project_records::CompletionEvidenceSelection> evidence;
     if (project.status == ProjectStatus::active && *status == ProjectStatus::defectsPeriod) {
         auto asking = services.chooseEvidence(page, project);
         evidence = co_await std::move(asking);
@@ -394,8 +396,9 @@ QCoro::Task<> changeProjectStatus(QPointer<DashboardPage> page, Project project,
     std::exception_ptr failure;
     try {
         if (evidence && evidence->fileName && evidence->bytes) {
-            auto uploading = services.files.uploadPdf(*evidence->bytes, QString::fromUtf8(defectsstage::folder),
-                                                      *evidence->fileName, project.id);
+            auto uploading =
+                services.files.uploadPdf(*evidence->bytes, QString::fromUtf8(project_records::defects_stage::folder),
+                                         *evidence->fileName, project.id);
             storedPath = co_await std::move(uploading);
             auto loading = services.loadWorkflow(project.id);
             loadedText = co_await std::move(loading);

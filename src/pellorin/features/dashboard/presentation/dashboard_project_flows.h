@@ -50,10 +50,11 @@ QCoro::Task<std::optional<ProjectStatus>> showProjectStatusChooser(QWidget *cont
 // app's dialogs, storage, repositories and providers.
 struct DashboardProjectFlowServices {
     std::function<QCoro::Task<std::optional<ProjectStatus>>(QWidget *context, Project project)> chooseStatus;
-    std::function<QCoro::Task<std::optional<CompletionEvidenceSelection>>(QWidget *context, Project project)>
+    std::function<QCoro::Task<std::optional<project_records::CompletionEvidenceSelection>>(QWidget *context,
+                                                                                           Project project)>
         chooseEvidence;
     // Upload, removal and saving of the workflow document.
-    DefectsWorkflowServices files;
+    project_records::DefectsWorkflowServices files;
     std::function<QCoro::Task<std::optional<QString>>(QString projectId)> loadWorkflow;
     // The project's status written (its readers, the dashboard's summaries among them, are told).
     std::function<QCoro::Task<>(QString projectId, ProjectStatus status)> updateStatus;

@@ -158,9 +158,9 @@ FeatureBreakdownDialog::FeatureBreakdownDialog(QWidget *parent, DashboardFeature
     if (!m_options.changeStage) {
         m_options.changeStage = [](QWidget *context, DashboardFeatureProjectRow row) {
             const int outstanding = row.outstandingSnags();
-            async::detach(
-                changeDefectsWorkflow(context, std::move(row.project), std::move(row.defectsWorkflow), outstanding),
-                QCoreApplication::instance(), lcDashboard);
+            async::detach(project_records::changeDefectsWorkflow(context, std::move(row.project),
+                                                                 std::move(row.defectsWorkflow), outstanding),
+                          QCoreApplication::instance(), lcDashboard);
         };
     }
     const QScrollBar *bar = scrollArea()->verticalScrollBar();

@@ -7,7 +7,7 @@
 #include <QCborMap>
 #include <QSet>
 
-namespace pellorin::records {
+namespace pellorin::project_records {
 
 namespace { }
 
@@ -21,7 +21,7 @@ QList<ProjectActionItem> checklistImportRecords(const QList<ProjectActionItem> &
     QSet<QString> knownIds;
     for (const ProjectActionItem &record : existing) {
         knownIds.insert(record.id);
-        for (const QString &id : creationIdsOf(record)) {
+        for (const QString &id : records::creationIdsOf(record)) {
             knownIds.insert(id);
         }
     }
@@ -49,7 +49,7 @@ QList<ProjectActionItem> checklistImportRecords(const QList<ProjectActionItem> &
         record.status = QStringLiteral("Open");
         record.priority = QStringLiteral("Amber");
         record.riskAllocation = QStringLiteral("TBC / under review");
-        record.ownerType = ownerTypeFor(category);
+        record.ownerType = records::ownerTypeFor(category);
         record.source = QStringLiteral("Company checklist template");
         record.raisedAt = now;
         record.createdAt = now;
@@ -74,4 +74,4 @@ QList<ProjectActionItem> checklistImportRecords(const QList<ProjectActionItem> &
     return created;
 }
 
-} // namespace pellorin::records
+} // namespace pellorin::project_records

@@ -7,7 +7,7 @@
 
 #include <optional>
 
-namespace pellorin::records {
+namespace pellorin::project_records {
 
 // One entry of a company checklist template: a key, a title and a category.
 struct ChecklistEntry {
@@ -27,4 +27,4 @@ QList<ProjectActionItem> checklistImportRecords(const QList<ProjectActionItem> &
                                                 const QList<ChecklistEntry> &entries, const QString &projectId,
                                                 const std::optional<QString> &workspaceId, const Instant &now);
 
-} // namespace pellorin::records
+} // namespace pellorin::project_records

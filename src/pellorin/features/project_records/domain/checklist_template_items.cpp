@@ -1,6 +1,6 @@
 #include "features/project_records/domain/checklist_template_items.h"
 
-namespace pellorin::records {
+namespace pellorin::project_records {
 
 QList<QJsonObject> checklistTemplateItems(const QList<ChecklistEntry> &entries) {
     QList<QJsonObject> items;
@@ -23,4 +23,4 @@ QList<ChecklistEntry> checklistEntriesOfTemplateItems(const QList<QJsonObject> &
     return entries;
 }
 
-} // namespace pellorin::records
+} // namespace pellorin::project_records

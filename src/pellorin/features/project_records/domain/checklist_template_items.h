@@ -5,7 +5,7 @@
 #include <QJsonObject>
 #include <QList>
 
-namespace pellorin::records {
+namespace pellorin::project_records {
 
 // A register section's entries as the company checklist templates store their items, and back: an
 // item holds "key", "title" and "category" (text; empty when the entry has none). An item read back
@@ -14,4 +14,4 @@ namespace pellorin::records {
 QList<QJsonObject> checklistTemplateItems(const QList<ChecklistEntry> &entries);
 QList<ChecklistEntry> checklistEntriesOfTemplateItems(const QList<QJsonObject> &items);
 
-} // namespace pellorin::records
+} // namespace pellorin::project_records

@@ -12,7 +12,7 @@
 
 #include <algorithm>
 
-namespace pellorin::records {
+namespace pellorin::project_records {
 
 namespace {
 
@@ -100,7 +100,7 @@ QString clientReviewFileSlug(ClientReviewKind kind) {
 }
 
 QString clientReviewFileName(const QString &projectName, ClientReviewKind kind) {
-    return slug(projectName) + QLatin1Char('-') + clientReviewFileSlug(kind) + QStringLiteral(".pdf");
+    return records::slug(projectName) + QLatin1Char('-') + clientReviewFileSlug(kind) + QStringLiteral(".pdf");
 }
 
 QString emptyClientReviewMessage(ClientReviewKind kind) {
@@ -119,7 +119,7 @@ bool matchesClientReviewType(const ProjectActionItem &record, ClientReviewKind k
     case ClientReviewKind::Rfi: return record.category == QLatin1String("RFI");
     case ClientReviewKind::MeetingNote: return record.category == QLatin1String("Site note");
     case ClientReviewKind::Snag:
-    case ClientReviewKind::TradeSnag: return isSnagItem(record);
+    case ClientReviewKind::TradeSnag: return records::isSnagItem(record);
     case ClientReviewKind::Action: break;
     }
     return record.category == QLatin1String("Action");
@@ -130,7 +130,7 @@ bool matchesClientSnagListScope(const ProjectActionItem &record, ClientReviewKin
     if (!isSnagReview(kind) || key.isEmpty()) {
         return true;
     }
-    return snagMatchesListKey(record, key);
+    return records::snagMatchesListKey(record, key);
 }
 
 bool isVisibleInClientReview(const ProjectActionItem &record, ClientReviewKind kind) {
@@ -150,7 +150,7 @@ QList<ProjectActionItem> clientReviewVisibleRecords(const QList<ProjectActionIte
 }
 
 QString tradeNameForItem(const ProjectActionItem &record) {
-    return fallbackText(record.ownerName, record.ownerType).trimmed();
+    return records::fallbackText(record.ownerName, record.ownerType).trimmed();
 }
 
 QStringList tradeFilterOptions(const QList<ProjectActionItem> &records) {
@@ -208,7 +208,7 @@ ClientReviewFigures ClientReviewFigures::of(const QList<ProjectActionItem> &reco
         figures.overdue += record.isOverdue(today) ? 1 : 0;
         figures.dueSoon += record.isDueSoon(today) ? 1 : 0;
         const bool counted = kind == ClientReviewKind::Rfi    ? record.category == QLatin1String("RFI")
-                             : kind == ClientReviewKind::Snag ? isSnagItem(record)
+                             : kind == ClientReviewKind::Snag ? records::isSnagItem(record)
                                                               : record.category == QLatin1String("Action");
         figures.fourth += counted ? 1 : 0;
     }
@@ -247,9 +247,9 @@ QList<ProjectActionItem> tradeUpdatedRecords(const QList<ProjectActionItem> &rec
         if (response.comment) {
             comment = response.comment->trimmed();
         }
-        const QStringList photos = response.tradePhotos.value_or(snagCompletionPhotos(record));
-        updated.append(snagWithTradeCompletionUpdate(record, comment, photos, at, responder.trimmed(),
-                                                     signature.trimmed(), addJournal));
+        const QStringList photos = response.tradePhotos.value_or(records::snagCompletionPhotos(record));
+        updated.append(records::snagWithTradeCompletionUpdate(record, comment, photos, at, responder.trimmed(),
+                                                              signature.trimmed(), addJournal));
     }
     return updated;
 }
@@ -323,14 +323,14 @@ QList<ProjectActionItem> clientReviewCopyRecords(const QList<ProjectActionItem> 
 // --- Cards and snag groups -----------------------------------------------------------------------
 
 bool snagReadyForClientSignOff(const ProjectActionItem &record) {
-    return !clientSignedOffSnag(record) && !snagCompletionPhotos(record).isEmpty();
+    return !records::clientSignedOffSnag(record) && !records::snagCompletionPhotos(record).isEmpty();
 }
 
 StatusTone clientSnagStatusTone(const ProjectActionItem &record, const QDate &today) {
-    if (clientSignedOffSnag(record)) {
+    if (records::clientSignedOffSnag(record)) {
         return StatusTone::Success;
     }
-    if (desktopSnagReadyForSignOff(record)) {
+    if (records::desktopSnagReadyForSignOff(record)) {
         return StatusTone::Info;
     }
     if (record.isOverdue(today)) {
@@ -361,8 +361,8 @@ QList<SnagAreaGroup> snagAreaGroups(const QList<ProjectActionItem> &records) {
     QList<SnagAreaGroup> groups;
     QHash<QString, qsizetype> byArea;
     for (const ProjectActionItem &record : records) {
-        const QString area = snagArea(record);
-        const int number = snagDisplayNumber(record);
+        const QString area = records::snagArea(record);
+        const int number = records::snagDisplayNumber(record);
         auto found = byArea.constFind(area);
         if (found == byArea.constEnd()) {
             found = byArea.insert(area, groups.size());
@@ -389,7 +389,7 @@ QString snagGroupSummary(const QList<ProjectActionItem> &snags) {
     int signedOff = 0;
     for (const ProjectActionItem &snag : snags) {
         ready += snagReadyForClientSignOff(snag) ? 1 : 0;
-        signedOff += clientSignedOffSnag(snag) ? 1 : 0;
+        signedOff += records::clientSignedOffSnag(snag) ? 1 : 0;
     }
     const qsizetype count = snags.size();
     return QString::number(count) + (count == 1 ? QStringLiteral(" snag") : QStringLiteral(" snags")) +
@@ -399,7 +399,7 @@ QString snagGroupSummary(const QList<ProjectActionItem> &snags) {
 
 QHash<QString, int> snagNumberMap(const QList<ProjectActionItem> &records) {
     QList<ProjectActionItem> sorted = records;
-    std::stable_sort(sorted.begin(), sorted.end(), snagNumberSortsBefore);
+    std::stable_sort(sorted.begin(), sorted.end(), records::snagNumberSortsBefore);
     QHash<QString, int> numbers;
     for (qsizetype i = 0; i < sorted.size(); ++i) {
         numbers.insert(sorted.at(i).id, int(i + 1));
@@ -409,7 +409,7 @@ QHash<QString, int> snagNumberMap(const QList<ProjectActionItem> &records) {
 
 int snagNumberIn(const QHash<QString, int> &numbers, const ProjectActionItem &record) {
     const auto found = numbers.constFind(record.id);
-    return found == numbers.constEnd() ? snagDisplayNumber(record) : *found;
+    return found == numbers.constEnd() ? records::snagDisplayNumber(record) : *found;
 }
 
 namespace {
@@ -418,11 +418,11 @@ namespace {
 // drawing id), naming a drawing by id, creation id or display reference.
 std::optional<ProjectActionItem> groupDrawingFor(const QList<ProjectActionItem> &drawings,
                                                  const ProjectActionItem &snag) {
-    const std::optional<QString> held = heldDrawingId(snag);
+    const std::optional<QString> held = records::heldDrawingId(snag);
     if (!held) {
         return std::nullopt;
     }
-    return drawingNamedBy(drawings, held->trimmed(), DrawingNaming::ByIdentityOrReference);
+    return records::drawingNamedBy(drawings, held->trimmed(), records::DrawingNaming::ByIdentityOrReference);
 }
 
 } // namespace
@@ -430,7 +430,7 @@ std::optional<ProjectActionItem> groupDrawingFor(const QList<ProjectActionItem> 
 QList<ClientSnagDrawingGroup> clientSnagDrawingGroups(const QList<ProjectActionItem> &snags,
                                                       const QList<ProjectActionItem> &allRecords) {
     const QList<ProjectActionItem> drawings =
-        snagDrawingItemsWithSnapshots(snagSelectableDrawingItems(allRecords), snags);
+        records::snagDrawingItemsWithSnapshots(records::snagSelectableDrawingItems(allRecords), snags);
     QList<ClientSnagDrawingGroup> groups;
     QHash<QString, qsizetype> byDrawing;
     const QString noDrawing = QStringLiteral("\n");
@@ -462,14 +462,15 @@ bool showsFullPlan(const ClientSnagDrawingGroup &group) {
     if (!group.drawing) {
         return false;
     }
-    return std::any_of(group.snags.cbegin(), group.snags.cend(),
-                       [](const ProjectActionItem &snag) { return snagMetaForAction(snag).location.has_value(); });
+    return std::any_of(group.snags.cbegin(), group.snags.cend(), [](const ProjectActionItem &snag) {
+        return records::snagMetaForAction(snag).location.has_value();
+    });
 }
 
-QList<ActionJournalDisplayEntry> clientVisibleActionJournalEntries(const ProjectActionItem &record) {
-    QList<ActionJournalDisplayEntry> entries;
-    for (const ActionJournalDisplayEntry &entry : actionJournalDisplayEntries(record, true)) {
-        if (parseRecordLinkStamp(entry.status) != RecordLinkStamp::clientLinkIssued) {
+QList<records::ActionJournalDisplayEntry> clientVisibleActionJournalEntries(const ProjectActionItem &record) {
+    QList<records::ActionJournalDisplayEntry> entries;
+    for (const records::ActionJournalDisplayEntry &entry : records::actionJournalDisplayEntries(record, true)) {
+        if (records::parseRecordLinkStamp(entry.status) != records::RecordLinkStamp::clientLinkIssued) {
             entries.append(entry);
         }
     }
@@ -549,4 +550,4 @@ QRectF planContainRect(const QSizeF &box, const QSizeF &picture) {
     return QRectF((width - drawn.width()) / 2, (height - drawn.height()) / 2, drawn.width(), drawn.height());
 }
 
-} // namespace pellorin::records
+} // namespace pellorin::project_records

@@ -15,7 +15,7 @@
 
 #include <optional>
 
-namespace pellorin::records {
+namespace pellorin::project_records {
 
 // The review page a client or trade contractor opens from a tokenised link: which records it shows,
 // what it offers and what it sends back. Everything here is a plain rule over loaded records.
@@ -142,7 +142,7 @@ bool showsFullPlan(const ClientSnagDrawingGroup &group);
 
 // The response history a review card shows: every display entry, trade entries included, except the
 // "Client link issued" notes.
-QList<ActionJournalDisplayEntry> clientVisibleActionJournalEntries(const ProjectActionItem &record);
+QList<records::ActionJournalDisplayEntry> clientVisibleActionJournalEntries(const ProjectActionItem &record);
 // A record's photos: each trimmed, empty ones dropped.
 QStringList clientRecordPhotos(const ProjectActionItem &record);
 
@@ -165,4 +165,4 @@ CoverPlacement planInsetCoverPlacement(const QSizeF &box, const QSizeF &picture,
 // counts as 16:9.
 QRectF planContainRect(const QSizeF &box, const QSizeF &picture);
 
-} // namespace pellorin::records
+} // namespace pellorin::project_records

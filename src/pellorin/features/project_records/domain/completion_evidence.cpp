@@ -2,7 +2,7 @@
 
 #include <QSet>
 
-namespace pellorin::completionevidence {
+namespace pellorin::project_records::completion_evidence {
 
 QString typeLabel(CompletionEvidenceType type) { return defectsworkflow::evidenceTypeLabel(type); }
 
@@ -37,9 +37,9 @@ std::optional<QString> storedReference(const QString &text) {
 
 bool isPdf(const QByteArray &bytes) { return defectsworkflow::isPdfDocument(bytes); }
 
-} // namespace pellorin::completionevidence
+} // namespace pellorin::project_records::completion_evidence
 
-namespace pellorin::defectsstage {
+namespace pellorin::project_records::defects_stage {
 
 QString stageLabel(DefectsWorkflowStage stage) {
     DefectsWorkflowState state;
@@ -95,4 +95,4 @@ QString storedMessage(const DefectsWorkflowState &result, const QString &project
     return QStringLiteral("Defects stage updated to ") + result.displayLabel() + QLatin1Char('.');
 }
 
-} // namespace pellorin::defectsstage
+} // namespace pellorin::project_records::defects_stage

@@ -14,7 +14,7 @@
 #include <optional>
 
 // What the completion evidence and defects workflow dialogs show and decide, without widgets.
-namespace pellorin::completionevidence {
+namespace pellorin::project_records::completion_evidence {
 
 // "Practical Completion Certificate", "Letter of Intent (LOI)", ...: every type has one, offered
 // or not, so stored documents of any type are named.
@@ -31,10 +31,10 @@ std::optional<QString> storedReference(const QString &text);
 bool isPdf(const QByteArray &bytes);
 inline constexpr auto notPdfMessage = "The chosen file is not a PDF.";
 
-} // namespace pellorin::completionevidence
+} // namespace pellorin::project_records::completion_evidence
 
 // The defects stage dialog's rules.
-namespace pellorin::defectsstage {
+namespace pellorin::project_records::defects_stage {
 
 inline constexpr std::array<DefectsWorkflowStage, 4> offeredStages{
     DefectsWorkflowStage::arrangeMeeting, DefectsWorkflowStage::meetingScheduled,
@@ -64,4 +64,4 @@ inline constexpr auto openFailedMessage =
     "The completion document could not be opened. Check the connection and try again.";
 inline constexpr auto folder = defectsworkflow::evidenceFolder;
 
-} // namespace pellorin::defectsstage
+} // namespace pellorin::project_records::defects_stage

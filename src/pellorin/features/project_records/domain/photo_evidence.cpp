@@ -7,7 +7,7 @@
 
 #include <algorithm>
 
-namespace pellorin::records {
+namespace pellorin::project_records {
 
 namespace {
 
@@ -18,7 +18,7 @@ QDate localCreationDay(const ProjectActionItem &record) { return record.createdA
 QList<PhotoEvidenceGroup> photoEvidenceGroups(const QList<ProjectActionItem> &records) {
     QList<PhotoEvidenceGroup> groups;
     for (const ProjectActionItem &record : records) {
-        if (isSnagDrawingItem(record) || isSiteSurveyDrawingItem(record)) {
+        if (records::isSnagDrawingItem(record) || records::isSiteSurveyDrawingItem(record)) {
             continue;
         }
         const QDate day = localCreationDay(record);
@@ -65,4 +65,4 @@ QList<ProjectActionItem> photoEvidenceRecords(const PhotoEvidenceGroup &group) {
 
 QString photoCountText(qsizetype count) { return countText(count, QStringLiteral("photo"), QStringLiteral("photos")); }
 
-} // namespace pellorin::records
+} // namespace pellorin::project_records

@@ -6,7 +6,7 @@
 #include <QList>
 #include <QString>
 
-namespace pellorin::records {
+namespace pellorin::project_records {
 
 // One photo of a record as the register's photo gallery shows it.
 struct PhotoEvidenceItem {
@@ -32,4 +32,4 @@ QList<ProjectActionItem> photoEvidenceRecords(const PhotoEvidenceGroup &group);
 // "1 photo", "2 photos".
 QString photoCountText(qsizetype count);
 
-} // namespace pellorin::records
+} // namespace pellorin::project_records

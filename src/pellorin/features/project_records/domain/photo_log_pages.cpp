@@ -9,7 +9,7 @@
 
 #include <algorithm>
 
-namespace pellorin::recordpdf {
+namespace pellorin::project_records {
 
 bool isPlanDrawingRecord(const ProjectActionItem &record) {
     static const QStringList categories{QStringLiteral("site survey drawing"), QStringLiteral("project drawing"),
@@ -42,8 +42,8 @@ QString photoLogVisitLabel(const std::optional<ProjectActionItem> &report) {
     if (!report) {
         return QStringLiteral("Project photo record");
     }
-    const QString date = formatDateNumericFull(recordLocalDay(report->raisedAt));
-    if (const std::optional<int> week = reportWeekNumber(*report)) {
+    const QString date = formatDateNumericFull(recordpdf::recordLocalDay(report->raisedAt));
+    if (const std::optional<int> week = recordpdf::reportWeekNumber(*report)) {
         return QStringLiteral("Week %1 - Site meeting notes - %2").arg(*week).arg(date);
     }
     return QStringLiteral("Site meeting notes - ") + date;
@@ -81,9 +81,9 @@ QList<PhotoLogPage> photoLogPages(const QList<PhotoLogPhoto> &ordered) {
     qsizetype index = 0;
     while (index < ordered.size()) {
         // The ordered photos run newest first, so each local day is one run of them.
-        const QDate day = recordLocalDay(ordered[index].record.createdAt);
+        const QDate day = recordpdf::recordLocalDay(ordered[index].record.createdAt);
         qsizetype dayEnd = index;
-        while (dayEnd < ordered.size() && recordLocalDay(ordered[dayEnd].record.createdAt) == day) {
+        while (dayEnd < ordered.size() && recordpdf::recordLocalDay(ordered[dayEnd].record.createdAt) == day) {
             ++dayEnd;
         }
         bool continued = false;
@@ -111,7 +111,7 @@ QList<PhotoLogPage> photoLogPages(const QList<PhotoLogPhoto> &ordered) {
 QList<PhotoLogNote> photoLogNotes(const QList<PhotoLogPhoto> &ordered) {
     QList<PhotoLogNote> notes;
     for (qsizetype index = 0; index < ordered.size(); ++index) {
-        const QString note = recordPhotoNote(ordered[index].record, ordered[index].photoIndex);
+        const QString note = recordpdf::recordPhotoNote(ordered[index].record, ordered[index].photoIndex);
         if (!note.isEmpty()) {
             notes.append(PhotoLogNote{ordered[index], int(index + 1), note});
         }
@@ -119,4 +119,4 @@ QList<PhotoLogNote> photoLogNotes(const QList<PhotoLogPhoto> &ordered) {
     return notes;
 }
 
-} // namespace pellorin::recordpdf
+} // namespace pellorin::project_records

@@ -9,7 +9,7 @@
 
 #include <optional>
 
-namespace pellorin::recordpdf {
+namespace pellorin::project_records {
 
 // The photo log's photos, its pages and its notes: which photo goes where, numbered, before any
 // of it is drawn.
@@ -60,4 +60,4 @@ QList<PhotoLogPage> photoLogPages(const QList<PhotoLogPhoto> &ordered);
 // The photos of the ordered list that have a note, with their numbers.
 QList<PhotoLogNote> photoLogNotes(const QList<PhotoLogPhoto> &ordered);
 
-} // namespace pellorin::recordpdf
+} // namespace pellorin::project_records

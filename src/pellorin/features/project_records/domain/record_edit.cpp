@@ -11,7 +11,7 @@
 
 #include <cmath>
 
-namespace pellorin::records {
+namespace pellorin::project_records {
 
 namespace {
 
@@ -117,7 +117,7 @@ ActionEditState actionEditStateFor(const ProjectActionItem &record, const QList<
     // an action behind the user's back.
     state.category = record.category.isEmpty() ? QStringLiteral("Action") : record.category;
     state.status = actionEditStatuses().contains(record.status) ? record.status : QStringLiteral("Open");
-    state.priority = normalisedRag(record.priority);
+    state.priority = records::normalisedRag(record.priority);
     state.ownerType =
         actionEditOwnerTypes().contains(record.ownerType) ? record.ownerType : QStringLiteral("TBC / under review");
     state.risk =
@@ -147,7 +147,7 @@ ActionEditState actionEditStateFor(const ProjectActionItem &record, const QList<
     state.evidence = valueOrEmpty(record.evidenceNote);
     QStringList references;
     for (const QString &photo : record.photoUrls) {
-        (isInlineImage(photo) ? state.photoEvidence : references).append(photo);
+        (records::isInlineImage(photo) ? state.photoEvidence : references).append(photo);
     }
     state.photos = references.join(QLatin1Char('\n'));
     for (const QCborMap &entry : record.clientJournal) {
@@ -155,11 +155,11 @@ ActionEditState actionEditStateFor(const ProjectActionItem &record, const QList<
             state.rfiEvidenceFiles.append(entry);
         }
     }
-    const SiteSurveyMeta meta = siteSurveyMetaForAction(record);
+    const records::SiteSurveyMeta meta = records::siteSurveyMetaForAction(record);
     state.surveyReportTitle = meta.reportTitle.value_or(QStringLiteral("Site Survey"));
     state.surveyReportDate = meta.reportDate.value_or(record.raisedAt.calendarDate());
     state.dimensions = meta.dimensions.value_or(QString());
-    state.surveyDrawingId = text(record.linkedCommercialReference);
+    state.surveyDrawingId = records::text(record.linkedCommercialReference);
     if (!state.surveyDrawingId) {
         state.surveyDrawingId = meta.drawingId;
     }
@@ -172,7 +172,7 @@ bool actionEditShowsClientCard(const QString &type, const ProjectActionItem &sto
     if (isSiteSurveyType(type)) {
         return false;
     }
-    return type == QLatin1String("RFI") || type == QLatin1String("Action") || hasClientActionResponse(stored);
+    return type == QLatin1String("RFI") || type == QLatin1String("Action") || records::hasClientActionResponse(stored);
 }
 
 void chooseProgrammeTask(ActionEditState &state, const std::optional<QString> &taskId,
@@ -195,7 +195,7 @@ std::optional<ProjectActionItem> findActionDrawing(const QList<ProjectActionItem
     if (!id) {
         return std::nullopt;
     }
-    return drawingNamedBy(drawings, *id, DrawingNaming::ByIdentityOrReference);
+    return records::drawingNamedBy(drawings, *id, records::DrawingNaming::ByIdentityOrReference);
 }
 
 double costImpactFromText(const QString &text) {
@@ -271,14 +271,14 @@ bool isOwnRecordEvidencePath(const QString &path, const QString &projectId) {
 
 QCborMap siteSurveyMetaEntry(const ActionEditState &state, const QList<ProjectActionItem> &drawings) {
     const std::optional<ProjectActionItem> drawing = findActionDrawing(drawings, state.surveyDrawingId);
-    std::optional<SnagPlanInset> inset;
+    std::optional<records::SnagPlanInset> inset;
     if (drawing && state.surveyLocation) {
         for (const QString &photo : drawing->photoUrls) {
-            if (!isInlineImage(photo)) {
+            if (!records::isInlineImage(photo)) {
                 continue;
             }
-            if (const std::optional<QByteArray> bytes = inlineImageBytes(photo)) {
-                inset = snagPlanCrop(*bytes, *state.surveyLocation);
+            if (const std::optional<QByteArray> bytes = records::inlineImageBytes(photo)) {
+                inset = records::snagPlanCrop(*bytes, *state.surveyLocation);
             }
             break;
         }
@@ -426,4 +426,4 @@ ProjectActionItem updatedActionItem(const ProjectActionItem &stored, const Actio
     return item;
 }
 
-} // namespace pellorin::records
+} // namespace pellorin::project_records

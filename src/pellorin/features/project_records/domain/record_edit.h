@@ -13,7 +13,7 @@
 
 #include <optional>
 
-namespace pellorin::records {
+namespace pellorin::project_records {
 
 // The desktop record editor works on a copy of the record's values (texts as typed, choices, dates)
 // and builds one complete replacement record from it on save. Nothing here touches the backend.
@@ -107,4 +107,4 @@ QCborMap siteSurveyMetaEntry(const ActionEditState &state, const QList<ProjectAc
 ProjectActionItem updatedActionItem(const ProjectActionItem &stored, const ActionEditState &state,
                                     const QList<ProjectActionItem> &drawings, const QDateTime &now);
 
-} // namespace pellorin::records
+} // namespace pellorin::project_records

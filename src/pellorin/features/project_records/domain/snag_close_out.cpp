@@ -7,19 +7,19 @@
 
 #include <algorithm>
 
-namespace pellorin::records {
+namespace pellorin::project_records {
 
 DesktopSnagCounts desktopSnagCounts(const QList<ProjectActionItem> &snags) {
     DesktopSnagCounts counts;
     counts.total = int(snags.size());
     for (const ProjectActionItem &snag : snags) {
-        if (desktopSnagReadyForSignOff(snag)) {
+        if (records::desktopSnagReadyForSignOff(snag)) {
             ++counts.ready;
         }
-        if (clientSignedOffSnag(snag)) {
+        if (records::clientSignedOffSnag(snag)) {
             ++counts.signedOff;
         }
-        if (!snagCompletionPhotos(snag).isEmpty()) {
+        if (!records::snagCompletionPhotos(snag).isEmpty()) {
             ++counts.withCompletionPhotos;
         }
     }
@@ -30,28 +30,28 @@ DesktopSnagCounts desktopSnagCounts(const QList<ProjectActionItem> &snags) {
 DesktopSnagListParts desktopSnagListParts(const QList<ProjectActionItem> &snags) {
     DesktopSnagListParts parts;
     for (const ProjectActionItem &snag : snags) {
-        if (desktopSnagReadyForSignOff(snag)) {
+        if (records::desktopSnagReadyForSignOff(snag)) {
             parts.ready.append(snag);
-        } else if (clientSignedOffSnag(snag)) {
+        } else if (records::clientSignedOffSnag(snag)) {
             parts.signedOff.append(snag);
         } else {
             parts.rest.append(snag);
         }
     }
     for (QList<ProjectActionItem> *part : {&parts.ready, &parts.signedOff, &parts.rest}) {
-        std::stable_sort(part->begin(), part->end(), desktopSnagSortsBefore);
+        std::stable_sort(part->begin(), part->end(), records::desktopSnagSortsBefore);
     }
     return parts;
 }
 
-std::optional<DesktopSnagListGroup> openSnagList(const QList<DesktopSnagListGroup> &groups,
-                                                 const std::optional<QString> &key) {
+std::optional<records::DesktopSnagListGroup> openSnagList(const QList<records::DesktopSnagListGroup> &groups,
+                                                          const std::optional<QString> &key) {
     if (!key) {
         return std::nullopt;
     }
     const auto found = std::find_if(groups.cbegin(), groups.cend(),
-                                    [&key](const DesktopSnagListGroup &group) { return group.key == *key; });
-    return found == groups.cend() ? std::nullopt : std::optional<DesktopSnagListGroup>(*found);
+                                    [&key](const records::DesktopSnagListGroup &group) { return group.key == *key; });
+    return found == groups.cend() ? std::nullopt : std::optional<records::DesktopSnagListGroup>(*found);
 }
 
 QString countedNoun(int count, const QString &singular) {
@@ -65,10 +65,10 @@ QString snagListDetailLine(const DesktopSnagCounts &counts) {
 }
 
 SnagRowAccent snagRowAccent(const ProjectActionItem &snag, const QDate &today) {
-    if (clientSignedOffSnag(snag)) {
+    if (records::clientSignedOffSnag(snag)) {
         return SnagRowAccent::signedOff;
     }
-    if (desktopSnagReadyForSignOff(snag)) {
+    if (records::desktopSnagReadyForSignOff(snag)) {
         return SnagRowAccent::ready;
     }
     return snag.isOverdue(today) ? SnagRowAccent::overdue : SnagRowAccent::pending;
@@ -78,7 +78,7 @@ SnagDue snagDue(const ProjectActionItem &snag, const QString &datePattern, const
     SnagDue due;
     ProjectActionItem dated = snag;
     dated.category = QStringLiteral("Snag"); // the date text of a snag never reads as a weather date
-    due.text = actionRecordDateText(dated, datePattern);
+    due.text = records::actionRecordDateText(dated, datePattern);
     if (snag.isOverdue(today)) {
         due.state = SnagDueState::overdue;
         due.text += QStringLiteral(" (") + QString::number(snag.daysOverdue(today)) + QStringLiteral("d late)");
@@ -90,15 +90,15 @@ SnagDue snagDue(const ProjectActionItem &snag, const QString &datePattern, const
 
 QList<SnagPill> snagRowPills(const ProjectActionItem &snag) {
     QList<SnagPill> pills;
-    pills.append(
-        {SnagPillRole::trade, QStringLiteral("Trade: ") + fallbackText(snag.ownerName, QStringLiteral("Unassigned"))});
+    pills.append({SnagPillRole::trade,
+                  QStringLiteral("Trade: ") + records::fallbackText(snag.ownerName, QStringLiteral("Unassigned"))});
     pills.append({SnagPillRole::risk, QStringLiteral("Risk: ") + snag.riskAllocation});
-    if (clientSignedOffSnag(snag)) {
+    if (records::clientSignedOffSnag(snag)) {
         pills.append({SnagPillRole::signedOff, QStringLiteral("Client signed off")});
-    } else if (desktopSnagReadyForSignOff(snag)) {
+    } else if (records::desktopSnagReadyForSignOff(snag)) {
         pills.append({SnagPillRole::ready, QStringLiteral("Ready for sign-off")});
     }
-    const int photos = int(snagCompletionPhotos(snag).size());
+    const int photos = int(records::snagCompletionPhotos(snag).size());
     if (photos > 0) {
         pills.append({SnagPillRole::completionPhotos, countedNoun(photos, QStringLiteral("completion photo"))});
     }
@@ -109,8 +109,8 @@ namespace {
 
 std::optional<QByteArray> firstDecodedImage(const QStringList &photos) {
     for (const QString &photo : photos) {
-        if (isInlineImage(photo)) {
-            if (std::optional<QByteArray> bytes = safeInlineImageBytes(photo)) {
+        if (records::isInlineImage(photo)) {
+            if (std::optional<QByteArray> bytes = records::safeInlineImageBytes(photo)) {
                 return bytes;
             }
         }
@@ -123,21 +123,22 @@ std::optional<QByteArray> firstDecodedImage(const QStringList &photos) {
 SnagEvidence snagEvidence(const ProjectActionItem &snag) {
     SnagEvidence evidence;
     evidence.original = firstDecodedImage(snag.photoUrls);
-    evidence.completion = firstDecodedImage(snagCompletionPhotos(snag));
-    if (const std::optional<QString> sketch = snagMetaForAction(snag).sketchImage) {
+    evidence.completion = firstDecodedImage(records::snagCompletionPhotos(snag));
+    if (const std::optional<QString> sketch = records::snagMetaForAction(snag).sketchImage) {
         evidence.sketch = firstDecodedImage({*sketch});
     }
     return evidence;
 }
 
 bool snagShowsActivity(const ProjectActionItem &snag) {
-    if (!formatActionJournal(snag).trimmed().isEmpty()) {
+    if (!records::formatActionJournal(snag).trimmed().isEmpty()) {
         return true;
     }
-    const QStringList completion = snagCompletionPhotos(snag);
-    const std::optional<QString> sketch = snagMetaForAction(snag).sketchImage;
-    return std::any_of(snag.photoUrls.cbegin(), snag.photoUrls.cend(), isInlineImage) ||
-           std::any_of(completion.cbegin(), completion.cend(), isInlineImage) || (sketch && isInlineImage(*sketch));
+    const QStringList completion = records::snagCompletionPhotos(snag);
+    const std::optional<QString> sketch = records::snagMetaForAction(snag).sketchImage;
+    return std::any_of(snag.photoUrls.cbegin(), snag.photoUrls.cend(), records::isInlineImage) ||
+           std::any_of(completion.cbegin(), completion.cend(), records::isInlineImage) ||
+           (sketch && records::isInlineImage(*sketch));
 }
 
-} // namespace pellorin::records
+} // namespace pellorin::project_records

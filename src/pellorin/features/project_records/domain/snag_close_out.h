@@ -10,7 +10,7 @@
 
 #include <optional>
 
-namespace pellorin::records {
+namespace pellorin::project_records {
 
 // What the desktop snag close-out counts and how it splits an open list.
 
@@ -35,8 +35,8 @@ struct DesktopSnagListParts {
 DesktopSnagListParts desktopSnagListParts(const QList<ProjectActionItem> &snags);
 
 // The group whose key is `key`; none without a key or when no group has it any more.
-std::optional<DesktopSnagListGroup> openSnagList(const QList<DesktopSnagListGroup> &groups,
-                                                 const std::optional<QString> &key);
+std::optional<records::DesktopSnagListGroup> openSnagList(const QList<records::DesktopSnagListGroup> &groups,
+                                                          const std::optional<QString> &key);
 
 // "3 snags | 1 ready for sign-off | 0 client signed off".
 QString snagListDetailLine(const DesktopSnagCounts &counts);
@@ -80,4 +80,4 @@ SnagEvidence snagEvidence(const ProjectActionItem &snag);
 // inline picture among its photos, its completion photos or its sketch.
 bool snagShowsActivity(const ProjectActionItem &snag);
 
-} // namespace pellorin::records
+} // namespace pellorin::project_records

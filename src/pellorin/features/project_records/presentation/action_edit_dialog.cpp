@@ -49,7 +49,7 @@
 #include <QVBoxLayout>
 #include "core/theme/metrics.h"
 
-namespace pellorin {
+namespace pellorin::project_records {
 
 namespace {
 
@@ -216,7 +216,7 @@ ActionEditDialog::ActionEditDialog(QWidget *parent, ProjectActionItem item, QLis
                                    ActionEditorServices services)
     : QDialog(parent), m_item(std::move(item)), m_tasks(std::move(programmeTasks)), m_drawings(std::move(drawingItems)),
       m_dateFormat(std::move(dateFormat)), m_services(std::move(services)),
-      m_state(records::actionEditStateFor(m_item, m_tasks)), m_openedState(m_state) {
+      m_state(actionEditStateFor(m_item, m_tasks)), m_openedState(m_state) {
     setObjectName(QStringLiteral("action-edit-dialog"));
     setWindowTitle(m_item.displayReference());
     setWindowModality(Qt::WindowModal);
@@ -296,7 +296,7 @@ QString ActionEditDialog::dateText(const std::optional<QDate> &date, const QStri
 
 QWidget *ActionEditDialog::buildBody() {
     const QString type = m_state.category;
-    const bool survey = records::isSiteSurveyType(type);
+    const bool survey = isSiteSurveyType(type);
     auto *body = new QWidget;
     body->setObjectName(QStringLiteral("edit-body"));
     auto *column = new QVBoxLayout(body);
@@ -306,12 +306,12 @@ QWidget *ActionEditDialog::buildBody() {
     column->addWidget(formLabelled(QStringLiteral("Title"), lineField(QStringLiteral("edit-title"), m_state.title,
                                                                       [this](QString text) { m_state.title = text; })));
 
-    auto *typeField = selectField(QStringLiteral("edit-type"), type, records::actionEditTypeOptionsFor(m_item.category),
+    auto *typeField = selectField(QStringLiteral("edit-type"), type, actionEditTypeOptionsFor(m_item.category),
                                   [this](QString chosen) { setType(chosen); });
     if (survey) {
         column->addWidget(formLabelled(QStringLiteral("Type"), typeField));
     } else {
-        auto *status = selectField(QStringLiteral("edit-status"), m_state.status, records::actionEditStatuses(),
+        auto *status = selectField(QStringLiteral("edit-status"), m_state.status, actionEditStatuses(),
                                    [this](QString chosen) { m_state.status = chosen; });
         auto *rag = selectField(QStringLiteral("edit-rag"), m_state.priority,
                                 {QStringLiteral("Green"), QStringLiteral("Amber"), QStringLiteral("Red")},
@@ -320,7 +320,7 @@ QWidget *ActionEditDialog::buildBody() {
                                {formLabelled(QStringLiteral("Status"), status), 1},
                                {formLabelled(QStringLiteral("RAG"), rag), 1}}));
     }
-    if (records::actionEditShowsClientCard(type, m_item)) {
+    if (actionEditShowsClientCard(type, m_item)) {
         column->addWidget(buildClientCard());
     }
     column->addWidget(buildDetailsSection());
@@ -370,7 +370,7 @@ QWidget *ActionEditDialog::buildClientCard() {
 }
 
 QWidget *ActionEditDialog::buildDetailsSection() {
-    const bool survey = records::isSiteSurveyType(m_state.category);
+    const bool survey = isSiteSurveyType(m_state.category);
     QVBoxLayout *content = nullptr;
     QWidget *section = formSection(
         QStringLiteral("edit-record-details"), QStringLiteral("description"), QStringLiteral("Record details"),
@@ -380,8 +380,7 @@ QWidget *ActionEditDialog::buildDetailsSection() {
                                              [this](QString text) { m_state.details = text; })));
     content->addWidget(
         row({{formLabelled(QStringLiteral("Owner type"),
-                           selectField(QStringLiteral("edit-owner-type"), m_state.ownerType,
-                                       records::actionEditOwnerTypes(),
+                           selectField(QStringLiteral("edit-owner-type"), m_state.ownerType, actionEditOwnerTypes(),
                                        [this](QString chosen) { m_state.ownerType = chosen; })),
               1},
              {formLabelled(QStringLiteral("Owner name"), lineField(QStringLiteral("edit-owner-name"), m_state.ownerName,
@@ -415,15 +414,15 @@ QWidget *ActionEditDialog::buildDetailsSection() {
         return section;
     }
 
-    content->addWidget(row({{formLabelled(QStringLiteral("Risk allocation"),
-                                          selectField(QStringLiteral("edit-risk"), m_state.risk,
-                                                      records::actionEditRiskOptionsFor(m_state.risk),
-                                                      [this](QString chosen) { m_state.risk = chosen; })),
-                             1},
-                            {formLabelled(QStringLiteral("Commercial reference"),
-                                          lineField(QStringLiteral("edit-commercial"), m_state.commercial,
-                                                    [this](QString text) { m_state.commercial = text; })),
-                             1}}));
+    content->addWidget(row(
+        {{formLabelled(QStringLiteral("Risk allocation"),
+                       selectField(QStringLiteral("edit-risk"), m_state.risk, actionEditRiskOptionsFor(m_state.risk),
+                                   [this](QString chosen) { m_state.risk = chosen; })),
+          1},
+         {formLabelled(QStringLiteral("Commercial reference"),
+                       lineField(QStringLiteral("edit-commercial"), m_state.commercial,
+                                 [this](QString text) { m_state.commercial = text; })),
+          1}}));
 
     auto *programme = new QComboBox;
     programme->setObjectName(QStringLiteral("edit-programme"));
@@ -434,7 +433,7 @@ QWidget *ActionEditDialog::buildDetailsSection() {
     const int selected = m_state.programmeTaskId ? programme->findData(*m_state.programmeTaskId) : 0;
     programme->setCurrentIndex(std::max(0, selected));
     connect(programme, &QComboBox::activated, this, [this, programme](int index) {
-        records::chooseProgrammeTask(m_state, programme->itemData(index).toString(), m_tasks);
+        chooseProgrammeTask(m_state, programme->itemData(index).toString(), m_tasks);
     });
     content->addWidget(
         formLabelled(QStringLiteral("Linked programme activity"), programme,
@@ -462,7 +461,7 @@ QWidget *ActionEditDialog::buildDetailsSection() {
 
 QWidget *ActionEditDialog::buildEvidenceSection() {
     const QString type = m_state.category;
-    const bool survey = records::isSiteSurveyType(type);
+    const bool survey = isSiteSurveyType(type);
     QVBoxLayout *content = nullptr;
     QWidget *section = formSection(
         QStringLiteral("edit-evidence"), QStringLiteral("photo_library"), QStringLiteral("Evidence"),
@@ -521,7 +520,7 @@ QWidget *ActionEditDialog::buildSurveyFields() {
     for (const ProjectActionItem &candidate : m_drawings) {
         drawing->addItem(drawing->fontMetrics().elidedText(candidate.title, Qt::ElideRight, 420), candidate.id);
     }
-    const std::optional<ProjectActionItem> current = records::findActionDrawing(m_drawings, m_state.surveyDrawingId);
+    const std::optional<ProjectActionItem> current = findActionDrawing(m_drawings, m_state.surveyDrawingId);
     drawing->setCurrentIndex(current ? std::max(0, drawing->findData(current->id)) : 0);
     connect(drawing, &QComboBox::activated, this, [this, drawing](int index) {
         const QString id = drawing->itemData(index).toString();
@@ -720,7 +719,7 @@ QCoro::Task<> ActionEditDialog::pickRfiEvidenceFiles() {
         co_return;
     }
     m_uploadingEvidence = true;
-    const QString responder = records::rfiEvidenceResponder(m_state);
+    const QString responder = rfiEvidenceResponder(m_state);
     relayout();
     QList<QCborMap> entries;
     QStringList stored;
@@ -729,13 +728,13 @@ QCoro::Task<> ActionEditDialog::pickRfiEvidenceFiles() {
         if (file.bytes.isEmpty()) {
             continue;
         }
-        const QString contentType = records::rfiEvidenceContentType(file.name);
+        const QString contentType = rfiEvidenceContentType(file.name);
         try {
             const QString path = co_await async::withTimeout(
                 services.uploadEvidence(file.bytes, contentType, file.name, projectId, recordId),
                 std::chrono::seconds(30), QStringLiteral("The upload timed out."));
             stored.append(path);
-            entries.append(records::rfiEvidenceEntry(file.name, path, contentType, services.now().toUTC(), responder));
+            entries.append(rfiEvidenceEntry(file.name, path, contentType, services.now().toUTC(), responder));
         } catch (const std::exception &) {
             failure = failureMessage(std::current_exception());
         }
@@ -770,7 +769,7 @@ QCoro::Task<> ActionEditDialog::pickRfiEvidenceFiles() {
 
 QCoro::Task<> ActionEditDialog::openRfiEvidenceFile(QCborMap entry) {
     const QString path = evidencePathOf(entry);
-    if (path.isEmpty() || !records::isOwnRecordEvidencePath(path, m_item.projectId) || !m_services.evidenceLink) {
+    if (path.isEmpty() || !isOwnRecordEvidencePath(path, m_item.projectId) || !m_services.evidenceLink) {
         co_return;
     }
     const QPointer<ActionEditDialog> self(this);
@@ -797,7 +796,7 @@ void ActionEditDialog::removeRfiEvidenceFile(const QCborMap &entry) {
 }
 
 QCoro::Task<> ActionEditDialog::markSiteSurveyLocation() {
-    const std::optional<ProjectActionItem> drawing = records::findActionDrawing(m_drawings, m_state.surveyDrawingId);
+    const std::optional<ProjectActionItem> drawing = findActionDrawing(m_drawings, m_state.surveyDrawingId);
     if (!drawing || !m_services.pickLocation) {
         co_return;
     }
@@ -838,10 +837,10 @@ QCoro::Task<> ActionEditDialog::pickSiteSurveySketch() {
 
 void ActionEditDialog::save() {
     ActionEditResult result;
-    result.updated = records::updatedActionItem(m_item, m_state, m_drawings, m_services.now());
+    result.updated = updatedActionItem(m_item, m_state, m_drawings, m_services.now());
     // Evidence taken off the list, and files of failed picks, go once the record is saved.
     for (const QString &path : m_removedEvidence) {
-        if (records::isOwnRecordEvidencePath(path, m_item.projectId)) {
+        if (isOwnRecordEvidencePath(path, m_item.projectId)) {
             result.removedEvidencePaths.append(path);
         }
     }
@@ -859,8 +858,8 @@ void ActionEditDialog::requestDelete() {
 bool ActionEditDialog::hasChanges() const {
     // Both built at one time, so only what the user changed can differ.
     const QDateTime now = m_services.now();
-    return records::updatedActionItem(m_item, m_state, m_drawings, now).toRowWithIdentity() !=
-           records::updatedActionItem(m_item, m_openedState, m_drawings, now).toRowWithIdentity();
+    return updatedActionItem(m_item, m_state, m_drawings, now).toRowWithIdentity() !=
+           updatedActionItem(m_item, m_openedState, m_drawings, now).toRowWithIdentity();
 }
 
 void ActionEditDialog::closeByUser() { m_guard->closeByUser(); }
@@ -871,7 +870,7 @@ void ActionEditDialog::done(int code) {
         // Files uploaded here belong to no saved record: remove them, ignoring failures.
         QStringList paths;
         for (const QString &path : std::as_const(m_sessionUploads)) {
-            if (records::isOwnRecordEvidencePath(path, m_item.projectId)) {
+            if (isOwnRecordEvidencePath(path, m_item.projectId)) {
                 paths.append(path);
             }
         }
@@ -916,4 +915,4 @@ showActionEditDialogWith(QWidget *parent, ProjectActionItem item, QList<Programm
     co_return result;
 }
 
-} // namespace pellorin
+} // namespace pellorin::project_records

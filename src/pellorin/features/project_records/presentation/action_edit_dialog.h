@@ -24,10 +24,11 @@ class QScrollArea;
 class QVBoxLayout;
 
 namespace pellorin {
-
 class TypedInputGuard;
-
 class PellorinButton;
+} // namespace pellorin
+
+namespace pellorin::project_records {
 
 // What the record editor reaches outside itself: the date picker, the evidence file store, the
 // pickers and the markup and location dialogs. `standard()` gives the app's; tests give their own.
@@ -69,8 +70,8 @@ public:
                      QList<ProjectActionItem> drawingItems, QString dateFormat, ActionEditorServices services);
     ~ActionEditDialog() override;
 
-    const records::ActionEditState &state() const { return m_state; }
-    records::ActionEditState &editState() { return m_state; }
+    const ActionEditState &state() const { return m_state; }
+    ActionEditState &editState() { return m_state; }
     const std::optional<ActionEditResult> &result() const { return m_result; }
     bool uploadingEvidence() const { return m_uploadingEvidence; }
     // Whether saving now would store anything the record does not hold yet (evidence files added or
@@ -118,8 +119,8 @@ private:
     QList<ProjectActionItem> m_drawings;
     QString m_dateFormat;
     ActionEditorServices m_services;
-    records::ActionEditState m_state;
-    records::ActionEditState m_openedState; // as the dialog opened, to tell whether anything changed
+    ActionEditState m_state;
+    ActionEditState m_openedState; // as the dialog opened, to tell whether anything changed
     TypedInputGuard *m_guard = nullptr;
     bool m_uploadingEvidence = false;
     QStringList m_sessionUploads;  // stored while this dialog is open
@@ -140,4 +141,4 @@ QCoro::Task<std::optional<ActionEditResult>>
 showActionEditDialogWith(QWidget *parent, ProjectActionItem item, QList<ProgrammeTask> programmeTasks,
                          QList<ProjectActionItem> drawingItems, QString dateFormat, ActionEditorServices services);
 
-} // namespace pellorin
+} // namespace pellorin::project_records

@@ -6,7 +6,7 @@
 #include <QPalette>
 #include <QWidget>
 
-namespace pellorin {
+namespace pellorin::project_records {
 
 ActionFormColours actionFormColours(bool dark) {
     const RecordFormPalette &look = recordFormPalette(dark);
@@ -27,4 +27,4 @@ void applyActionFormTheme(QWidget *widget, bool forceLight) {
     widget->setPalette(palette);
 }
 
-} // namespace pellorin
+} // namespace pellorin::project_records

@@ -4,7 +4,7 @@
 
 class QWidget;
 
-namespace pellorin {
+namespace pellorin::project_records {
 
 // The look of record forms (the register's content, the record editor, rename prompts, the review
 // page): filled, outlined fields with the accent on focus. The dark form is used only when the
@@ -23,4 +23,4 @@ bool actionFormIsDark(const QWidget *context, bool forceLight);
 // text and label colours.
 void applyActionFormTheme(QWidget *widget, bool forceLight = false);
 
-} // namespace pellorin
+} // namespace pellorin::project_records

@@ -31,7 +31,7 @@
 #include <QVBoxLayout>
 #include "core/theme/metrics.h"
 
-namespace pellorin {
+namespace pellorin::project_records {
 
 namespace {
 
@@ -41,13 +41,13 @@ const char *const noProjectMessage = "This action review link is not available."
 
 QColor tone(QRgb value) { return QColor::fromRgba(value); }
 
-records::ReviewLoadFailure friendlyKind(ReviewLoadFailureKind kind) {
+ReviewLoadFailure friendlyKind(ReviewLoadFailureKind kind) {
     switch (kind) {
-    case ReviewLoadFailureKind::BackendNotReady: return records::ReviewLoadFailure::BackendNotReady;
-    case ReviewLoadFailureKind::LinkRefused: return records::ReviewLoadFailure::LinkUnavailable;
+    case ReviewLoadFailureKind::BackendNotReady: return ReviewLoadFailure::BackendNotReady;
+    case ReviewLoadFailureKind::LinkRefused: return ReviewLoadFailure::LinkUnavailable;
     case ReviewLoadFailureKind::Other: break;
     }
-    return records::ReviewLoadFailure::Other;
+    return ReviewLoadFailure::Other;
 }
 
 // A framed dark panel of the review frame.
@@ -125,13 +125,13 @@ public:
     MetricRow() { new FlowLayout(this, 12); }
     void add(QWidget *tile) {
         layout()->addWidget(tile);
-        tile->setFixedWidth(records::clientMetricTileWidth(width()));
+        tile->setFixedWidth(clientMetricTileWidth(width()));
     }
 
 protected:
     void resizeEvent(QResizeEvent *event) override {
         QWidget::resizeEvent(event);
-        const int tileWidth = records::clientMetricTileWidth(width());
+        const int tileWidth = clientMetricTileWidth(width());
         for (QWidget *tile : findChildren<QWidget *>(QStringLiteral("client-metric"), Qt::FindDirectChildrenOnly)) {
             tile->setFixedWidth(tileWidth);
         }
@@ -170,8 +170,7 @@ QDialog *submitPdfChoiceDialog(QWidget *parent) {
 ProjectActionsClientReviewPage::ProjectActionsClientReviewPage(Arguments arguments, ClientReviewServices services,
                                                                QWidget *parent)
     : QScrollArea(parent), m_arguments(std::move(arguments)), m_services(std::move(services)),
-      m_kind(records::clientReviewKind(m_arguments.type)),
-      m_tradeFilter(QString::fromLatin1(records::allTradesFilter)) {
+      m_kind(clientReviewKind(m_arguments.type)), m_tradeFilter(QString::fromLatin1(allTradesFilter)) {
     setObjectName(QStringLiteral("client-review-page"));
     setWidgetResizable(true);
     setFrameShape(QFrame::NoFrame);
@@ -204,7 +203,7 @@ void ProjectActionsClientReviewPage::setArguments(Arguments arguments) {
     }
     clearReviewControllers();
     m_arguments = std::move(arguments);
-    m_kind = records::clientReviewKind(m_arguments.type);
+    m_kind = clientReviewKind(m_arguments.type);
     m_loading = true;
     m_submitting = false;
     m_submitted = false;
@@ -222,7 +221,7 @@ void ProjectActionsClientReviewPage::clearReviewControllers() {
     m_comments.clear();
     m_statuses.clear();
     m_tradePhotos.clear();
-    m_tradeFilter = QString::fromLatin1(records::allTradesFilter);
+    m_tradeFilter = QString::fromLatin1(allTradesFilter);
 }
 
 QCoro::Task<> ProjectActionsClientReviewPage::loadReview(int generation) {
@@ -267,7 +266,7 @@ QCoro::Task<> ProjectActionsClientReviewPage::loadReview(int generation) {
         co_return;
     }
     const ReviewLoadFailureKind kind = services.classify ? services.classify(failure) : ReviewLoadFailureKind::Other;
-    self->m_error = records::friendlyActionReviewError(friendlyKind(kind));
+    self->m_error = friendlyActionReviewError(friendlyKind(kind));
     self->m_loading = false;
     self->rebuild();
 }
@@ -276,12 +275,12 @@ void ProjectActionsClientReviewPage::applyLoaded(const ActionReviewPayload &load
                                                  QList<ProjectActionItem> records, Project project) {
     m_project = std::move(project);
     m_defaults = std::move(defaults);
-    m_visible = records::clientReviewVisibleRecords(records, m_kind, m_arguments.snagList.value_or(QString()));
+    m_visible = clientReviewVisibleRecords(records, m_kind, m_arguments.snagList.value_or(QString()));
     m_allRecords = std::move(records);
     m_inlined = loaded.inlined;
     m_loading = false;
     m_copyDownloaded = false;
-    const bool trade = records::isTradeSnagReview(m_kind);
+    const bool trade = isTradeSnagReview(m_kind);
     for (const ProjectActionItem &record : std::as_const(m_visible)) {
         auto *input = new QPlainTextEdit(m_holder);
         input->setObjectName(QStringLiteral("client-review-comment"));
@@ -290,7 +289,7 @@ void ProjectActionsClientReviewPage::applyLoaded(const ActionReviewPayload &load
                                   : record.clientComment.value_or(QString()));
         connect(input, &QPlainTextEdit::textChanged, this, [this] { markClientPdfStale(); });
         m_comments.insert(record.id, input);
-        m_statuses.insert(record.id, records::clientReviewStatusFor(record.clientStatus, m_kind));
+        m_statuses.insert(record.id, clientReviewStatusFor(record.clientStatus, m_kind));
         if (trade) {
             m_tradePhotos.insert(record.id, records::snagCompletionPhotos(record));
         }
@@ -314,10 +313,10 @@ QPlainTextEdit *ProjectActionsClientReviewPage::commentInput(const QString &reco
     return m_comments.value(recordId);
 }
 
-QHash<QString, records::ClientRecordResponse> ProjectActionsClientReviewPage::responses() const {
-    QHash<QString, records::ClientRecordResponse> held;
+QHash<QString, ClientRecordResponse> ProjectActionsClientReviewPage::responses() const {
+    QHash<QString, ClientRecordResponse> held;
     for (const ProjectActionItem &record : m_visible) {
-        records::ClientRecordResponse response;
+        ClientRecordResponse response;
         if (QPlainTextEdit *input = m_comments.value(record.id)) {
             response.comment = input->toPlainText();
         }
@@ -393,17 +392,17 @@ QCoro::Task<bool> ProjectActionsClientReviewPage::downloadPdf() {
     QPointer<ProjectActionsClientReviewPage> self(this);
     const Project project = *m_project;
     const ClientReviewServices services = m_services;
-    const QString title = records::clientReviewPdfTitle(m_kind);
+    const QString title = clientReviewPdfTitle(m_kind);
     const Instant now = services.now ? services.now() : Instant::now();
     const QString responder = m_organisation->text();
     const QString signature = m_signatory->text();
     const QList<ProjectActionItem> records =
-        records::isTradeSnagReview(m_kind)
-            ? records::tradeUpdatedRecords(m_visible, responses(), now, responder, signature, false)
-            : records::clientReviewCopyRecords(m_visible, responses(), responder, signature, m_submitted, now);
+        isTradeSnagReview(m_kind)
+            ? tradeUpdatedRecords(m_visible, responses(), now, responder, signature, false)
+            : clientReviewCopyRecords(m_visible, responses(), responder, signature, m_submitted, now);
     const ClientReviewCopyRequest request{m_defaults, records::snagSelectableDrawingItems(m_allRecords), records,
                                           project, title};
-    const QString fileName = records::clientReviewFileName(project.projectName, m_kind);
+    const QString fileName = clientReviewFileName(project.projectName, m_kind);
     QByteArray bytes;
     bool written = false;
     std::exception_ptr failure;
@@ -477,7 +476,7 @@ QCoro::Task<> ProjectActionsClientReviewPage::submitReview() {
     if (m_submitting || !m_project) {
         co_return;
     }
-    if (records::isTradeSnagReview(m_kind)) {
+    if (isTradeSnagReview(m_kind)) {
         co_await submitTradeSnagReview();
         co_return;
     }
@@ -496,7 +495,7 @@ QCoro::Task<> ProjectActionsClientReviewPage::submitReview() {
     const ClientReviewServices services = self->m_services;
     std::exception_ptr failure;
     try {
-        const QJsonArray rows = records::clientReviewUpdateRows(self->m_visible, self->responses());
+        const QJsonArray rows = clientReviewUpdateRows(self->m_visible, self->responses());
         auto sending = services.submitClient(self->m_arguments.projectId, self->m_organisation->text().trimmed(),
                                              self->m_signatory->text().trimmed(), self->m_arguments.token, rows);
         co_await std::move(sending);
@@ -538,10 +537,10 @@ QCoro::Task<> ProjectActionsClientReviewPage::submitTradeSnagReview() {
     const QString responder = self->m_organisation->text().trimmed();
     const QString signature = self->m_signatory->text().trimmed();
     const QList<ProjectActionItem> updated =
-        records::tradeUpdatedRecords(self->m_visible, self->responses(), at, responder, signature, true);
+        tradeUpdatedRecords(self->m_visible, self->responses(), at, responder, signature, true);
     std::exception_ptr failure;
     try {
-        const QJsonArray rows = records::tradeReviewUpdateRows(updated, self->m_inlined);
+        const QJsonArray rows = tradeReviewUpdateRows(updated, self->m_inlined);
         auto sending =
             services.submitTrade(self->m_arguments.projectId, responder, signature, self->m_arguments.token, rows);
         co_await std::move(sending);
@@ -575,8 +574,7 @@ void ProjectActionsClientReviewPage::updateSubmitButton() {
     } else if (m_submitted) {
         label = QStringLiteral("Submitted");
     } else {
-        label = records::isTradeSnagReview(m_kind) ? QStringLiteral("Submit trade update")
-                                                   : QStringLiteral("Submit responses");
+        label = isTradeSnagReview(m_kind) ? QStringLiteral("Submit trade update") : QStringLiteral("Submit responses");
     }
     m_submit->setText(label);
     if (auto *button = qobject_cast<PellorinButton *>(m_submit.data())) {
@@ -630,21 +628,20 @@ QWidget *ProjectActionsClientReviewPage::buildReview() {
     column->setSpacing(space::groups);
     column->addWidget(buildHeader());
     column->addWidget(buildRespondentPanel());
-    const bool trade = records::isTradeSnagReview(m_kind);
+    const bool trade = isTradeSnagReview(m_kind);
     if (trade) {
         column->addWidget(buildTradeFilter());
     }
-    const QList<ProjectActionItem> shown = trade ? records::tradeFilteredItems(m_visible, m_tradeFilter) : m_visible;
+    const QList<ProjectActionItem> shown = trade ? tradeFilteredItems(m_visible, m_tradeFilter) : m_visible;
     if (shown.isEmpty()) {
-        const QString empty = trade && m_tradeFilter != QLatin1String(records::allTradesFilter)
-                                  ? QString::fromLatin1(records::noSnagsForTradeMessage)
-                                  : records::emptyClientReviewMessage(m_kind);
+        const QString empty = trade && m_tradeFilter != QLatin1String(allTradesFilter)
+                                  ? QString::fromLatin1(noSnagsForTradeMessage)
+                                  : emptyClientReviewMessage(m_kind);
         column->addWidget(darkPanelWithText(empty, QStringLiteral("client-review-empty")));
     } else {
         // Snag numbers count every visible snag, whatever the trade filter.
-        const QHash<QString, int> numbers =
-            records::isSnagReview(m_kind) ? records::snagNumberMap(m_visible) : QHash<QString, int>();
-        if (records::isSnagReview(m_kind)) {
+        const QHash<QString, int> numbers = isSnagReview(m_kind) ? snagNumberMap(m_visible) : QHash<QString, int>();
+        if (isSnagReview(m_kind)) {
             column->addWidget(buildSnagGroups(shown, numbers));
         } else {
             for (const ProjectActionItem &record : shown) {
@@ -676,7 +673,7 @@ QWidget *ProjectActionsClientReviewPage::buildHeader() {
     auto *titleColumn = new QVBoxLayout(titles);
     titleColumn->setContentsMargins(insets::flush);
     titleColumn->setSpacing(space::tight);
-    QLabel *kindTitle = reviewLabel(records::clientReviewPdfTitle(m_kind), 24, true, tone(reviewpalette::darkInk));
+    QLabel *kindTitle = reviewLabel(clientReviewPdfTitle(m_kind), 24, true, tone(reviewpalette::darkInk));
     kindTitle->setObjectName(QStringLiteral("client-review-title"));
     titleColumn->addWidget(kindTitle);
     QLabel *projectName = reviewLabel(m_project->projectName, 16, true, tone(reviewpalette::darkInk));
@@ -696,7 +693,7 @@ QWidget *ProjectActionsClientReviewPage::buildHeader() {
     top->addPart(download, 0);
     column->addWidget(top);
 
-    const records::ClientReviewFigures figures = records::ClientReviewFigures::of(m_visible, m_kind);
+    const ClientReviewFigures figures = ClientReviewFigures::of(m_visible, m_kind);
     auto *metrics = new MetricRow;
     metrics->setObjectName(QStringLiteral("client-review-figures"));
     metrics->add(clientMetric(QStringLiteral("Open"), figures.open));
@@ -712,7 +709,7 @@ QWidget *ProjectActionsClientReviewPage::buildRespondentPanel() {
     panel->setObjectName(QStringLiteral("client-review-respondent"));
     auto *column = new QVBoxLayout(panel);
     column->setContentsMargins(insets::panel);
-    const bool trade = records::isTradeSnagReview(m_kind);
+    const bool trade = isTradeSnagReview(m_kind);
     auto *row = new ResponsiveRow(760, 12);
     row->addPart(captioned(trade ? QStringLiteral("Trade / company") : QStringLiteral("Company / client organisation"),
                            m_organisation, tone(reviewpalette::darkMuted)),
@@ -748,13 +745,13 @@ QWidget *ProjectActionsClientReviewPage::buildTradeFilter() {
     choice->setObjectName(QStringLiteral("trade-snag-filter-choice"));
     choice->setMinimumWidth(300);
     QStringList offered;
-    for (const QString &option : records::tradeFilterOptions(m_visible)) {
-        if (option == QLatin1String(records::allTradesFilter) || option.trimmed().isEmpty()) {
+    for (const QString &option : tradeFilterOptions(m_visible)) {
+        if (option == QLatin1String(allTradesFilter) || option.trimmed().isEmpty()) {
             continue;
         }
         offered.append(option);
     }
-    choice->addItem(QStringLiteral("All trades"), QString::fromLatin1(records::allTradesFilter));
+    choice->addItem(QStringLiteral("All trades"), QString::fromLatin1(allTradesFilter));
     for (const QString &option : std::as_const(offered)) {
         choice->addItem(option, option);
     }
@@ -773,7 +770,7 @@ QWidget *ProjectActionsClientReviewPage::buildSnagGroups(const QList<ProjectActi
     auto *column = new QVBoxLayout(groupsView);
     column->setContentsMargins(insets::flush);
     column->setSpacing(space::groups);
-    for (const records::ClientSnagDrawingGroup &group : records::clientSnagDrawingGroups(shown, m_allRecords)) {
+    for (const ClientSnagDrawingGroup &group : clientSnagDrawingGroups(shown, m_allRecords)) {
         ReviewBox *panel = darkPanel();
         panel->setObjectName(QStringLiteral("client-snag-group"));
         panel->setProperty("groupTitle", group.title);
@@ -786,15 +783,15 @@ QWidget *ProjectActionsClientReviewPage::buildSnagGroups(const QList<ProjectActi
         header->addWidget(icon, 0, Qt::AlignTop);
         auto *texts = new QVBoxLayout;
         texts->addWidget(reviewLabel(group.title, 18, true, tone(reviewpalette::darkInk)));
-        QLabel *summary = reviewLabel(records::snagGroupSummary(group.snags), 12, true, tone(reviewpalette::darkMuted));
+        QLabel *summary = reviewLabel(snagGroupSummary(group.snags), 12, true, tone(reviewpalette::darkMuted));
         summary->setObjectName(QStringLiteral("client-snag-group-summary"));
         texts->addWidget(summary);
         header->addLayout(texts, 1);
         groupColumn->addLayout(header);
-        if (records::showsFullPlan(group)) {
+        if (showsFullPlan(group)) {
             groupColumn->addWidget(new ClientSnagFullPlan(*group.drawing, group.snags));
         }
-        for (const records::SnagAreaGroup &area : records::snagAreaGroups(group.snags)) {
+        for (const SnagAreaGroup &area : snagAreaGroups(group.snags)) {
             auto *bar = new ReviewBox(tone(reviewpalette::frameTile), tone(reviewpalette::frameTileBorder), 8);
             bar->setObjectName(QStringLiteral("client-snag-area"));
             auto *barRow = new QHBoxLayout(bar);
@@ -812,7 +809,7 @@ QWidget *ProjectActionsClientReviewPage::buildSnagGroups(const QList<ProjectActi
 
 QWidget *ProjectActionsClientReviewPage::buildCard(const ProjectActionItem &record,
                                                    const QHash<QString, int> &numbers) {
-    const bool snags = records::isSnagReview(m_kind);
+    const bool snags = isSnagReview(m_kind);
     auto *card = new ReviewBox(tone(reviewpalette::card), tone(reviewpalette::border), 12);
     card->setObjectName(QStringLiteral("client-record-card"));
     card->setProperty("recordId", record.id);
@@ -822,11 +819,11 @@ QWidget *ProjectActionsClientReviewPage::buildCard(const ProjectActionItem &reco
 
     auto *strip = new QHBoxLayout;
     strip->setSpacing(space::items);
-    const int number = snags ? records::snagNumberIn(numbers, record) : 0;
-    strip->addWidget(snags ? clientRefBlock(record, QString::number(number),
-                                            tone(statusToneDeepRgb(records::clientSnagStatusTone(record))))
-                           : clientRefBlock(record, record.displayReference(), std::nullopt),
-                     0, Qt::AlignTop);
+    const int number = snags ? snagNumberIn(numbers, record) : 0;
+    strip->addWidget(
+        snags ? clientRefBlock(record, QString::number(number), tone(statusToneDeepRgb(clientSnagStatusTone(record))))
+              : clientRefBlock(record, record.displayReference(), std::nullopt),
+        0, Qt::AlignTop);
     auto *heading = new QVBoxLayout;
     QLabel *title = reviewLabel(record.title, 17, true, tone(reviewpalette::ink));
     title->setObjectName(QStringLiteral("client-record-title"));
@@ -852,12 +849,12 @@ QWidget *ProjectActionsClientReviewPage::buildCard(const ProjectActionItem &reco
     column->addLayout(strip);
 
     if (snags) {
-        const bool trade = records::isTradeSnagReview(m_kind);
+        const bool trade = isTradeSnagReview(m_kind);
         const QStringList completion = trade ? m_tradePhotos.value(record.id, records::snagCompletionPhotos(record))
                                              : records::snagCompletionPhotos(record);
         column->addWidget(new ClientSnagReviewEvidenceGrid(
             record, records::snagPlanInsetFor(record, m_allRecords, number, records::PlanInsetUse::Shown),
-            records::clientRecordPhotos(record), completion, trade));
+            clientRecordPhotos(record), completion, trade));
         column->addWidget(buildResponseControls(record));
         return card;
     }
@@ -876,7 +873,7 @@ QWidget *ProjectActionsClientReviewPage::buildCard(const ProjectActionItem &reco
     if (const std::optional<QString> note = records::text(record.evidenceNote)) {
         leftColumn->addWidget(clientNote(QStringLiteral("Supporting note"), *note));
     }
-    if (QWidget *history = actionResponseHistoryPanel(records::clientVisibleActionJournalEntries(record))) {
+    if (QWidget *history = actionResponseHistoryPanel(clientVisibleActionJournalEntries(record))) {
         leftColumn->addWidget(history);
     }
     leftColumn->addStretch(1);
@@ -887,7 +884,7 @@ QWidget *ProjectActionsClientReviewPage::buildCard(const ProjectActionItem &reco
     rightColumn->setSpacing(space::related);
     rightColumn->addWidget(clientReviewSectionHeader(QStringLiteral("photo_library"), QStringLiteral("Evidence"),
                                                      QStringLiteral("Open a photo to inspect it in detail.")));
-    rightColumn->addWidget(new ClientEvidencePanel(records::clientRecordPhotos(record)));
+    rightColumn->addWidget(new ClientEvidencePanel(clientRecordPhotos(record)));
     rightColumn->addStretch(1);
     body->addPart(right, 2);
     column->addWidget(body);
@@ -908,7 +905,7 @@ QWidget *ProjectActionsClientReviewPage::buildCard(const ProjectActionItem &reco
 QWidget *ProjectActionsClientReviewPage::buildResponseControls(const ProjectActionItem &record) {
     const QColor captionColour = tone(reviewpalette::muted);
     QPlainTextEdit *comment = m_comments.value(record.id);
-    if (records::isTradeSnagReview(m_kind)) {
+    if (isTradeSnagReview(m_kind)) {
         auto *controls = new QWidget;
         auto *column = new QVBoxLayout(controls);
         column->setContentsMargins(insets::flush);
@@ -924,7 +921,7 @@ QWidget *ProjectActionsClientReviewPage::buildResponseControls(const ProjectActi
         }
         return controls;
     }
-    const bool snag = m_kind == records::ClientReviewKind::Snag;
+    const bool snag = m_kind == ClientReviewKind::Snag;
     auto *box = new ReviewBox(tone(reviewpalette::card), tone(reviewpalette::border), 10);
     box->setObjectName(QStringLiteral("client-response-controls"));
     auto *boxColumn = new QVBoxLayout(box);
@@ -940,7 +937,7 @@ QWidget *ProjectActionsClientReviewPage::buildResponseControls(const ProjectActi
     auto *status = new QComboBox;
     status->setObjectName(QStringLiteral("client-review-status"));
     status->setProperty("recordId", record.id);
-    const QStringList statuses = records::clientReviewStatusesFor(m_kind);
+    const QStringList statuses = clientReviewStatusesFor(m_kind);
     status->addItems(statuses);
     const int shown = statuses.indexOf(m_statuses.value(record.id));
     status->setCurrentIndex(shown < 0 ? 0 : shown);
@@ -953,4 +950,4 @@ QWidget *ProjectActionsClientReviewPage::buildResponseControls(const ProjectActi
     return box;
 }
 
-} // namespace pellorin
+} // namespace pellorin::project_records

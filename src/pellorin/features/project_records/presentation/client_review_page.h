@@ -23,10 +23,12 @@ class QPushButton;
 class QVBoxLayout;
 
 namespace pellorin {
-
 namespace state {
 class ProviderContainer;
 }
+} // namespace pellorin
+
+namespace pellorin::project_records {
 
 // What the review copy PDF is built from.
 struct ClientReviewCopyRequest {
@@ -93,7 +95,7 @@ public:
     const ProgrammeTitleDefaults &titleDefaults() const { return m_defaults; }
     const QList<ProjectActionItem> &allRecords() const { return m_allRecords; }
     const QList<ProjectActionItem> &visibleRecords() const { return m_visible; }
-    records::ClientReviewKind kind() const { return m_kind; }
+    ClientReviewKind kind() const { return m_kind; }
     QString tradeFilter() const { return m_tradeFilter; }
     std::optional<QString> statusFor(const QString &recordId) const;
     std::optional<QStringList> tradePhotosFor(const QString &recordId) const;
@@ -121,7 +123,7 @@ private:
     void clearReviewControllers();
     void applyLoaded(const ActionReviewPayload &loaded, ProgrammeTitleDefaults defaults,
                      QList<ProjectActionItem> records, Project project);
-    QHash<QString, records::ClientRecordResponse> responses() const;
+    QHash<QString, ClientRecordResponse> responses() const;
     void rebuild();
     void updateSubmitButton();
     QWidget *buildReview();
@@ -134,7 +136,7 @@ private:
 
     Arguments m_arguments;
     ClientReviewServices m_services;
-    records::ClientReviewKind m_kind;
+    ClientReviewKind m_kind;
     int m_generation = 0;
 
     std::optional<Project> m_project;
@@ -158,4 +160,4 @@ private:
     QWidget *m_holder; // keeps the inputs while the body is rebuilt
 };
 
-} // namespace pellorin
+} // namespace pellorin::project_records

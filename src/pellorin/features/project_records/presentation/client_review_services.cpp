@@ -10,7 +10,7 @@
 
 #include <QPointer>
 
-namespace pellorin {
+namespace pellorin::project_records {
 
 namespace {
 
@@ -108,4 +108,4 @@ ClientReviewServices ClientReviewServices::forApp(state::ProviderContainer *cont
     return services;
 }
 
-} // namespace pellorin
+} // namespace pellorin::project_records

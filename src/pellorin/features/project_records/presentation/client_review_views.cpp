@@ -30,7 +30,7 @@
 #include "core/theme/contrast.h"
 #include "core/theme/metrics.h"
 
-namespace pellorin {
+namespace pellorin::project_records {
 
 namespace {
 
@@ -89,7 +89,7 @@ void drawCovering(QPainter &painter, const QRectF &box, const QImage &image, qre
     clip.addRoundedRect(box, radius, radius);
     painter.save();
     painter.setClipPath(clip);
-    const records::CoverPlacement placement = records::planInsetCoverPlacement(box.size(), image.size(), std::nullopt);
+    const CoverPlacement placement = planInsetCoverPlacement(box.size(), image.size(), std::nullopt);
     painter.drawImage(placement.picture.translated(box.topLeft()), image);
     painter.restore();
 }
@@ -211,7 +211,7 @@ public:
     FullPlanBox(QByteArray plan, QList<Marker> markers) : m_plan(std::move(plan)), m_markers(std::move(markers)) {
         setObjectName(QStringLiteral("client-full-plan-box"));
     }
-    QRectF pictureRect() const { return records::planContainRect(QSizeF(size()), QSizeF(m_plan.size())); }
+    QRectF pictureRect() const { return planContainRect(QSizeF(size()), QSizeF(m_plan.size())); }
     QList<std::pair<int, QPointF>> centres() const {
         const QRectF picture = pictureRect();
         QList<std::pair<int, QPointF>> out;
@@ -252,13 +252,13 @@ public:
         setObjectName(QStringLiteral("client-plan-inset-cut-out"));
         setMinimumWidth(120);
     }
-    records::CoverPlacement placement() const {
-        return records::planInsetCoverPlacement(QSizeF(size()), QSizeF(m_picture.size()), m_marker);
+    CoverPlacement placement() const {
+        return planInsetCoverPlacement(QSizeF(size()), QSizeF(m_picture.size()), m_marker);
     }
 
 protected:
     void resizeEvent(QResizeEvent *) override {
-        const int height = records::clientPlanInsetHeight(width());
+        const int height = clientPlanInsetHeight(width());
         if (minimumHeight() != height) {
             setFixedHeight(height);
         }
@@ -267,7 +267,7 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        const records::CoverPlacement where = placement();
+        const CoverPlacement where = placement();
         QPainterPath clip;
         clip.addRoundedRect(QRectF(rect()), 8, 8);
         painter.setClipPath(clip);
@@ -325,7 +325,7 @@ ClientSnagPlanInset::ClientSnagPlanInset(const records::SnagPlanInset &inset, QC
     column->addWidget(panelHeading(colour, QStringLiteral("Plan location"), inset.title));
     m_cutOut = new InsetCutOut(inset.shownCrop ? ShownPicture(*inset.shownCrop) : ShownPicture(inset.imageBytes),
                                inset.marker, inset.number, colour);
-    m_cutOut->setFixedHeight(records::clientPlanInsetHeight(400));
+    m_cutOut->setFixedHeight(clientPlanInsetHeight(400));
     column->addWidget(m_cutOut);
 }
 
@@ -437,7 +437,7 @@ ClientSnagReviewEvidenceGrid::ClientSnagReviewEvidenceGrid(const ProjectActionIt
     : ResponsiveRow(stackedBelow, 12, parent) {
     setObjectName(QStringLiteral("client-snag-evidence-grid"));
     if (inset) {
-        addPart(new ClientSnagPlanInset(*inset, rgb(statusToneDeepRgb(records::clientSnagStatusTone(record)))), 3);
+        addPart(new ClientSnagPlanInset(*inset, rgb(statusToneDeepRgb(clientSnagStatusTone(record)))), 3);
     }
     addPart(new ClientSnagStackedEvidencePanel(photos, completionPhotos), 3);
     addPart(new ClientSnagReviewDetailPanel(record, includeTradeComments), 4);
@@ -566,11 +566,11 @@ ClientSnagFullPlan::ClientSnagFullPlan(const ProjectActionItem &drawing, const Q
     }
     QList<ProjectActionItem> sorted = snags;
     std::stable_sort(sorted.begin(), sorted.end(), records::snagNumberSortsBefore);
-    const QHash<QString, int> numbers = records::snagNumberMap(sorted);
+    const QHash<QString, int> numbers = snagNumberMap(sorted);
     QList<FullPlanBox::Marker> markers;
     for (const ProjectActionItem &snag : sorted) {
-        const int number = records::snagNumberIn(numbers, snag);
-        const QColor colour = rgb(statusToneDeepRgb(records::clientSnagStatusTone(snag)));
+        const int number = snagNumberIn(numbers, snag);
+        const QColor colour = rgb(statusToneDeepRgb(clientSnagStatusTone(snag)));
         if (const std::optional<QPointF> location = records::snagMetaForAction(snag).location) {
             markers.append({number, colour, *location});
         }
@@ -601,13 +601,12 @@ ClientSnagFullPlan::ClientSnagFullPlan(const ProjectActionItem &drawing, const Q
     keyColumn->setSpacing(space::related);
     keyColumn->addWidget(reviewLabel(QStringLiteral("Plan key"), 16, true, rgb(reviewpalette::ink)));
     for (const ProjectActionItem &snag : sorted) {
-        const int number = records::snagNumberIn(numbers, snag);
+        const int number = snagNumberIn(numbers, snag);
         auto *row = new QWidget;
         auto *rowLayout = new QHBoxLayout(row);
         rowLayout->setContentsMargins(insets::flush);
-        rowLayout->addWidget(
-            new ClientSnagPlanMarker(number, rgb(statusToneDeepRgb(records::clientSnagStatusTone(snag)))), 0,
-            Qt::AlignTop);
+        rowLayout->addWidget(new ClientSnagPlanMarker(number, rgb(statusToneDeepRgb(clientSnagStatusTone(snag)))), 0,
+                             Qt::AlignTop);
         auto *texts = new QVBoxLayout;
         texts->setSpacing(space::hairline);
         texts->addWidget(
@@ -887,4 +886,4 @@ void alignClientRefBlocks(QWidget *list) {
     }
 }
 
-} // namespace pellorin
+} // namespace pellorin::project_records

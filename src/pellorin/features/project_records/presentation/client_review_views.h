@@ -18,7 +18,7 @@
 class QLabel;
 class QBoxLayout;
 
-namespace pellorin {
+namespace pellorin::project_records {
 
 // The read-only views of the client review page: where a snag is on its drawing, what evidence a
 // record carries, and the completion photos a trade contractor adds. They draw only inline images
@@ -229,4 +229,4 @@ QWidget *clientRefBlock(const ProjectActionItem &record, const QString &label, s
 // own width ("RFI-001", "AC-002", "12").
 void alignClientRefBlocks(QWidget *list);
 
-} // namespace pellorin
+} // namespace pellorin::project_records

@@ -20,10 +20,10 @@
 #include <QStandardPaths>
 #include <QVBoxLayout>
 
-namespace pellorin {
+namespace pellorin::project_records {
 
+namespace completion_evidence_dialog {
 namespace {
-namespace completionevidencedialog {
 
 QCoro::Task<std::optional<PickedCompletionPdf>> pickPdfFromDisk() {
     const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
@@ -46,13 +46,12 @@ QCoro::Task<std::optional<QDate>> pickEvidenceDate(QWidget *context, QDate initi
     co_return co_await showPellorinDatePicker(context, initial, first, last, options);
 }
 
-} // namespace completionevidencedialog
 } // namespace
-
-using namespace completionevidencedialog;
+} // namespace completion_evidence_dialog
 
 CompletionEvidenceServices CompletionEvidenceServices::standard() {
-    return CompletionEvidenceServices{pickPdfFromDisk, pickEvidenceDate};
+    return CompletionEvidenceServices{completion_evidence_dialog::pickPdfFromDisk,
+                                      completion_evidence_dialog::pickEvidenceDate};
 }
 
 CompletionEvidenceDialog::CompletionEvidenceDialog(QWidget *parent, std::optional<Project> project,
@@ -64,7 +63,7 @@ CompletionEvidenceDialog::CompletionEvidenceDialog(QWidget *parent, std::optiona
       m_project(std::move(project)), m_services(std::move(services)), m_type(new QComboBox), m_reference(new QLineEdit),
       m_date(outlinedButton(QString(), QStringLiteral("calendar_today"))),
       m_file(outlinedButton(QString(), QStringLiteral("upload_file"))),
-      m_fileError(roleLabel(QString::fromUtf8(completionevidence::notPdfMessage), QStringLiteral("error"))) {
+      m_fileError(roleLabel(QString::fromUtf8(completion_evidence::notPdfMessage), QStringLiteral("error"))) {
     setObjectName(QStringLiteral("completionEvidenceDialog"));
     const CompletionEvidenceServices standardServices = CompletionEvidenceServices::standard();
     if (!m_services.pickPdf) {
@@ -88,8 +87,8 @@ CompletionEvidenceDialog::CompletionEvidenceDialog(QWidget *parent, std::optiona
                              "other client / contract administrator letter."),
         QStringLiteral("muted")));
     m_type->setObjectName(QStringLiteral("evidenceType"));
-    for (const CompletionEvidenceType type : completionevidence::offeredTypes()) {
-        m_type->addItem(completionevidence::typeLabel(type), int(type));
+    for (const CompletionEvidenceType type : completion_evidence::offeredTypes()) {
+        m_type->addItem(completion_evidence::typeLabel(type), int(type));
     }
     content()->addWidget(captionedControl(QStringLiteral("Document type"), m_type));
     m_reference->setObjectName(QStringLiteral("evidenceReference"));
@@ -127,7 +126,7 @@ void CompletionEvidenceDialog::refresh() {
 
 QCoro::Task<> CompletionEvidenceDialog::pickCertificateDate() {
     QPointer<CompletionEvidenceDialog> self(this);
-    const QDate initial = completionevidence::pickerStartDate(m_documentDate, m_project, QDate::currentDate());
+    const QDate initial = completion_evidence::pickerStartDate(m_documentDate, m_project, QDate::currentDate());
     auto picking = m_services.pickDate(this, initial, QDate(2000, 1, 1), QDate(2100, 1, 1));
     const std::optional<QDate> picked = co_await std::move(picking);
     if (!self || !picked) {
@@ -145,7 +144,7 @@ QCoro::Task<> CompletionEvidenceDialog::pickPdf() {
         co_return;
     }
     // A file that is not a PDF would be stored and never open: refused, the earlier choice kept.
-    const bool pdf = completionevidence::isPdf(picked->bytes);
+    const bool pdf = completion_evidence::isPdf(picked->bytes);
     self->m_fileError->setVisible(!pdf);
     if (pdf) {
         self->m_pdf = picked;
@@ -162,7 +161,7 @@ void CompletionEvidenceDialog::uploadAndContinue() {
     selection.fileName = m_pdf->name;
     selection.bytes = m_pdf->bytes;
     selection.documentDate = m_documentDate;
-    selection.reference = completionevidence::storedReference(m_reference->text());
+    selection.reference = completion_evidence::storedReference(m_reference->text());
     m_selection = selection;
     accept();
 }
@@ -197,4 +196,4 @@ showCompletionEvidenceDialog(QWidget *context, std::optional<Project> project, C
     co_return selection;
 }
 
-} // namespace pellorin
+} // namespace pellorin::project_records

@@ -14,7 +14,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 
-namespace pellorin {
+namespace pellorin::project_records {
 
 // One completion or hand-over document chosen by the user; without bytes nothing is to be stored.
 struct CompletionEvidenceSelection {
@@ -88,4 +88,4 @@ QCoro::Task<std::optional<CompletionEvidenceSelection>>
 showCompletionEvidenceDialog(QWidget *context, std::optional<Project> project,
                              CompletionEvidenceServices services = {});
 
-} // namespace pellorin
+} // namespace pellorin::project_records

@@ -30,7 +30,7 @@
 #include <QVBoxLayout>
 #include "core/theme/metrics.h"
 
-namespace pellorin {
+namespace pellorin::project_records {
 
 QCoro::Task<std::optional<QDate>> pickRecordDate(QWidget *context, QDate initialDate) {
     return showPellorinDatePicker(context, initialDate, QDate(2020, 1, 1), QDate(2045, 1, 1));
@@ -157,9 +157,9 @@ QCoro::Task<std::optional<records::DailyDiaryDraft>> showDailyDiaryEntryDialog(Q
     co_return body->draft();
 }
 
-} // namespace pellorin
+} // namespace pellorin::project_records
 
-namespace pellorin {
+namespace pellorin::project_records {
 
 DailyDiaryDesktopCard::DailyDiaryDesktopCard(const ProjectActionItem &record,
                                              std::function<void(const ProjectActionItem &)> onEdit,
@@ -243,4 +243,4 @@ void DailyDiaryDesktopCard::paintEvent(QPaintEvent *) {
     painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
 }
 
-} // namespace pellorin
+} // namespace pellorin::project_records

@@ -15,9 +15,11 @@ class QLabel;
 class QPlainTextEdit;
 
 namespace pellorin {
-
 class DialogFrame;
 class PellorinButton;
+} // namespace pellorin
+
+namespace pellorin::project_records {
 
 // The register's date picker: the app's picker limited to 1 January 2020 .. 1 January 2045.
 QCoro::Task<std::optional<QDate>> pickRecordDate(QWidget *context, QDate initialDate);
@@ -57,9 +59,9 @@ private:
 QCoro::Task<std::optional<records::DailyDiaryDraft>> showDailyDiaryEntryDialog(QWidget *context,
                                                                                records::DailyDiaryDraft draft);
 
-} // namespace pellorin
+} // namespace pellorin::project_records
 
-namespace pellorin {
+namespace pellorin::project_records {
 
 // A diary entry in the register list: its reference badge, the nine questions with their answers
 // ("Nothing recorded" for a blank one), its photos, and edit and delete buttons.
@@ -79,4 +81,4 @@ private:
     QList<QLabel *> m_answers;
 };
 
-} // namespace pellorin
+} // namespace pellorin::project_records

@@ -28,10 +28,10 @@
 #include <QVBoxLayout>
 #include "core/theme/metrics.h"
 
-namespace pellorin {
+namespace pellorin::project_records {
 
+namespace defects_workflow_dialog {
 namespace {
-namespace defectsworkflowdialog {
 
 state::ProviderContainer &requireContainer(const QPointer<QWidget> &context) {
     state::ProviderContainer *container = context ? state::providerContainerOf(context) : nullptr;
@@ -49,30 +49,31 @@ project_events::ProjectEventCorrespondenceRepository correspondenceAbove(const Q
     return project_events::ProjectEventCorrespondenceRepository(*client);
 }
 
-} // namespace defectsworkflowdialog
 } // namespace
-
-using namespace defectsworkflowdialog;
+} // namespace defects_workflow_dialog
 
 DefectsWorkflowServices DefectsWorkflowServices::standard(QWidget *context) {
     const QPointer<QWidget> scope(context);
     DefectsWorkflowServices services;
     services.saveWorkflow = [scope](QString projectId, QString json) -> QCoro::Task<> {
         const std::shared_ptr<DefectsWorkflowStorage> storage =
-            requireContainer(scope).read(defectsWorkflowStorageProvider);
+            defects_workflow_dialog::requireContainer(scope).read(defectsWorkflowStorageProvider);
         co_await storage->saveDefectsWorkflowJson(projectId, json);
     };
     services.uploadPdf = [scope](QByteArray bytes, QString folder, QString fileName,
                                  QString projectId) -> QCoro::Task<QString> {
-        project_events::ProjectEventCorrespondenceRepository repository = correspondenceAbove(scope);
+        project_events::ProjectEventCorrespondenceRepository repository =
+            defects_workflow_dialog::correspondenceAbove(scope);
         co_return co_await repository.uploadPdf(std::move(bytes), folder, fileName, projectId);
     };
     services.downloadPdf = [scope](QString path) -> QCoro::Task<QByteArray> {
-        project_events::ProjectEventCorrespondenceRepository repository = correspondenceAbove(scope);
+        project_events::ProjectEventCorrespondenceRepository repository =
+            defects_workflow_dialog::correspondenceAbove(scope);
         co_return co_await repository.downloadPdf(path);
     };
     services.deleteFiles = [scope](QStringList paths) -> QCoro::Task<> {
-        project_events::ProjectEventCorrespondenceRepository repository = correspondenceAbove(scope);
+        project_events::ProjectEventCorrespondenceRepository repository =
+            defects_workflow_dialog::correspondenceAbove(scope);
         co_await repository.deleteFiles(paths);
     };
     services.showPdf = [](QByteArray bytes) -> QCoro::Task<> {
@@ -104,8 +105,8 @@ DefectsWorkflowDialog::DefectsWorkflowDialog(QWidget *parent, QString projectId,
     setObjectName(QStringLiteral("defectsWorkflowDialog"));
     setModal(true);
     m_stageBox->setObjectName(QStringLiteral("defectsStage"));
-    for (const DefectsWorkflowStage stage : defectsstage::offeredStages) {
-        m_stageBox->addItem(defectsstage::stageLabel(stage), int(stage));
+    for (const DefectsWorkflowStage stage : defects_stage::offeredStages) {
+        m_stageBox->addItem(defects_stage::stageLabel(stage), int(stage));
     }
     m_stageBox->setCurrentIndex(m_stageBox->findData(int(m_stage)));
     connect(m_stageBox, &QComboBox::activated, this,
@@ -152,7 +153,7 @@ DefectsWorkflowState DefectsWorkflowDialog::completionState() const {
 
 void DefectsWorkflowDialog::setStage(DefectsWorkflowStage stage) {
     m_stage = stage;
-    if (!defectsstage::isDatedStage(stage)) {
+    if (!defects_stage::isDatedStage(stage)) {
         m_scheduled.reset();
     }
     const int index = m_stageBox->findData(int(stage));
@@ -163,7 +164,7 @@ void DefectsWorkflowDialog::setStage(DefectsWorkflowStage stage) {
 }
 
 void DefectsWorkflowDialog::refresh() {
-    const bool dated = defectsstage::isDatedStage(m_stage);
+    const bool dated = defects_stage::isDatedStage(m_stage);
     m_date->setVisible(dated);
     m_date->setText(m_scheduled ? formatDateNumericFull(*m_scheduled) : QStringLiteral("Select scheduled date"));
     m_add->setEnabled(!m_uploading);
@@ -174,11 +175,11 @@ void DefectsWorkflowDialog::refresh() {
     const bool completing = m_stage == DefectsWorkflowStage::completed;
     m_closeOut->setVisible(completing);
     if (completing) {
-        const defectsstage::CloseOut closeOut = defectsstage::closeOut(state, m_outstanding);
+        const defects_stage::CloseOut closeOut = defects_stage::closeOut(state, m_outstanding);
         m_closeOut->setText(closeOut.text);
         setStyleRole(m_closeOut, "notice", closeOut.allowed ? QStringLiteral("success") : QStringLiteral("warning"));
     }
-    m_save->setEnabled(defectsstage::maySave(state, m_outstanding));
+    m_save->setEnabled(defects_stage::maySave(state, m_outstanding));
     if (isVisible()) {
         fitToContent();
     }
@@ -195,7 +196,7 @@ void DefectsWorkflowDialog::rebuildDocuments() {
         auto *texts = new QVBoxLayout;
         texts->setSpacing(space::hairline);
         texts->addWidget(roleLabel(QStringLiteral("Completion / Handover Document"), QStringLiteral("caption"), false));
-        QLabel *type = roleLabel(completionevidence::typeLabel(document.type), QStringLiteral("title"), false);
+        QLabel *type = roleLabel(completion_evidence::typeLabel(document.type), QStringLiteral("title"), false);
         type->setObjectName(QStringLiteral("documentType"));
         texts->addWidget(type);
         QLabel *name = roleLabel(document.fileName, QStringLiteral("muted"), false);
@@ -238,7 +239,7 @@ QCoro::Task<> DefectsWorkflowDialog::addHandoverDocument() {
     self->m_uploading = true;
     self->refresh();
     const QString projectId = self->m_projectId;
-    auto upload = self->m_services.uploadPdf(*selection->bytes, QString::fromLatin1(defectsstage::folder),
+    auto upload = self->m_services.uploadPdf(*selection->bytes, QString::fromLatin1(defects_stage::folder),
                                              *selection->fileName, projectId);
     try {
         const QString path = co_await std::move(upload);
@@ -257,7 +258,7 @@ QCoro::Task<> DefectsWorkflowDialog::addHandoverDocument() {
         self->rebuildDocuments();
     } catch (...) {
         if (self) {
-            showTransientMessage(self, QString::fromUtf8(defectsstage::uploadFailedMessage));
+            showTransientMessage(self, QString::fromUtf8(defects_stage::uploadFailedMessage));
         }
     }
     if (self) {
@@ -279,17 +280,17 @@ QCoro::Task<> DefectsWorkflowDialog::viewCompletionEvidence(qsizetype index) {
         co_await std::move(showing);
     } catch (...) {
         if (self) {
-            showTransientMessage(self, QString::fromUtf8(defectsstage::openFailedMessage));
+            showTransientMessage(self, QString::fromUtf8(defects_stage::openFailedMessage));
         }
     }
 }
 
 void DefectsWorkflowDialog::save() {
     DefectsWorkflowState state = completionState();
-    if (!defectsstage::maySave(state, m_outstanding)) {
+    if (!defects_stage::maySave(state, m_outstanding)) {
         return;
     }
-    if (!defectsstage::isDatedStage(state.stage)) {
+    if (!defects_stage::isDatedStage(state.stage)) {
         state.scheduledDate.reset();
     }
     state.updatedAt = QDateTime::currentDateTimeUtc();
@@ -362,7 +363,7 @@ QCoro::Task<> changeDefectsWorkflow(QWidget *context, Project project, DefectsWo
     if (!result || !screen) {
         co_return;
     }
-    const QStringList uploads = defectsstage::newUploads(previous, *result);
+    const QStringList uploads = defects_stage::newUploads(previous, *result);
     std::exception_ptr failure;
     try {
         // A completed workflow completes the project in the same step, so the two never disagree.
@@ -390,17 +391,17 @@ QCoro::Task<> changeDefectsWorkflow(QWidget *context, Project project, DefectsWo
     if (!screen) {
         co_return;
     }
-    QString message = defectsstage::storedMessage(*result, projectName);
+    QString message = defects_stage::storedMessage(*result, projectName);
     if (failure) {
         try {
             std::rethrow_exception(failure);
         } catch (const ProjectCompletionException &refusal) {
             message = refusal.message();
         } catch (...) {
-            message = QString::fromUtf8(defectsstage::storeFailedMessage);
+            message = QString::fromUtf8(defects_stage::storeFailedMessage);
         }
     }
     showTransientMessage(screen, message);
 }
 
-} // namespace pellorin
+} // namespace pellorin::project_records

@@ -14,8 +14,10 @@ class QLabel;
 class QVBoxLayout;
 
 namespace pellorin {
-
 class PellorinSpinner;
+} // namespace pellorin
+
+namespace pellorin::project_records {
 
 // What the defects stage dialog and its store reach outside themselves; `standard` binds the app's
 // storage, correspondence files, PDF output, pickers and providers.
@@ -111,4 +113,4 @@ QCoro::Task<> changeDefectsWorkflow(QWidget *context, Project project, DefectsWo
                                     int outstandingSnags,
                                     std::optional<DefectsWorkflowServices> services = std::nullopt);
 
-} // namespace pellorin
+} // namespace pellorin::project_records

@@ -39,10 +39,10 @@
 #include <QVBoxLayout>
 #include "core/theme/metrics.h"
 
-namespace pellorin {
+namespace pellorin::project_records {
 
+namespace drawing_shelf {
 namespace {
-namespace drawingshelf {
 
 constexpr quint32 mapBlue = seriesRgb(SeriesHue::Blue);
 
@@ -150,11 +150,11 @@ QString countLine(int count) {
            QStringLiteral(" uploaded");
 }
 
-} // namespace drawingshelf
 } // namespace
+} // namespace drawing_shelf
 
 DrawingCommands::Services DrawingCommands::Services::standard(QWidget *context) {
-    using namespace drawingshelf;
+    using namespace drawing_shelf;
     const QPointer<QWidget> guard(context);
     Services services;
     services.pickFile = pickShelfDrawingFile;
@@ -257,7 +257,7 @@ QCoro::Task<bool> DrawingCommands::remove(records::DrawingShelf shelf, ProjectAc
 DrawingTile::DrawingTile(const ProjectActionItem &drawing, std::function<void()> open, std::function<void()> rename,
                          std::function<void()> remove, QWidget *parent)
     : QWidget(parent) {
-    using namespace drawingshelf;
+    using namespace drawing_shelf;
     setObjectName(QStringLiteral("drawing-tile-") + drawing.id);
     setFixedWidth(226);
     auto *column = new QVBoxLayout(this);
@@ -343,7 +343,7 @@ DrawingTile::DrawingTile(const ProjectActionItem &drawing, std::function<void()>
 DrawingShelfPanel::DrawingShelfPanel(records::DrawingShelf shelf, QList<ProjectActionItem> drawings,
                                      DrawingShelfActions actions, QWidget *parent)
     : QWidget(parent), m_shelf(shelf), m_drawings(std::move(drawings)), m_actions(std::move(actions)) {
-    using namespace drawingshelf;
+    using namespace drawing_shelf;
     const records::DrawingShelfTexts texts = records::drawingShelfTexts(shelf);
     setObjectName(QStringLiteral("drawing-shelf-panel"));
     auto *box = new QWidget;
@@ -390,7 +390,7 @@ QDialog *DrawingShelfPanel::showDrawings() {
 DrawingShelfDialog::DrawingShelfDialog(records::DrawingShelf shelf, QList<ProjectActionItem> drawings,
                                        DrawingShelfActions actions, QWidget *parent)
     : QWidget(parent), m_shelf(shelf), m_drawings(std::move(drawings)), m_actions(std::move(actions)) {
-    using namespace drawingshelf;
+    using namespace drawing_shelf;
     const records::DrawingShelfTexts texts = records::drawingShelfTexts(shelf);
     setObjectName(QStringLiteral("drawing-shelf-content"));
     auto *column = new QVBoxLayout(this);
@@ -416,7 +416,7 @@ DrawingShelfDialog::DrawingShelfDialog(records::DrawingShelf shelf, QList<Projec
 }
 
 void DrawingShelfDialog::redraw() {
-    using namespace drawingshelf;
+    using namespace drawing_shelf;
     m_count->setText(countLine(int(m_drawings.size())));
     if (m_tileBox) {
         m_tiles->removeWidget(m_tileBox);
@@ -534,4 +534,4 @@ void DrawingShelfDialog::deleteDrawing(const ProjectActionItem &drawing) {
         this, lcRecords);
 }
 
-} // namespace pellorin
+} // namespace pellorin::project_records

@@ -18,7 +18,7 @@ class QDialog;
 class QVBoxLayout;
 class QLabel;
 
-namespace pellorin {
+namespace pellorin::project_records {
 
 // A file the user chose for a drawing: its name and its bytes.
 struct ChosenDrawingFile {
@@ -124,4 +124,4 @@ private:
     bool m_hasImage = false;
 };
 
-} // namespace pellorin
+} // namespace pellorin::project_records

@@ -5,7 +5,7 @@
 #include <QFont>
 #include <QLabel>
 
-namespace pellorin::overviewlabels {
+namespace pellorin::project_records::overview_labels {
 
 QLabel *boldLabel(const QString &text, qreal grow) {
     auto *label = new QLabel(text);
@@ -29,4 +29,4 @@ PellorinButton *commandButton(const QString &name, const QString &text, bool pri
     return button;
 }
 
-} // namespace pellorin::overviewlabels
+} // namespace pellorin::project_records::overview_labels

@@ -33,7 +33,7 @@
 
 #include <algorithm>
 
-namespace pellorin {
+namespace pellorin::project_records {
 
 namespace {
 
@@ -79,7 +79,7 @@ QPixmap roundedPicture(const QImage &image, QSize size, qreal ratio) {
 
 } // namespace
 
-PhotoEvidenceTile::PhotoEvidenceTile(records::PhotoEvidenceItem item, QWidget *parent) : QWidget(parent) {
+PhotoEvidenceTile::PhotoEvidenceTile(PhotoEvidenceItem item, QWidget *parent) : QWidget(parent) {
     setObjectName(QStringLiteral("photo-evidence-tile"));
     setFixedWidth(pictureSize.width());
     auto *column = new QVBoxLayout(this);
@@ -131,19 +131,19 @@ QVariant PhotoEvidenceRowsModel::data(const QModelIndex &index, int role) const 
     return m_rows.at(index.row()).record.title;
 }
 
-void PhotoEvidenceRowsModel::setItems(const QList<records::PhotoEvidenceItem> &items) {
+void PhotoEvidenceRowsModel::setItems(const QList<PhotoEvidenceItem> &items) {
     layOver(
         items,
-        [](const records::PhotoEvidenceItem &item) {
+        [](const PhotoEvidenceItem &item) {
             return item.record.id + QLatin1Char('\x1f') + QString::number(item.index);
         },
-        [](const records::PhotoEvidenceItem &a, const records::PhotoEvidenceItem &b) {
+        [](const PhotoEvidenceItem &a, const PhotoEvidenceItem &b) {
             return a.photo == b.photo && a.record.toRowWithIdentity() == b.record.toRowWithIdentity();
         });
 }
 
 PhotoEvidenceDateGroup::PhotoEvidenceDateGroup(
-    records::PhotoEvidenceGroup group, std::function<void(const QDate &, const QList<ProjectActionItem> &)> onExport,
+    PhotoEvidenceGroup group, std::function<void(const QDate &, const QList<ProjectActionItem> &)> onExport,
     QWidget *parent)
     : QWidget(parent), m_group(std::move(group)), m_onExport(std::move(onExport)) {
     m_model = new PhotoEvidenceRowsModel(this);
@@ -183,7 +183,7 @@ PhotoEvidenceDateGroup::PhotoEvidenceDateGroup(
     row->setContentsMargins(space::items, space::tight, space::items, space::tight);
     row->addWidget(registerSymbol(QStringLiteral("calendar_today"), PortalTheme::bodyText(this, true), 18));
     row->addWidget(headingLabel(records::recordDateHeading(m_group.date)), 1);
-    m_count = new QLabel(records::photoCountText(m_group.items.size()));
+    m_count = new QLabel(photoCountText(m_group.items.size()));
     m_count->setObjectName(QStringLiteral("photo-day-count"));
     setStyleRole(m_count, "textRole", QStringLiteral("muted"));
     row->addWidget(m_count);
@@ -192,7 +192,7 @@ PhotoEvidenceDateGroup::PhotoEvidenceDateGroup(
     // The day's records as they are when pressed.
     connect(pdf, &QPushButton::clicked, this, [this] {
         if (m_onExport) {
-            m_onExport(m_group.date, records::photoEvidenceRecords(m_group));
+            m_onExport(m_group.date, photoEvidenceRecords(m_group));
         }
     });
     row->addWidget(pdf);
@@ -246,11 +246,11 @@ void PhotoEvidenceDateGroup::removeTiles(int first, int last) {
     }
 }
 
-void PhotoEvidenceDateGroup::setGroup(records::PhotoEvidenceGroup group,
+void PhotoEvidenceDateGroup::setGroup(PhotoEvidenceGroup group,
                                       std::function<void(const QDate &, const QList<ProjectActionItem> &)> onExport) {
     m_group = std::move(group);
     m_onExport = std::move(onExport);
-    m_count->setText(records::photoCountText(m_group.items.size()));
+    m_count->setText(photoCountText(m_group.items.size()));
     m_model->setItems(m_group.items);
 }
 
@@ -262,7 +262,7 @@ PhotoEvidenceGallery::PhotoEvidenceGallery(Inputs inputs, QWidget *parent) : QWi
     column->setSpacing(space::items);
     column->addWidget(new PanelHeader(QStringLiteral("photo_camera"), QStringLiteral("Photo Evidence"),
                                       QStringLiteral("All record photos grouped by the date they were uploaded.")));
-    const QList<records::PhotoEvidenceGroup> groups = records::photoEvidenceGroups(inputs.records);
+    const QList<PhotoEvidenceGroup> groups = photoEvidenceGroups(inputs.records);
     m_empty = groups.isEmpty();
     m_loadMore = bool(inputs.onLoadMore);
     if (groups.isEmpty()) {
@@ -272,7 +272,7 @@ PhotoEvidenceGallery::PhotoEvidenceGallery(Inputs inputs, QWidget *parent) : QWi
         column->addWidget(empty);
     }
     m_firstDay = column->count();
-    for (const records::PhotoEvidenceGroup &group : groups) {
+    for (const PhotoEvidenceGroup &group : groups) {
         auto *day = new PhotoEvidenceDateGroup(group, inputs.onExportDay);
         m_groups.append(day);
         column->addWidget(day);
@@ -291,12 +291,12 @@ PhotoEvidenceGallery::PhotoEvidenceGallery(Inputs inputs, QWidget *parent) : QWi
 }
 
 bool PhotoEvidenceGallery::setInputs(Inputs inputs) {
-    const QList<records::PhotoEvidenceGroup> groups = records::photoEvidenceGroups(inputs.records);
+    const QList<PhotoEvidenceGroup> groups = photoEvidenceGroups(inputs.records);
     if (groups.isEmpty() != m_empty || bool(inputs.onLoadMore) != m_loadMore) {
         return false;
     }
     QList<PhotoEvidenceDateGroup *> next;
-    for (const records::PhotoEvidenceGroup &group : groups) {
+    for (const PhotoEvidenceGroup &group : groups) {
         const auto kept = std::find_if(m_groups.cbegin(), m_groups.cend(), [&group](const PhotoEvidenceDateGroup *day) {
             return day->date() == group.date;
         });
@@ -325,4 +325,4 @@ bool PhotoEvidenceGallery::setInputs(Inputs inputs) {
     return true;
 }
 
-} // namespace pellorin
+} // namespace pellorin::project_records

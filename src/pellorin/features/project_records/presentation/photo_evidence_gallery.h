@@ -15,18 +15,20 @@ class QPushButton;
 class QVBoxLayout;
 
 namespace pellorin {
-
 class FlowLayout;
+} // namespace pellorin
+
+namespace pellorin::project_records {
 
 // The photos of one day of the gallery, one row each, named by their record and place in its photo
 // list; a refresh that brings the same photos changes nothing.
-class PhotoEvidenceRowsModel : public KeyedRowsModel<records::PhotoEvidenceItem> {
+class PhotoEvidenceRowsModel : public KeyedRowsModel<PhotoEvidenceItem> {
     Q_OBJECT
 
 public:
-    using KeyedRowsModel<records::PhotoEvidenceItem>::KeyedRowsModel;
+    using KeyedRowsModel<PhotoEvidenceItem>::KeyedRowsModel;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
-    void setItems(const QList<records::PhotoEvidenceItem> &items);
+    void setItems(const QList<PhotoEvidenceItem> &items);
 };
 
 // One photo as a tile, 220 wide: the picture (decoded on a worker at 480 pixels wide, cropped to
@@ -40,7 +42,7 @@ public:
     // Decoded at 480 wide with the tile's proportions, so the picture stays sharp on dense screens.
     static constexpr QSize decodedSize{480, 288};
 
-    explicit PhotoEvidenceTile(records::PhotoEvidenceItem item, QWidget *parent = nullptr);
+    explicit PhotoEvidenceTile(PhotoEvidenceItem item, QWidget *parent = nullptr);
     // Set once the worker has decoded the picture (a null image shows the broken-image icon).
     bool pictureReady() const { return m_ready; }
     bool pictureBroken() const { return m_ready && m_broken; }
@@ -60,7 +62,7 @@ class PhotoEvidenceDateGroup : public QWidget {
     Q_OBJECT
 
 public:
-    PhotoEvidenceDateGroup(records::PhotoEvidenceGroup group,
+    PhotoEvidenceDateGroup(PhotoEvidenceGroup group,
                            std::function<void(const QDate &, const QList<ProjectActionItem> &)> onExport,
                            QWidget *parent = nullptr);
     bool expanded() const { return m_tiles != nullptr; }
@@ -68,14 +70,14 @@ public:
     QPushButton *header() const { return m_header; }
     QList<PhotoEvidenceTile *> tiles() const { return m_tileList; }
     const QDate &date() const { return m_group.date; }
-    void setGroup(records::PhotoEvidenceGroup group,
+    void setGroup(PhotoEvidenceGroup group,
                   std::function<void(const QDate &, const QList<ProjectActionItem> &)> onExport);
 
 private:
     void insertTiles(int first, int last);
     void removeTiles(int first, int last);
 
-    records::PhotoEvidenceGroup m_group;
+    PhotoEvidenceGroup m_group;
     std::function<void(const QDate &, const QList<ProjectActionItem> &)> m_onExport;
     PhotoEvidenceRowsModel *m_model = nullptr;
     QLabel *m_count = nullptr;
@@ -114,4 +116,4 @@ private:
     bool m_loadMore = false;
 };
 
-} // namespace pellorin
+} // namespace pellorin::project_records

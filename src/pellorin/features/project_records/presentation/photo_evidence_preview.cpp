@@ -28,7 +28,7 @@
 #include <QWheelEvent>
 #include "core/theme/metrics.h"
 
-namespace pellorin {
+namespace pellorin::project_records {
 
 namespace {
 
@@ -126,4 +126,4 @@ void PhotoEvidencePreview::remove(int index) {
     }
 }
 
-} // namespace pellorin
+} // namespace pellorin::project_records

@@ -13,7 +13,7 @@
 
 class QDialog;
 
-namespace pellorin {
+namespace pellorin::project_records {
 
 // A wrapping row of evidence thumbnails (108 x 74): a tap previews the picture, the pen badge opens
 // the markup dialog and hands back the marked-up image, the close badge removes the entry at once.
@@ -41,4 +41,4 @@ private:
     Actions m_actions;
 };
 
-} // namespace pellorin
+} // namespace pellorin::project_records

@@ -29,7 +29,7 @@
 #include <QtConcurrent>
 #include "core/theme/metrics.h"
 
-namespace pellorin {
+namespace pellorin::project_records {
 
 namespace {
 
@@ -383,4 +383,4 @@ QCoro::Task<std::optional<QString>> askDimensionLabel(QWidget *parent) {
     co_return text;
 }
 
-} // namespace pellorin
+} // namespace pellorin::project_records

@@ -15,9 +15,11 @@ class QSlider;
 class QToolButton;
 
 namespace pellorin {
-
 class MarkupCanvas;
 class PellorinButton;
+} // namespace pellorin
+
+namespace pellorin::project_records {
 
 // The colours of the markup toolbar, in its order: rose, orange, green, blue, black, white.
 inline constexpr QRgb markupPalette[] = {seriesRgb(SeriesHue::Rose),  seriesRgb(SeriesHue::Orange),
@@ -95,4 +97,4 @@ QCoro::Task<std::optional<QString>> showDesktopPhotoMarkupDialog(QWidget *parent
 // "Cancel" or dismissal.
 QCoro::Task<std::optional<QString>> askDimensionLabel(QWidget *parent);
 
-} // namespace pellorin
+} // namespace pellorin::project_records

@@ -16,7 +16,7 @@
 #include <QVBoxLayout>
 #include "core/theme/metrics.h"
 
-namespace pellorin {
+namespace pellorin::project_records {
 
 namespace {
 
@@ -187,4 +187,4 @@ QCoro::Task<std::optional<QPointF>> showPlanLocationPickerDialog(QWidget *parent
     co_return chosen;
 }
 
-} // namespace pellorin
+} // namespace pellorin::project_records

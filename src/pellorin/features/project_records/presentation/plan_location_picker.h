@@ -11,8 +11,10 @@
 #include <optional>
 
 namespace pellorin {
-
 class PellorinButton;
+} // namespace pellorin
+
+namespace pellorin::project_records {
 
 // The drawing with the chosen point: the picture fills a box of its own proportions, at most 590
 // high and as wide as the space allows, centred; a press inside the box chooses the point (as
@@ -71,4 +73,4 @@ private:
 QCoro::Task<std::optional<QPointF>> showPlanLocationPickerDialog(QWidget *parent, ProjectActionItem drawing,
                                                                  std::optional<QPointF> initial, QColor marker);
 
-} // namespace pellorin
+} // namespace pellorin::project_records

@@ -37,7 +37,7 @@
 #include <QVBoxLayout>
 #include "core/theme/metrics.h"
 
-namespace pellorin {
+namespace pellorin::project_records {
 
 namespace {
 
@@ -83,7 +83,7 @@ ProjectActionsPage::Services ProjectActionsPage::Services::standard() {
         QWidget *context = request.context;
         return portOf(context, standardChecklistControlPort).create(std::move(request));
     };
-    services.checklistControl.setEntries = [](QWidget *control, QList<records::ChecklistEntry> entries) {
+    services.checklistControl.setEntries = [](QWidget *control, QList<ChecklistEntry> entries) {
         portOf(control, standardChecklistControlPort).setEntries(control, std::move(entries));
     };
     services.commands = [](QWidget *context) { return RecordCommands::Services::standard(context); };
@@ -498,9 +498,9 @@ QWidget *ProjectActionsPage::buildContent(const Project &project, const QList<Pr
 
     if (m_services.checklistControl.create) {
         const QString sheetKey = QStringLiteral("records:") + section.label;
-        QList<records::ChecklistEntry> entries;
+        QList<ChecklistEntry> entries;
         for (const ProjectActionItem &record : records::itemsForSection(all, section)) {
-            entries.append(records::ChecklistEntry{record.id, record.title, record.category});
+            entries.append(ChecklistEntry{record.id, record.title, record.category});
         }
         if (m_checklist && m_checklistKey == sheetKey) {
             if (m_services.checklistControl.setEntries) {
@@ -514,7 +514,7 @@ QWidget *ProjectActionsPage::buildContent(const Project &project, const QList<Pr
             request.sheetKey = sheetKey;
             request.currentEntries = entries;
             const QPointer<ProjectActionsPage> page(this);
-            request.importEntries = [page](QList<records::ChecklistEntry> chosen) -> QCoro::Task<> {
+            request.importEntries = [page](QList<ChecklistEntry> chosen) -> QCoro::Task<> {
                 const QPointer<ProjectActionsPage> target = page;
                 if (target) {
                     co_await target->importChecklistEntries(std::move(chosen));
@@ -643,9 +643,9 @@ bool ProjectActionsPage::refreshRegister() {
     }
     const records::RecordSection &section = records::recordSectionForLabel(m_sectionLabel);
     if (m_checklist && m_services.checklistControl.setEntries) {
-        QList<records::ChecklistEntry> entries;
+        QList<ChecklistEntry> entries;
         for (const ProjectActionItem &record : records::itemsForSection(*all, section)) {
-            entries.append(records::ChecklistEntry{record.id, record.title, record.category});
+            entries.append(ChecklistEntry{record.id, record.title, record.category});
         }
         m_services.checklistControl.setEntries(m_checklist, entries);
     }
@@ -744,9 +744,9 @@ bool ProjectActionsPage::refreshSnagOverview() {
     }
     const records::RecordSection &section = records::recordSectionForLabel(m_sectionLabel);
     if (m_checklist && m_services.checklistControl.setEntries) {
-        QList<records::ChecklistEntry> entries;
+        QList<ChecklistEntry> entries;
         for (const ProjectActionItem &record : records::itemsForSection(*all, section)) {
-            entries.append(records::ChecklistEntry{record.id, record.title, record.category});
+            entries.append(ChecklistEntry{record.id, record.title, record.category});
         }
         m_services.checklistControl.setEntries(m_checklist, entries);
     }
@@ -787,7 +787,7 @@ void ProjectActionsPage::deleteRecordGroup(const QString &projectId, const QList
         QCoreApplication::instance(), lcRecords);
 }
 
-QCoro::Task<> ProjectActionsPage::importChecklistEntries(QList<records::ChecklistEntry> entries) {
+QCoro::Task<> ProjectActionsPage::importChecklistEntries(QList<ChecklistEntry> entries) {
     const QPointer<state::ProviderContainer> container = m_container;
     const QString projectId = m_options.projectId;
     const std::optional<QString> workspaceId =
@@ -804,7 +804,7 @@ QCoro::Task<> ProjectActionsPage::importChecklistEntries(QList<records::Checklis
         throw AppError(QString::fromUtf8(noBackendMessage));
     }
     const QList<ProjectActionItem> created =
-        records::checklistImportRecords(existing, entries, projectId, workspaceId, Instant::now());
+        checklistImportRecords(existing, entries, projectId, workspaceId, Instant::now());
     for (const ProjectActionItem &record : created) {
         co_await repository->create(record);
     }
@@ -891,4 +891,4 @@ void ProjectActionsPage::deleteSurveyReport(const Project &project, const record
                       [](ProjectActionsPage *page) { page->m_selectedSurveyReport.reset(); });
 }
 
-} // namespace pellorin
+} // namespace pellorin::project_records

@@ -28,12 +28,13 @@ class QVBoxLayout;
 class QPushButton;
 
 namespace pellorin {
-
 class DesktopPortalShell;
-
 namespace state {
 class ProviderContainer;
 }
+} // namespace pellorin
+
+namespace pellorin::project_records {
 
 // What the company checklist templates control is built with: the workspace, the sheet key
 // ("records:" and the section's label), the section's records as entries, and the command that
@@ -42,8 +43,8 @@ struct ChecklistControlRequest {
     QWidget *context = nullptr; // the page the control is made for
     QString workspaceId;
     QString sheetKey;
-    QList<records::ChecklistEntry> currentEntries;
-    std::function<QCoro::Task<>(QList<records::ChecklistEntry>)> importEntries;
+    QList<ChecklistEntry> currentEntries;
+    std::function<QCoro::Task<>(QList<ChecklistEntry>)> importEntries;
 };
 
 // Makes the company checklist templates control, and hands it the section's entries again when
@@ -51,7 +52,7 @@ struct ChecklistControlRequest {
 // still running is not cut off when the imported records arrive.
 struct ChecklistControlPort {
     std::function<QWidget *(ChecklistControlRequest)> create;
-    std::function<void(QWidget *, QList<records::ChecklistEntry>)> setEntries;
+    std::function<void(QWidget *, QList<ChecklistEntry>)> setEntries;
 };
 
 // The company checklist templates control of the app (another feature's screen, bound in the
@@ -140,7 +141,7 @@ public:
     void loadMorePhotos();
 
     // The checklist import: adds the chosen entries the project does not hold yet, one at a time.
-    QCoro::Task<> importChecklistEntries(QList<records::ChecklistEntry> entries);
+    QCoro::Task<> importChecklistEntries(QList<ChecklistEntry> entries);
 
     // The back control's label and width for where the page was opened from.
     struct BackControl {
@@ -218,4 +219,4 @@ private:
     DesktopPortalShell *m_shell = nullptr;
 };
 
-} // namespace pellorin
+} // namespace pellorin::project_records

@@ -19,7 +19,7 @@
 
 #include <QVBoxLayout>
 
-namespace pellorin {
+namespace pellorin::project_records {
 
 namespace {
 
@@ -244,4 +244,4 @@ QCoro::Task<> RecordCommands::editDailyDiaryEntry(ProjectActionItem record) {
     }
 }
 
-} // namespace pellorin
+} // namespace pellorin::project_records

@@ -16,10 +16,12 @@
 #include <optional>
 
 namespace pellorin {
-
 namespace state {
 class ProviderContainer;
 }
+} // namespace pellorin
+
+namespace pellorin::project_records {
 
 // What the record editor answers: a delete request, an updated record to save, or neither.
 struct ActionEditResult {
@@ -80,4 +82,4 @@ private:
     Services m_services;
 };
 
-} // namespace pellorin
+} // namespace pellorin::project_records

@@ -24,7 +24,7 @@
 
 #include <algorithm>
 
-namespace pellorin {
+namespace pellorin::project_records {
 
 namespace {
 
@@ -478,4 +478,4 @@ QWidget *actionsError(const QString &title, const QString &message, std::functio
     return new PortalPanel(content, insets::panel);
 }
 
-} // namespace pellorin
+} // namespace pellorin::project_records

@@ -19,11 +19,11 @@ class QGridLayout;
 class QLabel;
 class QVBoxLayout;
 
-namespace pellorin {
+namespace pellorin::project_records {
 class RecordPill;
 }
 
-namespace pellorin {
+namespace pellorin::project_records {
 
 // The day export of a register list: the day and its records.
 using RecordDayExport = std::function<void(const QDate &, const QList<ProjectActionItem> &)>;
@@ -143,4 +143,4 @@ QWidget *emptyActions(const records::RecordSection &section);
 // A failed record load: the title, the error text and "Retry".
 QWidget *actionsError(const QString &title, const QString &message, std::function<void()> retry);
 
-} // namespace pellorin
+} // namespace pellorin::project_records

@@ -29,7 +29,7 @@
 #include <QVBoxLayout>
 #include "core/theme/metrics.h"
 
-namespace pellorin {
+namespace pellorin::project_records {
 
 namespace {
 
@@ -271,4 +271,4 @@ void ActionRowCard::paintEvent(QPaintEvent *) {
     painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
 }
 
-} // namespace pellorin
+} // namespace pellorin::project_records

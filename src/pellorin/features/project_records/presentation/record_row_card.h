@@ -7,7 +7,7 @@
 
 #include <functional>
 
-namespace pellorin {
+namespace pellorin::project_records {
 
 class TintedBox;
 
@@ -56,4 +56,4 @@ private:
     QColor m_lateness;
 };
 
-} // namespace pellorin
+} // namespace pellorin::project_records

@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-namespace pellorin {
+namespace pellorin::project_records {
 
 RecordRowsModel::RecordRowsModel(QObject *parent) : KeyedRowsModel<RecordRow>(parent) { }
 
@@ -137,4 +137,4 @@ void RecordRowsView::resetCards() {
     }
 }
 
-} // namespace pellorin
+} // namespace pellorin::project_records

@@ -12,7 +12,7 @@
 
 class QVBoxLayout;
 
-namespace pellorin {
+namespace pellorin::project_records {
 
 // A record as a row: the record and how it reads back, to tell a changed record from the same one.
 struct RecordRow {
@@ -76,4 +76,4 @@ private:
     QList<QWidget *> m_cards;
 };
 
-} // namespace pellorin
+} // namespace pellorin::project_records

@@ -14,7 +14,7 @@
 #include <QVBoxLayout>
 #include "core/theme/metrics.h"
 
-namespace pellorin {
+namespace pellorin::project_records {
 
 namespace {
 
@@ -169,4 +169,4 @@ QLabel *registerSymbol(const QString &symbol, QColor colour, int size) {
     return label;
 }
 
-} // namespace pellorin
+} // namespace pellorin::project_records

@@ -10,7 +10,7 @@
 
 #include <functional>
 
-namespace pellorin {
+namespace pellorin::project_records {
 
 // A rounded box tinted with one colour: the fill and the border take the colour at their own
 // opacities. The register's pills, badges, tiles and cards are drawn on it.
@@ -68,4 +68,4 @@ private:
     std::function<void(QString)> m_onChanged;
 };
 
-} // namespace pellorin
+} // namespace pellorin::project_records

@@ -5,7 +5,7 @@
 #include "features/project_records/presentation/client_review_page.h"
 #include "features/project_records/presentation/project_actions_page.h"
 
-namespace pellorin {
+namespace pellorin::project_records {
 
 namespace {
 
@@ -55,4 +55,4 @@ void registerRecordsPages() {
     });
 }
 
-} // namespace pellorin
+} // namespace pellorin::project_records

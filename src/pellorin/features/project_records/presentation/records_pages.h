@@ -1,9 +1,9 @@
 #pragma once
 
-namespace pellorin {
+namespace pellorin::project_records {
 
 // Registers the project records register on its routes ("/projects/:id/actions", "/snag-list",
 // "/site-survey" and "/photo-log").
 void registerRecordsPages();
 
-} // namespace pellorin
+} // namespace pellorin::project_records

@@ -29,10 +29,10 @@
 #include <exception>
 #include <iterator>
 
-namespace pellorin {
+namespace pellorin::project_records {
 
+namespace register_export_runs {
 namespace {
-namespace registerexports {
 
 // The record documents of the app.
 RecordDocumentPort appRecordDocuments() {
@@ -156,27 +156,29 @@ bool allMediaResolved(const QList<ProjectActionItem> &records) {
     }
 }
 
-} // namespace registerexports
 } // namespace
+} // namespace register_export_runs
 
 RegisterExportServices RegisterExportServices::standard(QWidget *context) {
-    using registerexports::completedDocuments;
-    using registerexports::exportContainerAbove;
-    using registerexports::exportRepositoryAbove;
+    using register_export_runs::completedDocuments;
+    using register_export_runs::exportContainerAbove;
+    using register_export_runs::exportRepositoryAbove;
     const QPointer<QWidget> guard(context);
     RegisterExportServices services;
-    services.documents = completedDocuments(registerexports::appRecordDocuments());
+    services.documents = completedDocuments(register_export_runs::appRecordDocuments());
     services.pdfDefaults = [guard](std::optional<QString> workspaceId) {
-        return registerexports::loadPdfDefaults(guard, std::move(workspaceId));
+        return register_export_runs::loadPdfDefaults(guard, std::move(workspaceId));
     };
     services.resolveMedia = [guard](QList<ProjectActionItem> records) -> QCoro::Task<QList<ProjectActionItem>> {
         const auto repository = exportRepositoryAbove(guard);
         co_return co_await repository->resolveMediaForExport(std::move(records));
     };
-    services.outputPdf = registerexports::outputRecordPdf;
-    services.logExport = [guard](PdfReportExport pdf) { return registerexports::logRecordPdf(guard, std::move(pdf)); };
+    services.outputPdf = register_export_runs::outputRecordPdf;
+    services.logExport = [guard](PdfReportExport pdf) {
+        return register_export_runs::logRecordPdf(guard, std::move(pdf));
+    };
     services.saveText = [guard](QString text, QString fileName) {
-        return registerexports::saveExportText(guard, std::move(text), std::move(fileName));
+        return register_export_runs::saveExportText(guard, std::move(text), std::move(fileName));
     };
     services.pickDate = [](QWidget *over, QDate initial, QDate first, QDate last, QString help) {
         DatePickerOptions options;
@@ -184,10 +186,10 @@ RegisterExportServices RegisterExportServices::standard(QWidget *context) {
         return showPellorinDatePicker(over, initial, first, last, std::move(options));
     };
     services.reviewToken = [guard](QString projectId, QString type, QString snagList) {
-        return registerexports::loadReviewToken(guard, std::move(projectId), std::move(type), std::move(snagList));
+        return register_export_runs::loadReviewToken(guard, std::move(projectId), std::move(type), std::move(snagList));
     };
     services.shareLink = [](QWidget *over, QString subject, QString text) {
-        return registerexports::shareReviewLink(QPointer<QWidget>(over), std::move(subject), std::move(text));
+        return register_export_runs::shareReviewLink(QPointer<QWidget>(over), std::move(subject), std::move(text));
     };
     services.update = [guard](ProjectActionItem record) -> QCoro::Task<ProjectActionItem> {
         const auto repository = exportRepositoryAbove(guard);
@@ -203,7 +205,7 @@ RegisterExportServices RegisterExportServices::standard(QWidget *context) {
 
 RegisterExports::RegisterExports(QWidget *context, RegisterExportServices services, RegisterBusyFlag busy)
     : m_context(context), m_services(std::move(services)), m_busy(std::move(busy)) {
-    m_services.documents = registerexports::completedDocuments(std::move(m_services.documents));
+    m_services.documents = register_export_runs::completedDocuments(std::move(m_services.documents));
     if (!m_busy.isSet) {
         auto flag = std::make_shared<bool>(false);
         m_busy.isSet = [flag] { return *flag; };
@@ -294,7 +296,7 @@ QCoro::Task<> RegisterExports::exportPdf(Project project, QList<ProjectActionIte
         if (plan.loadsMedia) {
             const QList<ProjectActionItem> collected =
                 registerexport::recordsForMediaResolution(reportRecords, contextRecords, sectionLabel, plan);
-            if (!registerexports::allMediaResolved(collected)) {
+            if (!register_export_runs::allMediaResolved(collected)) {
                 const QList<ProjectActionItem> resolved = co_await services.resolveMedia(collected);
                 reportRecords = registerexport::withResolvedRecords(reportRecords, resolved);
                 contextRecords = registerexport::withResolvedRecords(contextRecords, resolved);
@@ -530,4 +532,4 @@ QCoro::Task<> RegisterExports::copyTradeSnagLink(Project project, QList<ProjectA
     }
 }
 
-} // namespace pellorin
+} // namespace pellorin::project_records

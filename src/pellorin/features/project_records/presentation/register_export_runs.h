@@ -21,7 +21,7 @@
 #include <functional>
 #include <optional>
 
-namespace pellorin {
+namespace pellorin::project_records {
 
 struct RegisterExportRequest;
 
@@ -130,4 +130,4 @@ private:
     RegisterBusyFlag m_busy;
 };
 
-} // namespace pellorin
+} // namespace pellorin::project_records

@@ -18,10 +18,10 @@
 #include <tuple>
 #include "core/theme/metrics.h"
 
-namespace pellorin {
+namespace pellorin::project_records {
 
+namespace site_survey_overview {
 namespace {
-namespace surveyoverview {
 
 constexpr quint32 surveyTeal = seriesRgb(SeriesHue::Teal);
 constexpr quint32 dimensionIndigo = seriesRgb(SeriesHue::Indigo);
@@ -42,10 +42,10 @@ QWidget *surveyHeader(const records::SiteSurveyCounts &counts) {
     auto *column = new QVBoxLayout(box);
     column->setContentsMargins(insets::flush);
     column->setSpacing(space::related);
-    column->addWidget(overviewlabels::boldLabel(QStringLiteral("Site Survey"), 4));
+    column->addWidget(overview_labels::boldLabel(QStringLiteral("Site Survey"), 4));
     column->addWidget(
-        overviewlabels::plainLabel(QStringLiteral("Review pre-start survey photos, quantities, drawings and "
-                                                  "measured notes captured through the mobile site workflow.")));
+        overview_labels::plainLabel(QStringLiteral("Review pre-start survey photos, quantities, drawings and "
+                                                   "measured notes captured through the mobile site workflow.")));
     auto *tiles = new QWidget;
     auto *flow = new FlowLayout(tiles, 10);
     const QList<std::tuple<QString, int, quint32>> metrics{
@@ -73,28 +73,28 @@ QWidget *desktopSurveyReportCard(const records::SiteSurveyReportGroup &group,
     auto *column = new QVBoxLayout(card);
     column->setContentsMargins(insets::flush);
     column->setSpacing(space::related);
-    QLabel *title = overviewlabels::boldLabel(group.title, 1);
+    QLabel *title = overview_labels::boldLabel(group.title, 1);
     title->setObjectName(QStringLiteral("survey-report-title"));
     title->setMaximumHeight(title->fontMetrics().lineSpacing() * 2 + 2);
     column->addWidget(title);
-    column->addWidget(overviewlabels::plainLabel(QStringLiteral("Created ") + formatDateMediumPadded(group.date)));
+    column->addWidget(overview_labels::plainLabel(QStringLiteral("Created ") + formatDateMediumPadded(group.date)));
     auto *pills = new QWidget;
     auto *flow = new FlowLayout(pills, 6);
     flow->addWidget(
-        new RecordPill(records::countedNoun(counts.records, QStringLiteral("record")), QColor::fromRgba(surveyTeal)));
-    flow->addWidget(new RecordPill(records::countedNoun(counts.dimensions, QStringLiteral("measurement")),
+        new RecordPill(countedNoun(counts.records, QStringLiteral("record")), QColor::fromRgba(surveyTeal)));
+    flow->addWidget(new RecordPill(countedNoun(counts.dimensions, QStringLiteral("measurement")),
                                    QColor::fromRgba(dimensionIndigo)));
-    flow->addWidget(new RecordPill(records::countedNoun(counts.locations, QStringLiteral("location")),
-                                   QColor::fromRgba(locationOrange)));
-    flow->addWidget(new RecordPill(records::countedNoun(counts.pictures, QStringLiteral("photo / sketch image")),
+    flow->addWidget(
+        new RecordPill(countedNoun(counts.locations, QStringLiteral("location")), QColor::fromRgba(locationOrange)));
+    flow->addWidget(new RecordPill(countedNoun(counts.pictures, QStringLiteral("photo / sketch image")),
                                    QColor::fromRgba(pictureGreen)));
     column->addWidget(pills);
     auto *buttons = new QHBoxLayout;
     buttons->setSpacing(space::tight);
-    PellorinButton *pdf = overviewlabels::commandButton(QStringLiteral("survey-report-pdf"), QStringLiteral("PDF"));
+    PellorinButton *pdf = overview_labels::commandButton(QStringLiteral("survey-report-pdf"), QStringLiteral("PDF"));
     bindReport(pdf, inputs.pdf, group);
     PellorinButton *open =
-        overviewlabels::commandButton(QStringLiteral("survey-report-open"), QStringLiteral("Open report"), true);
+        overview_labels::commandButton(QStringLiteral("survey-report-open"), QStringLiteral("Open report"), true);
     const std::function<void(const QString &)> openReport = inputs.openReport;
     const QString key = group.key;
     QObject::connect(open, &QPushButton::clicked, open, [openReport, key] {
@@ -116,11 +116,11 @@ QWidget *reportChooser(const QList<records::SiteSurveyReportGroup> &groups,
     column->setContentsMargins(insets::flush);
     column->setSpacing(space::related);
     auto *title = new QHBoxLayout;
-    title->addWidget(overviewlabels::boldLabel(QStringLiteral("Site Survey reports"), 2), 1);
-    title->addWidget(new RecordPill(records::countedNoun(int(groups.size()), QStringLiteral("report")),
-                                    QColor::fromRgba(surveyTeal)));
+    title->addWidget(overview_labels::boldLabel(QStringLiteral("Site Survey reports"), 2), 1);
+    title->addWidget(
+        new RecordPill(countedNoun(int(groups.size()), QStringLiteral("report")), QColor::fromRgba(surveyTeal)));
     column->addLayout(title);
-    column->addWidget(overviewlabels::plainLabel(
+    column->addWidget(overview_labels::plainLabel(
         QStringLiteral("Open a report to review mobile-captured survey records and export that report only.")));
     auto *cards = new QWidget;
     auto *flow = new FlowLayout(cards, 12);
@@ -147,17 +147,17 @@ QWidget *reportDetailHeader(const records::SiteSurveyReportGroup &group,
         }
     });
     column->addWidget(back, 0, Qt::AlignLeft);
-    QLabel *title = overviewlabels::boldLabel(records::siteSurveyReportDisplayLabel(group), 3);
+    QLabel *title = overview_labels::boldLabel(records::siteSurveyReportDisplayLabel(group), 3);
     title->setObjectName(QStringLiteral("survey-report-label"));
     column->addWidget(title);
     column->addWidget(
-        overviewlabels::plainLabel(records::countedNoun(int(group.records.size()), QStringLiteral("survey record"))));
+        overview_labels::plainLabel(countedNoun(int(group.records.size()), QStringLiteral("survey record"))));
     auto *buttons = new QWidget;
     auto *flow = new FlowLayout(buttons, 8);
     PellorinButton *remove =
-        overviewlabels::commandButton(QStringLiteral("survey-report-delete"), QStringLiteral("Delete report"));
+        overview_labels::commandButton(QStringLiteral("survey-report-delete"), QStringLiteral("Delete report"));
     PellorinButton *pdf =
-        overviewlabels::commandButton(QStringLiteral("survey-report-pdf"), QStringLiteral("PDF"), true);
+        overview_labels::commandButton(QStringLiteral("survey-report-pdf"), QStringLiteral("PDF"), true);
     bindReport(remove, inputs.deleteReport, group);
     bindReport(pdf, inputs.pdf, group);
     flow->addWidget(remove);
@@ -166,11 +166,11 @@ QWidget *reportDetailHeader(const records::SiteSurveyReportGroup &group,
     return new PortalPanel(box, insets::panel, true);
 }
 
-} // namespace surveyoverview
 } // namespace
+} // namespace site_survey_overview
 
 DesktopSiteSurveyOverview::DesktopSiteSurveyOverview(Inputs inputs, QWidget *parent) : QWidget(parent) {
-    using namespace surveyoverview;
+    using namespace site_survey_overview;
     setObjectName(QStringLiteral("survey-overview"));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(insets::flush);
@@ -184,7 +184,7 @@ DesktopSiteSurveyOverview::DesktopSiteSurveyOverview(Inputs inputs, QWidget *par
         }
     }
     if (inputs.surveys.isEmpty()) {
-        QLabel *empty = overviewlabels::plainLabel(
+        QLabel *empty = overview_labels::plainLabel(
             QStringLiteral("No mobile Site Survey records have been captured yet. Complete the Initial Site Survey "
                            "from the mobile site workflow and the records will appear here automatically."));
         empty->setObjectName(QStringLiteral("survey-overview-empty"));
@@ -207,4 +207,4 @@ DesktopSiteSurveyOverview::DesktopSiteSurveyOverview(Inputs inputs, QWidget *par
     column->addWidget(registerList);
 }
 
-} // namespace pellorin
+} // namespace pellorin::project_records

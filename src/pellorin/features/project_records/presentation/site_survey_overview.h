@@ -11,7 +11,7 @@
 #include <functional>
 #include <optional>
 
-namespace pellorin {
+namespace pellorin::project_records {
 
 // The Site Survey section of the register: the survey counts, the survey drawings panel, and the
 // survey items gathered into reports, one report open at a time over the register list. Stateless:
@@ -41,4 +41,4 @@ private:
     std::optional<records::SiteSurveyReportGroup> m_open;
 };
 
-} // namespace pellorin
+} // namespace pellorin::project_records

@@ -21,10 +21,10 @@
 #include <tuple>
 #include "core/theme/metrics.h"
 
-namespace pellorin {
+namespace pellorin::project_records {
 
+namespace snag_overview {
 namespace {
-namespace snagoverview {
 
 constexpr quint32 snagRed = seriesRgb(SeriesHue::Rose);
 constexpr quint32 readyGreen = seriesRgb(SeriesHue::Forest);
@@ -52,7 +52,7 @@ struct ListCommands {
     KeyCommand tradeLink;
 };
 
-QWidget *overviewHeader(const records::DesktopSnagCounts &counts) {
+QWidget *overviewHeader(const DesktopSnagCounts &counts) {
     auto *box = new QWidget;
     auto *column = new QVBoxLayout(box);
     column->setContentsMargins(insets::flush);
@@ -60,9 +60,9 @@ QWidget *overviewHeader(const records::DesktopSnagCounts &counts) {
     auto *title = new QHBoxLayout;
     title->setSpacing(space::related);
     title->addWidget(registerSymbol(QStringLiteral("task_alt"), QColor::fromRgba(snagRed), 26));
-    title->addWidget(overviewlabels::boldLabel(QStringLiteral("Snag close-out"), 4), 1);
+    title->addWidget(overview_labels::boldLabel(QStringLiteral("Snag close-out"), 4), 1);
     column->addLayout(title);
-    column->addWidget(overviewlabels::plainLabel(
+    column->addWidget(overview_labels::plainLabel(
         QStringLiteral("Manage snag lists, drawings, completion photos and client sign-off from one place.")));
     auto *tiles = new QWidget;
     auto *flow = new FlowLayout(tiles, 10);
@@ -84,7 +84,7 @@ QWidget *overviewHeader(const records::DesktopSnagCounts &counts) {
 }
 
 QWidget *listCard(const records::DesktopSnagListGroup &group, const ListCommands &commands) {
-    const records::DesktopSnagCounts counts = records::desktopSnagCounts(group.records);
+    const DesktopSnagCounts counts = desktopSnagCounts(group.records);
     auto *card = new QWidget;
     card->setObjectName(QStringLiteral("snag-list-card-") + group.key);
     card->setFixedWidth(340);
@@ -93,11 +93,11 @@ QWidget *listCard(const records::DesktopSnagListGroup &group, const ListCommands
     column->setSpacing(space::related);
     auto *title = new QHBoxLayout;
     title->addWidget(registerSymbol(QStringLiteral("checklist"), QColor::fromRgba(snagRed), 20));
-    QLabel *name = overviewlabels::boldLabel(group.title, 1);
+    QLabel *name = overview_labels::boldLabel(group.title, 1);
     name->setObjectName(QStringLiteral("snag-list-title"));
     title->addWidget(name, 1);
     column->addLayout(title);
-    column->addWidget(overviewlabels::plainLabel(QStringLiteral("Created ") + formatDateMediumPadded(group.date)));
+    column->addWidget(overview_labels::plainLabel(QStringLiteral("Created ") + formatDateMediumPadded(group.date)));
     auto *pills = new QWidget;
     auto *flow = new FlowLayout(pills, 6);
     flow->addWidget(
@@ -106,17 +106,16 @@ QWidget *listCard(const records::DesktopSnagListGroup &group, const ListCommands
         new RecordPill(QString::number(counts.ready) + QStringLiteral(" ready"), QColor::fromRgba(readyGreen)));
     flow->addWidget(new RecordPill(QString::number(counts.signedOff) + QStringLiteral(" client signed off"),
                                    QColor::fromRgba(signedViolet)));
-    flow->addWidget(
-        new RecordPill(records::countedNoun(counts.withCompletionPhotos, QStringLiteral("completion photo")),
-                       QColor::fromRgba(evidenceAmber)));
+    flow->addWidget(new RecordPill(countedNoun(counts.withCompletionPhotos, QStringLiteral("completion photo")),
+                                   QColor::fromRgba(evidenceAmber)));
     column->addWidget(pills);
     auto *buttons = new QHBoxLayout;
     buttons->setSpacing(space::tight);
-    PellorinButton *pdf = overviewlabels::commandButton(QStringLiteral("snag-list-pdf"), QStringLiteral("PDF"));
+    PellorinButton *pdf = overview_labels::commandButton(QStringLiteral("snag-list-pdf"), QStringLiteral("PDF"));
     PellorinButton *client =
-        overviewlabels::commandButton(QStringLiteral("snag-list-client-link"), QStringLiteral("Client link"));
+        overview_labels::commandButton(QStringLiteral("snag-list-client-link"), QStringLiteral("Client link"));
     PellorinButton *trade =
-        overviewlabels::commandButton(QStringLiteral("snag-list-trade-link"), QStringLiteral("Trade link"));
+        overview_labels::commandButton(QStringLiteral("snag-list-trade-link"), QStringLiteral("Trade link"));
     bind(pdf, commands.pdf, group.key);
     bind(client, commands.clientLink, group.key);
     bind(trade, commands.tradeLink, group.key);
@@ -125,7 +124,7 @@ QWidget *listCard(const records::DesktopSnagListGroup &group, const ListCommands
     buttons->addWidget(trade);
     column->addLayout(buttons);
     PellorinButton *open =
-        overviewlabels::commandButton(QStringLiteral("snag-list-open"), QStringLiteral("Open list"), true);
+        overview_labels::commandButton(QStringLiteral("snag-list-open"), QStringLiteral("Open list"), true);
     bind(open, commands.open, group.key);
     column->addWidget(open);
     return new PortalPanel(card, QMargins(space::items, space::items, space::items, space::items), true);
@@ -138,14 +137,14 @@ QWidget *snagListChooser(const QList<records::DesktopSnagListGroup> &groups, con
     column->setContentsMargins(insets::flush);
     column->setSpacing(space::related);
     auto *title = new QHBoxLayout;
-    title->addWidget(overviewlabels::boldLabel(QStringLiteral("Snag lists"), 2), 1);
+    title->addWidget(overview_labels::boldLabel(QStringLiteral("Snag lists"), 2), 1);
     title->addWidget(
-        new RecordPill(records::countedNoun(int(groups.size()), QStringLiteral("list")), QColor::fromRgba(snagRed)));
+        new RecordPill(countedNoun(int(groups.size()), QStringLiteral("list")), QColor::fromRgba(snagRed)));
     column->addLayout(title);
-    column->addWidget(overviewlabels::plainLabel(
+    column->addWidget(overview_labels::plainLabel(
         QStringLiteral("Open a list to manage its snags, completion photos and client sign-off.")));
     if (groups.isEmpty()) {
-        column->addWidget(overviewlabels::plainLabel(QStringLiteral("No snag lists have been captured yet.")));
+        column->addWidget(overview_labels::plainLabel(QStringLiteral("No snag lists have been captured yet.")));
     } else {
         auto *cards = new QWidget;
         auto *flow = new FlowLayout(cards, 12);
@@ -172,19 +171,19 @@ QWidget *detailHeader(const records::DesktopSnagListGroup &group, const ListComm
         }
     });
     column->addWidget(back, 0, Qt::AlignLeft);
-    column->addWidget(overviewlabels::boldLabel(group.title, 3));
-    QLabel *line = overviewlabels::plainLabel(records::snagListDetailLine(records::desktopSnagCounts(group.records)));
+    column->addWidget(overview_labels::boldLabel(group.title, 3));
+    QLabel *line = overview_labels::plainLabel(snagListDetailLine(desktopSnagCounts(group.records)));
     line->setObjectName(QStringLiteral("snag-list-detail-line"));
     column->addWidget(line);
     auto *buttons = new QWidget;
     auto *flow = new FlowLayout(buttons, 8);
     PellorinButton *remove =
-        overviewlabels::commandButton(QStringLiteral("snag-list-delete"), QStringLiteral("Delete list"));
-    PellorinButton *pdf = overviewlabels::commandButton(QStringLiteral("snag-list-pdf"), QStringLiteral("PDF"));
+        overview_labels::commandButton(QStringLiteral("snag-list-delete"), QStringLiteral("Delete list"));
+    PellorinButton *pdf = overview_labels::commandButton(QStringLiteral("snag-list-pdf"), QStringLiteral("PDF"));
     PellorinButton *client =
-        overviewlabels::commandButton(QStringLiteral("snag-list-client-link"), QStringLiteral("Client link"), true);
+        overview_labels::commandButton(QStringLiteral("snag-list-client-link"), QStringLiteral("Client link"), true);
     PellorinButton *trade =
-        overviewlabels::commandButton(QStringLiteral("snag-list-trade-link"), QStringLiteral("Trade link"));
+        overview_labels::commandButton(QStringLiteral("snag-list-trade-link"), QStringLiteral("Trade link"));
     bind(remove, commands.deleteList, group.key);
     bind(pdf, commands.pdf, group.key);
     bind(client, commands.clientLink, group.key);
@@ -198,7 +197,7 @@ QWidget *detailHeader(const records::DesktopSnagListGroup &group, const ListComm
 
 // The texts a chooser or detail header shows of a list: when they are the same, the part stays.
 QString listShown(const records::DesktopSnagListGroup &group) {
-    const records::DesktopSnagCounts counts = records::desktopSnagCounts(group.records);
+    const DesktopSnagCounts counts = desktopSnagCounts(group.records);
     return group.key + QLatin1Char('\x1f') + group.title + QLatin1Char('\x1f') + group.date.toString(Qt::ISODate) +
            QLatin1Char('\x1f') + QString::number(counts.total) + QLatin1Char(',') + QString::number(counts.ready) +
            QLatin1Char(',') + QString::number(counts.signedOff) + QLatin1Char(',') +
@@ -228,8 +227,8 @@ QWidget *newSlot(QVBoxLayout *column) {
     return slot;
 }
 
-} // namespace snagoverview
 } // namespace
+} // namespace snag_overview
 
 // One group panel of the open list: icon, title, subtitle and count over its snags' cards.
 struct DesktopSnagOverview::GroupPanel {
@@ -245,10 +244,10 @@ struct DesktopSnagOverview::GroupPanel {
 
     void show(const QString &heading, const QString &subtitle, const QList<ProjectActionItem> &snags,
               const DesktopSnagOverview::Inputs &inputs) {
-        using namespace snagoverview;
+        using namespace snag_overview;
         if (snags.isEmpty()) {
             if (panel) {
-                snagoverview::clearSlot(slot);
+                snag_overview::clearSlot(slot);
                 panel = nullptr;
                 view = nullptr;
                 model = nullptr;
@@ -269,9 +268,9 @@ struct DesktopSnagOverview::GroupPanel {
             head->setSpacing(space::related);
             head->addWidget(registerSymbol(QStringLiteral("task_alt"), QColor::fromRgba(colour), 22));
             auto *texts = new QVBoxLayout;
-            title = overviewlabels::boldLabel(heading, 1);
+            title = overview_labels::boldLabel(heading, 1);
             texts->addWidget(title);
-            texts->addWidget(overviewlabels::plainLabel(subtitle));
+            texts->addWidget(overview_labels::plainLabel(subtitle));
             head->addLayout(texts, 1);
             column->addLayout(head);
             model = new SnagRowsModel(box);
@@ -279,10 +278,10 @@ struct DesktopSnagOverview::GroupPanel {
             view = new SnagRowsView(model, inputs.dateFormat);
             column->addWidget(view);
             panel = new PortalPanel(box, insets::panel, true);
-            snagoverview::fillSlot(slot, panel);
+            snag_overview::fillSlot(slot, panel);
         }
         title->setText(heading);
-        const QString counted = records::countedNoun(int(snags.size()), QStringLiteral("snag"));
+        const QString counted = countedNoun(int(snags.size()), QStringLiteral("snag"));
         if (!count || static_cast<RecordPill *>(count)->text() != counted) {
             delete count;
             count = new RecordPill(counted, QColor::fromRgba(colour));
@@ -296,7 +295,7 @@ struct DesktopSnagOverview::GroupPanel {
 };
 
 DesktopSnagOverview::DesktopSnagOverview(Inputs inputs, QWidget *parent) : QWidget(parent) {
-    using namespace snagoverview;
+    using namespace snag_overview;
     setObjectName(QStringLiteral("snag-overview"));
     m_column = new QVBoxLayout(this);
     m_column->setContentsMargins(insets::flush);
@@ -322,7 +321,7 @@ DesktopSnagOverview::~DesktopSnagOverview() { qDeleteAll(m_panels); }
 void DesktopSnagOverview::setInputs(Inputs inputs) {
     m_inputs = std::move(inputs);
     m_groups = records::desktopSnagListGroups(m_inputs.snags);
-    m_open = records::openSnagList(m_groups, m_inputs.selectedKey);
+    m_open = openSnagList(m_groups, m_inputs.selectedKey);
     showHeader();
     showDrawings();
     showBody();
@@ -339,7 +338,7 @@ SnagRowsView *DesktopSnagOverview::rowsView(const QString &group) const {
 }
 
 void DesktopSnagOverview::showHeader() {
-    const records::DesktopSnagCounts counts = records::desktopSnagCounts(m_inputs.snags);
+    const DesktopSnagCounts counts = desktopSnagCounts(m_inputs.snags);
     const QString shown = QStringLiteral("%1,%2,%3,%4,%5")
                               .arg(counts.total)
                               .arg(counts.ready)
@@ -348,19 +347,19 @@ void DesktopSnagOverview::showHeader() {
                               .arg(counts.withCompletionPhotos);
     if (shown != m_headerShown || !m_headerSlot->isVisibleTo(this)) {
         m_headerShown = shown;
-        snagoverview::fillSlot(m_headerSlot, snagoverview::overviewHeader(counts));
+        snag_overview::fillSlot(m_headerSlot, snag_overview::overviewHeader(counts));
     }
 }
 
 void DesktopSnagOverview::showDrawings() {
     if (m_open || !m_inputs.drawingPanel) {
         m_drawingsShown.reset();
-        snagoverview::fillSlot(m_drawingsSlot, nullptr);
+        snag_overview::fillSlot(m_drawingsSlot, nullptr);
         return;
     }
     if (m_drawingsShown != m_inputs.drawingsKey) {
         m_drawingsShown = m_inputs.drawingsKey;
-        snagoverview::fillSlot(m_drawingsSlot, m_inputs.drawingPanel());
+        snag_overview::fillSlot(m_drawingsSlot, m_inputs.drawingPanel());
     }
 }
 
@@ -374,7 +373,7 @@ void DesktopSnagOverview::runGroupCommand(const QString &key, GroupCommand Input
 }
 
 void DesktopSnagOverview::showBody() {
-    using namespace snagoverview;
+    using namespace snag_overview;
     QString shown;
     if (m_inputs.snags.isEmpty()) {
         shown = QStringLiteral("empty");
@@ -391,7 +390,7 @@ void DesktopSnagOverview::showBody() {
     }
     m_bodyShown = shown;
     if (m_inputs.snags.isEmpty()) {
-        QLabel *empty = overviewlabels::plainLabel(
+        QLabel *empty = overview_labels::plainLabel(
             QStringLiteral("No snags have been captured yet. Add them from the mobile site app, "
                            "then manage drawings, completion photos and sign-off here."));
         empty->setObjectName(QStringLiteral("snag-overview-empty"));
@@ -428,9 +427,9 @@ void DesktopSnagOverview::showBody() {
 }
 
 void DesktopSnagOverview::showGroups() {
-    records::DesktopSnagListParts parts;
+    DesktopSnagListParts parts;
     if (m_open) {
-        parts = records::desktopSnagListParts(m_open->records);
+        parts = desktopSnagListParts(m_open->records);
     }
     m_panels.at(0)->show(QStringLiteral("Ready for client sign-off"),
                          QStringLiteral("Completed by the contractor or supported by completion photos."), parts.ready,
@@ -441,4 +440,4 @@ void DesktopSnagOverview::showGroups() {
                          QStringLiteral("Snags grouped by snag list for close-out."), parts.rest, m_inputs);
 }
 
-} // namespace pellorin
+} // namespace pellorin::project_records

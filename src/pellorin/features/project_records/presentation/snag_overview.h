@@ -14,7 +14,7 @@
 class QLabel;
 class QVBoxLayout;
 
-namespace pellorin {
+namespace pellorin::project_records {
 
 class SnagRowsModel;
 class SnagRowsView;
@@ -80,4 +80,4 @@ private:
     QList<GroupPanel *> m_panels; // ready, signed off, the rest
 };
 
-} // namespace pellorin
+} // namespace pellorin::project_records

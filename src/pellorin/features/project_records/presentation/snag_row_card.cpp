@@ -28,33 +28,33 @@
 #include <QTextLayout>
 #include <QToolButton>
 
-namespace pellorin {
+namespace pellorin::project_records {
 
+namespace snag_row_card {
 namespace {
-namespace snagrowcard {
 
 constexpr int dueBlockWidth = 116;
 constexpr int statusWidth = 168;
 constexpr int thumbWidth = 132;
 constexpr int thumbImageHeight = 86;
 
-QColor accentOf(records::SnagRowAccent accent) {
+QColor accentOf(SnagRowAccent accent) {
     switch (accent) {
-    case records::SnagRowAccent::signedOff: return statusToneColour(StatusTone::Success);
-    case records::SnagRowAccent::ready: return seriesColour(SeriesHue::Blue);
-    case records::SnagRowAccent::overdue: return statusToneColour(StatusTone::Danger);
-    case records::SnagRowAccent::pending: break;
+    case SnagRowAccent::signedOff: return statusToneColour(StatusTone::Success);
+    case SnagRowAccent::ready: return seriesColour(SeriesHue::Blue);
+    case SnagRowAccent::overdue: return statusToneColour(StatusTone::Danger);
+    case SnagRowAccent::pending: break;
     }
     return statusToneColour(StatusTone::Warning);
 }
 
-QColor pillColour(const records::SnagPill &pill, const ProjectActionItem &snag) {
+QColor pillColour(const SnagPill &pill, const ProjectActionItem &snag) {
     switch (pill.role) {
-    case records::SnagPillRole::trade: return statusToneColour(StatusTone::Info);
-    case records::SnagPillRole::risk: return seriesColour(records::riskHue(snag.riskAllocation));
-    case records::SnagPillRole::signedOff: return statusToneColour(StatusTone::Success);
-    case records::SnagPillRole::ready: return seriesColour(SeriesHue::Blue);
-    case records::SnagPillRole::completionPhotos: break;
+    case SnagPillRole::trade: return statusToneColour(StatusTone::Info);
+    case SnagPillRole::risk: return seriesColour(records::riskHue(snag.riskAllocation));
+    case SnagPillRole::signedOff: return statusToneColour(StatusTone::Success);
+    case SnagPillRole::ready: return seriesColour(SeriesHue::Blue);
+    case SnagPillRole::completionPhotos: break;
     }
     return seriesColour(SeriesHue::Amber);
 }
@@ -118,11 +118,11 @@ QLabel *heavyText(const QString &text, int pointDelta) {
 }
 
 // "Due" over the due text in the due colour, on a tint of it.
-QWidget *dueBlock(const records::SnagDue &due, QWidget *context) {
+QWidget *dueBlock(const SnagDue &due, QWidget *context) {
     QColor colour = PortalTheme::mutedText(context);
-    if (due.state == records::SnagDueState::overdue) {
+    if (due.state == SnagDueState::overdue) {
         colour = statusToneColour(StatusTone::Danger);
-    } else if (due.state == records::SnagDueState::dueSoon) {
+    } else if (due.state == SnagDueState::dueSoon) {
         colour = statusToneColour(StatusTone::Warning);
     }
     auto *block = new TintedBox(colour, 0.10, 0.28, radius::control);
@@ -138,8 +138,8 @@ QWidget *dueBlock(const records::SnagDue &due, QWidget *context) {
     text->setWordWrap(true);
     // The late and due-soon texts carry their colour on a dark card; on a light one the deeper
     // shade of the same tone keeps them readable.
-    if (due.state != records::SnagDueState::later) {
-        const StatusTone tone = due.state == records::SnagDueState::overdue ? StatusTone::Danger : StatusTone::Warning;
+    if (due.state != SnagDueState::later) {
+        const StatusTone tone = due.state == SnagDueState::overdue ? StatusTone::Danger : StatusTone::Warning;
         QPalette palette = text->palette();
         palette.setColor(QPalette::WindowText,
                          PortalTheme::isDark(context) ? statusToneColour(tone) : statusToneDeepColour(tone));
@@ -232,7 +232,7 @@ QWidget *evidenceThumb(const QString &label, const std::optional<QByteArray> &by
 
 // "Evidence" over the "Original" and "Completion" thumbnails, and "Snagging sketch" when there is
 // one; none when the snag has no picture at all.
-QWidget *evidenceStrip(const records::SnagEvidence &evidence) {
+QWidget *evidenceStrip(const SnagEvidence &evidence) {
     if (!evidence.any()) {
         return nullptr;
     }
@@ -255,8 +255,8 @@ QWidget *evidenceStrip(const records::SnagEvidence &evidence) {
     return strip;
 }
 
-} // namespace snagrowcard
 } // namespace
+} // namespace snag_row_card
 
 DesktopSnagRowCard::DesktopSnagRowCard(const ProjectActionItem &snag, const QString &dateFormat,
                                        RecordRowCommands commands, QWidget *parent)
@@ -275,7 +275,7 @@ void DesktopSnagRowCard::setRecord(const ProjectActionItem &snag) {
     build();
 }
 
-QColor DesktopSnagRowCard::accentColour() const { return snagrowcard::accentOf(m_accent); }
+QColor DesktopSnagRowCard::accentColour() const { return snag_row_card::accentOf(m_accent); }
 
 bool DesktopSnagRowCard::activitySideBySide() const {
     return m_activityRow && m_activityRow->direction() == QBoxLayout::LeftToRight;
@@ -289,8 +289,8 @@ void DesktopSnagRowCard::setSelected(bool selected) {
 }
 
 void DesktopSnagRowCard::build() {
-    using namespace snagrowcard;
-    m_accent = records::snagRowAccent(m_record);
+    using namespace snag_row_card;
+    m_accent = snagRowAccent(m_record);
     delete m_content;
     m_content = new QWidget(this);
     layout()->addWidget(m_content);
@@ -332,7 +332,7 @@ void DesktopSnagRowCard::build() {
     statePillsHost->setObjectName(QStringLiteral("snag-pills"));
     auto *statePills = new FlowLayout(statePillsHost, space::tight);
     statePills->setContentsMargins(insets::flush);
-    for (const records::SnagPill &pill : records::snagRowPills(snag)) {
+    for (const SnagPill &pill : snagRowPills(snag)) {
         statePills->addWidget(new RecordPill(pill.text, pillColour(pill, snag)));
     }
     text->addWidget(statePillsHost);
@@ -340,7 +340,7 @@ void DesktopSnagRowCard::build() {
 
     auto *controls = new QHBoxLayout;
     controls->setSpacing(space::related);
-    controls->addWidget(dueBlock(records::snagDue(snag, m_dateFormat), this), 0, Qt::AlignTop);
+    controls->addWidget(dueBlock(snagDue(snag, m_dateFormat), this), 0, Qt::AlignTop);
     const QPointer<DesktopSnagRowCard> self(this);
     auto *status = new ActionStatusSelectField(records::actionDisplayStatus(snag), [self](QString chosen) {
         if (self && self->m_commands.changeStatus) {
@@ -364,11 +364,11 @@ void DesktopSnagRowCard::build() {
     m_headRow->addLayout(controls);
 
     m_activityRow = nullptr;
-    if (records::snagShowsActivity(snag)) {
+    if (snagShowsActivity(snag)) {
         m_activityRow = new QBoxLayout(QBoxLayout::LeftToRight);
         m_activityRow->setSpacing(space::items);
         m_activityRow->addWidget(journalBox(records::formatActionJournal(snag)), 3);
-        if (QWidget *strip = evidenceStrip(records::snagEvidence(snag))) {
+        if (QWidget *strip = evidenceStrip(snagEvidence(snag))) {
             m_activityRow->addWidget(strip, 2);
         }
         column->addLayout(m_activityRow);
@@ -417,4 +417,4 @@ QWidget *registerRowCard(const ProjectActionItem &record, const QString &dateFor
     return new ActionRowCard(record, dateFormat, std::move(commands));
 }
 
-} // namespace pellorin
+} // namespace pellorin::project_records

@@ -11,7 +11,7 @@
 class QBoxLayout;
 class QLabel;
 
-namespace pellorin {
+namespace pellorin::project_records {
 
 // One snag in the register: reference badge; category, RAG and area pills; title and details; the
 // due block, status selector and edit and delete buttons; trade, risk, sign-off and completion
@@ -30,7 +30,7 @@ public:
 
     const ProjectActionItem &record() const { return m_record; }
     void setRecord(const ProjectActionItem &snag);
-    records::SnagRowAccent accent() const { return m_accent; }
+    SnagRowAccent accent() const { return m_accent; }
     QColor accentColour() const;
     // Whether the activity log and evidence stand side by side (wide card) or one above the other.
     bool activitySideBySide() const;
@@ -59,7 +59,7 @@ private:
     ProjectActionItem m_record;
     QString m_dateFormat;
     RecordRowCommands m_commands;
-    records::SnagRowAccent m_accent = records::SnagRowAccent::pending;
+    SnagRowAccent m_accent = SnagRowAccent::pending;
     bool m_selected = false;
     QWidget *m_content = nullptr;
     QBoxLayout *m_headRow = nullptr; // the text and the due / status / buttons block
@@ -69,4 +69,4 @@ private:
 // The register's card of a record: the snag card for a snag, the ordinary row card otherwise.
 QWidget *registerRowCard(const ProjectActionItem &record, const QString &dateFormat, RecordRowCommands commands);
 
-} // namespace pellorin
+} // namespace pellorin::project_records

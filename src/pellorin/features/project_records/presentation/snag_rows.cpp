@@ -5,7 +5,7 @@
 
 #include <QVBoxLayout>
 
-namespace pellorin {
+namespace pellorin::project_records {
 
 SnagRowsView::SnagRowsView(SnagRowsModel *model, QString dateFormat, QWidget *parent)
     : QWidget(parent), m_model(model), m_dateFormat(std::move(dateFormat)) {
@@ -67,4 +67,4 @@ void SnagRowsView::showSelection() {
     }
 }
 
-} // namespace pellorin
+} // namespace pellorin::project_records

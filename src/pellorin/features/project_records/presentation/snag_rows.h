@@ -9,7 +9,7 @@
 #include <QPointer>
 #include <QWidget>
 
-namespace pellorin {
+namespace pellorin::project_records {
 
 class DesktopSnagRowCard;
 
@@ -50,4 +50,4 @@ private:
     RecordRowsView *m_rows = nullptr;
 };
 
-} // namespace pellorin
+} // namespace pellorin::project_records

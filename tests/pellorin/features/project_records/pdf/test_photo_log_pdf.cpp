@@ -15,6 +15,7 @@
 #include <poppler-qt6.h>
 
 using namespace pellorin;
+using namespace pellorin::project_records;
 using namespace pellorin::recordpdf;
 using namespace pellorin::testing;
 
@@ -354,11 +355,11 @@ private Q_SLOTS:
         QFETCH(QString, secondLine);
         ProgrammeTitleDefaults defaults = ProgrammeTitleDefaults::builtIn();
         defaults.companyName = company;
-        const sharedrecordpdf::Colours colours = sharedrecordpdf::colours();
+        const shared_record_pdf_kit::Colours colours = shared_record_pdf_kit::colours();
         pdfkit::Document document =
-            sharedrecordpdf::document(QStringLiteral("Header"), QMarginsF(36, 34, 36, 34), colours);
-        document.body << sharedrecordpdf::header(colours, defaults, issued, std::nullopt, recordProject(),
-                                                 QStringLiteral("Info line"), title);
+            shared_record_pdf_kit::document(QStringLiteral("Header"), QMarginsF(36, 34, 36, 34), colours);
+        document.body << shared_record_pdf_kit::header(colours, defaults, issued, std::nullopt, recordProject(),
+                                                       QStringLiteral("Info line"), title);
         const QByteArray bytes = pdfkit::renderPdf(document);
         const QString text = pdfPageTexts(bytes).first();
         QVERIFY(text.contains(title.split(QLatin1Char('\n')).mid(1).join(QLatin1Char(' '))));

@@ -21,6 +21,7 @@
 #include <vector>
 
 using namespace pellorin;
+using namespace pellorin::project_records;
 using namespace pellorin::testing;
 
 namespace {

@@ -24,6 +24,7 @@
 using pellorin::testing::waitFor;
 
 using namespace pellorin;
+using namespace pellorin::project_records;
 using namespace pellorin::testing;
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-namespace pellorin {
+namespace pellorin::cvr {
 
 CvrMoneyCellState::CvrMoneyCellState(double value) : m_text(formatDecimal(value, 2)), m_value(value) { }
 
@@ -48,4 +48,4 @@ std::optional<QString> CvrAutomatedAccrualCellState::refresh(double value, bool 
     return m_text;
 }
 
-} // namespace pellorin
+} // namespace pellorin::cvr

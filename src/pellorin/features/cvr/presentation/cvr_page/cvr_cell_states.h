@@ -4,7 +4,7 @@
 
 #include <optional>
 
-namespace pellorin {
+namespace pellorin::cvr {
 
 // The text of a line row's money cell. What the user typed stays as typed (also after the focus has
 // left) until the value is changed from elsewhere while the cell is not focused.
@@ -39,4 +39,4 @@ private:
     QString m_text;
 };
 
-} // namespace pellorin
+} // namespace pellorin::cvr

@@ -13,7 +13,7 @@
 
 #include <QPointer>
 
-namespace pellorin {
+namespace pellorin::cvr {
 
 CvrPageStore cvrPageStoreOf(state::ProviderContainer &container,
                             std::function<QCoro::Task<ProjectLabourModel>(QString projectId)> loadLabourModel) {
@@ -53,4 +53,4 @@ CvrPageStore cvrPageStoreOf(state::ProviderContainer &container,
     return store;
 }
 
-} // namespace pellorin
+} // namespace pellorin::cvr

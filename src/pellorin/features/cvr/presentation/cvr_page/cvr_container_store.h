@@ -6,11 +6,11 @@ namespace pellorin::state {
 class ProviderContainer;
 }
 
-namespace pellorin {
+namespace pellorin::cvr {
 
 // The store over the storages the container provides; a save tells the commercial document's readers
 // (the portfolio figures and every project's action summary among them).
 CvrPageStore cvrPageStoreOf(state::ProviderContainer &container,
                             std::function<QCoro::Task<ProjectLabourModel>(QString projectId)> loadLabourModel);
 
-} // namespace pellorin
+} // namespace pellorin::cvr

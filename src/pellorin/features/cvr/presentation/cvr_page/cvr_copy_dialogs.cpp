@@ -21,7 +21,7 @@
 
 #include <memory>
 
-namespace pellorin {
+namespace pellorin::cvr {
 
 namespace {
 
@@ -180,4 +180,4 @@ QCoro::Task<std::optional<int>> showCvrDuplicateChoiceDialog(QWidget *parent, QL
     co_return *chosen;
 }
 
-} // namespace pellorin
+} // namespace pellorin::cvr

@@ -12,7 +12,7 @@
 
 class QWidget;
 
-namespace pellorin {
+namespace pellorin::cvr {
 
 // The first visit's answer: copy another project's structure, or start from the default CVR.
 enum class CvrInitialSetupChoice { previousProject, pellorinDefault };
@@ -24,14 +24,14 @@ struct CvrDuplicateChoice {
     CvrRecord record;
 };
 
-namespace cvr_copy_messages {
+namespace cvr_copy_dialogs {
 inline const QString noCandidates = QStringLiteral("No previous project CVRs are available.");
 // Followed by the source project's name and the closing sentence.
 inline const QString prelimsCopied = QStringLiteral("Preliminaries headings copied from ");
 inline const QString prelimsCopiedEnd = QStringLiteral(". All financial values were reset.");
 inline const QString structureCopied = QStringLiteral("CVR structure copied from ");
 inline const QString structureCopiedEnd = QStringLiteral(". Historic costs and transactions were not copied.");
-} // namespace cvr_copy_messages
+} // namespace cvr_copy_dialogs
 
 // The open records of every project but `currentProjectId`, in the order of `projects`, then in the
 // order each document stores them. `documents` holds each project's commercial document text by
@@ -48,4 +48,4 @@ QCoro::Task<std::optional<CvrInitialSetupChoice>> showInitialCvrSetupDialog(QWid
 QCoro::Task<std::optional<int>> showCvrDuplicateChoiceDialog(QWidget *parent, QList<CvrDuplicateChoice> choices,
                                                              bool prelimsOnly);
 
-} // namespace pellorin
+} // namespace pellorin::cvr

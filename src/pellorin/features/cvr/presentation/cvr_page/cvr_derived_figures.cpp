@@ -9,7 +9,7 @@
 
 #include <cmath>
 
-namespace pellorin {
+namespace pellorin::cvr {
 
 namespace {
 
@@ -255,4 +255,4 @@ CvrMarginGap cvrMarginGap(double margin, double proposedMargin) {
             ahead};
 }
 
-} // namespace pellorin
+} // namespace pellorin::cvr

@@ -14,7 +14,7 @@
 
 #include <optional>
 
-namespace pellorin {
+namespace pellorin::cvr {
 
 // The profit status of the forecast profit figures.
 enum class CvrRag { green, amber, red };
@@ -109,4 +109,4 @@ struct CvrMarginGap {
 };
 CvrMarginGap cvrMarginGap(double margin, double proposedMargin);
 
-} // namespace pellorin
+} // namespace pellorin::cvr

@@ -26,7 +26,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace pellorin {
+namespace pellorin::cvr {
 
 namespace {
 
@@ -493,4 +493,4 @@ void CvrClosedReview::refresh(const CvrRecord &record) {
     }
 }
 
-} // namespace pellorin
+} // namespace pellorin::cvr

@@ -15,8 +15,10 @@ class QLabel;
 class QToolButton;
 
 namespace pellorin {
-
 class PellorinButton;
+} // namespace pellorin
+
+namespace pellorin::cvr {
 
 // What the hero calls: each receives the chosen value; the last two are absent for a closed record.
 struct CvrHeroActions {
@@ -141,4 +143,4 @@ inline const QStringList cvrClosedReviewHeaders{
     QStringLiteral("Accrual"),        QStringLiteral("Forecast final cost"),
     QStringLiteral("Variance"),       QStringLiteral("Forecast profit")};
 
-} // namespace pellorin
+} // namespace pellorin::cvr

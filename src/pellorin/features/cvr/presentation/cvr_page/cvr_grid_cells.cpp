@@ -7,7 +7,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
-namespace pellorin {
+namespace pellorin::cvr {
 
 namespace { } // namespace
 
@@ -143,4 +143,4 @@ void CvrFollowingField::follow(const QString &value, const QString &text) {
     }
 }
 
-} // namespace pellorin
+} // namespace pellorin::cvr

@@ -6,8 +6,10 @@
 #include <QWidget>
 
 namespace pellorin {
-
 struct PellorinTheme;
+} // namespace pellorin
+
+namespace pellorin::cvr {
 
 // A read-only figure of the CVR grid, painted: the main text, an optional second line, a fill that
 // says what the figure is, an optional leading symbol and a hover feedback when it opens something.
@@ -79,4 +81,4 @@ private:
     QString m_value;
 };
 
-} // namespace pellorin
+} // namespace pellorin::cvr

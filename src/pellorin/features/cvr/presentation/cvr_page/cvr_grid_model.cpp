@@ -13,7 +13,7 @@
 #include <QTextDocument>
 #include <QVariantMap>
 
-namespace pellorin {
+namespace pellorin::cvr {
 
 namespace {
 
@@ -381,4 +381,4 @@ QVariant CvrGridModel::look(const CvrGridRow &row, int column, int role) const {
     }
 }
 
-} // namespace pellorin
+} // namespace pellorin::cvr

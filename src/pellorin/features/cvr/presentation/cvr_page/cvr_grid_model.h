@@ -9,7 +9,7 @@
 
 #include <functional>
 
-namespace pellorin {
+namespace pellorin::cvr {
 
 // One line of a CVR summary as its grid shows it: the line, what else of the record it shows, the
 // description's placeholder, and the figures worked out from them once when the row is made. Two
@@ -99,4 +99,4 @@ private:
     PellorinTheme m_theme;
 };
 
-} // namespace pellorin
+} // namespace pellorin::cvr

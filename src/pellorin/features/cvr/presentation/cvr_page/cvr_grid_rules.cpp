@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace pellorin {
+namespace pellorin::cvr {
 
 double cvrLargestRowAmount(const CvrRecord &record) {
     double largest = 0;
@@ -208,4 +208,4 @@ const QList<CvrTableColumn> &cvrTableColumns() {
     return columns;
 }
 
-} // namespace pellorin
+} // namespace pellorin::cvr

@@ -7,7 +7,7 @@
 
 #include <optional>
 
-namespace pellorin {
+namespace pellorin::cvr {
 
 // The sizes and fixed texts of the CVR page's grid, worked out apart from the widgets so that
 // they are the same numbers every time: the figure columns, the table split, row and tile heights,
@@ -88,4 +88,4 @@ struct CvrTableColumn {
 };
 const QList<CvrTableColumn> &cvrTableColumns();
 
-} // namespace pellorin
+} // namespace pellorin::cvr

@@ -24,7 +24,7 @@
 
 #include <memory>
 
-namespace pellorin {
+namespace pellorin::cvr {
 
 namespace {
 
@@ -466,4 +466,4 @@ QCoro::Task<> showCvrCostHistory(QWidget *parent, CvrHistoryAccess access) {
     return showCvrHistory(parent, std::move(access), CvrLineHistory::costs);
 }
 
-} // namespace pellorin
+} // namespace pellorin::cvr

@@ -9,7 +9,7 @@
 
 class QWidget;
 
-namespace pellorin {
+namespace pellorin::cvr {
 
 // What a line history reads and changes while it is open: the working line (null once it has
 // gone), the working record, the statement's approved variations, the line's automatic accrual, and
@@ -33,4 +33,4 @@ QCoro::Task<> showCvrApprovedChangeHistory(QWidget *parent, CvrHistoryAccess acc
 QCoro::Task<> showCvrCostHistory(QWidget *parent, CvrHistoryAccess access);
 QCoro::Task<> showCvrLineHistory(QWidget *parent, CvrLineHistory which, CvrHistoryAccess access);
 
-} // namespace pellorin
+} // namespace pellorin::cvr

@@ -6,7 +6,7 @@
 
 #include <cmath>
 
-namespace pellorin {
+namespace pellorin::cvr {
 
 qint64 cvrClientVariationTotalPence(const QList<CvrApprovedVariationSource> &sources) {
     qint64 total = 0;
@@ -145,4 +145,4 @@ void setCvrForecastFromHistory(CvrCostLine &line, const QString &text) {
     line.forecastManualOverride = true;
 }
 
-} // namespace pellorin
+} // namespace pellorin::cvr

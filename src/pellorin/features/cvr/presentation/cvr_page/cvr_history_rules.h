@@ -8,7 +8,7 @@
 
 #include <algorithm>
 
-namespace pellorin {
+namespace pellorin::cvr {
 
 // The line histories' rules: totals of approved variations, which statement variations belong to
 // or are offered to a line, the listing order and what the add forms accept. Pure.
@@ -61,4 +61,4 @@ std::optional<CvrCostEntry> readCvrCostEntry(const QDate &date, const QString &s
 bool setCvrAccrualFromHistory(CvrCostLine &line, const QString &text);
 void setCvrForecastFromHistory(CvrCostLine &line, const QString &text);
 
-} // namespace pellorin
+} // namespace pellorin::cvr

@@ -7,7 +7,7 @@
 
 #include <cmath>
 
-namespace pellorin {
+namespace pellorin::cvr {
 
 namespace {
 
@@ -305,4 +305,4 @@ CvrHistoryRowTexts cvrApprovedChangeRowTexts(const std::optional<QDate> &date, c
             cvrMoney(amount)};
 }
 
-} // namespace pellorin
+} // namespace pellorin::cvr

@@ -11,7 +11,7 @@
 
 #include <optional>
 
-namespace pellorin {
+namespace pellorin::cvr {
 
 // What a line row of the CVR grid shows, worked out in whole pence from the line, the record and
 // the line's programme progress: the derived figures, the texts that explain each calculation, the
@@ -131,4 +131,4 @@ CvrHistoryRowTexts cvrApprovedChangeRowTexts(const std::optional<QDate> &date, c
                                              const QString &reference, const QString &notes, double amount,
                                              std::optional<double> clientValue);
 
-} // namespace pellorin
+} // namespace pellorin::cvr

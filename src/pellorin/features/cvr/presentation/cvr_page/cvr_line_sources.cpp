@@ -11,7 +11,7 @@
 
 #include <algorithm>
 
-namespace pellorin {
+namespace pellorin::cvr {
 
 QStringList cvrSourceTrades(const std::optional<QString> &programmeStateJson, const StoredCommercialDocument &document,
                             const QString &statementId) {
@@ -91,4 +91,4 @@ void syncCvrRecordFully(CvrRecord &record, const QString &statementId, const std
     applyAutomaticCvrAccruals(record, programmeTradeProgressFromState(programmeStateJson));
 }
 
-} // namespace pellorin
+} // namespace pellorin::cvr

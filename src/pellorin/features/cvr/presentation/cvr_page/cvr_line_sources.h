@@ -12,7 +12,7 @@
 
 #include <optional>
 
-namespace pellorin {
+namespace pellorin::cvr {
 
 // How a live CVR record is kept in step with its sources and its lines' automatic figures. Each
 // function changes the record in place and never schedules a save: the results are stored with
@@ -43,4 +43,4 @@ void syncCvrRecordFully(CvrRecord &record, const QString &statementId, const std
                         const StoredCommercialDocument &document, const ProjectLabourModel &labour,
                         const QList<QDate> &weeks, const QDate &today);
 
-} // namespace pellorin
+} // namespace pellorin::cvr

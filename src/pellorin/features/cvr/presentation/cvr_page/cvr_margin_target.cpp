@@ -11,7 +11,7 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
-namespace pellorin {
+namespace pellorin::cvr {
 
 namespace {
 
@@ -98,4 +98,4 @@ void CvrMarginTarget::refresh(const CvrMarginTargetModel &model) {
     cvrMarginInk(m_gap, theme.tone(model.gap.ahead ? QStringLiteral("success") : QStringLiteral("danger")).ink);
 }
 
-} // namespace pellorin
+} // namespace pellorin::cvr

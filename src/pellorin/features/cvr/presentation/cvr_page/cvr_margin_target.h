@@ -9,7 +9,7 @@
 class QLabel;
 class QLineEdit;
 
-namespace pellorin {
+namespace pellorin::cvr {
 
 // What the margin target box shows for the period on screen.
 struct CvrMarginTargetModel {
@@ -50,4 +50,4 @@ private:
     bool m_ahead = false;
 };
 
-} // namespace pellorin
+} // namespace pellorin::cvr

@@ -32,7 +32,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-namespace pellorin {
+namespace pellorin::cvr {
 
 namespace {
 
@@ -195,12 +195,12 @@ void CvrPage::rebuild() {
     QWidget *body = nullptr;
     const CvrPageBodyKind kind = m_state ? m_state->bodyKind() : CvrPageBodyKind::projectLoading;
     switch (kind) {
-    case CvrPageBodyKind::projectLoading: body = new PellorinLoadingState(cvr_page_messages::loadingProject); break;
+    case CvrPageBodyKind::projectLoading: body = new PellorinLoadingState(cvr_page_state::loadingProject); break;
     case CvrPageBodyKind::projectError: body = failurePanel(m_state->errorText(), false); break;
-    case CvrPageBodyKind::memberLoading: body = new PellorinLoadingState(cvr_page_messages::checkingAccess); break;
+    case CvrPageBodyKind::memberLoading: body = new PellorinLoadingState(cvr_page_state::checkingAccess); break;
     case CvrPageBodyKind::accessDenied: body = accessPanel(); break;
     case CvrPageBodyKind::loading:
-        body = new PellorinLoadingState(cvr_page_messages::reconciling, cvr_page_messages::reconcilingDetail);
+        body = new PellorinLoadingState(cvr_page_state::reconciling, cvr_page_state::reconcilingDetail);
         break;
     case CvrPageBodyKind::loadFailed: body = failurePanel(m_state->errorText(), true); break;
     case CvrPageBodyKind::loaded: body = loadedBody(); break;
@@ -616,4 +616,4 @@ QCoro::Task<> CvrPage::openFinancialStatement() {
     cvrGo(target);
 }
 
-} // namespace pellorin
+} // namespace pellorin::cvr

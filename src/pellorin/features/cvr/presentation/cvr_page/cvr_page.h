@@ -19,10 +19,15 @@
 class QVBoxLayout;
 
 namespace pellorin {
-
 namespace state {
 class ProviderContainer;
 }
+class PellorinButton;
+class ProgrammeDefaultsStorage;
+} // namespace pellorin
+
+namespace pellorin::cvr {
+
 class CvrHero;
 class CvrMetricGrid;
 class CvrClosedBanner;
@@ -30,9 +35,6 @@ class CvrClosedReview;
 class CvrColumnGuide;
 class CvrRiskOpportunityPanel;
 class CvrCostSummary;
-class PellorinButton;
-
-class ProgrammeDefaultsStorage;
 
 // The title and report defaults of the workspace's documents for the CVR workbook: the stored map,
 // else (none, blank, not JSON, not an object, a key of the wrong type, no workspace or no storage)
@@ -125,4 +127,4 @@ private:
     std::optional<CvrDerivedFigures> m_panelFigures;
 };
 
-} // namespace pellorin
+} // namespace pellorin::cvr

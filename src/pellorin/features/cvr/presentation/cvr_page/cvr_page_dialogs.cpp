@@ -10,7 +10,7 @@
 #include <QLineEdit>
 #include <QPointer>
 
-namespace pellorin {
+namespace pellorin::cvr {
 
 namespace {
 
@@ -207,4 +207,4 @@ CvrPageDialogs cvrPageDialogs(QWidget *parent) {
     return dialogs;
 }
 
-} // namespace pellorin
+} // namespace pellorin::cvr

@@ -11,7 +11,7 @@
 
 class QWidget;
 
-namespace pellorin {
+namespace pellorin::cvr {
 
 // The CVR page's questions, each a dialog on `parent` that answers once it has closed (none or
 // false when cancelled, dismissed or destroyed with its parent). Enter confirms.
@@ -31,4 +31,4 @@ QString cvrClosePeriodText(const QDate &periodEnding, const QDate &nextPeriodEnd
 // The page's questions bound to these dialogs and the shared date picker, on `parent`.
 CvrPageDialogs cvrPageDialogs(QWidget *parent);
 
-} // namespace pellorin
+} // namespace pellorin::cvr

@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-namespace pellorin {
+namespace pellorin::cvr {
 
 QString cvrMoney(double pounds) { return formatPence(penceOf(pounds)); }
 
@@ -40,4 +40,4 @@ QList<QDate> cvrLabourWeeks(const Project &project, const QDate &today) {
     return weeks;
 }
 
-} // namespace pellorin
+} // namespace pellorin::cvr

@@ -7,7 +7,7 @@
 #include <QList>
 #include <QString>
 
-namespace pellorin {
+namespace pellorin::cvr {
 
 // The small shared rules of the CVR page: its money text, its amount reader, the key that names a
 // period and the calendar of periods and labour weeks. Pure; no clock is read unless passed in.
@@ -29,4 +29,4 @@ QList<QDate> cvrLabourWeeks(const Project &project, const QDate &today);
 
 inline constexpr int cvrLabourWeeksCap = 156;
 
-} // namespace pellorin
+} // namespace pellorin::cvr

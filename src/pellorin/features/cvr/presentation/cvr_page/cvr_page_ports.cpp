@@ -6,7 +6,7 @@
 #include "features/cvr/data/cvr_logging.h"
 #include "model/programme/data/programme_state_storage.h"
 
-namespace pellorin {
+namespace pellorin::cvr {
 
 namespace {
 
@@ -69,4 +69,4 @@ CvrPageStore cvrPageStore(std::shared_ptr<CvrStorage> cvr, std::shared_ptr<Comme
     return store;
 }
 
-} // namespace pellorin
+} // namespace pellorin::cvr

@@ -23,8 +23,10 @@
 #include <optional>
 
 namespace pellorin {
-
 class ProgrammeStateStorage;
+} // namespace pellorin
+
+namespace pellorin::cvr {
 
 // The reads and writes the CVR page works through. Every member is required, except that a store
 // without the copying or workbook members offers nothing to copy and no workbook.
@@ -91,4 +93,4 @@ struct CvrPageDialogs {
     std::function<QCoro::Task<std::optional<int>>(QList<CvrDuplicateChoice> choices, bool prelimsOnly)> duplicateChoice;
 };
 
-} // namespace pellorin
+} // namespace pellorin::cvr

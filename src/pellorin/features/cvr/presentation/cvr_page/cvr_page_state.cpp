@@ -19,7 +19,7 @@
 #include <algorithm>
 #include <utility>
 
-namespace pellorin {
+namespace pellorin::cvr {
 
 namespace detail {
 
@@ -74,7 +74,7 @@ QCoro::Task<> saveCvrOnClose(CvrPageStore store, QString projectId, std::shared_
         const QString failure = failureMessage(std::current_exception());
         qCWarning(lcCvr).noquote() << "Final CVR save failed:" << failure;
         if (reportFailure) {
-            reportFailure(cvr_page_messages::saveFailed + failure);
+            reportFailure(cvr_page_state::saveFailed + failure);
         }
     }
 }
@@ -284,7 +284,7 @@ QCoro::Task<> CvrPageState::onRemoteChange(std::optional<QString> deliveredRevis
         co_return;
     }
     if (!m_saved) {
-        Q_EMIT messageShown(cvr_page_messages::changedElsewhere);
+        Q_EMIT messageShown(cvr_page_state::changedElsewhere);
         co_return;
     }
     QPointer<CvrPageState> guard(this);
@@ -321,7 +321,7 @@ QCoro::Task<> CvrPageState::onRemoteChange(std::optional<QString> deliveredRevis
     setPayload(std::move(*payload));
     m_record = std::move(*candidate);
     refresh();
-    Q_EMIT messageShown(cvr_page_messages::updatedLive);
+    Q_EMIT messageShown(cvr_page_state::updatedLive);
 }
 
 void CvrPageState::changed() {
@@ -380,7 +380,7 @@ QCoro::Task<> CvrPageState::performSave(std::shared_ptr<detail::CvrSaveRun> run)
         if (!reloaded) {
             m_saving = false;
             refresh();
-            Q_EMIT messageShown(cvr_page_messages::saveFailed + failure);
+            Q_EMIT messageShown(cvr_page_state::saveFailed + failure);
             break;
         }
         if (m_record && copy->updatedAt) {
@@ -518,7 +518,7 @@ QCoro::Task<> CvrPageState::pickPeriod() {
         for (const CvrRecord &record : m_payload->records) {
             if (record.isClosed() && record.financialStatementId == m_record->financialStatementId &&
                 record.periodEnding == *chosen) {
-                Q_EMIT messageShown(cvr_page_messages::periodAlreadyClosed);
+                Q_EMIT messageShown(cvr_page_state::periodAlreadyClosed);
                 co_return;
             }
         }
@@ -576,7 +576,7 @@ QCoro::Task<> CvrPageState::closeCurrentPeriod() {
         co_return;
     }
     if (!reloaded) {
-        Q_EMIT messageShown(cvr_page_messages::closeFailed + failure);
+        Q_EMIT messageShown(cvr_page_state::closeFailed + failure);
         co_return;
     }
     std::optional<CvrRecord> open = openRecordOf(*reloaded, closing.financialStatementId);
@@ -584,7 +584,7 @@ QCoro::Task<> CvrPageState::closeCurrentPeriod() {
     m_record = open ? std::move(*open) : std::move(*nextRecord);
     m_saved = true;
     refresh();
-    Q_EMIT messageShown(formatDatePattern(ending, u"dd MMM yyyy") + cvr_page_messages::periodClosed);
+    Q_EMIT messageShown(formatDatePattern(ending, u"dd MMM yyyy") + cvr_page_state::periodClosed);
 }
 
 void CvrPageState::toggleRisks() {
@@ -784,7 +784,7 @@ void CvrPageState::refreshProgrammeTrades() {
         return;
     }
     refresh();
-    Q_EMIT messageShown(cvr_page_messages::allTradesPresent);
+    Q_EMIT messageShown(cvr_page_state::allTradesPresent);
 }
 
 void CvrPageState::refreshSuggestedAccrual(const QString &lineId) {
@@ -846,7 +846,7 @@ QCoro::Task<> CvrPageState::duplicate(bool prelimsOnly) {
     refresh();
     const QList<CvrDuplicateChoice> choices = cvrDuplicateChoices(projects, m_options.projectId, documents);
     if (choices.isEmpty() || !m_dialogs.duplicateChoice) {
-        Q_EMIT messageShown(cvr_copy_messages::noCandidates);
+        Q_EMIT messageShown(cvr_copy_dialogs::noCandidates);
         co_return;
     }
     QCoro::Task<std::optional<int>> asking = m_dialogs.duplicateChoice(choices, prelimsOnly);
@@ -861,8 +861,7 @@ QCoro::Task<> CvrPageState::duplicate(bool prelimsOnly) {
         }
         copyCvrPrelimsStructure(chosen.record, *m_record);
         changed();
-        Q_EMIT messageShown(cvr_copy_messages::prelimsCopied + chosen.projectName +
-                            cvr_copy_messages::prelimsCopiedEnd);
+        Q_EMIT messageShown(cvr_copy_dialogs::prelimsCopied + chosen.projectName + cvr_copy_dialogs::prelimsCopiedEnd);
         co_return;
     }
     const QString statementId = m_record->financialStatementId;
@@ -874,8 +873,7 @@ QCoro::Task<> CvrPageState::duplicate(bool prelimsOnly) {
                          copy);
     m_record = std::move(copy);
     changed();
-    Q_EMIT messageShown(cvr_copy_messages::structureCopied + chosen.projectName +
-                        cvr_copy_messages::structureCopiedEnd);
+    Q_EMIT messageShown(cvr_copy_dialogs::structureCopied + chosen.projectName + cvr_copy_dialogs::structureCopiedEnd);
 }
 
 QCoro::Task<> CvrPageState::downloadExcel() {
@@ -927,7 +925,7 @@ QCoro::Task<> CvrPageState::downloadExcel() {
     } catch (...) {
         const QString failure = failureMessage(std::current_exception());
         if (guard && !m_disposed) {
-            Q_EMIT messageShown(cvr_workbook_messages::failed + failure);
+            Q_EMIT messageShown(cvr_workbook_download::failed + failure);
         }
         co_return;
     }
@@ -1163,4 +1161,4 @@ void CvrPageState::dispose() {
                   QCoreApplication::instance(), lcCvr);
 }
 
-} // namespace pellorin
+} // namespace pellorin::cvr

@@ -15,9 +15,9 @@
 #include <memory>
 #include <optional>
 
-namespace pellorin {
+namespace pellorin::cvr {
 
-namespace cvr_page_messages {
+namespace cvr_page_state {
 inline const QString saveFailed = QStringLiteral("CVR could not be saved: ");
 inline const QString changedElsewhere =
     QStringLiteral("The Financial Statement or CVR changed elsewhere. Save or reload before continuing.");
@@ -31,7 +31,7 @@ inline const QString checkingAccess = QStringLiteral("Checking commercial access
 inline const QString reconciling = QStringLiteral("Reconciling the live CVR");
 inline const QString reconcilingDetail =
     QStringLiteral("Loading Financial Statement, programme and labour information.");
-} // namespace cvr_page_messages
+} // namespace cvr_page_state
 
 namespace detail {
 // The outcome of one save operation, which several callers may await.
@@ -279,4 +279,4 @@ private:
     bool m_remoteDelivered = false; // the feed has delivered once
 };
 
-} // namespace pellorin
+} // namespace pellorin::cvr

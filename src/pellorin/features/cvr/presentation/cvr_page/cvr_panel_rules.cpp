@@ -6,7 +6,7 @@
 
 #include <cmath>
 
-namespace pellorin {
+namespace pellorin::cvr {
 
 namespace {
 
@@ -150,4 +150,4 @@ QString cvrPostingLineName(const CvrRecord &record, const QString &lineId) {
     return QStringLiteral("Removed line");
 }
 
-} // namespace pellorin
+} // namespace pellorin::cvr

@@ -6,7 +6,7 @@
 #include <QList>
 #include <QString>
 
-namespace pellorin {
+namespace pellorin::cvr {
 
 // What the risks and opportunities panel and the cost reconciliation panel show, worked out from
 // the working record alone. Pure: the panels paint these and change nothing.
@@ -74,4 +74,4 @@ QList<CvrPostingRow> cvrContraChargeHistory(const CvrRecord &record);
 // The description of the record's first line with that id, else "Removed line".
 QString cvrPostingLineName(const CvrRecord &record, const QString &lineId);
 
-} // namespace pellorin
+} // namespace pellorin::cvr

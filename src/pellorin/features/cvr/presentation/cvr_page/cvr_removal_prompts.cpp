@@ -2,7 +2,7 @@
 
 #include "features/cvr/presentation/cvr_page/cvr_page_library.h"
 
-namespace pellorin {
+namespace pellorin::cvr {
 
 namespace {
 
@@ -88,4 +88,4 @@ CvrConfirmPrompt cvrRemoveLinePrompt(const CvrCostLine &line) {
     return prompt;
 }
 
-} // namespace pellorin
+} // namespace pellorin::cvr

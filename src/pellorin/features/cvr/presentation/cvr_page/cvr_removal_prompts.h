@@ -5,7 +5,7 @@
 #include <QList>
 #include <QString>
 
-namespace pellorin {
+namespace pellorin::cvr {
 
 // What a removal asks before it goes ahead: the dialog's title, its text and the (red) confirm
 // button's label. The refusing button reads "Keep summary" or "Keep row".
@@ -25,4 +25,4 @@ QList<const CvrCostLine *> cvrSectionLines(const CvrRecord &record, const QStrin
 CvrConfirmPrompt cvrRemoveSummaryPrompt(const CvrRecord &record, const CvrSectionDefinition &section);
 CvrConfirmPrompt cvrRemoveLinePrompt(const CvrCostLine &line);
 
-} // namespace pellorin
+} // namespace pellorin::cvr

@@ -16,7 +16,7 @@
 #include <cmath>
 #include <memory>
 
-namespace pellorin {
+namespace pellorin::cvr {
 
 std::optional<CvrRiskOpportunityForm> readCvrRiskOpportunityForm(CvrRiskOpportunityType type,
                                                                  const QString &description, const QString &valueText,
@@ -114,4 +114,4 @@ showCvrRiskOpportunityDialog(QWidget *parent, std::optional<CvrRiskOpportunity> 
     co_return *answer;
 }
 
-} // namespace pellorin
+} // namespace pellorin::cvr

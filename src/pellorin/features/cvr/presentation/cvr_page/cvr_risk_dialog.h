@@ -9,7 +9,7 @@
 
 class QWidget;
 
-namespace pellorin {
+namespace pellorin::cvr {
 
 // What the risk and opportunity dialog answers: texts trimmed, the value a magnitude in pounds held
 // to whole pence.
@@ -40,4 +40,4 @@ showCvrRiskOpportunityDialog(QWidget *parent, std::optional<CvrRiskOpportunity> 
 CvrRiskOpportunity cvrRiskOpportunityFrom(const CvrRiskOpportunityForm &form,
                                           std::optional<CvrRiskOpportunity> existing);
 
-} // namespace pellorin
+} // namespace pellorin::cvr

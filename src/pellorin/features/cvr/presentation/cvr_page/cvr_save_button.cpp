@@ -1,6 +1,6 @@
 #include "features/cvr/presentation/cvr_page/cvr_save_button.h"
 
-namespace pellorin {
+namespace pellorin::cvr {
 
 CvrSaveButton cvrSaveButton(CvrWorkingRecord record, bool saving, bool saved) {
     const QString saveTip = QStringLiteral("Save this live CVR position securely to Supabase.");
@@ -23,4 +23,4 @@ CvrSaveButton cvrSaveButton(CvrWorkingRecord record, bool saving, bool saved) {
     return {CvrSaveButton::Icon::save, QStringLiteral("Save"), saveTip, true};
 }
 
-} // namespace pellorin
+} // namespace pellorin::cvr

@@ -2,7 +2,7 @@
 
 #include <QString>
 
-namespace pellorin {
+namespace pellorin::cvr {
 
 // The CVR page's save button for the working record's state.
 struct CvrSaveButton {
@@ -16,4 +16,4 @@ struct CvrSaveButton {
 enum class CvrWorkingRecord { none, open, closed };
 CvrSaveButton cvrSaveButton(CvrWorkingRecord record, bool saving, bool saved);
 
-} // namespace pellorin
+} // namespace pellorin::cvr

@@ -10,7 +10,7 @@
 #include <QHeaderView>
 #include <QScrollBar>
 
-namespace pellorin {
+namespace pellorin::cvr {
 
 CvrSectionGrid::CvrSectionGrid(CvrGridEdits edits, CvrSectionGridRequests requests, int rowHeight, QWidget *parent)
     : RegisterView(parent), m_lines(new CvrGridModel(std::move(edits), PellorinTheme::of(parent), this)),
@@ -109,4 +109,4 @@ void CvrSectionGrid::setFigureColumnWidth(int width) {
 
 void CvrSectionGrid::fitHeight() { setFixedHeight(contentHeight()); }
 
-} // namespace pellorin
+} // namespace pellorin::cvr

@@ -5,7 +5,7 @@
 
 #include <functional>
 
-namespace pellorin {
+namespace pellorin::cvr {
 
 // The dialogs and removal a CVR grid's cells ask for, by line id; one not given does nothing.
 struct CvrSectionGridRequests {
@@ -40,4 +40,4 @@ private:
     int m_figureWidth = 0;
 };
 
-} // namespace pellorin
+} // namespace pellorin::cvr

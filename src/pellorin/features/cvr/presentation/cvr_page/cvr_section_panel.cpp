@@ -30,7 +30,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace pellorin {
+namespace pellorin::cvr {
 
 namespace {
 
@@ -461,4 +461,4 @@ void CvrColumnGuide::layoutCards() {
     }
 }
 
-} // namespace pellorin
+} // namespace pellorin::cvr

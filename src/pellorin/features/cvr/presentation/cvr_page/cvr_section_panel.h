@@ -13,9 +13,12 @@ class QMenu;
 class QToolButton;
 
 namespace pellorin {
+class PellorinButton;
+} // namespace pellorin
+
+namespace pellorin::cvr {
 
 class CvrSectionGrid;
-class PellorinButton;
 
 // The dialogs the grid's cells open for a line; one not given does nothing.
 struct CvrGridOpeners {
@@ -103,4 +106,4 @@ private:
     int m_columns = 1;
 };
 
-} // namespace pellorin
+} // namespace pellorin::cvr

@@ -8,7 +8,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 
-namespace pellorin {
+namespace pellorin::cvr {
 
 CvrSummariesHeading::CvrSummariesHeading(CvrSummariesHeadingActions actions, QWidget *parent) : QWidget(parent) {
     setObjectName(QStringLiteral("cvrSummariesHeading"));
@@ -43,4 +43,4 @@ CvrSummariesHeading::CvrSummariesHeading(CvrSummariesHeadingActions actions, QWi
 
 void CvrSummariesHeading::refresh(bool transfersEnabled) { m_transfers->setEnabled(transfersEnabled); }
 
-} // namespace pellorin
+} // namespace pellorin::cvr

@@ -5,9 +5,11 @@
 #include <functional>
 
 namespace pellorin {
-
 class PellorinButton;
 class PellorinValueKeyButton;
+} // namespace pellorin
+
+namespace pellorin::cvr {
 
 struct CvrSummariesHeadingActions {
     std::function<void()> transfers;
@@ -32,4 +34,4 @@ private:
     PellorinValueKeyButton *m_valueKey = nullptr;
 };
 
-} // namespace pellorin
+} // namespace pellorin::cvr

@@ -21,7 +21,7 @@
 
 #include <cmath>
 
-namespace pellorin {
+namespace pellorin::cvr {
 
 namespace {
 
@@ -604,4 +604,4 @@ void CvrCostSummary::placeTiles() {
     m_tileGrid->setFixedHeight(rows * cvrCostTileHeight + (rows - 1) * cvrCostTileGap);
 }
 
-} // namespace pellorin
+} // namespace pellorin::cvr

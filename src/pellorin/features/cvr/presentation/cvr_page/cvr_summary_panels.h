@@ -13,8 +13,10 @@ class QToolButton;
 class QVBoxLayout;
 
 namespace pellorin {
-
 class PellorinButton;
+} // namespace pellorin
+
+namespace pellorin::cvr {
 
 // A box of the risks panel's totals bar, painted: a small bold label over the value, which stays on
 // one line and is elided when too long.
@@ -128,4 +130,4 @@ private:
     QString m_signature;
 };
 
-} // namespace pellorin
+} // namespace pellorin::cvr

@@ -22,7 +22,7 @@
 
 #include <memory>
 
-namespace pellorin {
+namespace pellorin::cvr {
 
 namespace {
 
@@ -278,4 +278,4 @@ QCoro::Task<std::optional<CvrRegisterEdit>> showCvrTransferRegister(QWidget *par
     co_return *chosen;
 }
 
-} // namespace pellorin
+} // namespace pellorin::cvr

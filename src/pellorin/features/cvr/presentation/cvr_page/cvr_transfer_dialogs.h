@@ -9,7 +9,7 @@
 
 class QWidget;
 
-namespace pellorin {
+namespace pellorin::cvr {
 
 // The dialogs of the live record's transfers and contra-charges. Each answers once it has closed;
 // Cancel, Escape or the parent going answers none.
@@ -45,4 +45,4 @@ struct CvrRegisterAccess {
 // amending closes the register and answers the entry.
 QCoro::Task<std::optional<CvrRegisterEdit>> showCvrTransferRegister(QWidget *parent, CvrRegisterAccess access);
 
-} // namespace pellorin
+} // namespace pellorin::cvr

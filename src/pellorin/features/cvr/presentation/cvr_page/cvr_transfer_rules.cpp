@@ -5,7 +5,7 @@
 
 #include <QDateTime>
 
-namespace pellorin {
+namespace pellorin::cvr {
 
 namespace {
 
@@ -210,4 +210,4 @@ QString cvrDeleteTransferText(const QString &deletionLabel) {
            QStringLiteral(" will be removed and both affected CVR rows will be reversed automatically.");
 }
 
-} // namespace pellorin
+} // namespace pellorin::cvr

@@ -8,7 +8,7 @@
 
 #include <optional>
 
-namespace pellorin {
+namespace pellorin::cvr {
 
 // The local postings between two lines of the live record: budget transfers, client value
 // transfers and contra-charges. Pure: the texts and forms of their dialogs, applying a confirmed
@@ -79,4 +79,4 @@ QList<CvrRegisterRow> cvrTransferRegisterRows(const CvrRecord &record);
 // "This cost-budget transfer will be removed and both affected CVR rows will be reversed automatically."
 QString cvrDeleteTransferText(const QString &deletionLabel);
 
-} // namespace pellorin
+} // namespace pellorin::cvr

@@ -2,7 +2,7 @@
 
 #include <QLineEdit>
 
-namespace pellorin {
+namespace pellorin::cvr {
 
 namespace {
 
@@ -30,4 +30,4 @@ void CvrTypingDelegate::setEditorData(QWidget *editor, const QModelIndex &index)
     editor->setProperty(ctdSeeded, true);
 }
 
-} // namespace pellorin
+} // namespace pellorin::cvr

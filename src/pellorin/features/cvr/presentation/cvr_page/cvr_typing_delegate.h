@@ -2,7 +2,7 @@
 
 #include "shared/register/register_tile_delegate.h"
 
-namespace pellorin {
+namespace pellorin::cvr {
 
 // The CVR grid's cells, drawn as tiles, whose line editors write through as the user types: every
 // change of an editor's text is committed at once, so the figures the line drives (totals, margins)
@@ -19,4 +19,4 @@ public:
     void setEditorData(QWidget *editor, const QModelIndex &index) const override;
 };
 
-} // namespace pellorin
+} // namespace pellorin::cvr

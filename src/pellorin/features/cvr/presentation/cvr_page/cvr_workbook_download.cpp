@@ -3,7 +3,7 @@
 #include "core/values/en_gb_format.h"
 #include "features/cvr/presentation/cvr_page/cvr_line_sources.h"
 
-namespace pellorin {
+namespace pellorin::cvr {
 
 namespace {
 
@@ -50,4 +50,4 @@ QString cvrWorkbookDownloadedMessage(const CvrRecord &record) {
     return period + QStringLiteral(" CVR Excel downloaded.");
 }
 
-} // namespace pellorin
+} // namespace pellorin::cvr

@@ -12,12 +12,12 @@
 
 #include <optional>
 
-namespace pellorin {
+namespace pellorin::cvr {
 
-namespace cvr_workbook_messages {
+namespace cvr_workbook_download {
 // Followed by the error's text.
 inline const QString failed = QStringLiteral("CVR Excel could not be created. ");
-} // namespace cvr_workbook_messages
+} // namespace cvr_workbook_download
 
 // What the workbook of the period on screen is made from.
 struct CvrWorkbookSources {
@@ -41,4 +41,4 @@ CvrXlsxData cvrWorkbookInputs(const CvrWorkbookSources &sources);
 // "Live CVR Excel downloaded." or "Closed 31 Mar 2025 CVR Excel downloaded.".
 QString cvrWorkbookDownloadedMessage(const CvrRecord &record);
 
-} // namespace pellorin
+} // namespace pellorin::cvr

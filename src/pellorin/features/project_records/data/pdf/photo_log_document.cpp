@@ -10,15 +10,14 @@
 #include <QLocale>
 #include <QtConcurrent>
 
-namespace pellorin::recordpdf {
+namespace pellorin::project_records::photo_log_document {
 
 namespace {
-namespace photolog {
 
 using pdfkit::Block;
-using sharedrecordpdf::Colours;
-using sharedrecordpdf::outlined;
-using sharedrecordpdf::style;
+using shared_record_pdf_kit::Colours;
+using shared_record_pdf_kit::outlined;
+using shared_record_pdf_kit::style;
 
 const QLocale &britishDates() {
     static const QLocale uk(QLocale::English, QLocale::UnitedKingdom);
@@ -48,19 +47,19 @@ Block photoDateHeading(const QDate &day, qsizetype photos, bool continued, const
     pdfkit::BoxStyle band = outlined(0.7, colours.accent, colours.headingFill, 4, 0);
     band.padding = QMarginsF(10, 6, 10, 6);
     return pdfkit::box(
-        pdfkit::row({pdfkit::expanded(pdfkit::text(text, style(9, colours.ink, true).withMaxLines(1))),
-                     pdfkit::hspace(8),
-                     pdfkit::text(countText(photos, QStringLiteral("photo")) + QStringLiteral(" on this page"),
-                                  style(7, colours.muted, true))},
-                    pdfkit::FlexOptions{pdfkit::MainAlign::Start, pdfkit::CrossAlign::Center, 0}),
+        pdfkit::row(
+            {pdfkit::expanded(pdfkit::text(text, style(9, colours.ink, true).withMaxLines(1))), pdfkit::hspace(8),
+             pdfkit::text(recordpdf::countText(photos, QStringLiteral("photo")) + QStringLiteral(" on this page"),
+                          style(7, colours.muted, true))},
+            pdfkit::FlexOptions{pdfkit::MainAlign::Start, pdfkit::CrossAlign::Center, 0}),
         band);
 }
 
 Block photoGridTile(const PhotoLogPhoto &entry, const Colours &colours, int number, qreal imageHeight) {
     const ProjectActionItem &record = entry.record;
-    const QDateTime created = recordLocalTime(record.createdAt);
+    const QDateTime created = recordpdf::recordLocalTime(record.createdAt);
     QList<Block> blocks{
-        sharedrecordpdf::photoBox(entry.bytes, entry.bytes ? imageHeight : 110, 0.5, 9, colours),
+        shared_record_pdf_kit::photoBox(entry.bytes, entry.bytes ? imageHeight : 110, 0.5, 9, colours),
         pdfkit::vspace(7),
         pdfkit::row(
             {pdfkit::box(Block(), pdfkit::BoxStyle{}.withBackground(colours.accent).withWidth(22).withHeight(3)),
@@ -77,8 +76,8 @@ Block photoGridTile(const PhotoLogPhoto &entry, const Colours &colours, int numb
                      style(7.5, std::nullopt, true)),
         pdfkit::vspace(3),
         pdfkit::text(record.title, style(7.5, colours.muted).withMaxLines(2))};
-    const QString note = recordPhotoNote(record, entry.photoIndex);
-    if (!note.isEmpty() || !isDiaryRecord(record)) {
+    const QString note = recordpdf::recordPhotoNote(record, entry.photoIndex);
+    if (!note.isEmpty() || !recordpdf::isDiaryRecord(record)) {
         blocks << pdfkit::vspace(4)
                << pdfkit::box(pdfkit::text(note.isEmpty() ? QStringLiteral("No notes recorded.") : note,
                                            style(7.5).withMaxLines(3)),
@@ -113,7 +112,7 @@ Block photoNoteCard(const PhotoLogNote &note, const Colours &colours) {
                                                             style(9, std::nullopt, true)),
                                                pdfkit::vspace(3),
                                                pdfkit::text(record.displayReference() + QStringLiteral(" | ") +
-                                                                recordLocalTimeText(record.createdAt),
+                                                                recordpdf::recordLocalTimeText(record.createdAt),
                                                             style(7.5, colours.muted)),
                                                pdfkit::vspace(5), pdfkit::text(note.note, style(8.5))}),
                                outlined(0.7, colours.line, colours.softFill, 4, 8))),
@@ -123,34 +122,39 @@ Block photoNoteCard(const PhotoLogNote &note, const Colours &colours) {
 // Each photo is prepared once, on the pool, and its bytes serve the portrait test and the page.
 QList<PhotoLogPhoto> preparedPhotos(QList<PhotoLogPhoto> photos) {
     QtConcurrent::blockingMap(photos, [](PhotoLogPhoto &photo) {
-        photo.bytes = recordPhotoBytes(photo.source, PhotoProfile::Compact);
+        photo.bytes = recordpdf::recordPhotoBytes(photo.source, recordpdf::PhotoProfile::Compact);
         photo.portrait = isPortraitPhoto(photo.bytes);
         photo.source.clear();
     });
     return photos;
 }
 
-} // namespace photolog
 } // namespace
+
+} // namespace pellorin::project_records::photo_log_document
+
+namespace pellorin::recordpdf {
 
 pdfkit::Document photoLogDocument(const QList<ProjectActionItem> &allRecords, const ProgrammeTitleDefaults &defaults,
                                   const Project &project, const QList<ProjectActionItem> &records,
                                   const QDateTime &issuedAt) {
-    using namespace photolog;
+    using namespace project_records;
+    using namespace project_records::photo_log_document;
     const std::optional<ProjectActionItem> report = latestSiteReport(allRecords);
     const QList<PhotoLogPhoto> ordered = photoLogOrder(preparedPhotos(photoLogPhotos(records)));
-    const std::optional<QByteArray> logo = sharedrecordpdf::resolvedLogo(defaults);
-    const Colours colours = sharedrecordpdf::colours();
+    const std::optional<QByteArray> logo = shared_record_pdf_kit::resolvedLogo(defaults);
+    const Colours colours = shared_record_pdf_kit::colours();
     const QString visit = photoLogVisitLabel(report);
     const QMarginsF photoMargins(36, 34, 36, 34);
-    pdfkit::Document document = sharedrecordpdf::document(QStringLiteral("Photo Log Report"), photoMargins, colours);
+    pdfkit::Document document =
+        shared_record_pdf_kit::document(QStringLiteral("Photo Log Report"), photoMargins, colours);
     document.author = defaults.companyName;
 
-    const Block header =
-        sharedrecordpdf::header(colours, defaults, issuedAt, logo, project,
-                                visit + QStringLiteral(" | ") + countText(ordered.size(), QStringLiteral("photo")) +
-                                    QStringLiteral(" | Prepared by ") + defaults.companyName,
-                                QStringLiteral("Photo Log Report"));
+    const Block header = shared_record_pdf_kit::header(colours, defaults, issuedAt, logo, project,
+                                                       visit + QStringLiteral(" | ") +
+                                                           countText(ordered.size(), QStringLiteral("photo")) +
+                                                           QStringLiteral(" | Prepared by ") + defaults.companyName,
+                                                       QStringLiteral("Photo Log Report"));
     const Block summary = photoSummary(ordered.size(), visit, project.projectName, colours);
     const QList<PhotoLogPage> pages = photoLogPages(ordered);
     for (qsizetype index = 0; index < pages.size(); ++index) {
@@ -175,7 +179,7 @@ pdfkit::Document photoLogDocument(const QList<ProjectActionItem> &allRecords, co
         const qreal width = pdfkit::PageFormat::a4().withMargins(photoMargins).contentWidth();
         const qreal left =
             pdfkit::PageFormat::a4Height - photoMargins.top() - photoMargins.bottom() - document.footerSpacing -
-            measure.blockSize(sharedrecordpdf::footer({}, colours), width).height() -
+            measure.blockSize(shared_record_pdf_kit::footer({}, colours), width).height() -
             measure.blockSize(header, width).height() - 16 - measure.blockSize(summary, width).height() - 10 - 1;
         document.body << pdfkit::box(
             pdfkit::column({pdfkit::text(QStringLiteral("No photos are available for this report."),
@@ -188,15 +192,15 @@ pdfkit::Document photoLogDocument(const QList<ProjectActionItem> &allRecords, co
     if (!notes.isEmpty()) {
         pdfkit::DocumentSection section;
         section.format = pdfkit::PageFormat::a4().withMargins(QMarginsF(36, 34, 36, 38));
-        const Block notesHeader = sharedrecordpdf::header(colours, defaults, issuedAt, logo, project,
-                                                          visit + QStringLiteral(" | Complete saved notes for ") +
-                                                              countText(notes.size(), QStringLiteral("photo")),
-                                                          QStringLiteral("Photo Log Notes"));
+        const Block notesHeader = shared_record_pdf_kit::header(colours, defaults, issuedAt, logo, project,
+                                                                visit + QStringLiteral(" | Complete saved notes for ") +
+                                                                    countText(notes.size(), QStringLiteral("photo")),
+                                                                QStringLiteral("Photo Log Notes"));
         section.header = [notesHeader](const pdfkit::PageInfo &) { return notesHeader; };
         section.headerSpacing = 16;
         section.footer = document.footer;
         section.footerSpacing = document.footerSpacing;
-        section.body << sharedrecordpdf::sectionHeading(QStringLiteral("Photo evidence notes"), colours)
+        section.body << shared_record_pdf_kit::sectionHeading(QStringLiteral("Photo evidence notes"), colours)
                      << pdfkit::vspace(9);
         for (const PhotoLogNote &note : notes) {
             section.body << photoNoteCard(note, colours);

@@ -11,7 +11,7 @@
 
 #include <algorithm>
 
-namespace pellorin::recordpdf {
+namespace pellorin::project_records::progress_meeting_document {
 
 namespace {
 
@@ -19,9 +19,9 @@ using pdfkit::Block;
 using pdfkit::CrossAlign;
 using pdfkit::FlexOptions;
 using pdfkit::MainAlign;
-using sharedrecordpdf::Colours;
-using sharedrecordpdf::outlined;
-using sharedrecordpdf::style;
+using shared_record_pdf_kit::Colours;
+using shared_record_pdf_kit::outlined;
+using shared_record_pdf_kit::style;
 
 Block statusChip(const QString &text, QColor colour, const Colours &colours) {
     pdfkit::BoxStyle chip = pdfkit::BoxStyle{}.withBackground(colour);
@@ -31,7 +31,7 @@ Block statusChip(const QString &text, QColor colour, const Colours &colours) {
 }
 
 QString dateOr(const std::optional<Instant> &value, const QString &fallback) {
-    return value ? formatDateDotted(recordLocalDay(*value)) : fallback;
+    return value ? formatDateDotted(recordpdf::recordLocalDay(*value)) : fallback;
 }
 
 Block actionRow(const ProjectActionItem &record, bool carried, const Colours &colours) {
@@ -43,7 +43,8 @@ Block actionRow(const ProjectActionItem &record, bool carried, const Colours &co
         main << pdfkit::text(details, style(9));
     }
     main << pdfkit::vspace(4)
-         << pdfkit::text(meetingRecordMetadata(record).join(QStringLiteral(" | ")), style(7.5, colours.muted));
+         << pdfkit::text(recordpdf::meetingRecordMetadata(record).join(QStringLiteral(" | ")),
+                         style(7.5, colours.muted));
     if (carried) {
         main << pdfkit::text(QStringLiteral("Carried forward"), style(7.5, colours.muted));
     }
@@ -65,7 +66,7 @@ Block actionRow(const ProjectActionItem &record, bool carried, const Colours &co
 }
 
 Block recordCard(const ProjectActionItem &record, const Colours &colours) {
-    QString line = record.displayReference() + QStringLiteral(" | ") + recordLocalTimeText(record.createdAt);
+    QString line = record.displayReference() + QStringLiteral(" | ") + recordpdf::recordLocalTimeText(record.createdAt);
     const QString owner = record.ownerName.value_or(QString()).trimmed();
     if (!owner.isEmpty()) {
         line += QStringLiteral(" | Owner: ") + owner;
@@ -79,10 +80,10 @@ Block recordCard(const ProjectActionItem &record, const Colours &colours) {
         blocks << pdfkit::vspace(6) << pdfkit::text(details, style(9.5));
     }
     blocks << pdfkit::vspace(6)
-           << pdfkit::box(
-                  pdfkit::text(meetingRecordMetadata(record).join(QStringLiteral(" | ")), style(7.8, colours.muted)),
-                  outlined(0.45, colours.line, colours.softFill, 3, 5));
-    const QString response = meetingClientResponse(record);
+           << pdfkit::box(pdfkit::text(recordpdf::meetingRecordMetadata(record).join(QStringLiteral(" | ")),
+                                       style(7.8, colours.muted)),
+                          outlined(0.45, colours.line, colours.softFill, 3, 5));
+    const QString response = recordpdf::meetingClientResponse(record);
     if (!response.isEmpty()) {
         blocks << pdfkit::vspace(6) << pdfkit::text(response, style(8.2, colours.muted));
     }
@@ -93,11 +94,11 @@ Block recordCard(const ProjectActionItem &record, const Colours &colours) {
 
 Block meetingPhotoTile(const ProjectActionItem &record, int number, const QString &source, const Colours &colours) {
     // The prepared bytes always decode; none means the photo is shown as unavailable.
-    const std::optional<QByteArray> bytes = recordPhotoBytes(source);
-    QList<Block> blocks{sharedrecordpdf::photoBox(bytes, 132, 0.45, 8.5, colours), pdfkit::vspace(5),
+    const std::optional<QByteArray> bytes = recordpdf::recordPhotoBytes(source);
+    QList<Block> blocks{shared_record_pdf_kit::photoBox(bytes, 132, 0.45, 8.5, colours), pdfkit::vspace(5),
                         pdfkit::text(QStringLiteral("Photo %1 - ").arg(number) + record.displayReference(),
                                      style(8.5, std::nullopt, true))};
-    const QString note = recordPhotoNote(record, number);
+    const QString note = recordpdf::recordPhotoNote(record, number);
     if (!note.isEmpty()) {
         blocks << pdfkit::vspace(3) << pdfkit::text(note, style(7.5, colours.muted).withMaxLines(2));
     }
@@ -127,7 +128,7 @@ QList<Block> recordElements(const ProjectActionItem &record, const Colours &colo
     }
     QList<Block> notes;
     for (qsizetype i = 0; i < photos.size(); ++i) {
-        const QString note = recordPhotoNote(record, i + 1);
+        const QString note = recordpdf::recordPhotoNote(record, i + 1);
         if (!note.isEmpty()) {
             notes << pdfkit::text(QStringLiteral("Photo %1: ").arg(i + 1) + note, style(8, colours.muted));
         }
@@ -143,9 +144,15 @@ QList<Block> recordElements(const ProjectActionItem &record, const Colours &colo
 
 } // namespace
 
+} // namespace pellorin::project_records::progress_meeting_document
+
+namespace pellorin::recordpdf {
+
 pdfkit::Document progressMeetingDocument(const QList<ProjectActionItem> &allRecords,
                                          const ProgrammeTitleDefaults &defaults, const Project &project,
                                          const QList<ProjectActionItem> &records, const QDateTime &issuedAt) {
+    using namespace project_records;
+    using namespace project_records::progress_meeting_document;
     const std::optional<ProjectActionItem> report = latestSiteReport(allRecords);
     QList<ProjectActionItem> visit = report ? siteReportItems(allRecords, *report) : records;
     if (visit.isEmpty()) {
@@ -180,18 +187,18 @@ pdfkit::Document progressMeetingDocument(const QList<ProjectActionItem> &allReco
     }
     info << QStringLiteral("Prepared by ") + defaults.companyName;
 
-    const Colours colours = sharedrecordpdf::colours();
+    const Colours colours = shared_record_pdf_kit::colours();
     pdfkit::Document document =
-        sharedrecordpdf::document(QStringLiteral("Progress meeting"), QMarginsF(36, 34, 36, 38), colours);
-    document.firstPageHeader =
-        [header = sharedrecordpdf::header(colours, defaults, issuedAt, sharedrecordpdf::resolvedLogo(defaults), project,
-                                          info.join(QStringLiteral(" | ")),
-                                          progressMeetingTitle(report))](const pdfkit::PageInfo &) { return header; };
+        shared_record_pdf_kit::document(QStringLiteral("Progress meeting"), QMarginsF(36, 34, 36, 38), colours);
+    document.firstPageHeader = [header = shared_record_pdf_kit::header(
+                                    colours, defaults, issuedAt, shared_record_pdf_kit::resolvedLogo(defaults), project,
+                                    info.join(QStringLiteral(" | ")),
+                                    progressMeetingTitle(report))](const pdfkit::PageInfo &) { return header; };
     document.header = [](const pdfkit::PageInfo &) { return Block(); };
     document.footerSpacing = 8;
     document.body << pdfkit::vspace(20);
     if (!owners.isEmpty()) {
-        document.body << sharedrecordpdf::sectionHeading(QStringLiteral("Action list by owner"), colours);
+        document.body << shared_record_pdf_kit::sectionHeading(QStringLiteral("Action list by owner"), colours);
         if (!carried.isEmpty()) {
             document.body << pdfkit::vspace(7)
                           << pdfkit::text(
@@ -217,7 +224,7 @@ pdfkit::Document progressMeetingDocument(const QList<ProjectActionItem> &allReco
         document.body << pdfkit::vspace(10);
     }
     for (const RecordGroup &group : groups) {
-        document.body << pdfkit::pageBreakUnlessRoom(140) << sharedrecordpdf::sectionHeading(group.key, colours)
+        document.body << pdfkit::pageBreakUnlessRoom(140) << shared_record_pdf_kit::sectionHeading(group.key, colours)
                       << pdfkit::vspace(9);
         for (const ProjectActionItem &record : group.records) {
             document.body << recordElements(record, colours);

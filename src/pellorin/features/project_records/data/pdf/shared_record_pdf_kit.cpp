@@ -8,7 +8,7 @@
 
 #include <QImage>
 
-namespace pellorin::sharedrecordpdf {
+namespace pellorin::project_records::shared_record_pdf_kit {
 
 Colours colours() {
     namespace palette = docpalette::sharedRecord;
@@ -120,4 +120,4 @@ pdfkit::Document document(const QString &title, const QMarginsF &margins, const 
     return made;
 }
 
-} // namespace pellorin::sharedrecordpdf
+} // namespace pellorin::project_records::shared_record_pdf_kit

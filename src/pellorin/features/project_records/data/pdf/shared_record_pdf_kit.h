@@ -12,7 +12,7 @@
 
 #include <optional>
 
-namespace pellorin::sharedrecordpdf {
+namespace pellorin::project_records::shared_record_pdf_kit {
 
 // The drawn pieces of the photo log and the progress meeting record, kept apart from the register
 // documents' kit: their colours, text styles, page header and footer and section heading. Sizes in
@@ -59,4 +59,4 @@ pdfkit::Block photoBox(const std::optional<QByteArray> &bytes, qreal height, qre
 // The document's frame: its theme's page, "Page n of N" in every footer.
 pdfkit::Document document(const QString &title, const QMarginsF &margins, const Colours &colours);
 
-} // namespace pellorin::sharedrecordpdf
+} // namespace pellorin::project_records::shared_record_pdf_kit
