@@ -493,6 +493,42 @@ private Q_SLOTS:
         QCOMPARE(f.content.performance()->periodLine(), QStringLiteral("1 Apr 2026 – 31 Mar 2027"));
     }
 
+    // New tenders update the summary's tiles in place; only a tile whose colour and symbol change
+    // (the overdue returns, once a return falls overdue) is made again.
+    void performanceTilesTakeNewFiguresInPlace() {
+        ContentFixture f;
+        f.inputs.isCompanyAdmin = true;
+        f.inputs.maySeePreconstruction = true;
+        f.inputs.tenders = {contentTender("Return", 3)};
+        f.apply();
+        AdminPortfolioPerformanceSummary *summary = f.content.performance();
+        const auto tile = [summary](const QString &label) {
+            return QPointer<PortfolioSummaryMetric>(
+                summary->findChild<PortfolioSummaryMetric *>(QStringLiteral("metric:") + label));
+        };
+        const auto value = [&tile](const QString &label) { return tile(label)->valueText()->fullText(); };
+        const QPointer<PortfolioSummaryMetric> tendered = tile(QStringLiteral("Actual tender value"));
+        const QPointer<PortfolioSummaryMetric> overdue = tile(QStringLiteral("Overdue tender returns"));
+        QVERIFY(tendered && overdue);
+        const QList<QWidget *> built = summary->findChildren<QWidget *>();
+
+        f.inputs.tenders = {contentTender("Return", 3), contentTender("Another", 8)};
+        f.inputs.tenders[1].value = 2500;
+        f.apply();
+        testing::runQueuedWork();
+        QCOMPARE(summary->findChildren<QWidget *>(), built);
+        QCOMPARE(value(QStringLiteral("Actual tender value")), QStringLiteral("GBP 2,500.00"));
+        QCOMPARE(value(QStringLiteral("Overdue tender returns")), QStringLiteral("0"));
+
+        f.inputs.tenders << contentTender("Late", -2);
+        f.apply();
+        testing::runQueuedWork();
+        QCOMPARE(tile(QStringLiteral("Actual tender value")).data(), tendered.data());
+        QTRY_VERIFY(!overdue);
+        QCOMPARE(value(QStringLiteral("Overdue tender returns")), QStringLiteral("1"));
+        QCOMPARE(summary->tiles()->findChildren<PortfolioSummaryMetric *>().size(), 4);
+    }
+
     // The cards come once the data does, into a dashboard already on screen, and are restyled there:
     // their pills keep the sheet's padding, the same room as a pill styled once. Last: it puts the
     // app's own style in place.

@@ -14,6 +14,7 @@
 #include "features/dashboard/data/dashboard_sources.h"
 #include "model/members/data/permissions_providers.h"
 #include "features/dashboard/domain/dashboard_copies.h"
+#include "features/site/domain/site_projects.h"
 #include "core/session/roles.h"
 #include "state/container.h"
 
@@ -196,6 +197,31 @@ private Q_SLOTS:
         unreadable.store(dashboard::projectsKey("u-1"), R"([{"id": "p-9"}])");
         unreadable.projectsMode = SourceMode::fails;
         QVERIFY(unreadable.settled(dashboardProjectsProvider).hasError());
+    }
+
+    // While the live list loads, every build of the source hands on the copy it decoded the first
+    // time, shared: the dashboard sees the same list and decodes nothing again.
+    void aCopyIsDecodedOnceWhileTheListLoads() {
+        {
+            SourcesFixture fixture(folder());
+            QCOMPARE(sourceIds(fixture.settled(dashboardProjectsProvider).value()), (QStringList{"p-1", "p-2"}));
+            fixture.flushWrites();
+        }
+        SourcesFixture restarted(folder());
+        restarted.projectsMode = SourceMode::loading;
+        auto listening = restarted.container.listen(dashboardProjectsProvider, [](const auto &) {});
+        const QList<Project> first = restarted.container.read(dashboardProjectsProvider).value();
+        QCOMPARE(sourceIds(first), QStringList{"p-1"});
+        restarted.container.invalidate(projectsProvider);
+        testing::runQueuedWork();
+        const QList<Project> again = restarted.container.read(dashboardProjectsProvider).value();
+        QCOMPARE(sourceIds(again), QStringList{"p-1"});
+        QVERIFY(again.constData() == first.constData());
+        // Another copy under the key is decoded anew.
+        restarted.store(dashboard::projectsKey("u-1"), site::encodeSiteProjectCopy({sourceProject("p-3")}));
+        restarted.container.invalidate(projectsProvider);
+        testing::runQueuedWork();
+        QCOMPARE(sourceIds(restarted.container.read(dashboardProjectsProvider).value()), QStringList{"p-3"});
     }
 
     void supportViewReadsAndWritesNoProjectCopy() {

@@ -75,6 +75,28 @@ FinancialPeriodExportSources panelSources(bool failingBuild) {
     return sources;
 }
 
+// Records the texts set on the one-line labels under a widget from its creation on.
+class TextSetCounter : public QObject {
+public:
+    explicit TextSetCounter(QWidget *root) {
+        for (ElidingLabel *label : root->findChildren<ElidingLabel *>()) {
+            label->installEventFilter(this);
+        }
+    }
+    QStringList take() { return std::exchange(m_set, {}); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (event->type() == QEvent::ToolTipChange) {
+            m_set << static_cast<ElidingLabel *>(watched)->fullText();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QStringList m_set;
+};
+
 class TestFinancialPeriodPanel : public QObject {
     Q_OBJECT
 
@@ -125,6 +147,39 @@ private Q_SLOTS:
         const QList<FinancialOutgoingsTable *> tables = panel.findChildren<FinancialOutgoingsTable *>();
         QCOMPARE(tables.size(), 1);
         QVERIFY(tables.first()->empty());
+    }
+
+    // Each answer of the summaries hands the panel new rows: its widgets stay, and only the texts that
+    // changed are set (a set text tells its label of a new tooltip, counted here).
+    void newRowsUpdateThePanelInPlace() {
+        FinancialPeriodPanel panel;
+        const QList<PeriodCommercialRow> rows{periodPanelRow("Alpha", 1000, 800),
+                                              periodPanelRow("Beta", 2000, std::nullopt)};
+        panel.setPeriod(std::nullopt, rows, QStringLiteral("w-1"), {}, {});
+        const QList<QWidget *> built = panel.findChildren<QWidget *>();
+        TextSetCounter counter(&panel);
+
+        panel.setPeriod(std::nullopt, rows, QStringLiteral("w-1"), {}, {});
+        QCOMPARE(panel.findChildren<QWidget *>(), built);
+        QCOMPARE(counter.take(), QStringList());
+
+        // Beta, without a CVR, grows by 1,000: the income figures move, the CVR figures do not.
+        const QList<PeriodCommercialRow> grown{rows.at(0), periodPanelRow("Beta", 3000, std::nullopt)};
+        panel.setPeriod(std::nullopt, grown, QStringLiteral("w-1"), {}, {});
+        QCOMPARE(panel.findChildren<QWidget *>(), built);
+        QCOMPARE(counter.take(), (QStringList{"GBP 5,000.00", "GBP 4,000.00"}));
+        QCOMPARE(headlineValues(&panel), QStringList({"GBP 5,000.00", "GBP 800.00", "GBP 700.00", "46.7%"}));
+
+        // A period brings the clear button and the note into the same widgets.
+        panel.setPeriod(panelMarch(), grown, QStringLiteral("w-1"), {}, {});
+        QCOMPARE(panel.findChildren<QWidget *>(), built);
+        QVERIFY(panel.clearButton());
+        QVERIFY(panel.noteShown());
+        QCOMPARE(panel.pickButton()->text(), QStringLiteral("Change reporting period"));
+        panel.setPeriod(std::nullopt, rows, QStringLiteral("w-1"), {}, {});
+        QVERIFY(!panel.clearButton());
+        QVERIFY(!panel.noteShown());
+        QCOMPARE(panel.pickButton()->text(), QStringLiteral("Select reporting period"));
     }
 
     void actionsStandBesideTheHeadingOnlyWhenWide() {

@@ -120,6 +120,36 @@ private Q_SLOTS:
         QVERIFY(table.findChildren<FinancialTableHeader *>().isEmpty());
     }
 
+    // New sections in the same table: the cells stay while the number of sections does, and rows
+    // come and go with it, the bold totals always last.
+    void outgoingsTableTakesNewSectionsInPlace() {
+        FinancialOutgoingsTable table({{QStringLiteral("Preliminaries"), 100, 0, 100}});
+        const QList<ElidingLabel *> cells = table.findChildren<ElidingLabel *>();
+        QCOMPARE(cells.size(), 8);
+        table.setSections({{QStringLiteral("Preliminaries"), 150, 0, 150}});
+        QCOMPARE(table.findChildren<ElidingLabel *>(), cells);
+        QCOMPARE(table.rowTexts().at(1), (QStringList{"Preliminaries", "GBP 150.00", "Not set", "GBP 150.00"}));
+
+        table.setSections({{QStringLiteral("Preliminaries"), 150, 0, 150}, {QStringLiteral("Roofing"), 0, 300, 300}});
+        const QList<QStringList> rows = table.rowTexts();
+        QCOMPARE(rows.size(), 4);
+        QCOMPARE(rows.at(2), (QStringList{"Roofing", "Not set", "GBP 300.00", "GBP 300.00"}));
+        QCOMPARE(rows.at(3), (QStringList{"Total forecast costs", "GBP 150.00", "GBP 300.00", "GBP 450.00"}));
+        QStringList totals;
+        for (ElidingLabel *cell : table.findChildren<ElidingLabel *>(QStringLiteral("outgoingsTotalCell"))) {
+            QVERIFY(cell->font().bold());
+            totals << cell->fullText();
+        }
+        QCOMPARE(totals, rows.at(3));
+        QCOMPARE(table.findChildren<ElidingLabel *>(QStringLiteral("outgoingsCell")).size(), 8);
+
+        table.setSections({});
+        QVERIFY(table.empty());
+        QVERIFY(!table.findChild<QLabel *>(QStringLiteral("outgoingsEmpty"))->isHidden());
+        QVERIFY(table.findChild<QWidget *>(QStringLiteral("outgoingsHeader"))->isHidden());
+        QVERIFY(table.findChildren<ElidingLabel *>().isEmpty());
+    }
+
     void breakdownMoneyCellWritesSignedOrPlain_data() {
         QTest::addColumn<double>("amount");
         QTest::addColumn<bool>("signedAmount");

@@ -51,6 +51,29 @@ QCoro::Task<> keepCopyMadeAside(QString key, quint64 turn, std::function<QString
     }
 }
 
+// A copy decoded again from the same text gives the same value: a source built again while its live
+// value still loads (each answer of what it watches builds it again) hands on the list it decoded
+// before, shared, so the dashboard sees no change and nothing is decoded twice. One entry per key,
+// read and written on the UI thread.
+template<typename T, typename Decode>
+std::optional<T> decodedCopy(const QString &key, const std::optional<QString> &text, Decode decode) {
+    static QHash<QString, std::pair<QString, T>> decoded;
+    if (!text) {
+        decoded.remove(key);
+        return std::nullopt;
+    }
+    if (const auto found = decoded.constFind(key); found != decoded.cend() && found->first == *text) {
+        return found->second;
+    }
+    std::optional<T> value = decode(*text);
+    if (value) {
+        decoded.insert(key, {*text, *value});
+    } else {
+        decoded.remove(key);
+    }
+    return value;
+}
+
 QCoro::Task<> forgetDashboardCopy(QString key) {
     nextCopyTurn(key);
     try {
@@ -143,10 +166,9 @@ state::AsyncValue<QList<Project>> projectsSource(state::Ref &ref) {
         keepDashboardCopyMadeAside(key, [copy = *projects] { return site::encodeSiteProjectCopy(copy); });
         return state::AsyncValue<QList<Project>>::data(*projects);
     }
-    if (const std::optional<QString> stored = readAppSetting(key)) {
-        if (std::optional<QList<Project>> copy = site::decodeSiteProjectCopy(*stored)) {
-            return state::AsyncValue<QList<Project>>::data(std::move(*copy));
-        }
+    if (std::optional<QList<Project>> copy = decodedCopy<QList<Project>>(
+            key, readAppSetting(key), [](const QString &text) { return site::decodeSiteProjectCopy(text); })) {
+        return state::AsyncValue<QList<Project>>::data(std::move(*copy));
     }
     return live;
 }
@@ -219,7 +241,8 @@ state::AsyncValue<QList<PotentialLeadSummary>> leadsSource(state::Ref &ref, cons
         keepDashboardCopy(key, encodeLeads(*leads));
         return state::AsyncValue<QList<PotentialLeadSummary>>::data(*leads);
     }
-    if (auto copy = decodeLeads(readAppSetting(key).value_or(QString()))) {
+    if (auto copy = decodedCopy<QList<PotentialLeadSummary>>(key, readAppSetting(key),
+                                                             [](const QString &text) { return decodeLeads(text); })) {
         return state::AsyncValue<QList<PotentialLeadSummary>>::data(std::move(*copy));
     }
     return live;
@@ -233,7 +256,8 @@ state::AsyncValue<QList<PreconstructionTenderSummary>> tendersSource(state::Ref 
         keepDashboardCopy(key, encodeTenders(*tenders));
         return state::AsyncValue<QList<PreconstructionTenderSummary>>::data(*tenders);
     }
-    if (auto copy = decodeTenders(readAppSetting(key).value_or(QString()))) {
+    if (auto copy = decodedCopy<QList<PreconstructionTenderSummary>>(
+            key, readAppSetting(key), [](const QString &text) { return decodeTenders(text); })) {
         return state::AsyncValue<QList<PreconstructionTenderSummary>>::data(std::move(*copy));
     }
     return live;

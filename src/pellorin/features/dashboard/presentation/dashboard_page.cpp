@@ -360,9 +360,15 @@ void DashboardPage::render() {
     }
     m_support->setVisible(m_flags.supportView);
     m_content->setInputs(contentInputs());
-    // Settled: no source is still loading; the next paint shows the portfolio as it stands.
+    // Settled: no source is still loading; the next paint shows the portfolio as it stands. The last
+    // answers may change nothing shown (the panels then repaint nothing): the body is asked for
+    // that paint once, as it settles.
+    const bool wasSettled = m_settled;
     m_settled = !m_snapshot.workspace.isLoading() && !m_snapshot.member.isLoading() && !projects.isLoading() &&
                 !m_snapshot.commercial.isLoading() && !m_snapshot.feature.isLoading();
+    if (m_settled && !wasSettled) {
+        m_main->update();
+    }
 }
 
 void DashboardPage::renderHeader(bool loading) {

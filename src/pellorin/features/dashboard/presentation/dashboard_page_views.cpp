@@ -33,6 +33,11 @@ DashboardCardGrid::DashboardCardGrid(Columns columnsFor, int spacing, QWidget *p
 }
 
 void DashboardCardGrid::setCards(const QList<QWidget *> &cards, const QList<int> &shares) {
+    // The same cards in the same shares stand where they are: taking every card out of the grid and
+    // putting it back would lay the whole grid out again.
+    if (cards == m_cards && shares == m_shares && !m_cards.isEmpty()) {
+        return;
+    }
     for (QWidget *card : std::as_const(m_cards)) {
         if (!cards.contains(card)) {
             card->hide();

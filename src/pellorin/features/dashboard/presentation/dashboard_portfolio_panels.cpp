@@ -856,13 +856,32 @@ void AdminPortfolioPerformanceSummary::setInputs(const QList<PreconstructionTend
         {QStringLiteral("Overdue tender returns"), QString::number(f.overdueReturns),
          overdue ? QColor(dashboardpalette::overdue) : QColor(dashboardpalette::onTrack),
          overdue ? QStringLiteral("event_busy") : QStringLiteral("check_circle")}};
+    // The tiles stay and take their new values; a tile is made again only where its colour or symbol
+    // changes (the overdue tile, as returns fall overdue or are cleared).
     QList<QWidget *> tiles;
-    for (const auto &[label, value, colour, symbol] : figures) {
+    bool remade = false;
+    for (qsizetype i = 0; i < figures.size(); ++i) {
+        const auto &[label, value, colour, symbol] = figures.at(i);
+        const std::pair<QColor, QString> look(colour, symbol);
+        if (i < m_metrics.size() && m_looks.at(i) == look) {
+            if (m_metrics.at(i)->valueText()->fullText() != value) {
+                m_metrics.at(i)->valueText()->setFullText(value);
+            }
+            tiles << m_metrics.at(i);
+            continue;
+        }
         auto *tile = new PortfolioSummaryMetric(label, value, colour, symbol, true);
         tile->setObjectName(QStringLiteral("metric:") + label);
+        m_metrics.resize(std::max(m_metrics.size(), i + 1));
+        m_looks.resize(m_metrics.size());
+        m_metrics[i] = tile;
+        m_looks[i] = look;
         tiles << tile;
+        remade = true;
     }
-    m_tiles->setCards(tiles);
+    if (remade) {
+        m_tiles->setCards(tiles);
+    }
 }
 
 QString AdminPortfolioPerformanceSummary::periodLine() const { return m_period->text(); }

@@ -23,6 +23,7 @@ namespace pellorin::dashboard {
 class DashboardCardGrid;
 
 class PanelHeader;
+class PortfolioSummaryMetric;
 
 // A focusable row that runs its action on a click, Enter or Space.
 class DashboardLinkRow : public QFrame {
@@ -197,6 +198,8 @@ private:
     PellorinButton *m_open;
     QBoxLayout *m_headerRow;
     DashboardCardGrid *m_tiles;
+    QList<PortfolioSummaryMetric *> m_metrics; // the tiles in m_tiles, in figure order
+    QList<std::pair<QColor, QString>> m_looks; // each tile's colour and symbol
 };
 
 } // namespace pellorin::dashboard

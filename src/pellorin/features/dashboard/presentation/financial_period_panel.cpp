@@ -6,7 +6,6 @@
 #include "core/theme/dashboard_palette.h"
 
 #include "core/errors/app_error.h"
-#include "core/widgets/clear_layout.h"
 #include "features/dashboard/presentation/dashboard_texts.h"
 #include "features/dashboard/presentation/money_section_views.h"
 #include "features/dashboard/presentation/period_breakdown_dialog.h"
@@ -41,7 +40,8 @@ FinancialPeriodPanel::FinancialPeriodPanel(QWidget *parent) : DashboardSlotPanel
     m_layout->setContentsMargins(insets::flush);
     m_layout->setSpacing(space::items);
     outer->addWidget(new PortalPanel(m_content, insets::panel));
-    rebuild();
+    build();
+    showFigures();
 }
 
 FinancialPeriodExportSources FinancialPeriodPanel::exportSources() {
@@ -63,14 +63,10 @@ void FinancialPeriodPanel::setPeriod(std::optional<DashboardReportingPeriod> per
     m_workspaceId = std::move(workspaceId);
     m_pickAction = std::move(pick);
     m_clearAction = std::move(clear);
-    rebuild();
+    showFigures();
 }
 
-void FinancialPeriodPanel::rebuild() {
-    clearLayout(m_layout);
-    m_clear = nullptr;
-    const FinancialPeriodFigures figures = periodFigures(m_rows);
-
+void FinancialPeriodPanel::build() {
     auto *top = new QWidget;
     m_top = new QBoxLayout(QBoxLayout::LeftToRight, top);
     m_top->setContentsMargins(insets::flush);
@@ -82,8 +78,7 @@ void FinancialPeriodPanel::rebuild() {
     headingLayout->addWidget(roleLabel(QStringLiteral("Financial Period"), QStringLiteral("title")));
     headingLayout->addWidget(
         roleLabel(QStringLiteral("Income, forecast costs and commercial performance."), QStringLiteral("muted")));
-    m_periodLine = new QLabel(panelPeriodLabel(m_period) + QStringLiteral(" · ") + projectCount(figures.projects) +
-                              QStringLiteral(" shown"));
+    m_periodLine = new QLabel;
     m_periodLine->setObjectName(QStringLiteral("financialPeriodLine"));
     QPalette accent = m_periodLine->palette();
     accent.setColor(QPalette::WindowText, periodOutgoingsBlue);
@@ -107,29 +102,19 @@ void FinancialPeriodPanel::rebuild() {
             [this] { showPeriodFinancialBreakdownDialog(this, m_rows, m_period); });
     flow->addWidget(m_breakdown);
     m_pdf = outlinedButton(QStringLiteral("Export PDF"), QStringLiteral("picture_as_pdf"));
-    m_pdf->setEnabled(m_period.has_value());
-    m_pdf->setToolTip(m_period ? QStringLiteral("Create a branded PDF of this financial period.")
-                               : QStringLiteral("Select a reporting period before creating the PDF."));
     connect(m_pdf, &QPushButton::clicked, this, [this] { async::detach(exportPdf(), this, lcDashboard); });
     flow->addWidget(m_pdf);
     m_excel = outlinedButton(QStringLiteral("Export Excel"), QStringLiteral("grid_on"));
-    m_excel->setEnabled(m_period.has_value());
-    m_excel->setToolTip(m_period ? QStringLiteral("Download a branded Excel report for this financial period.")
-                                 : QStringLiteral("Select a reporting period before creating the Excel report."));
     connect(m_excel, &QPushButton::clicked, this, [this] { async::detach(exportExcel(), this, lcDashboard); });
     flow->addWidget(m_excel);
-    if (m_period) {
-        m_clear = outlinedButton(QStringLiteral("Clear period"), QStringLiteral("close"));
-        connect(m_clear, &QPushButton::clicked, this, [this] {
-            if (m_clearAction) {
-                m_clearAction();
-            }
-        });
-        flow->addWidget(m_clear);
-    }
-    m_pick =
-        primaryButton(m_period ? QStringLiteral("Change reporting period") : QStringLiteral("Select reporting period"),
-                      QStringLiteral("calendar_month"));
+    m_clear = outlinedButton(QStringLiteral("Clear period"), QStringLiteral("close"));
+    connect(m_clear, &QPushButton::clicked, this, [this] {
+        if (m_clearAction) {
+            m_clearAction();
+        }
+    });
+    flow->addWidget(m_clear);
+    m_pick = primaryButton(QStringLiteral("Select reporting period"), QStringLiteral("calendar_month"));
     connect(m_pick, &QPushButton::clicked, this, [this] {
         if (m_pickAction) {
             m_pickAction();
@@ -144,45 +129,67 @@ void FinancialPeriodPanel::rebuild() {
     divider->setFrameShape(QFrame::HLine);
     m_layout->addWidget(divider);
 
-    m_layout->addWidget(new FinancialFlowMetrics(
-        true, {{QStringLiteral("Approved income total"), dashboard_texts::money(figures.approvedIncome()),
-                QStringLiteral("account_balance")},
-               {QStringLiteral("Forecast outgoings total"), dashboard_texts::money(figures.forecastOutgoings()),
-                QStringLiteral("payments")},
-               {QStringLiteral("Forecast profit"), dashboard_texts::money(figures.forecastProfit()),
-                QStringLiteral("trending_up")},
-               {QStringLiteral("Forecast margin"), marginText(figures.forecastMarginPercent()),
-                QStringLiteral("insights")}}));
-    m_coverage = roleLabel(QStringLiteral("CVR coverage: %1 of %2 projects. Forecast costs, profit and margin cover "
-                                          "projects with a saved CVR.")
-                               .arg(figures.cvrProjects)
-                               .arg(figures.projects),
-                           QStringLiteral("muted"));
+    m_headline = new FinancialFlowMetrics(
+        true, {{QStringLiteral("Approved income total"), QString(), QStringLiteral("account_balance")},
+               {QStringLiteral("Forecast outgoings total"), QString(), QStringLiteral("payments")},
+               {QStringLiteral("Forecast profit"), QString(), QStringLiteral("trending_up")},
+               {QStringLiteral("Forecast margin"), QString(), QStringLiteral("insights")}});
+    m_layout->addWidget(m_headline);
+    m_coverage = roleLabel(QString(), QStringLiteral("muted"));
     m_coverage->setObjectName(QStringLiteral("financialPeriodCoverage"));
     m_layout->addWidget(m_coverage);
     m_layout->addWidget(new FinancialFlowHeading(
         QStringLiteral("Income"), QStringLiteral("What the company is being paid by clients."), periodIncomeGreen));
-    m_layout->addWidget(new FinancialFlowMetrics(
-        false, {{QStringLiteral("Original contract sum"), dashboard_texts::money(figures.contractSum),
-                 QStringLiteral("description")},
-                {QStringLiteral("Agreed variations"), dashboard_texts::moneySigned(figures.agreedVariations),
-                 QStringLiteral("task_alt")},
-                {QStringLiteral("Pending variations · excluded"),
-                 dashboard_texts::moneySigned(figures.pendingVariations), QStringLiteral("hourglass_empty")}}));
+    m_income = new FinancialFlowMetrics(
+        false, {{QStringLiteral("Original contract sum"), QString(), QStringLiteral("description")},
+                {QStringLiteral("Agreed variations"), QString(), QStringLiteral("task_alt")},
+                {QStringLiteral("Pending variations · excluded"), QString(), QStringLiteral("hourglass_empty")}});
+    m_layout->addWidget(m_income);
     m_layout->addWidget(new FinancialFlowHeading(
         QStringLiteral("Outgoings"),
         QStringLiteral("Paid costs and the remaining forecast cost, split by every CVR summary."),
         periodOutgoingsBlue));
-    m_layout->addWidget(new FinancialOutgoingsTable(figures.sections));
-    m_note = nullptr;
-    if (m_period) {
-        m_note = roleLabel(QStringLiteral("Values are apportioned by calendar days inside the selected period. Paid "
-                                          "outgoings are costs entered in each CVR; pending outgoings are the "
-                                          "remaining forecast cost. Profit includes only projects with a saved CVR."),
-                           QStringLiteral("muted"));
-        m_note->setObjectName(QStringLiteral("financialPeriodNote"));
-        m_layout->addWidget(m_note);
-    }
+    m_outgoings = new FinancialOutgoingsTable({});
+    m_layout->addWidget(m_outgoings);
+    m_note = roleLabel(QStringLiteral("Values are apportioned by calendar days inside the selected period. Paid "
+                                      "outgoings are costs entered in each CVR; pending outgoings are the "
+                                      "remaining forecast cost. Profit includes only projects with a saved CVR."),
+                       QStringLiteral("muted"));
+    m_note->setObjectName(QStringLiteral("financialPeriodNote"));
+    m_layout->addWidget(m_note);
+}
+
+void FinancialPeriodPanel::showFigures() {
+    // The widgets stay; each takes its new text only when it differs, so an answer that moves one
+    // figure sets that figure and leaves the rest of the panel as it was laid out and styled.
+    const FinancialPeriodFigures figures = periodFigures(m_rows);
+    const auto setText = [](auto *widget, const QString &text) {
+        if (widget->text() != text) {
+            widget->setText(text);
+        }
+    };
+    setText(m_periodLine, panelPeriodLabel(m_period) + QStringLiteral(" · ") + projectCount(figures.projects) +
+                              QStringLiteral(" shown"));
+    m_pdf->setEnabled(m_period.has_value());
+    m_pdf->setToolTip(m_period ? QStringLiteral("Create a branded PDF of this financial period.")
+                               : QStringLiteral("Select a reporting period before creating the PDF."));
+    m_excel->setEnabled(m_period.has_value());
+    m_excel->setToolTip(m_period ? QStringLiteral("Download a branded Excel report for this financial period.")
+                                 : QStringLiteral("Select a reporting period before creating the Excel report."));
+    m_clear->setVisible(m_period.has_value());
+    setText(m_pick, m_period ? QStringLiteral("Change reporting period") : QStringLiteral("Select reporting period"));
+    m_headline->setValues(
+        {dashboard_texts::money(figures.approvedIncome()), dashboard_texts::money(figures.forecastOutgoings()),
+         dashboard_texts::money(figures.forecastProfit()), marginText(figures.forecastMarginPercent())});
+    setText(m_coverage, QStringLiteral("CVR coverage: %1 of %2 projects. Forecast costs, profit and margin cover "
+                                       "projects with a saved CVR.")
+                            .arg(figures.cvrProjects)
+                            .arg(figures.projects));
+    m_income->setValues({dashboard_texts::money(figures.contractSum),
+                         dashboard_texts::moneySigned(figures.agreedVariations),
+                         dashboard_texts::moneySigned(figures.pendingVariations)});
+    m_outgoings->setSections(figures.sections);
+    m_note->setVisible(m_period.has_value());
 }
 
 void FinancialPeriodPanel::placeActions() {
@@ -203,7 +210,7 @@ QString FinancialPeriodPanel::periodLine() const { return m_periodLine ? m_perio
 
 QString FinancialPeriodPanel::coverageLine() const { return m_coverage ? m_coverage->text() : QString(); }
 
-bool FinancialPeriodPanel::noteShown() const { return m_note != nullptr; }
+bool FinancialPeriodPanel::noteShown() const { return !m_note->isHidden(); }
 
 QCoro::Task<> FinancialPeriodPanel::exportExcel() {
     if (!m_period) {

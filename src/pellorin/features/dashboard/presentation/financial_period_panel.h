@@ -20,6 +20,9 @@ class PellorinButton;
 
 namespace pellorin::dashboard {
 
+class FinancialFlowMetrics;
+class FinancialOutgoingsTable;
+
 // Where the financial period exports read and save (FinancialPeriodExportSources::of the app's
 // container in the composition root).
 inline const Port<FinancialPeriodExportSources> financialPeriodExportSourcesPort =
@@ -50,7 +53,7 @@ public:
     PellorinButton *breakdownButton() const { return m_breakdown; }
     PellorinButton *pdfButton() const { return m_pdf; }
     PellorinButton *excelButton() const { return m_excel; }
-    PellorinButton *clearButton() const { return m_clear; } // null without a period
+    PellorinButton *clearButton() const { return m_period ? m_clear : nullptr; } // null without a period
     PellorinButton *pickButton() const { return m_pick; }
     QWidget *actions() const { return m_actions; }
     bool actionsBeside() const { return m_beside; }
@@ -60,7 +63,9 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    void rebuild();
+    // The panel's widgets, made once; showFigures() gives them the texts of the present inputs.
+    void build();
+    void showFigures();
     void placeActions();
     FinancialPeriodExportSources exportSources();
 
@@ -77,6 +82,9 @@ private:
     QLabel *m_periodLine = nullptr;
     QLabel *m_coverage = nullptr;
     QLabel *m_note = nullptr;
+    FinancialFlowMetrics *m_headline = nullptr;
+    FinancialFlowMetrics *m_income = nullptr;
+    FinancialOutgoingsTable *m_outgoings = nullptr;
     PellorinButton *m_breakdown = nullptr;
     PellorinButton *m_pdf = nullptr;
     PellorinButton *m_excel = nullptr;

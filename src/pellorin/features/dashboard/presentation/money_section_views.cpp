@@ -114,6 +114,12 @@ QString FinancialHeadlineTile::label() const { return m_label->fullText(); }
 
 QString FinancialHeadlineTile::value() const { return m_value->fullText(); }
 
+void FinancialHeadlineTile::setValue(const QString &value) {
+    if (m_value->fullText() != value) {
+        m_value->setFullText(value);
+    }
+}
+
 void FinancialHeadlineTile::paintEvent(QPaintEvent *) {
     money_views::paintTileCard(this, PortalTheme::softSurface(this), PortalTheme::divider(this));
 }
@@ -139,6 +145,12 @@ QString PeriodMetricTile::label() const { return m_label->fullText(); }
 
 QString PeriodMetricTile::value() const { return m_value->fullText(); }
 
+void PeriodMetricTile::setValue(const QString &value) {
+    if (m_value->fullText() != value) {
+        m_value->setFullText(value);
+    }
+}
+
 void PeriodMetricTile::paintEvent(QPaintEvent *) {
     money_views::paintTileCard(this, PortalTheme::panelBackground(this, true), PortalTheme::divider(this, true));
 }
@@ -161,6 +173,16 @@ FinancialFlowMetrics::FinancialFlowMetrics(bool headline, const QList<FinancialF
     m_grid->setCards(m_tiles);
 }
 
+void FinancialFlowMetrics::setValues(const QStringList &values) {
+    for (qsizetype i = 0; i < m_tiles.size() && i < values.size(); ++i) {
+        if (auto *headlineTile = qobject_cast<FinancialHeadlineTile *>(m_tiles.at(i))) {
+            headlineTile->setValue(values.at(i));
+        } else if (auto *periodTile = qobject_cast<PeriodMetricTile *>(m_tiles.at(i))) {
+            periodTile->setValue(values.at(i));
+        }
+    }
+}
+
 FinancialTableHeader::FinancialTableHeader(const QString &text, bool alignRight, QWidget *parent)
     : QLabel(text, parent) {
     setObjectName(QStringLiteral("financialTableHeader"));
@@ -175,44 +197,109 @@ FinancialTableHeader::FinancialTableHeader(const QString &text, bool alignRight,
 }
 
 FinancialOutgoingsTable::FinancialOutgoingsTable(const QList<PeriodCvrSectionTotal> &sections, QWidget *parent)
-    : QWidget(parent) {
+    : QWidget(parent),
+      m_none(roleLabel(QStringLiteral("No CVR outgoings are available in this period yet."), QStringLiteral("muted"))) {
     setObjectName(QStringLiteral("financialOutgoingsTable"));
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(insets::flush);
-    if (sections.isEmpty()) {
-        QLabel *none =
-            roleLabel(QStringLiteral("No CVR outgoings are available in this period yet."), QStringLiteral("muted"));
-        none->setObjectName(QStringLiteral("outgoingsEmpty"));
-        outer->addWidget(none);
-        return;
-    }
-    auto *header = new QFrame;
-    header->setObjectName(QStringLiteral("outgoingsHeader"));
-    header->setAutoFillBackground(true);
-    QPalette dark = header->palette();
+    outer->setSpacing(space::related);
+    m_none->setObjectName(QStringLiteral("outgoingsEmpty"));
+    outer->addWidget(m_none);
+    setSections(sections);
+}
+
+void FinancialOutgoingsTable::makeHeaderAndBody() {
+    m_header = new QFrame;
+    m_header->setObjectName(QStringLiteral("outgoingsHeader"));
+    m_header->setAutoFillBackground(true);
+    QPalette dark = m_header->palette();
     dark.setColor(QPalette::Window, PortalTheme::titleText(this, true));
-    header->setPalette(dark);
-    auto *body = new QWidget;
-    auto *grid = new QGridLayout(body);
-    grid->setContentsMargins(space::items, space::none, space::items, space::tight);
-    grid->setHorizontalSpacing(space::items);
-    grid->setVerticalSpacing(space::related);
-    auto *headerGrid = new QGridLayout(header);
+    m_header->setPalette(dark);
+    m_body = new QWidget;
+    m_grid = new QGridLayout(m_body);
+    m_grid->setContentsMargins(space::items, space::none, space::items, space::tight);
+    m_grid->setHorizontalSpacing(space::items);
+    m_grid->setVerticalSpacing(space::related);
+    auto *headerGrid = new QGridLayout(m_header);
     headerGrid->setContentsMargins(insets::row);
     headerGrid->setHorizontalSpacing(space::items);
-    const QStringList headings{QStringLiteral("CVR summary"), QStringLiteral("Paid / costs entered"),
-                               QStringLiteral("Pending / remaining"), QStringLiteral("Forecast outgoing")};
+    const QStringList headings = outgoingsHeadings();
     for (int column = 0; column < 4; ++column) {
         const int stretch = column == 0 ? outgoingsNameStretch : outgoingsAmountStretch;
         headerGrid->addWidget(new FinancialTableHeader(headings.at(column), column > 0), 0, column);
         headerGrid->setColumnStretch(column, stretch);
-        grid->setColumnStretch(column, stretch);
+        m_grid->setColumnStretch(column, stretch);
     }
-    m_rows << headings;
-    const auto addRow = [&](const QStringList &texts, bool total) {
-        const int row = grid->rowCount();
-        for (int column = 0; column < texts.size(); ++column) {
-            auto *cell = new ElidingLabel(texts.at(column));
+    layout()->addWidget(m_header);
+    layout()->addWidget(m_body);
+}
+
+QStringList FinancialOutgoingsTable::outgoingsHeadings() {
+    return {QStringLiteral("CVR summary"), QStringLiteral("Paid / costs entered"),
+            QStringLiteral("Pending / remaining"), QStringLiteral("Forecast outgoing")};
+}
+
+void FinancialOutgoingsTable::setSections(const QList<PeriodCvrSectionTotal> &sections) {
+    QList<QStringList> rows;
+    if (!sections.isEmpty()) {
+        rows << outgoingsHeadings();
+        double paid = 0;
+        double pending = 0;
+        double forecast = 0;
+        for (const PeriodCvrSectionTotal &section : sections) {
+            rows << QStringList{section.label, outgoingsCellText(section.paid), outgoingsCellText(section.pending),
+                                outgoingsCellText(section.forecast)};
+            paid += section.paid;
+            pending += section.pending;
+            forecast += section.forecast;
+        }
+        rows << QStringList{QStringLiteral("Total forecast costs"), dashboard_texts::money(paid),
+                            dashboard_texts::money(pending), dashboard_texts::money(forecast)};
+    }
+    const bool empty = rows.isEmpty();
+    // The header and the cells are made with the first sections and kept, hidden while there are none.
+    if (!empty && !m_header) {
+        makeHeaderAndBody();
+    }
+    m_none->setVisible(empty);
+    if (m_header) {
+        m_header->setVisible(!empty);
+        m_body->setVisible(!empty);
+    }
+    if (rows == m_rows) {
+        return;
+    }
+    setRowCount(empty ? 0 : sections.size());
+    // The header is the first of the rows; the cells hold the rest, the totals last.
+    for (qsizetype row = 1; row < rows.size(); ++row) {
+        const QList<ElidingLabel *> &cells = m_cells.at(row - 1);
+        for (qsizetype column = 0; column < cells.size(); ++column) {
+            if (cells.at(column)->fullText() != rows.at(row).at(column)) {
+                cells.at(column)->setFullText(rows.at(row).at(column));
+            }
+        }
+    }
+    m_rows = rows;
+}
+
+void FinancialOutgoingsTable::setRowCount(qsizetype sections) {
+    const qsizetype wanted = sections == 0 ? 0 : sections + 1;
+    if (m_cells.size() == wanted) {
+        return;
+    }
+    // The totals row is bold and last: the section rows stay, the totals are made again below them.
+    const qsizetype kept = m_cells.isEmpty() ? 0 : std::min(m_cells.size() - 1, sections);
+    while (m_cells.size() > kept) {
+        for (ElidingLabel *cell : m_cells.takeLast()) {
+            delete cell;
+        }
+    }
+    while (m_cells.size() < wanted) {
+        const bool total = m_cells.size() == sections;
+        const int row = int(m_cells.size());
+        QList<ElidingLabel *> cells;
+        for (int column = 0; column < 4; ++column) {
+            auto *cell = new ElidingLabel(QString());
             cell->setObjectName(total ? QStringLiteral("outgoingsTotalCell") : QStringLiteral("outgoingsCell"));
             cell->setAlignment((column > 0 ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
             if (total) {
@@ -220,27 +307,11 @@ FinancialOutgoingsTable::FinancialOutgoingsTable(const QList<PeriodCvrSectionTot
                 bold.setBold(true);
                 cell->setFont(bold);
             }
-            grid->addWidget(cell, row, column);
+            m_grid->addWidget(cell, row, column);
+            cells << cell;
         }
-        m_rows << texts;
-    };
-    double paid = 0;
-    double pending = 0;
-    double forecast = 0;
-    for (const PeriodCvrSectionTotal &section : sections) {
-        addRow({section.label, outgoingsCellText(section.paid), outgoingsCellText(section.pending),
-                outgoingsCellText(section.forecast)},
-               false);
-        paid += section.paid;
-        pending += section.pending;
-        forecast += section.forecast;
+        m_cells << cells;
     }
-    addRow({QStringLiteral("Total forecast costs"), dashboard_texts::money(paid), dashboard_texts::money(pending),
-            dashboard_texts::money(forecast)},
-           true);
-    outer->setSpacing(space::related);
-    outer->addWidget(header);
-    outer->addWidget(body);
 }
 
 BreakdownMoneyCell::BreakdownMoneyCell(double amount, bool signedAmount, QWidget *parent)

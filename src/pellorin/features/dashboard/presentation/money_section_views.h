@@ -9,6 +9,7 @@
 #include <QString>
 #include <QWidget>
 
+class QGridLayout;
 class QLabel;
 
 // The small views the dashboard's money sections are composed of: a section heading, a row of
@@ -71,6 +72,8 @@ public:
     FinancialHeadlineTile(const QString &label, const QString &value, const QString &symbol, QWidget *parent = nullptr);
     QString label() const;
     QString value() const;
+    // A new value in the same tile; the same value leaves the tile untouched.
+    void setValue(const QString &value);
     QColor accent() const { return m_accent; }
 
 protected:
@@ -91,6 +94,8 @@ public:
     PeriodMetricTile(const QString &label, const QString &value, const QString &symbol, QWidget *parent = nullptr);
     QString label() const;
     QString value() const;
+    // A new value in the same tile; the same value leaves the tile untouched.
+    void setValue(const QString &value);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -110,6 +115,8 @@ public:
     DashboardCardGrid *grid() const { return m_grid; }
     // The tiles in item order (FinancialHeadlineTile or PeriodMetricTile).
     QList<QWidget *> tiles() const { return m_tiles; }
+    // New values for the tiles, in item order; the tiles stay and only changed values are set.
+    void setValues(const QStringList &values);
 
 private:
     bool m_headline;
@@ -132,12 +139,24 @@ class FinancialOutgoingsTable : public QWidget {
 
 public:
     explicit FinancialOutgoingsTable(const QList<PeriodCvrSectionTotal> &sections, QWidget *parent = nullptr);
+    // New sections for the same table: the cells of rows it already has take the new texts (only
+    // those that differ are set); rows are added or removed only when the number of sections changes.
+    void setSections(const QList<PeriodCvrSectionTotal> &sections);
     // The texts of each row as shown, header first and the totals last (empty without sections).
     QList<QStringList> rowTexts() const { return m_rows; }
     bool empty() const { return m_rows.isEmpty(); }
 
 private:
+    static QStringList outgoingsHeadings();
+    void makeHeaderAndBody();
+    void setRowCount(qsizetype sections);
+
     QList<QStringList> m_rows;
+    QLabel *m_none;
+    QWidget *m_header = nullptr; // with m_body and m_grid, made with the first sections
+    QWidget *m_body = nullptr;
+    QGridLayout *m_grid = nullptr;
+    QList<QList<ElidingLabel *>> m_cells; // one list of four per section, then the totals
 };
 
 // A money cell of a breakdown row: signed or plain, one line cut with an ellipsis.
