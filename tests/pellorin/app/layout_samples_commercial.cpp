@@ -6,9 +6,11 @@
 #include "fake_commercial_remote.h"
 
 #include "features/commercial/presentation/commercial_client_review_page.h"
+#include "core/theme/metrics.h"
 #include "features/cvr/domain/cvr_postings.h"
 #include "features/cvr/presentation/cvr_page/cvr_page.h"
 #include "features/cvr/presentation/cvr_page/cvr_page_library.h"
+#include "features/cvr/presentation/cvr_page/cvr_section_grid.h"
 #include "features/cvr/presentation/cvr_page/cvr_summary_panels.h"
 #include "model/commercial/domain/cvr_record.h"
 #include "model/labour/data/project_labour_model_provider.h"
@@ -17,6 +19,8 @@
 #include "async/wait_for.h"
 
 #include <QJsonObject>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QtTest>
 
 namespace layoutsamples {
@@ -416,6 +420,25 @@ QMap<QString, PageState> extraStates() {
                        const auto *summary = view->findChild<cvr::CvrCostSummary *>();
                        return cvrPageShows(view, false) && summary && !summary->tiles().isEmpty();
                    }});
+    // The first summary's register scrolled into view: its tinted tiles over the summary's surface.
+    states.insert("CvrPage: a summary's register in view",
+                  {"CvrPage",
+                   {{"id", "p1"}},
+                   installCvrSample,
+                   [](QWidget *view, Sample &) {
+                       QTRY_VERIFY_WITH_TIMEOUT(cvrPageShows(view, false), 5000);
+                       auto *grid = view->findChild<cvr::CvrSectionGrid *>();
+                       QVERIFY(grid);
+                       QScrollArea *page = nullptr;
+                       for (QWidget *w = grid->parentWidget(); w && !page; w = w->parentWidget()) {
+                           page = qobject_cast<QScrollArea *>(w);
+                       }
+                       QVERIFY(page);
+                       // Once the page has laid its summaries out: the register's head at the top.
+                       QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+                       page->verticalScrollBar()->setValue(grid->mapTo(page->widget(), QPoint()).y() - space::items);
+                   },
+                   [](QWidget *view) { return cvrPageShows(view, false); }});
     states.insert("CvrPage: closed period of 40 lines",
                   {"CvrPage",
                    {{"id", "p1"}},
