@@ -1,6 +1,7 @@
 #include "app_entry.h"
 
 #include "app/app_pages.h"
+#include "app/app_view_frame.h"
 #include "app/startup_view.h"
 #include "async/wait_for.h"
 #include "channels/binary_messenger.h"
@@ -61,17 +62,8 @@ QWidget *createAppView(const PellorinHostApi *hostApi, const QString &launchAddr
     prepareApplication();
     markStartupPhase("app-prepared");
 
-    // Made inside the host's window where the host gives it: a view moved into the window once built
-    // would have everything styled inside it styled once more.
     QWidget *window = hostApi && hostApi->version >= 2 ? static_cast<QWidget *>(hostApi->window) : nullptr;
-    auto *view = new QWidget(window);
-    // It takes the app's look before anything is built inside it (a window of its own takes it when
-    // first styled): what is styled early inside it is styled once, in the look, and the window has
-    // nothing inside it to restyle when it is first shown.
-    PellorinTheme::takeApplicationLook(view);
-    view->ensurePolished();
-    view->setObjectName("pellorinAppView");
-    view->setWindowTitle(QStringLiteral("Pellorin"));
+    QWidget *view = createAppViewFrame(window);
     // The messenger lives as long as the view: the host talks to the app only while it shows it.
     auto *messenger = new channels::BinaryMessenger;
     QObject::connect(view, &QObject::destroyed, [messenger] {

@@ -17,6 +17,7 @@
 #include "fake_defaults_remote.h"
 
 #include "app/app_pages.h"
+#include "app/app_view_frame.h"
 #include "app/desktop_commands_scope.h"
 #include "app/desktop_update_dialog.h"
 #include "core/errors/app_error.h"
@@ -1881,7 +1882,8 @@ private Q_SLOTS:
         // The page in the host's window, under its menu bar, in the height that leaves.
         host::HostWindow window(static_cast<channels::BinaryMessenger *>(nullptr));
         state::attachProviderContainer(&window, &sample.container);
-        auto *frame = new QWidget;
+        // The app's view as the host makes it, in the host's window, in the app's look.
+        QWidget *frame = createAppViewFrame(&window);
         auto *layout = new QVBoxLayout(frame);
         layout->setContentsMargins(0, 0, 0, 0);
         window.setAppView(frame);
@@ -1944,7 +1946,7 @@ private Q_SLOTS:
         // Opened over the host's window, as a user meets it: under the window's menu bar.
         host::HostWindow window(static_cast<channels::BinaryMessenger *>(nullptr));
         state::attachProviderContainer(&window, &sample.container);
-        auto *view = new QWidget;
+        QWidget *view = createAppViewFrame(&window);
         window.setAppView(view);
         window.resize(windowSize);
         window.show();
