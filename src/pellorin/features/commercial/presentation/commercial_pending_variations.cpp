@@ -71,7 +71,9 @@ CommercialPendingVariationsPanel::CommercialPendingVariationsPanel(
     header->addLayout(titles, 1);
     auto *pill = new QWidget;
     pill->setAttribute(Qt::WA_StyledBackground);
-    setStyleRole(pill, "surface", QStringLiteral("projectCard"));
+    // A figure tile on the statement's light panel: the panel's ink reads on its pale face (a dark
+    // card there left the panel's dark ink on dark).
+    setStyleRole(pill, "surface", QStringLiteral("lightTile"));
     auto *pillColumn = new QVBoxLayout(pill);
     pillColumn->setContentsMargins(insets::chip);
     pillColumn->setSpacing(space::none);
