@@ -33,7 +33,7 @@ namespace pellorin {
 void registerAppPages() {
     admin::registerAdminPages();
     auth::registerAuthPages();
-    registerActionLogPages();
+    action_log::registerActionLogPages();
     registerCommercialPages();
     cvr::registerCvrPages();
     procurement::registerProcurementPages();

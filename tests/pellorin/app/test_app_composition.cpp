@@ -422,9 +422,9 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT((card = visibleWorkspaceCard(m_app.get(), QStringLiteral("Project Review & Actions"))),
                                  10000);
         QTest::mouseClick(card, Qt::LeftButton);
-        GlobalDesignActionLogPage *log = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((log = qobject_cast<GlobalDesignActionLogPage *>(m_app->routerView()->currentPage())),
-                                 10000);
+        action_log::GlobalDesignActionLogPage *log = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (log = qobject_cast<action_log::GlobalDesignActionLogPage *>(m_app->routerView()->currentPage())), 10000);
         QCOMPARE(m_app->router()->currentLocation(), QStringLiteral("/project-action-log?project=") + m_projectId);
         QCOMPARE(log->filters().project, std::optional<QString>(m_projectId));
         const auto *frame = log->findChild<DesktopPortalShell *>();
@@ -433,7 +433,7 @@ private Q_SLOTS:
         QVERIFY(frame->sidebarShown());
         QVERIFY(frame->topBar()->isVisible());
         QCOMPARE(shownTexts(frame->topBar()).count(QStringLiteral("Project Review & Actions")), 1);
-        for (const DesignActionGroup &group : log->view().groups) {
+        for (const action_log::DesignActionGroup &group : log->view().groups) {
             QCOMPARE(group.project.id, m_projectId);
         }
         QAbstractButton *back = nullptr;
