@@ -34,7 +34,7 @@ void registerAppPages() {
     admin::registerAdminPages();
     auth::registerAuthPages();
     action_log::registerActionLogPages();
-    registerCommercialPages();
+    commercial::registerCommercialPages();
     cvr::registerCvrPages();
     procurement::registerProcurementPages();
     dashboard::registerDashboardPages();
