@@ -25,6 +25,7 @@
 #include <memory>
 
 using namespace pellorin;
+using namespace pellorin::action_log;
 
 namespace {
 

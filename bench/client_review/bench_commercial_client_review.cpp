@@ -25,6 +25,7 @@
 namespace {
 
 using namespace pellorin;
+using namespace pellorin::commercial;
 
 QString sitePhoto(int seed) {
     QImage photo(1600, 1200, QImage::Format_RGB32);

@@ -18,6 +18,7 @@
 #include <benchmark/benchmark.h>
 
 using namespace pellorin;
+using namespace pellorin::commercial;
 
 namespace {
 

@@ -11,6 +11,7 @@
 #include <QImage>
 
 using namespace pellorin;
+using namespace pellorin::commercial;
 
 namespace {
 

@@ -68,11 +68,11 @@ void registerPdf(benchmark::State &state) {
 }
 
 // The log's loaded groups, as the portfolio report receives them.
-QList<DesignActionGroup> portfolioGroups() {
-    QList<DesignActionGroup> groups;
+QList<action_log::DesignActionGroup> portfolioGroups() {
+    QList<action_log::DesignActionGroup> groups;
     const QDate today(2026, 6, 1);
     for (int p = 0; p < 200; ++p) {
-        DesignActionGroup group;
+        action_log::DesignActionGroup group;
         group.project.id = QStringLiteral("00000000-0000-4000-8000-%1").arg(p, 12, 10, QLatin1Char('0'));
         group.project.projectName = QStringLiteral("Project %1").arg(p);
         group.project.jobNumber = QStringLiteral("J-%1").arg(1000 + p);
@@ -106,13 +106,13 @@ QList<DesignActionGroup> portfolioGroups() {
 }
 
 void portfolioReviewPdf(benchmark::State &state) {
-    const QList<DesignActionGroup> groups = portfolioGroups();
+    const QList<action_log::DesignActionGroup> groups = portfolioGroups();
     const QDateTime now(QDate(2026, 6, 1), QTime(9, 0));
     const std::optional<QString> viewLabel = QStringLiteral("All projects");
     qint64 pages = 0;
     for (auto _ : state) {
         const QByteArray pdf = pdfkit::renderPdf(
-            PortfolioReviewPdf::document(ProgrammeTitleDefaults::builtIn(), groups, true, viewLabel, now));
+            action_log::PortfolioReviewPdf::document(ProgrammeTitleDefaults::builtIn(), groups, true, viewLabel, now));
         pages = pellorin::bench::pdfPageCount(pdf);
         benchmark::DoNotOptimize(pdf.size());
     }

@@ -33,8 +33,8 @@ namespace pellorin {
 void registerAppPages() {
     admin::registerAdminPages();
     auth::registerAuthPages();
-    registerActionLogPages();
-    registerCommercialPages();
+    action_log::registerActionLogPages();
+    commercial::registerCommercialPages();
     cvr::registerCvrPages();
     procurement::registerProcurementPages();
     dashboard::registerDashboardPages();

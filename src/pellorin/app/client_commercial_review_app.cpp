@@ -23,9 +23,9 @@ ClientCommercialReviewApp::ClientCommercialReviewApp(const ClientReviewLaunch &l
     PellorinTheme::applyTo(this, PellorinTheme::dark());
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(insets::flush);
-    m_page = new CommercialClientReviewPage(
-        CommercialClientReviewPage::Arguments{launch.projectId, launch.token, launch.financialStatement},
-        CommercialClientReviewServices::forApp(m_container.get()));
+    m_page = new commercial::CommercialClientReviewPage(
+        commercial::CommercialClientReviewPage::Arguments{launch.projectId, launch.token, launch.financialStatement},
+        commercial::CommercialClientReviewServices::forApp(m_container.get()));
     // Its PDFs open as previews inside the view.
     layout->addWidget(new PdfOutputPreviewScope(m_page));
 }

@@ -6,9 +6,11 @@
 
 #include <memory>
 
-namespace pellorin {
-
+namespace pellorin::commercial {
 class CommercialClientReviewPage;
+}
+
+namespace pellorin {
 
 namespace state {
 class ProviderContainer;
@@ -26,14 +28,14 @@ public:
 
     explicit ClientCommercialReviewApp(const ClientReviewLaunch &launch, QWidget *parent = nullptr);
     ~ClientCommercialReviewApp() override;
-    CommercialClientReviewPage *page() const { return m_page; }
+    commercial::CommercialClientReviewPage *page() const { return m_page; }
 
 protected:
     void showEvent(QShowEvent *event) override;
 
 private:
     std::unique_ptr<state::ProviderContainer> m_container;
-    CommercialClientReviewPage *m_page;
+    commercial::CommercialClientReviewPage *m_page;
 };
 
 // The factory the start-up view uses for a client commercial review launch.

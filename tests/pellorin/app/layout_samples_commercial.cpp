@@ -89,12 +89,12 @@ QCoro::Task<CommercialReviewPayload> layoutStatementReviewPayload(bool empty) {
 
 // The review page as a review link opens it, over the Sample's statement (none when it is empty).
 QWidget *layoutStatementReviewPage(Sample &sample) {
-    CommercialClientReviewServices services;
+    commercial::CommercialClientReviewServices services;
     const bool empty = sample.isEmpty;
     services.loadPayload = [empty](QString, QString) { return layoutStatementReviewPayload(empty); };
     services.signedIn = [] { return false; };
-    return new CommercialClientReviewPage({QStringLiteral("p1"), QStringLiteral("token"), std::nullopt},
-                                          std::move(services));
+    return new commercial::CommercialClientReviewPage({QStringLiteral("p1"), QStringLiteral("token"), std::nullopt},
+                                                      std::move(services));
 }
 
 // The registered review page reads the review procedure through the app's own storage.

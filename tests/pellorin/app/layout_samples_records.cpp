@@ -60,14 +60,14 @@ void installHealthSample(state::ProviderContainer &container, bool empty = false
     if (empty) {
         checks.clear();
     }
-    container.overrideFamily(projectMeetingActionsProvider,
+    container.overrideFamily(action_log::projectMeetingActionsProvider,
                              state::FutureProviderFamily<QList<ProjectActionItem>, QString>(
                                  [checks](state::Ref &, QString) -> QCoro::Task<QList<ProjectActionItem>> {
                                      co_return resolveHealthSources(checks, {});
                                  },
                                  state::Lifetime::AutoDispose));
     container.overrideFamily(
-        meetingActionEditProvider,
+        action_log::meetingActionEditProvider,
         state::FutureProviderFamily<bool, QString>([](state::Ref &, QString) -> QCoro::Task<bool> { co_return true; },
                                                    state::Lifetime::AutoDispose));
     container.overrideFamily(
@@ -561,11 +561,11 @@ void designAndBuild(Sample &sample) {
 
 // The action log's backend: tables kept in memory and served by each read's filters, page by page;
 // every procedure answers yes and no tender margin is seen.
-class LayoutActionLogRemote : public ActionLogRemote {
+class LayoutActionLogRemote : public action_log::ActionLogRemote {
 public:
     QHash<QString, QJsonArray> tables;
 
-    QCoro::Task<QJsonArray> readPage(ActionLogRead read, qint64 from, qint64 to) override {
+    QCoro::Task<QJsonArray> readPage(action_log::ActionLogRead read, qint64 from, qint64 to) override {
         const auto column = [](const QJsonObject &row, const QString &name) {
             const qsizetype dot = name.indexOf('.');
             return dot < 0 ? row.value(name)
@@ -661,9 +661,10 @@ void installActionLogSample(Sample &sample, bool empty) {
         remote->tables.insert("workspace_members", members);
     }
     installDesignRepository(sample, designs);
-    sample.container.overrideProvider(actionLogRemoteProvider,
-                                      state::Provider<std::shared_ptr<ActionLogRemote>>(
-                                          [remote](state::Ref &) { return std::shared_ptr<ActionLogRemote>(remote); }));
+    sample.container.overrideProvider(
+        action_log::actionLogRemoteProvider,
+        state::Provider<std::shared_ptr<action_log::ActionLogRemote>>(
+            [remote](state::Ref &) { return std::shared_ptr<action_log::ActionLogRemote>(remote); }));
 }
 
 // ---- the retained tender record ----

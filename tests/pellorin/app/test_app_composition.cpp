@@ -422,9 +422,9 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT((card = visibleWorkspaceCard(m_app.get(), QStringLiteral("Project Review & Actions"))),
                                  10000);
         QTest::mouseClick(card, Qt::LeftButton);
-        GlobalDesignActionLogPage *log = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((log = qobject_cast<GlobalDesignActionLogPage *>(m_app->routerView()->currentPage())),
-                                 10000);
+        action_log::GlobalDesignActionLogPage *log = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (log = qobject_cast<action_log::GlobalDesignActionLogPage *>(m_app->routerView()->currentPage())), 10000);
         QCOMPARE(m_app->router()->currentLocation(), QStringLiteral("/project-action-log?project=") + m_projectId);
         QCOMPARE(log->filters().project, std::optional<QString>(m_projectId));
         const auto *frame = log->findChild<DesktopPortalShell *>();
@@ -433,7 +433,7 @@ private Q_SLOTS:
         QVERIFY(frame->sidebarShown());
         QVERIFY(frame->topBar()->isVisible());
         QCOMPARE(shownTexts(frame->topBar()).count(QStringLiteral("Project Review & Actions")), 1);
-        for (const DesignActionGroup &group : log->view().groups) {
+        for (const action_log::DesignActionGroup &group : log->view().groups) {
             QCOMPARE(group.project.id, m_projectId);
         }
         QAbstractButton *back = nullptr;
@@ -1470,11 +1470,11 @@ private Q_SLOTS:
             if (!page) {
                 return nullptr;
             }
-            if (page->inherits("pellorin::CommercialPage")) {
+            if (page->inherits("pellorin::commercial::CommercialPage")) {
                 return page;
             }
             for (QWidget *child : page->findChildren<QWidget *>()) {
-                if (child->inherits("pellorin::CommercialPage")) {
+                if (child->inherits("pellorin::commercial::CommercialPage")) {
                     return child;
                 }
             }
@@ -1512,7 +1512,7 @@ private Q_SLOTS:
                                      add->isVisible(),
                                  15000);
         add->click();
-        auto *page = qobject_cast<CommercialPage *>(commercialPage());
+        auto *page = qobject_cast<commercial::CommercialPage *>(commercialPage());
         QVERIFY(page && page->pageState());
         QTRY_VERIFY_WITH_TIMEOUT(!page->pageState()->statement().variations.isEmpty() &&
                                      page->pageState()->statement().variations.last().sourceActionId == variation.id,
@@ -1593,18 +1593,18 @@ private Q_SLOTS:
 
         m_app->router()->go(QStringLiteral("/projects/") + m_projectId + QStringLiteral("/commercial"));
         // The page on show (an earlier visit's page may still be alive behind it).
-        const auto shownPage = [this]() -> CommercialPage * {
+        const auto shownPage = [this]() -> commercial::CommercialPage * {
             QWidget *current = m_app->routerView()->currentPage();
-            if (auto *page = qobject_cast<CommercialPage *>(current)) {
+            if (auto *page = qobject_cast<commercial::CommercialPage *>(current)) {
                 return page;
             }
-            return current ? current->findChild<CommercialPage *>() : nullptr;
+            return current ? current->findChild<commercial::CommercialPage *>() : nullptr;
         };
-        CommercialPage *page = nullptr;
+        commercial::CommercialPage *page = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((page = shownPage()) && page->pageState() && page->statementView() &&
                                      page->statementView()->isVisible(),
                                  15000);
-        CommercialStatementView *view = page->statementView();
+        commercial::CommercialStatementView *view = page->statementView();
         // The record carries no statement tag, so it is offered on the first statement.
         QTRY_VERIFY_WITH_TIMEOUT(!page->pageState()->statement().financialStatements.isEmpty(), 15000);
         page->pageState()->setSelectedStatementId(page->pageState()->statement().financialStatements.first().id);
@@ -1636,9 +1636,9 @@ private Q_SLOTS:
                 return lineId != 0;
             }(),
             10000);
-        CommercialLineRegister *grid = view->variations()->grid();
-        QTRY_VERIFY_WITH_TIMEOUT(grid->cellOf(lineId, CommercialRegisterModel::actions).isValid(), 10000);
-        using Button = CommercialRegisterModel::Button;
+        commercial::CommercialLineRegister *grid = view->variations()->grid();
+        QTRY_VERIFY_WITH_TIMEOUT(grid->cellOf(lineId, commercial::CommercialRegisterModel::actions).isValid(), 10000);
+        using Button = commercial::CommercialRegisterModel::Button;
 
         // The allocation button: the dialog over the statement's CVR, or the message while it has none
         // (earlier cases may have made one).
@@ -1685,7 +1685,9 @@ private Q_SLOTS:
         static_cast<QDialog *>(picker)->accept();
         QTRY_VERIFY_WITH_TIMEOUT(breakdown->findChild<QWidget *>(QStringLiteral("breakdownAttachment")), 20000);
         breakdown->findChild<QAbstractButton *>(QStringLiteral("breakdownSaveDraft"))->click();
-        const auto lineNow = [&] { return page->pageState()->findLine(CommercialSection::variations, lineId); };
+        const auto lineNow = [&] {
+            return page->pageState()->findLine(commercial::CommercialSection::variations, lineId);
+        };
         QTRY_VERIFY_WITH_TIMEOUT(
             lineNow() && lineNow()->breakdownAttachments.size() == 1 && page->pageState()->isSaved(), 20000);
         const QString path = lineNow()->breakdownAttachments.first().storagePath;

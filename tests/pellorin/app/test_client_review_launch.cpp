@@ -187,7 +187,7 @@ private Q_SLOTS:
         QVERIFY(reviewApp);
         QCOMPARE(reviewApp->windowTitle(), QStringLiteral("Pellorin Client Review"));
         QVERIFY(!backend::BackendClient::instance().auth().currentSession().has_value());
-        CommercialClientReviewPage *page = reviewApp->page();
+        commercial::CommercialClientReviewPage *page = reviewApp->page();
         QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading(), 15000);
         QCOMPARE(page->error(), std::nullopt);
         // The link's statement only.
@@ -195,7 +195,7 @@ private Q_SLOTS:
         QCOMPARE(page->statement()->variations.first().description, QStringLiteral("Roof lights"));
         QVERIFY(previewsInside(reviewApp));
 
-        ClientReviewLineCard *card =
+        commercial::ClientReviewLineCard *card =
             page->lineCard(QStringLiteral("variation"), page->statement()->variations.first().id);
         QVERIFY(card);
         card->responseInput()->setCurrentIndex(card->responseInput()->findData(QStringLiteral("Approved")));
@@ -308,7 +308,7 @@ private Q_SLOTS:
         QCOMPARE(view.error(), std::nullopt);
         auto *reviewApp = qobject_cast<ClientCommercialReviewApp *>(view.content());
         QVERIFY(reviewApp);
-        CommercialClientReviewPage *page = reviewApp->page();
+        commercial::CommercialClientReviewPage *page = reviewApp->page();
         QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading(), 15000);
         QCOMPARE(page->error(), std::nullopt);
         QCOMPARE(page->statement()->variations.size(), 1);

@@ -12,14 +12,14 @@
 namespace pellorin::actionlog_testing {
 
 // The writer's calls as "method id" lines, with what each was given.
-class RecordingLogWriter : public ActionLogWriter {
+class RecordingLogWriter : public action_log::ActionLogWriter {
 public:
     QStringList calls;
-    QList<LeadFollowUpWrite> leads;
+    QList<action_log::LeadFollowUpWrite> leads;
     QList<QJsonObject> changes;
     QList<QJsonObject> inserted;
 
-    QCoro::Task<QString> saveLeadFollowUp(LeadFollowUpWrite write) override {
+    QCoro::Task<QString> saveLeadFollowUp(action_log::LeadFollowUpWrite write) override {
         calls << "lead " + write.leadId;
         leads << write;
         co_return QStringLiteral("entry");

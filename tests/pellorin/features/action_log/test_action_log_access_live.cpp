@@ -16,6 +16,7 @@
 #include "test_registry.h"
 
 using namespace pellorin;
+using namespace pellorin::action_log;
 using namespace pellorin::testing;
 using async::waitForTask;
 

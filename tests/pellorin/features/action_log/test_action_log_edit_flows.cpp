@@ -14,6 +14,7 @@
 #include "test_registry.h"
 
 using namespace pellorin;
+using namespace pellorin::action_log;
 using namespace pellorin::actionlog_testing;
 using async::waitForTask;
 
@@ -41,10 +42,10 @@ ProjectActionItem flowRecord(const QJsonObject &columns = {}) { return recordWit
 ActionLogIndexes flowIndexes(const QList<ProjectActionItem> &records, const QList<LeadMeetingAction> &leads = {}) {
     ActionLogIndexes indexes;
     for (const ProjectActionItem &record : records) {
-        indexes.actions.insert(actionlog::actionRowId(record.id), record);
+        indexes.actions.insert(log_types::actionRowId(record.id), record);
     }
     for (const LeadMeetingAction &lead : leads) {
-        indexes.leads.insert(actionlog::leadRowId(lead.leadId), lead);
+        indexes.leads.insert(log_types::leadRowId(lead.leadId), lead);
     }
     return indexes;
 }

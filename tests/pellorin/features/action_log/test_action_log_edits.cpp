@@ -7,9 +7,10 @@
 
 #include "test_registry.h"
 
-Q_DECLARE_METATYPE(pellorin::LeadMeetingAction)
+Q_DECLARE_METATYPE(pellorin::action_log::LeadMeetingAction)
 
 using namespace pellorin;
+using namespace pellorin::action_log;
 using namespace pellorin::actionlog_testing;
 
 namespace {

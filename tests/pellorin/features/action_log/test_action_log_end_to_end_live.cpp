@@ -28,6 +28,7 @@
 #include "test_registry.h"
 
 using namespace pellorin;
+using namespace pellorin::action_log;
 using namespace pellorin::testing;
 using namespace pellorin::actionlog_testing;
 
@@ -39,7 +40,7 @@ class TestActionLogEndToEndLive : public QObject {
     BackendHttp b;
     QString workspaceId, managerEmail, managerId, quayId, millId, leadId;
     const QString designId = QStringLiteral("e2e-fire-strategy");
-    const QString millActionRowId = actionlog::actionRowId(QStringLiteral("e2e-mill-scaffold"));
+    const QString millActionRowId = log_types::actionRowId(QStringLiteral("e2e-mill-scaffold"));
 
     QString createProject(const QString &name) {
         const Reply r = b.send("POST", "/rest/v1/projects",
@@ -139,7 +140,7 @@ private Q_SLOTS:
         window.show();
 
         // Two projects and the lead, each in its own group.
-        const QString leadRowId = actionlog::leadRowId(leadId);
+        const QString leadRowId = log_types::leadRowId(leadId);
         QTRY_VERIFY2_WITH_TIMEOUT(shownRow(page, designId) && shownRow(page, leadRowId) &&
                                       shownRow(page, millActionRowId),
                                   qPrintable(shownGroups(page)), 20000);

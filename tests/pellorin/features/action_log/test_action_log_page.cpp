@@ -29,6 +29,7 @@
 #include <QVBoxLayout>
 
 using namespace pellorin;
+using namespace pellorin::action_log;
 using namespace pellorin::actionlog_testing;
 
 namespace {

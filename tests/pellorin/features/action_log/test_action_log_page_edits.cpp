@@ -32,6 +32,7 @@
 #include <QVBoxLayout>
 
 using namespace pellorin;
+using namespace pellorin::action_log;
 using namespace pellorin::actionlog_testing;
 
 namespace {
@@ -249,8 +250,8 @@ private Q_SLOTS:
         f.mayEdit = false;
         auto *page = f.open();
         QTRY_VERIFY(page->row(QStringLiteral("d-1")));
-        QTRY_VERIFY(page->row(actionlog::actionRowId(QStringLiteral("r-1"))));
-        for (const QString &id : {QStringLiteral("d-1"), actionlog::actionRowId(QStringLiteral("r-1"))}) {
+        QTRY_VERIFY(page->row(log_types::actionRowId(QStringLiteral("r-1"))));
+        for (const QString &id : {QStringLiteral("d-1"), log_types::actionRowId(QStringLiteral("r-1"))}) {
             design::DesignRegisterRow *row = page->row(id);
             QVERIFY(!row->statusMenu());
             QVERIFY(!row->deleteButton());
@@ -267,7 +268,7 @@ private Q_SLOTS:
         QFETCH(bool, confirm);
         EditsFixture f;
         auto *page = f.open();
-        const QString id = actionlog::actionRowId(QStringLiteral("r-1"));
+        const QString id = log_types::actionRowId(QStringLiteral("r-1"));
         QTRY_VERIFY(page->row(id));
         auto deleting = page->deleteAction(page->row(id)->record());
         QDialog *question = nullptr;
@@ -408,7 +409,7 @@ private Q_SLOTS:
         QCOMPARE(f.writer->inserted.size(), 1);
         const QJsonObject row = f.writer->inserted.first();
         QCOMPARE(row.value("project_id").toString(), QStringLiteral("p-a"));
-        QCOMPARE(row.value("source").toString(), meetingactions::logSource);
+        QCOMPARE(row.value("source").toString(), meeting_actions::logSource);
         QCOMPARE(row.value("owner_name").toString(), QStringLiteral("Quinn Surveyor"));
         QTRY_VERIFY(page->filters().includeUndated);
         Q_UNUSED(adding);
@@ -419,7 +420,7 @@ private Q_SLOTS:
         f.writer->members = {{"m-1", "Sam"}, {"m-2", "Robin"}};
         f.groups.append(leadActionGroup(pageLead()));
         auto *page = f.open();
-        const QString id = actionlog::leadRowId(QStringLiteral("l-1"));
+        const QString id = log_types::leadRowId(QStringLiteral("l-1"));
         QTRY_VERIFY(!page->view().groups.isEmpty());
         DesignRecord row;
         for (const DesignActionGroup &group : page->view().groups) {

@@ -16,6 +16,7 @@
 #include <stdexcept>
 
 using namespace pellorin;
+using namespace pellorin::action_log;
 using namespace pellorin::actionlog_testing;
 using async::waitForTask;
 

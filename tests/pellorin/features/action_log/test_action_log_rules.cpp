@@ -12,6 +12,7 @@
 #include "test_registry.h"
 
 using namespace pellorin;
+using namespace pellorin::action_log;
 using namespace pellorin::actionlog_testing;
 
 namespace {

@@ -15,12 +15,13 @@
 #include "test_registry.h"
 
 using PhaseByProject = QHash<QString, QString>;
-Q_DECLARE_METATYPE(QList<pellorin::LeadJournalRow>)
-Q_DECLARE_METATYPE(QList<pellorin::ActionMemberRow>)
-Q_DECLARE_METATYPE(QList<pellorin::ActionTenderRow>)
-Q_DECLARE_METATYPE(QList<pellorin::DesignHistoryRow>)
+Q_DECLARE_METATYPE(QList<pellorin::action_log::LeadJournalRow>)
+Q_DECLARE_METATYPE(QList<pellorin::action_log::ActionMemberRow>)
+Q_DECLARE_METATYPE(QList<pellorin::action_log::ActionTenderRow>)
+Q_DECLARE_METATYPE(QList<pellorin::action_log::DesignHistoryRow>)
 
 using namespace pellorin;
+using namespace pellorin::action_log;
 using namespace pellorin::actionlog_testing;
 
 namespace {

@@ -7,9 +7,10 @@
 
 #include "test_registry.h"
 
-Q_DECLARE_METATYPE(pellorin::ActionLogFilters)
+Q_DECLARE_METATYPE(pellorin::action_log::ActionLogFilters)
 
 using namespace pellorin;
+using namespace pellorin::action_log;
 using namespace pellorin::actionlog_testing;
 
 namespace {

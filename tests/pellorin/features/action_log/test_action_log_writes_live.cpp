@@ -15,6 +15,7 @@
 #include "test_registry.h"
 
 using namespace pellorin;
+using namespace pellorin::action_log;
 using namespace pellorin::testing;
 using async::waitForTask;
 
@@ -132,7 +133,7 @@ private Q_SLOTS:
         const LeadFollowUpWrite readBefore = followUp(leadId, {{"current_update", "First"}});
         waitForTask(writer.saveLeadFollowUp(readBefore));
         // The page still holds the journal as it was before that entry.
-        QCOMPARE(writeOutcome(writer.saveLeadFollowUp(readBefore)), actionlogwrites::leadChanged);
+        QCOMPARE(writeOutcome(writer.saveLeadFollowUp(readBefore)), log_writer::leadChanged);
         QCOMPARE(journalOf(leadId).size(), 1);
         // The lead update fails after the entry would have gone in: an owner from another company.
         const Reply foreign =
@@ -158,7 +159,7 @@ private Q_SLOTS:
         auto c = secondWriter.saveLeadFollowUp(fromSue);
         const QStringList outcomes{writeOutcome(std::move(a)), writeOutcome(std::move(c))};
         QCOMPARE(outcomes.count("ok"), 1);
-        QCOMPARE(outcomes.count(actionlogwrites::leadChanged), 1);
+        QCOMPARE(outcomes.count(log_writer::leadChanged), 1);
         const QJsonArray journal = journalOf(leadId);
         QCOMPARE(journal.size(), 1);
         QCOMPARE(leadRow(leadId)["next_action"].toString(), journal.first()["summary"].toString());
@@ -252,8 +253,8 @@ private Q_SLOTS:
         };
         const ProjectActionItem read = readRecord();
         QCOMPARE(writeOutcome(writer.updateRecord(read, {{"owner_name", "First"}})), QStringLiteral("ok"));
-        QCOMPARE(writeOutcome(writer.updateRecord(read, {{"owner_name", "Second"}})), actionlogwrites::actionGone);
-        QCOMPARE(writeOutcome(writer.deleteRecord(read)), actionlogwrites::recordGone);
+        QCOMPARE(writeOutcome(writer.updateRecord(read, {{"owner_name", "Second"}})), log_writer::actionGone);
+        QCOMPARE(writeOutcome(writer.deleteRecord(read)), log_writer::recordGone);
         QCOMPARE(readRecord().ownerName, std::optional<QString>("First"));
         QCOMPARE(writeOutcome(writer.deleteRecord(readRecord())), QStringLiteral("ok"));
         QVERIFY(b.get("/rest/v1/project_action_items?select=id&id=eq." + id, b.serviceKey).rows().isEmpty());

@@ -12,9 +12,10 @@
 
 #include "test_registry.h"
 
-Q_DECLARE_METATYPE(pellorin::ActionProjectSummary)
+Q_DECLARE_METATYPE(pellorin::action_log::ActionProjectSummary)
 
 using namespace pellorin;
+using namespace pellorin::action_log;
 using namespace pellorin::actionlog_testing;
 using namespace pellorin::testing;
 

@@ -21,6 +21,7 @@
 #include <algorithm>
 
 using namespace pellorin;
+using namespace pellorin::commercial;
 
 namespace {
 
@@ -105,8 +106,8 @@ private Q_SLOTS:
         QFETCH(QString, stored);
         QFETCH(QString, label);
         QFETCH(QColor, colour);
-        QCOMPARE(clientreview::ragLabel(stored), label);
-        QCOMPARE(clientreview::ragColour(stored), colour);
+        QCOMPARE(review_cards::ragLabel(stored), label);
+        QCOMPARE(review_cards::ragColour(stored), colour);
         // The card offers it as the current response.
         auto card = lineCardOf(cardLine({{"client_status", stored}}));
         QCOMPARE(card->responseInput()->currentText(), label);

@@ -9,6 +9,7 @@
 #include "test_registry.h"
 
 using namespace pellorin;
+using namespace pellorin::commercial;
 using namespace pellorin::testing;
 
 namespace {
@@ -25,7 +26,7 @@ QString issueText(const CommercialDocument &statement) {
     CommercialIssueLogPdfRequest request;
     request.project = issueProject();
     request.statement = statement;
-    return pdfPageTexts(pdfkit::renderPdf(commercialissuelogpdf::document(request))).join(QLatin1Char(' '));
+    return pdfPageTexts(pdfkit::renderPdf(issue_log_pdf::document(request))).join(QLatin1Char(' '));
 }
 
 CommercialIssueLogItem issueItem(qint64 lineId, const QString &item) {
@@ -74,7 +75,7 @@ private Q_SLOTS:
         QVERIFY(text.contains(QStringLiteral("This register records each commercial review link sent to the client")));
         QVERIFY(text.contains(QStringLiteral("No commercial review links have been recorded.")));
         QVERIFY(text.contains(QStringLiteral("Page 1 of 1")));
-        QCOMPARE(commercialissuelogpdf::earliestIssue(statement), std::nullopt);
+        QCOMPARE(issue_log_pdf::earliestIssue(statement), std::nullopt);
         QCOMPARE(commercialIssueLogPdfFileName(issueProject()),
                  QStringLiteral("harbour-view-commercial-links-sent.pdf"));
     }
@@ -107,7 +108,7 @@ private Q_SLOTS:
         QVERIFY(!text.contains(QStringLiteral("999")));
         // The deleted line: everything from the snapshot, its date-only reply without a time.
         QVERIFY(text.contains(QStringLiteral("10 90 Pending Pending 01/02/26 Priced from drawings B/Q B7")));
-        QCOMPARE(commercialissuelogpdf::earliestIssue(statement), std::optional<QDate>(QDate(2026, 3, 30)));
+        QCOMPARE(issue_log_pdf::earliestIssue(statement), std::optional<QDate>(QDate(2026, 3, 30)));
     }
 };
 

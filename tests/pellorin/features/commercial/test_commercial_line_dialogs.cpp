@@ -21,6 +21,7 @@
 #include "test_registry.h"
 
 using namespace pellorin;
+using namespace pellorin::commercial;
 
 namespace {
 

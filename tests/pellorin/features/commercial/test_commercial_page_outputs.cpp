@@ -24,6 +24,7 @@
 #include "test_registry.h"
 
 using namespace pellorin;
+using namespace pellorin::commercial;
 using namespace pellorin::testing;
 
 namespace {

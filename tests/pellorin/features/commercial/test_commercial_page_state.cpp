@@ -18,6 +18,7 @@
 #include "test_registry.h"
 
 using namespace pellorin;
+using namespace pellorin::commercial;
 
 namespace {
 
@@ -427,8 +428,8 @@ private Q_SLOTS:
         page.serverHolds("9", "2026-12-16T12:00:00.000000+00:00"); // another writer saved meanwhile
         page.edit("5");
         QVERIFY(!async::waitForTask(page.state->saveNow()));
-        QCOMPARE(page.messages, QStringList{commercial_page_messages::saveFailed + commercial_page_messages::badState +
-                                            commercial_messages::changedSinceOpened});
+        QCOMPARE(page.messages,
+                 QStringList{page_state::saveFailed + page_state::badState + commercial_messages::changedSinceOpened});
         QCOMPARE(page.state->statement().vatRate, QStringLiteral("5"));
         QCOMPARE(vatOf(*page.draft()), QStringLiteral("5"));
         QVERIFY(page.state->isChangedElsewhere() && !page.state->isSaved());
@@ -512,7 +513,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("draft");
         QTest::addColumn<QString>("cached");
         QTest::addColumn<QStringList>("messages");
-        const QStringList draftLost{commercial_page_messages::draftUnreadable};
+        const QStringList draftLost{page_state::draftUnreadable};
         QTest::newRow("a draft that is not JSON") << "{not json"
                                                   << "" << draftLost;
         QTest::newRow("a draft the reader refuses") << R"({"vat_rate":20})"
@@ -569,7 +570,7 @@ private Q_SLOTS:
         page.state->statement().valuationEntries = {CommercialValuationEntry::blank("Valuation 1", "1,250.50")};
         page.edit("5");
         QVERIFY(async::waitForTask(page.state->saveNow())); // the document itself was stored
-        QCOMPARE(page.messages, QStringList{commercial_page_messages::saveFailed +
+        QCOMPARE(page.messages, QStringList{page_state::saveFailed +
                                             QStringLiteral("Updating the project's current valuation timed out.")});
         QVERIFY(!page.state->isSaving() && !page.state->isSaved());
         QCOMPARE(backend->last("rpc set_project_current_valuation")->values["p_value"].toDouble(), 1250.5);
@@ -1052,8 +1053,8 @@ private Q_SLOTS:
         document.variations = {lineOf(2, QStringLiteral("a")), lineOf(3, QStringLiteral("b"))};
         Project owner = page.project;
         owner.id = workbookProject;
-        CommercialFinancialXlsxData data = commercialworkbook::workbookData(
-            CommercialExcelSelection{std::nullopt, true}, document, owner, {}, QDate(2026, 5, 1));
+        CommercialFinancialXlsxData data = workbook_exchange::workbookData(CommercialExcelSelection{std::nullopt, true},
+                                                                           document, owner, {}, QDate(2026, 5, 1));
         data.variations.removeIf(
             [&](const CommercialXlsxLine &line) { return !answeredIds.contains(line.id.toLongLong()); });
         data.provisionalSums.removeIf(

@@ -36,6 +36,7 @@
 #include "test_registry.h"
 
 using namespace pellorin;
+using namespace pellorin::commercial;
 using namespace pellorin::testing;
 using pellorin::async::waitForTask;
 
@@ -162,7 +163,7 @@ private Q_SLOTS:
                             "http://localhost:3000");
         adminEmail = uniqueEmail("review.link");
         waitForTask(auth.signUp(true, "Quay Build", adminEmail, "Quinn Surveyor", testPassword, "0700 8"));
-        detail::resetAppPlatform(dir.path());
+        pellorin::detail::resetAppPlatform(dir.path());
         container = std::make_unique<AppContainer>();
         const std::optional<Workspace> workspace = waitForTask(container->future(activeWorkspaceProvider));
         QVERIFY(workspace);
@@ -214,7 +215,7 @@ private Q_SLOTS:
     }
     void cleanupTestCase() {
         container.reset();
-        detail::resetAppPlatform({});
+        pellorin::detail::resetAppPlatform({});
         if (client) {
             backend::BackendClient::resetInstance();
         }

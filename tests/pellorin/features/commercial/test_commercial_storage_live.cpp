@@ -18,6 +18,7 @@
 #include "test_registry.h"
 
 using namespace pellorin;
+using namespace pellorin::commercial;
 using namespace pellorin::testing;
 
 namespace {
@@ -641,8 +642,8 @@ private Q_SLOTS:
 
         state.statement().vatRate = QStringLiteral("6");
         QVERIFY(!async::waitForTask(state.saveNow()));
-        QCOMPARE(messages, QStringList{commercial_page_messages::saveFailed + commercial_page_messages::badState +
-                                       commercial_messages::changedSinceOpened});
+        QCOMPARE(messages,
+                 QStringList{page_state::saveFailed + page_state::badState + commercial_messages::changedSinceOpened});
         QVERIFY(state.isChangedElsewhere());
         async::waitForTask(state.reloadLatest());
         QCOMPARE(state.statement().vatRate, QStringLiteral("9"));

@@ -14,6 +14,7 @@
 #include "test_registry.h"
 
 using namespace pellorin;
+using namespace pellorin::commercial;
 
 namespace {
 

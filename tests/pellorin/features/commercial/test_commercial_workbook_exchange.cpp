@@ -6,10 +6,11 @@
 
 #include "test_registry.h"
 
-Q_DECLARE_METATYPE(pellorin::CommercialXlsxClientResponse)
+Q_DECLARE_METATYPE(pellorin::commercial::CommercialXlsxClientResponse)
 
 using namespace pellorin;
-using namespace pellorin::commercialworkbook;
+using namespace pellorin::commercial;
+using namespace pellorin::commercial::workbook_exchange;
 
 namespace {
 
@@ -220,7 +221,7 @@ private Q_SLOTS:
         QFETCH(bool, provisional);
         CommercialDocument view = wxDocument();
         view.provisionalSums.removeLast();
-        const QHash<QString, LineAddress> table = commercialworkbook::lineLookup(view);
+        const QHash<QString, LineAddress> table = workbook_exchange::lineLookup(view);
         const auto hit = table.constFind(responseKey(response));
         QCOMPARE(hit != table.cend(), found);
         if (found) {

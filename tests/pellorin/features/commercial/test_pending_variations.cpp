@@ -9,6 +9,7 @@
 Q_DECLARE_METATYPE(pellorin::ProjectActionItem)
 
 using namespace pellorin;
+using namespace pellorin::commercial;
 
 namespace {
 

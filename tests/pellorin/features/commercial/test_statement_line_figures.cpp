@@ -10,6 +10,7 @@
 #include <functional>
 
 using namespace pellorin;
+using namespace pellorin::commercial;
 
 namespace {
 

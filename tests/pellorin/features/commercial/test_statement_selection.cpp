@@ -17,6 +17,7 @@
 #include "test_registry.h"
 
 using namespace pellorin;
+using namespace pellorin::commercial;
 
 namespace {
 

@@ -13,8 +13,9 @@
 #include "test_registry.h"
 
 using namespace pellorin;
+using namespace pellorin::commercial;
 using namespace pellorin::testing;
-using namespace pellorin::commercial_workbook_detail;
+using namespace pellorin::commercial::workbook_reader::detail;
 
 namespace {
 
@@ -199,31 +200,30 @@ private Q_SLOTS:
         QTest::addColumn<QString>("message");
         const QByteArray written = buildCommercialFinancialStatementXlsx(readerStatement());
         QTest::newRow("no sheet") << archive::writeZip({{"xl/workbook.xml", "<workbook/>"}})
-                                  << commercial_workbook_messages::noFinancialSheet;
+                                  << workbook_reader::noFinancialSheet;
         QTest::newRow("both id columns blank")
             << readerWorkbookOf(readerInline("O1", " ") + readerInline("A2", "x") + readerInline("O12", "1"))
-            << commercial_workbook_messages::notClientResponse;
+            << workbook_reader::notClientResponse;
         QTest::newRow("no statement id") << readerWorkbookOf(readerInline("O1", "p-1") + readerInline("N2", "s-1"))
-                                         << commercial_workbook_messages::notClientResponse;
-        QTest::newRow("not an archive") << QByteArray("PK not really") << commercial_workbook_messages::unreadable;
+                                         << workbook_reader::notClientResponse;
+        QTest::newRow("not an archive") << QByteArray("PK not really") << workbook_reader::unreadable;
         QTest::newRow("sheet not well-formed")
-            << readerWorkbookOf("<row r=\"1\"><c r=\"O1\"></row>") << commercial_workbook_messages::unreadable;
+            << readerWorkbookOf("<row r=\"1\"><c r=\"O1\"></row>") << workbook_reader::unreadable;
         QTest::newRow("sheet not UTF-8") << archive::writeZip({{"xl/worksheets/sheet1.xml",
                                                                 QByteArray("<worksheet>\xff\xfe</worksheet>")}})
-                                         << commercial_workbook_messages::unreadable;
+                                         << workbook_reader::unreadable;
         QTest::newRow("entity declarations")
             << archive::writeZip(
                    {{"xl/worksheets/sheet1.xml",
                      "<!DOCTYPE w [<!ENTITY a \"aaaa\">]><worksheet><c r=\"O1\" t=\"str\"><v>&a;</v></c></worksheet>"}})
-            << commercial_workbook_messages::unreadable;
+            << workbook_reader::unreadable;
         // The sizes the archive declares are believed before anything is inflated.
-        QTest::newRow("sheet over 64 MB")
-            << readerDeclaringSize(written, (64u << 20) + 1) << commercial_workbook_messages::tooLarge;
+        QTest::newRow("sheet over 64 MB") << readerDeclaringSize(written, (64u << 20) + 1) << workbook_reader::tooLarge;
         QTest::newRow("shared strings over 64 MB")
             << readerDeclaringSize(archive::writeZip({{"xl/worksheets/sheet1.xml", "<worksheet/>"},
                                                       {"xl/sharedStrings.xml", "<sst/>"}}),
                                    100u << 20, 1)
-            << commercial_workbook_messages::tooLarge;
+            << workbook_reader::tooLarge;
     }
     void filesThatAreNoStatementAreRefused() {
         QFETCH(QByteArray, bytes);

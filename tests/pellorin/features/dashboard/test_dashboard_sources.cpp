@@ -404,9 +404,9 @@ private Q_SLOTS:
             state::FutureProviderFamily<QList<ManualLeadRow>, QString>(counted("leads", QList<ManualLeadRow>())));
         container.overrideFamily(workspaceMembersProvider, state::FutureProviderFamily<QList<WorkspaceMember>, QString>(
                                                                counted("members", QList<WorkspaceMember>())));
-        container.overrideFamily(
-            globalDesignActionsProvider,
-            state::FutureProviderFamily<QList<DesignActionGroup>, bool>(counted("design", QList<DesignActionGroup>())));
+        container.overrideFamily(action_log::globalDesignActionsProvider,
+                                 state::FutureProviderFamily<QList<action_log::DesignActionGroup>, bool>(
+                                     counted("design", QList<action_log::DesignActionGroup>())));
         const QStringList all{"design", "leads", "members", "tenders"};
         const auto settle = [] {
             for (int turn = 0; turn < 20; ++turn) {

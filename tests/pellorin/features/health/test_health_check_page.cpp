@@ -80,7 +80,7 @@ struct PageFixture {
                                                           co_return std::as_const(project);
                                                       },
                                                       state::Lifetime::AutoDispose));
-        container.overrideFamily(projectMeetingActionsProvider,
+        container.overrideFamily(action_log::projectMeetingActionsProvider,
                                  state::FutureProviderFamily<QList<ProjectActionItem>, QString>(
                                      [this](state::Ref &ref, QString) -> QCoro::Task<QList<ProjectActionItem>> {
                                          recordsChanged.watch(ref); // as the real reader does
@@ -91,11 +91,11 @@ struct PageFixture {
                                          co_return resolveHealthSources(records, {});
                                      },
                                      state::Lifetime::AutoDispose));
-        container.overrideFamily(meetingActionEditProvider, state::FutureProviderFamily<bool, QString>(
-                                                                [this](state::Ref &, QString) -> QCoro::Task<bool> {
-                                                                    co_return std::as_const(canEdit);
-                                                                },
-                                                                state::Lifetime::AutoDispose));
+        container.overrideFamily(
+            action_log::meetingActionEditProvider,
+            state::FutureProviderFamily<bool, QString>(
+                [this](state::Ref &, QString) -> QCoro::Task<bool> { co_return std::as_const(canEdit); },
+                state::Lifetime::AutoDispose));
         container.overrideProvider(healthCheckRepositoryProvider,
                                    state::Provider<std::shared_ptr<HealthCheckRepository>>([this](state::Ref &ref) {
                                        return std::make_shared<HealthCheckRepository>(
@@ -283,7 +283,7 @@ private Q_SLOTS:
         QCOMPARE(f.remote->rows.first().value("status").toString(), QStringLiteral("Open"));
 
         // After a reload the same change lands.
-        f.container.invalidate(projectMeetingActionsProvider(pageProjectId));
+        f.container.invalidate(action_log::projectMeetingActionsProvider(pageProjectId));
         QTRY_COMPARE(row->record().owner, QStringLiteral("Other"));
         async::waitForTask(row->chooseStatus(DesignRecordStatus::complete));
         QTRY_COMPARE(f.remote->rows.first().value("status").toString(), QStringLiteral("Closed"));
@@ -318,7 +318,7 @@ private Q_SLOTS:
         row->updateEdit()->setPlainText(QStringLiteral("Drawings chased with the architect"));
         // What is typed stays through a reload that brings another person's change.
         f.remote->otherSave(f.remote->rows.first().value("id").toString(), QJsonObject{{"owner_name", "Other"}});
-        f.container.invalidate(projectMeetingActionsProvider(pageProjectId));
+        f.container.invalidate(action_log::projectMeetingActionsProvider(pageProjectId));
         QTRY_COMPARE(row->record().owner, QStringLiteral("Other"));
         QCOMPARE(page->findChild<design::DesignRegisterRow *>(), row);
         QCOMPARE(row->updateEdit()->toPlainText(), QStringLiteral("Drawings chased with the architect"));

@@ -227,7 +227,8 @@ QString capturedRows(const std::optional<QString> &text) {
 
 QString meetingTasks(const std::optional<QString> &text) {
     const std::optional<QJsonObject> state = text ? parseJsonObject(*text) : std::nullopt;
-    return describeTasks(programmeMeetingTasksFromState(QStringLiteral("p-1"), state.value_or(QJsonObject())));
+    return describeTasks(
+        action_log::programmeMeetingTasksFromState(QStringLiteral("p-1"), state.value_or(QJsonObject())));
 }
 
 QString failureOf(const std::function<QString()> &read) {

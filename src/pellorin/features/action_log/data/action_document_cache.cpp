@@ -10,7 +10,7 @@
 #include <optional>
 #include <vector>
 
-namespace pellorin {
+namespace pellorin::action_log {
 
 QList<QJsonObject> ActionDocumentCache::decodeColumn(const QString &table, QList<QJsonObject> rows,
                                                      const QString &column, QList<std::optional<Key>> *keys,
@@ -102,4 +102,4 @@ QList<QJsonObject> ActionDocumentCache::decodeColumn(const QString &table, QList
     return rows;
 }
 
-} // namespace pellorin
+} // namespace pellorin::action_log

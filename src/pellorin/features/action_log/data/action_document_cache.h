@@ -11,7 +11,7 @@
 #include <functional>
 #include <optional>
 
-namespace pellorin {
+namespace pellorin::action_log {
 
 // Decoded document columns (programme, delay and commercial documents stored as JSON text), kept
 // while their text stays the same: the log re-reads its batches on every refresh pulse, and most
@@ -36,4 +36,4 @@ private:
     QHash<QString, QHash<Key, QJsonObject>> m_tables;
 };
 
-} // namespace pellorin
+} // namespace pellorin::action_log

@@ -8,7 +8,7 @@
 #include <QCborValue>
 #include <QJsonArray>
 
-namespace pellorin {
+namespace pellorin::action_log {
 
 namespace {
 
@@ -19,13 +19,13 @@ QCoro::Task<ActionLogStore> saveOperationalRow(ActionLogEditContext context, Pro
         co_return ActionLogStore::notice;
     }
     if (record.updatedAt.utcMicroseconds() != row.version) {
-        throw AppError(actionlogwrites::actionChanged);
+        throw AppError(log_writer::actionChanged);
     }
     const QJsonObject changes = meetingActionPatch(record, edits, context.clock(), context.userId, context.actor);
     if (changes.isEmpty()) {
         co_return ActionLogStore::projectRecord;
     }
-    if (!record.tags.contains(meetingactions::programmeReviewUnsavedTag)) {
+    if (!record.tags.contains(meeting_actions::programmeReviewUnsavedTag)) {
         co_await context.writer->updateRecord(record, changes);
         co_return ActionLogStore::projectRecord;
     }
@@ -37,7 +37,7 @@ QCoro::Task<ActionLogStore> saveOperationalRow(ActionLogEditContext context, Pro
     }
     QJsonArray tags;
     for (const auto list = inserted.value(QStringLiteral("tags")).toArray(); const QJsonValue &tag : list) {
-        if (tag.toString() != meetingactions::programmeReviewUnsavedTag) {
+        if (tag.toString() != meeting_actions::programmeReviewUnsavedTag) {
             tags << tag;
         }
     }
@@ -116,4 +116,4 @@ QCoro::Task<ActionLogStore> addLogAction(ActionLogEditContext context, QString i
     co_return ActionLogStore::projectRecord;
 }
 
-} // namespace pellorin
+} // namespace pellorin::action_log

@@ -14,8 +14,10 @@
 #include <memory>
 
 namespace pellorin {
-
 class DesignRepository;
+} // namespace pellorin
+
+namespace pellorin::action_log {
 
 // Who edits and with what: the log's writer, the design records' repository, the signed-in user and
 // the clock.
@@ -23,7 +25,7 @@ struct ActionLogEditContext {
     std::shared_ptr<ActionLogWriter> writer;
     std::shared_ptr<DesignRepository> design;
     QString userId;
-    QString actor = actionlog::notRecorded; // the user's name for journal entries
+    QString actor = log_types::notRecorded; // the user's name for journal entries
     std::function<QDateTime()> clock = [] { return QDateTime::currentDateTime(); };
 };
 
@@ -39,4 +41,4 @@ QCoro::Task<ActionLogStore> deleteActionRow(ActionLogEditContext context, Action
 // A new action from the add dialog, under the id made when the dialog opened.
 QCoro::Task<ActionLogStore> addLogAction(ActionLogEditContext context, QString id, NewLogAction action);
 
-} // namespace pellorin
+} // namespace pellorin::action_log

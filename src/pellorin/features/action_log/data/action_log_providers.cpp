@@ -21,7 +21,7 @@
 #include <utility>
 #include <vector>
 
-namespace pellorin {
+namespace pellorin::action_log {
 
 bool ActionSummaryProject::operator==(const ActionSummaryProject &other) const {
     return project.id == other.project.id && project.toCacheJson() == other.project.toCacheJson();
@@ -29,7 +29,7 @@ bool ActionSummaryProject::operator==(const ActionSummaryProject &other) const {
 
 size_t qHash(const ActionSummaryProject &key, size_t seed) { return qHash(key.project.id, seed); }
 
-namespace actionlogdetail {
+namespace detail {
 
 namespace {
 
@@ -714,6 +714,6 @@ QCoro::Task<QList<DesignActionGroup>> projectGroups(state::Ref &ref, QString pro
     co_return QList<DesignActionGroup>{assembleProjectGroup(sources, names)};
 }
 
-} // namespace actionlogdetail
+} // namespace detail
 
-} // namespace pellorin
+} // namespace pellorin::action_log

@@ -34,7 +34,7 @@
 #include <functional>
 #include <memory>
 
-namespace pellorin {
+namespace pellorin::action_log {
 
 // Moved on by the log page's manual refresh: every reader of the log's rows reads them again (those
 // built on them follow when what they read differs).
@@ -94,7 +94,7 @@ struct ProjectActionSources {
     QList<ActionTenderRow> tenders;                    // with margins; none without commercial access
 };
 
-namespace actionlogdetail {
+namespace detail {
 QCoro::Task<QList<Project>> workspacePortfolio(state::Ref &ref);
 QCoro::Task<QSet<QString>> tenderWorkspaceIds(state::Ref &ref);
 QCoro::Task<QList<Project>> designPortfolio(state::Ref &ref);
@@ -123,55 +123,55 @@ QCoro::Task<QList<DesignActionGroup>> projectGroups(state::Ref &ref, QString pro
 // record write.
 void followPulse(state::Ref &ref, const state::FutureProviderFamily<ProjectActionSources, QString> &family,
                  const QString &projectId, std::shared_ptr<bool> reading);
-} // namespace actionlogdetail
+} // namespace detail
 
 // Every project of the active workspace, by name.
 inline const state::FutureProvider<QList<Project>> workspaceActionPortfolioProvider{
-    [](state::Ref &ref) { return actionlogdetail::workspacePortfolio(ref); }, state::Lifetime::AutoDispose,
+    [](state::Ref &ref) { return detail::workspacePortfolio(ref); }, state::Lifetime::AutoDispose,
     QStringLiteral("workspaceActionPortfolioProvider")};
 
 // The ids of the workspace's tender workspaces.
 inline const state::FutureProvider<QSet<QString>> preconstructionActionProjectIdsProvider{
-    [](state::Ref &ref) { return actionlogdetail::tenderWorkspaceIds(ref); }, state::Lifetime::AutoDispose,
+    [](state::Ref &ref) { return detail::tenderWorkspaceIds(ref); }, state::Lifetime::AutoDispose,
     QStringLiteral("preconstructionActionProjectIdsProvider")};
 
 // The projects of the log: all for a company administrator; a manager's visible projects and every
 // tender workspace; none without log access.
 inline const state::FutureProvider<QList<Project>> designPortfolioProjectsProvider{
-    [](state::Ref &ref) { return actionlogdetail::designPortfolio(ref); }, state::Lifetime::AutoDispose,
+    [](state::Ref &ref) { return detail::designPortfolio(ref); }, state::Lifetime::AutoDispose,
     QStringLiteral("designPortfolioProjectsProvider")};
 
 // The portfolio's rows of one table each, read 100 projects at a time and again on every refresh
 // pulse (a pulse that reads the same rows changes nothing). The commercial ones are empty without
 // commercial access; the records are read again after every record write.
 inline const state::FutureProvider<PortfolioRecordsByProject> portfolioRecordsBatchProvider{
-    [](state::Ref &ref) { return actionlogdetail::recordsBatch(ref); }, state::Lifetime::AutoDispose,
+    [](state::Ref &ref) { return detail::recordsBatch(ref); }, state::Lifetime::AutoDispose,
     QStringLiteral("portfolioRecordsBatchProvider")};
 inline const state::FutureProvider<PortfolioTasksByProject> portfolioProgrammeTasksBatchProvider{
-    [](state::Ref &ref) { return actionlogdetail::programmeTasksBatch(ref); }, state::Lifetime::AutoDispose,
+    [](state::Ref &ref) { return detail::programmeTasksBatch(ref); }, state::Lifetime::AutoDispose,
     QStringLiteral("portfolioProgrammeTasksBatchProvider")};
 inline const state::FutureProvider<PortfolioDocumentsByProject> portfolioProgrammesBatchProvider{
-    [](state::Ref &ref) { return actionlogdetail::programmesBatch(ref); }, state::Lifetime::AutoDispose,
+    [](state::Ref &ref) { return detail::programmesBatch(ref); }, state::Lifetime::AutoDispose,
     QStringLiteral("portfolioProgrammesBatchProvider")};
 inline const state::FutureProvider<PortfolioDocumentsByProject> portfolioDelaysBatchProvider{
-    [](state::Ref &ref) { return actionlogdetail::delaysBatch(ref); }, state::Lifetime::AutoDispose,
+    [](state::Ref &ref) { return detail::delaysBatch(ref); }, state::Lifetime::AutoDispose,
     QStringLiteral("portfolioDelaysBatchProvider")};
 inline const state::FutureProvider<PortfolioDocumentsByProject> portfolioStatementsBatchProvider{
-    [](state::Ref &ref) { return actionlogdetail::statementsBatch(ref); }, state::Lifetime::AutoDispose,
+    [](state::Ref &ref) { return detail::statementsBatch(ref); }, state::Lifetime::AutoDispose,
     QStringLiteral("portfolioStatementsBatchProvider")};
 inline const state::FutureProvider<PortfolioTendersByProject> portfolioTendersBatchProvider{
-    [](state::Ref &ref) { return actionlogdetail::tendersBatch(ref); }, state::Lifetime::AutoDispose,
+    [](state::Ref &ref) { return detail::tendersBatch(ref); }, state::Lifetime::AutoDispose,
     QStringLiteral("portfolioTendersBatchProvider")};
 
 // The statement batch's variations indexed by source record once for every project, the
 // statements read side by side: each holds hundreds of variations.
 inline const state::FutureProvider<PortfolioStatementVariations> portfolioStatementVariationsProvider{
-    [](state::Ref &ref) { return actionlogdetail::statementVariations(ref); }, state::Lifetime::AutoDispose,
+    [](state::Ref &ref) { return detail::statementVariations(ref); }, state::Lifetime::AutoDispose,
     QStringLiteral("portfolioStatementVariationsProvider")};
 
 // A project's meeting actions, taken from the portfolio's record batch.
 inline const state::FutureProviderFamily<QList<ProjectActionItem>, QString> projectMeetingActionsProvider{
-    [](state::Ref &ref, QString projectId) { return actionlogdetail::meetingActions(ref, projectId); },
+    [](state::Ref &ref, QString projectId) { return detail::meetingActions(ref, projectId); },
     state::Lifetime::AutoDispose, QStringLiteral("projectMeetingActionsProvider")};
 
 // The log page's guarded writes to other features' stores; none without a backend. Each tells the
@@ -193,64 +193,64 @@ inline const state::Provider<std::shared_ptr<ActionLogWriter>> actionLogWriterPr
 
 // Whether the member may edit the project's actions; counts only once loaded as true.
 inline const state::FutureProviderFamily<bool, QString> meetingActionEditProvider{
-    [](state::Ref &ref, QString projectId) { return actionlogdetail::meetingActionEdit(ref, projectId); },
+    [](state::Ref &ref, QString projectId) { return detail::meetingActionEdit(ref, projectId); },
     state::Lifetime::AutoDispose, QStringLiteral("meetingActionEditProvider")};
 
 inline const state::FutureProvider<ActionMemberNames> actionMemberNamesProvider{
-    [](state::Ref &ref) { return actionlogdetail::memberNames(ref); }, state::Lifetime::AutoDispose,
+    [](state::Ref &ref) { return detail::memberNames(ref); }, state::Lifetime::AutoDispose,
     QStringLiteral("actionMemberNamesProvider")};
 
 inline const state::FutureProvider<QList<LeadMeetingAction>> leadMeetingActionsProvider{
-    [](state::Ref &ref) { return actionlogdetail::leadActions(ref); }, state::Lifetime::AutoDispose,
+    [](state::Ref &ref) { return detail::leadActions(ref); }, state::Lifetime::AutoDispose,
     QStringLiteral("leadMeetingActionsProvider")};
 
 // Whether the member may edit lead follow-ups of the workspace; counts only once loaded as true.
 inline const state::FutureProviderFamily<bool, QString> leadMeetingEditProvider{
-    [](state::Ref &ref, QString workspaceId) { return actionlogdetail::leadEdit(ref, workspaceId); },
+    [](state::Ref &ref, QString workspaceId) { return detail::leadEdit(ref, workspaceId); },
     state::Lifetime::AutoDispose, QStringLiteral("leadMeetingEditProvider")};
 
 inline const state::FutureProvider<QHash<QString, QString>> tenderActionPhasesProvider{
-    [](state::Ref &ref) { return actionlogdetail::tenderPhases(ref); }, state::Lifetime::AutoDispose,
+    [](state::Ref &ref) { return detail::tenderPhases(ref); }, state::Lifetime::AutoDispose,
     QStringLiteral("tenderActionPhasesProvider")};
 
 inline const state::FutureProvider<QHash<QString, ActionClosure>> workspaceDesignClosuresProvider{
-    [](state::Ref &ref) { return actionlogdetail::workspaceClosures(ref); }, state::Lifetime::AutoDispose,
+    [](state::Ref &ref) { return detail::workspaceClosures(ref); }, state::Lifetime::AutoDispose,
     QStringLiteral("workspaceDesignClosuresProvider")};
 
 // A project's programme tasks: from its programme document, else from its task rows.
 inline const state::FutureProviderFamily<QList<ProgrammeTask>, QString> meetingProgrammeTasksProvider{
-    [](state::Ref &ref, QString projectId) { return actionlogdetail::programmeTasks(ref, projectId); },
+    [](state::Ref &ref, QString projectId) { return detail::programmeTasks(ref, projectId); },
     state::Lifetime::AutoDispose, QStringLiteral("meetingProgrammeTasksProvider")};
 
 // A project's live notices of its delay register.
 inline const state::FutureProviderFamily<QList<ProjectActionItem>, QString> projectNoticeActionsProvider{
-    [](state::Ref &ref, QString projectId) { return actionlogdetail::noticeActions(ref, projectId); },
+    [](state::Ref &ref, QString projectId) { return detail::noticeActions(ref, projectId); },
     state::Lifetime::AutoDispose, QStringLiteral("projectNoticeActionsProvider")};
 
 // An active project's programme and margin position now; follows the statement and tender batches
 // (a CVR save tells the statements' readers).
 inline const state::FutureProviderFamily<ActionProjectSummary, ActionSummaryProject> actionProjectSummaryProvider{
-    [](state::Ref &ref, ActionSummaryProject key) { return actionlogdetail::projectSummary(ref, key.project); },
+    [](state::Ref &ref, ActionSummaryProject key) { return detail::projectSummary(ref, key.project); },
     state::Lifetime::AutoDispose, QStringLiteral("actionProjectSummaryProvider")};
 
 // One group per portfolio project, then one per lead follow-up; unsorted. The flag (older completed
 // rows wanted) only separates cached results.
 inline const state::FutureProviderFamily<QList<DesignActionGroup>, bool> globalDesignActionsProvider{
-    [](state::Ref &ref, bool) { return actionlogdetail::globalGroups(ref); }, state::Lifetime::AutoDispose,
+    [](state::Ref &ref, bool) { return detail::globalGroups(ref); }, state::Lifetime::AutoDispose,
     QStringLiteral("globalDesignActionsProvider")};
 
 // The project the log may review, or AppError "Project review is unavailable".
 inline const state::FutureProviderFamily<Project, QString> actionLogProjectProvider{
-    [](state::Ref &ref, QString projectId) { return actionlogdetail::logProject(ref, projectId); },
-    state::Lifetime::AutoDispose, QStringLiteral("actionLogProjectProvider")};
+    [](state::Ref &ref, QString projectId) { return detail::logProject(ref, projectId); }, state::Lifetime::AutoDispose,
+    QStringLiteral("actionLogProjectProvider")};
 
 // What a project's own log reads of it, read again on every refresh pulse and after every record
 // write.
 inline const state::FutureProviderFamily<ProjectActionSources, QString> projectActionSourcesProvider{
     [](state::Ref &ref, QString projectId) -> QCoro::Task<ProjectActionSources> {
         auto reading = std::make_shared<bool>(true);
-        actionlogdetail::followPulse(ref, projectActionSourcesProvider, projectId, reading);
-        auto read = actionlogdetail::projectSources(ref, projectId);
+        detail::followPulse(ref, projectActionSourcesProvider, projectId, reading);
+        auto read = detail::projectSources(ref, projectId);
         co_return co_await projectsdetail::whileReading(reading, std::move(read));
     },
     state::Lifetime::AutoDispose, QStringLiteral("projectActionSourcesProvider")};
@@ -258,7 +258,7 @@ inline const state::FutureProviderFamily<ProjectActionSources, QString> projectA
 // The log of one project, from that project's own rows: a list of one group. The flag only
 // separates cached results.
 inline const state::FutureProviderFamily<QList<DesignActionGroup>, QPair<QString, bool>> projectDesignActionsProvider{
-    [](state::Ref &ref, QPair<QString, bool> key) { return actionlogdetail::projectGroups(ref, key.first); },
+    [](state::Ref &ref, QPair<QString, bool> key) { return detail::projectGroups(ref, key.first); },
     state::Lifetime::AutoDispose, QStringLiteral("projectDesignActionsProvider")};
 
-} // namespace pellorin
+} // namespace pellorin::action_log

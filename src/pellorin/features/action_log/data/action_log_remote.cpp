@@ -15,7 +15,7 @@
 #include <type_traits>
 #include <vector>
 
-namespace pellorin {
+namespace pellorin::action_log {
 
 QCoro::Task<QJsonArray> ClientActionLogRemote::readPage(ActionLogRead read, qint64 from, qint64 to) {
     auto query = m_client.from(read.table).select(read.columns);
@@ -45,7 +45,7 @@ QCoro::Task<QJsonArray> ClientActionLogRemote::readPage(ActionLogRead read, qint
     for (const auto &[column, ascending] : read.order) {
         query.order(column, backend::OrderOptions{.ascending = ascending});
     }
-    query.range(from, to).timeout(actionlogreads::pageLimit);
+    query.range(from, to).timeout(log_remote::pageLimit);
     auto rows = query.rows();
     co_return co_await std::move(rows);
 }
@@ -64,7 +64,7 @@ QCoro::Task<QHash<QString, double>> ClientActionLogRemote::tenderMargins(QString
     }
     auto call = m_client.rpc(QStringLiteral("tender_margins"),
                              QJsonObject{{QStringLiteral("p_tender_ids"), QJsonArray::fromStringList(tenderIds)}});
-    call.timeout(actionlogreads::pageLimit);
+    call.timeout(log_remote::pageLimit);
     auto answer = call.execute();
     const backend::RestResponse response = co_await std::move(answer);
     for (const auto array = response.data.toArray(); const QJsonValue &value : array) {
@@ -316,15 +316,15 @@ QCoro::Task<QList<ActionTenderRow>> withTenderMargins(std::shared_ptr<ActionLogR
 QList<ActionTenderRow> wireTenders(const QJsonArray &rows) { return wireRows(rows, wireTender); }
 
 QStringList batchOf(const QStringList &projectIds, qsizetype start) {
-    return projectIds.mid(start, actionlogreads::portfolioBatchSize);
+    return projectIds.mid(start, log_remote::portfolioBatchSize);
 }
 
 // Every batch of the portfolio's ids read whole, one after another, as read.
 QCoro::Task<QList<QJsonObject>> readBatches(std::shared_ptr<ActionLogRemote> remote, QString table,
                                             QStringList projectIds) {
     QList<QJsonObject> rows;
-    for (qsizetype start = 0; start < projectIds.size(); start += actionlogreads::portfolioBatchSize) {
-        auto read = actionlogreads::readAll(remote, actionlogreads::portfolioBatch(table, batchOf(projectIds, start)));
+    for (qsizetype start = 0; start < projectIds.size(); start += log_remote::portfolioBatchSize) {
+        auto read = log_remote::readAll(remote, log_remote::portfolioBatch(table, batchOf(projectIds, start)));
         const QJsonArray batch = co_await std::move(read);
         rows << wireObjects(batch);
     }
@@ -335,14 +335,14 @@ QCoro::Task<QList<QJsonObject>> readBatches(std::shared_ptr<ActionLogRemote> rem
 
 QCoro::Task<QList<Project>> ActionLogRemote::workspaceProjects(QString workspaceId) {
     const auto self = shared_from_this();
-    auto read = actionlogreads::readAll(self, actionlogreads::workspaceProjects(workspaceId));
+    auto read = log_remote::readAll(self, log_remote::workspaceProjects(workspaceId));
     const QJsonArray rows = co_await std::move(read);
     co_return wireRows(rows, [](const QJsonObject &row) { return Project::fromJson(row); });
 }
 
 QCoro::Task<QSet<QString>> ActionLogRemote::tenderWorkspaceIds(QString workspaceId) {
     const auto self = shared_from_this();
-    auto read = actionlogreads::readAll(self, actionlogreads::tenderWorkspaceIds(workspaceId));
+    auto read = log_remote::readAll(self, log_remote::tenderWorkspaceIds(workspaceId));
     const QJsonArray rows = co_await std::move(read);
     QSet<QString> ids;
     for (const QJsonValue &row : rows) {
@@ -353,28 +353,28 @@ QCoro::Task<QSet<QString>> ActionLogRemote::tenderWorkspaceIds(QString workspace
 
 QCoro::Task<QList<ActionMemberRow>> ActionLogRemote::members(QString workspaceId) {
     const auto self = shared_from_this();
-    auto read = actionlogreads::readAll(self, actionlogreads::workspaceMembers(workspaceId));
+    auto read = log_remote::readAll(self, log_remote::workspaceMembers(workspaceId));
     const QJsonArray rows = co_await std::move(read);
     co_return wireRows(rows, wireMember);
 }
 
 QCoro::Task<QList<LeadJournalRow>> ActionLogRemote::leadJournal(QString workspaceId) {
     const auto self = shared_from_this();
-    auto read = actionlogreads::readAll(self, actionlogreads::leadJournal(workspaceId));
+    auto read = log_remote::readAll(self, log_remote::leadJournal(workspaceId));
     const QJsonArray rows = co_await std::move(read);
     co_return wireRows(rows, wireLeadJournalEntry);
 }
 
 QCoro::Task<QList<OpenLeadRow>> ActionLogRemote::openLeads(QString workspaceId) {
     const auto self = shared_from_this();
-    auto read = actionlogreads::readAll(self, actionlogreads::openLeads(workspaceId));
+    auto read = log_remote::readAll(self, log_remote::openLeads(workspaceId));
     const QJsonArray rows = co_await std::move(read);
     co_return wireRows(rows, wireOpenLead);
 }
 
 QCoro::Task<QStringList> ActionLogRemote::leadHealthProjectIds(QString workspaceId) {
     const auto self = shared_from_this();
-    auto read = actionlogreads::readAll(self, actionlogreads::healthLeads(workspaceId));
+    auto read = log_remote::readAll(self, log_remote::healthLeads(workspaceId));
     const QJsonArray rows = co_await std::move(read);
     co_return wireRows(rows, [](const QJsonObject &row) -> std::optional<QString> {
         if (!wirePresent(row, QLatin1StringView("health_project_id"))) {
@@ -386,14 +386,14 @@ QCoro::Task<QStringList> ActionLogRemote::leadHealthProjectIds(QString workspace
 
 QCoro::Task<QList<ActionTenderRow>> ActionLogRemote::workspaceTenders(QString workspaceId) {
     const auto self = shared_from_this();
-    auto read = actionlogreads::readAll(self, actionlogreads::workspaceTenders(workspaceId));
+    auto read = log_remote::readAll(self, log_remote::workspaceTenders(workspaceId));
     const QJsonArray rows = co_await std::move(read);
     co_return wireTenders(rows);
 }
 
 QCoro::Task<QList<DesignHistoryRow>> ActionLogRemote::designHistory(QString workspaceId, QString since) {
     const auto self = shared_from_this();
-    auto read = actionlogreads::readAll(self, actionlogreads::designHistory(workspaceId, since));
+    auto read = log_remote::readAll(self, log_remote::designHistory(workspaceId, since));
     const QJsonArray rows = co_await std::move(read);
     co_return wireHistory(rows);
 }
@@ -471,9 +471,9 @@ QCoro::Task<PortfolioDocumentsByProject> ActionLogRemote::portfolioDocuments(Act
 QCoro::Task<QList<ActionTenderRow>> ActionLogRemote::portfolioTenders(QStringList projectIds) {
     const auto self = shared_from_this();
     QList<ActionTenderRow> all;
-    for (qsizetype start = 0; start < projectIds.size(); start += actionlogreads::portfolioBatchSize) {
-        auto read = actionlogreads::readAll(
-            self, actionlogreads::portfolioBatch(QStringLiteral("intelligence_tenders"), batchOf(projectIds, start)));
+    for (qsizetype start = 0; start < projectIds.size(); start += log_remote::portfolioBatchSize) {
+        auto read = log_remote::readAll(
+            self, log_remote::portfolioBatch(QStringLiteral("intelligence_tenders"), batchOf(projectIds, start)));
         const QJsonArray rows = co_await std::move(read);
         auto margins = withTenderMargins(self, wireTenders(rows));
         all << co_await std::move(margins);
@@ -483,7 +483,7 @@ QCoro::Task<QList<ActionTenderRow>> ActionLogRemote::portfolioTenders(QStringLis
 
 QCoro::Task<std::optional<Project>> ActionLogRemote::projectRow(QString projectId) {
     const auto self = shared_from_this();
-    auto read = actionlogreads::readAll(self, actionlogreads::projectSource(QStringLiteral("projects"), projectId, {}));
+    auto read = log_remote::readAll(self, log_remote::projectSource(QStringLiteral("projects"), projectId, {}));
     const QJsonArray rows = co_await std::move(read);
     if (rows.isEmpty()) {
         co_return std::nullopt;
@@ -493,8 +493,8 @@ QCoro::Task<std::optional<Project>> ActionLogRemote::projectRow(QString projectI
 
 QCoro::Task<QList<ProjectActionItem>> ActionLogRemote::projectRecords(QString projectId) {
     const auto self = shared_from_this();
-    auto read = actionlogreads::readAll(
-        self, actionlogreads::projectSource(QStringLiteral("project_action_items"), projectId, {}));
+    auto read =
+        log_remote::readAll(self, log_remote::projectSource(QStringLiteral("project_action_items"), projectId, {}));
     const QJsonArray rows = co_await std::move(read);
     co_return wireRows(rows, [&projectId](const QJsonObject &row) -> std::optional<ProjectActionItem> {
         if (wireText(row, QLatin1StringView("project_id")) != projectId) {
@@ -506,37 +506,36 @@ QCoro::Task<QList<ProjectActionItem>> ActionLogRemote::projectRecords(QString pr
 
 QCoro::Task<QList<ProgrammeTask>> ActionLogRemote::projectProgrammeTasks(QString projectId) {
     const auto self = shared_from_this();
-    auto read =
-        actionlogreads::readAll(self, actionlogreads::projectSource(QStringLiteral("programme_tasks"), projectId, {}));
+    auto read = log_remote::readAll(self, log_remote::projectSource(QStringLiteral("programme_tasks"), projectId, {}));
     const QJsonArray rows = co_await std::move(read);
     co_return wireRows(rows, wireTask);
 }
 
 QCoro::Task<QList<ActionDocumentRow>> ActionLogRemote::projectDocuments(ActionDocumentKind kind, QString projectId) {
     const auto self = shared_from_this();
-    auto read = actionlogreads::readAll(self, actionlogreads::projectSource(documentTable(kind), projectId, {}));
+    auto read = log_remote::readAll(self, log_remote::projectSource(documentTable(kind), projectId, {}));
     const QJsonArray rows = co_await std::move(read);
     co_return wireRows(rows, [kind](const QJsonObject &row) { return wireDocument(row, kind); });
 }
 
 QCoro::Task<QList<DesignHistoryRow>> ActionLogRemote::projectDesignHistory(QString projectId, QString historySince) {
     const auto self = shared_from_this();
-    auto read = actionlogreads::readAll(
-        self, actionlogreads::projectSource(QStringLiteral("project_design_history"), projectId, historySince));
+    auto read = log_remote::readAll(
+        self, log_remote::projectSource(QStringLiteral("project_design_history"), projectId, historySince));
     const QJsonArray rows = co_await std::move(read);
     co_return wireHistory(rows);
 }
 
 QCoro::Task<QList<ActionTenderRow>> ActionLogRemote::projectTenders(QString projectId) {
     const auto self = shared_from_this();
-    auto read = actionlogreads::readAll(
-        self, actionlogreads::projectSource(QStringLiteral("intelligence_tenders"), projectId, {}));
+    auto read =
+        log_remote::readAll(self, log_remote::projectSource(QStringLiteral("intelligence_tenders"), projectId, {}));
     const QJsonArray rows = co_await std::move(read);
     auto margins = withTenderMargins(self, wireTenders(rows));
     co_return co_await std::move(margins);
 }
 
-namespace actionlogreads {
+namespace log_remote {
 
 namespace {
 
@@ -718,6 +717,6 @@ QCoro::Task<QJsonArray> readAll(std::shared_ptr<ActionLogRemote> remote, ActionL
     }
 }
 
-} // namespace actionlogreads
+} // namespace log_remote
 
-} // namespace pellorin
+} // namespace pellorin::action_log

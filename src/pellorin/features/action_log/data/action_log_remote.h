@@ -20,11 +20,11 @@
 #include <optional>
 #include <utility>
 
-namespace pellorin {
-
-namespace backend {
+namespace pellorin::backend {
 class BackendClient;
 }
+
+namespace pellorin::action_log {
 
 // One read of the action log: a table, its columns and the rows wanted, in a fixed order.
 struct ActionLogRead {
@@ -120,7 +120,7 @@ private:
 };
 
 // The reads of the log, and reading them whole.
-namespace actionlogreads {
+namespace log_remote {
 
 inline constexpr int pageSize = 500;
 inline constexpr int portfolioBatchSize = 100;
@@ -147,6 +147,6 @@ ActionLogRead designHistory(const QString &workspaceId, const QString &since);
 // Every row of the read, 500 a time until a page comes back short; each page within 15 seconds.
 QCoro::Task<QJsonArray> readAll(std::shared_ptr<ActionLogRemote> remote, ActionLogRead read);
 
-} // namespace actionlogreads
+} // namespace log_remote
 
-} // namespace pellorin
+} // namespace pellorin::action_log

@@ -10,7 +10,7 @@
 #include <QCborValue>
 #include <QDateTime>
 
-namespace pellorin {
+namespace pellorin::action_log {
 
 namespace {
 
@@ -24,7 +24,7 @@ QCoro::Task<> guardedRecordWrite(backend::RestQuery query, ProjectActionItem rec
         .eq(QStringLiteral("project_id"), record.projectId)
         .eq(QStringLiteral("updated_at"), record.updatedAt.toIsoUtc())
         .select(QStringLiteral("id"))
-        .timeout(actionlogwrites::recordLimit);
+        .timeout(log_writer::recordLimit);
     auto rows = query.rows();
     if ((co_await std::move(rows)).isEmpty()) {
         throw AppError(lost);
@@ -43,7 +43,7 @@ QCoro::Task<QString> ClientActionLogWriter::saveLeadFollowUp(LeadFollowUpWrite w
         co_return response.data.toString();
     } catch (const backend::PostgrestError &error) {
         if (error.code() == QLatin1String(lostRaceCode)) {
-            throw AppError(actionlogwrites::leadChanged);
+            throw AppError(log_writer::leadChanged);
         }
         throw;
     }
@@ -62,14 +62,14 @@ QCoro::Task<QString> ClientActionLogWriter::ensureLeadHealthWorkspace(QString le
 QCoro::Task<> ClientActionLogWriter::updateRecord(ProjectActionItem record, QJsonObject changes) {
     auto query = m_client.from(QStringLiteral("project_action_items"));
     query.update(changes);
-    auto writing = guardedRecordWrite(std::move(query), std::move(record), actionlogwrites::actionGone);
+    auto writing = guardedRecordWrite(std::move(query), std::move(record), log_writer::actionGone);
     co_await std::move(writing);
     m_readers.records.notifyChanged();
 }
 
 QCoro::Task<> ClientActionLogWriter::insertRecord(QJsonObject row) {
     auto query = m_client.from(QStringLiteral("project_action_items"));
-    query.insert(row).select(QStringLiteral("id")).timeout(actionlogwrites::recordLimit);
+    query.insert(row).select(QStringLiteral("id")).timeout(log_writer::recordLimit);
     auto rows = query.rows();
     co_await std::move(rows);
     m_readers.records.notifyChanged();
@@ -78,7 +78,7 @@ QCoro::Task<> ClientActionLogWriter::insertRecord(QJsonObject row) {
 QCoro::Task<> ClientActionLogWriter::deleteRecord(ProjectActionItem record) {
     auto query = m_client.from(QStringLiteral("project_action_items"));
     query.remove();
-    auto writing = guardedRecordWrite(std::move(query), std::move(record), actionlogwrites::recordGone);
+    auto writing = guardedRecordWrite(std::move(query), std::move(record), log_writer::recordGone);
     co_await std::move(writing);
     m_readers.records.notifyChanged();
 }
@@ -91,7 +91,7 @@ QCoro::Task<> ClientActionLogWriter::patchNotice(ProjectActionItem notice, QJson
     const QString storedStamp = stored.value(QStringLiteral("updated_at")).toString();
     const std::optional<Instant> storedAt = Instant::parse(storedStamp);
     if (!storedAt || storedAt->utcMicroseconds() != notice.updatedAt.utcMicroseconds()) {
-        throw AppError(actionlogwrites::noticeChanged);
+        throw AppError(log_writer::noticeChanged);
     }
     const QJsonObject state = actionDocumentObject(stored.value(QStringLiteral("state_json"))).value_or(QJsonObject());
     const QJsonObject patched = patchProjectNoticeState(state, notice.id, edits);
@@ -104,7 +104,7 @@ QCoro::Task<> ClientActionLogWriter::patchNotice(ProjectActionItem notice, QJson
         .select(QStringLiteral("project_id"));
     auto rows = write.rows();
     if ((co_await std::move(rows)).isEmpty()) {
-        throw AppError(actionlogwrites::noticeChanged);
+        throw AppError(log_writer::noticeChanged);
     }
     m_readers.notices.notifyChanged(notice.projectId);
 }
@@ -124,4 +124,4 @@ QCoro::Task<QList<QPair<QString, QString>>> ClientActionLogWriter::workspaceMemb
     co_return named;
 }
 
-} // namespace pellorin
+} // namespace pellorin::action_log

@@ -13,20 +13,20 @@
 
 #include <chrono>
 
-namespace pellorin {
-
-namespace backend {
+namespace pellorin::backend {
 class BackendClient;
 }
 
-namespace actionlogwrites {
+namespace pellorin::action_log {
+
+namespace log_writer {
 inline constexpr std::chrono::seconds recordLimit{15};
 inline const QString leadChanged = QStringLiteral("Lead changed. Refresh first.");
 inline const QString noticeChanged = QStringLiteral("Notice register changed. Refresh first.");
 inline const QString actionChanged = QStringLiteral("This action has changed. Refresh first.");
 inline const QString actionGone = QStringLiteral("Action changed or access removed");
 inline const QString recordGone = QStringLiteral("Record changed or access removed");
-} // namespace actionlogwrites
+} // namespace log_writer
 
 // The writes of the log page that go straight to other features' stores, each guarded by what the
 // page loaded and never queued. Each write that succeeds tells the readers of what it wrote, as
@@ -76,4 +76,4 @@ private:
     ActionLogWriterReaders m_readers;
 };
 
-} // namespace pellorin
+} // namespace pellorin::action_log

@@ -9,7 +9,7 @@
 #include <optional>
 #include <utility>
 
-namespace pellorin {
+namespace pellorin::action_log {
 
 // The log's last read of each portfolio table, as its rows came and as the records read from
 // them. A refresh pulse reads every batch again and most come back as they were: their records are
@@ -43,4 +43,4 @@ private:
     QHash<QString, Last> m_last;
 };
 
-} // namespace pellorin
+} // namespace pellorin::action_log

@@ -12,7 +12,7 @@
 
 #include <algorithm>
 
-namespace pellorin {
+namespace pellorin::action_log {
 
 namespace {
 
@@ -30,11 +30,11 @@ PortfolioLookups portfolioLookups(const QList<DesignActionGroup> &groups, const 
     PortfolioLookups lookups;
     for (const DesignActionGroup &group : groups) {
         for (const ProjectActionItem &action : group.actions) {
-            const QString id = actionlog::actionRowId(action.id);
+            const QString id = log_types::actionRowId(action.id);
             lookups.sections.insert(id, meetingActionSection(action));
             lookups.statusTexts.insert(id, meetingActionStatus(action) +
                                                (action.isOverdue(today) ? QStringLiteral(" - Overdue") : QString()));
-            if (action.tags.contains(meetingactions::programmeReviewTag)) {
+            if (action.tags.contains(meeting_actions::programmeReviewTag)) {
                 lookups.reviewNotes.insert(id, action.details.value_or(QString()));
             }
         }
@@ -329,4 +329,4 @@ QCoro::Task<QByteArray> PortfolioReviewPdf::buildGlobal(ProgrammeTitleDefaults t
     co_return co_await pdfkit::buildPdf(std::move(doc));
 }
 
-} // namespace pellorin
+} // namespace pellorin::action_log

@@ -11,11 +11,11 @@
 
 #include <optional>
 
-namespace pellorin {
-
-namespace pdfkit {
+namespace pellorin::pdfkit {
 struct Document;
 }
+
+namespace pellorin::action_log {
 
 // The "Portfolio Review & Action Report": the log's visible groups, phase by phase and project by
 // project, on the design register's page layout, after an optional list of outstanding actions by
@@ -33,4 +33,4 @@ public:
 // The close-out text of a closed row: "Completion date / person: not recorded" without a closing.
 QString portfolioClosureText(const std::optional<ActionClosure> &closing, const QString &statusLabel);
 
-} // namespace pellorin
+} // namespace pellorin::action_log

@@ -13,7 +13,7 @@
 
 #include <vector>
 
-namespace pellorin {
+namespace pellorin::action_log {
 
 namespace {
 
@@ -42,12 +42,12 @@ QList<DesignRecord> DesignActionGroup::allRows() const {
     // action's row joins only when it is not there yet, so no row is counted twice.
     QSet<QString> listed;
     for (const DesignRecord &row : records) {
-        if (row.id.startsWith(actionlog::actionRowPrefix)) {
+        if (row.id.startsWith(log_types::actionRowPrefix)) {
             listed.insert(row.id);
         }
     }
     for (const ProjectActionItem &action : actions) {
-        if (listed.isEmpty() || !listed.contains(actionlog::actionRowId(action.id))) {
+        if (listed.isEmpty() || !listed.contains(log_types::actionRowId(action.id))) {
             rows << meetingActionRow(action, project);
         }
     }
@@ -151,7 +151,7 @@ DesignActionGroup assembleProjectGroup(const ProjectGroupSources &sources, const
         if (isProgrammeMeetingAction(record)) {
             continue;
         }
-        if (sources.tenderWorkspace && record.source != meetingactions::preconstructionSource &&
+        if (sources.tenderWorkspace && record.source != meeting_actions::preconstructionSource &&
             !isHealthCheck(record)) {
             continue;
         }
@@ -196,7 +196,7 @@ DesignActionGroup assembleProjectGroup(const ProjectGroupSources &sources, const
     }
     for (const ProjectActionItem &action : kept) {
         if (auto closure = operationalActionClosure(action, memberNames)) {
-            group.closings.insert(actionlog::actionRowId(action.id), *closure);
+            group.closings.insert(log_types::actionRowId(action.id), *closure);
         }
     }
     group.summary = sources.summary;
@@ -213,7 +213,7 @@ DesignActionGroup assembleProjectGroup(const ProjectGroupSources &sources, const
 DesignActionGroup leadActionGroup(const LeadMeetingAction &lead) {
     DesignActionGroup group;
     Project project;
-    project.id = actionlog::leadRowId(lead.leadId);
+    project.id = log_types::leadRowId(lead.leadId);
     project.projectName = lead.leadName;
     project.status = ProjectStatus::planned;
     project.workspaceId = lead.workspaceId;
@@ -223,9 +223,9 @@ DesignActionGroup leadActionGroup(const LeadMeetingAction &lead) {
     group.explicitPhase = QStringLiteral("Leads");
     group.leadAction = lead;
     if (lead.closing) {
-        group.closings.insert(actionlog::leadRowId(lead.leadId), *lead.closing);
+        group.closings.insert(log_types::leadRowId(lead.leadId), *lead.closing);
     }
     return group;
 }
 
-} // namespace pellorin
+} // namespace pellorin::action_log

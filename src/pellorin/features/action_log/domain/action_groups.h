@@ -16,7 +16,7 @@
 
 #include <optional>
 
-namespace pellorin {
+namespace pellorin::action_log {
 
 // One block of the action log: a project's, or a lead's.
 struct DesignActionGroup {
@@ -73,4 +73,4 @@ DesignActionGroup assembleProjectGroup(const ProjectGroupSources &sources, const
 // The block of one lead's follow-up.
 DesignActionGroup leadActionGroup(const LeadMeetingAction &lead);
 
-} // namespace pellorin
+} // namespace pellorin::action_log

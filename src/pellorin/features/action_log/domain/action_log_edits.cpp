@@ -6,7 +6,7 @@
 #include <QCborMap>
 #include <QJsonValue>
 
-namespace pellorin {
+namespace pellorin::action_log {
 
 namespace {
 
@@ -121,8 +121,8 @@ ProjectActionItem newLogActionRecord(const QString &id, const NewLogAction &acti
     record.id = id;
     record.projectId = action.group.project.id;
     record.workspaceId = action.group.project.workspaceId;
-    record.source = action.area == meetingactions::preconstructionSource ? meetingactions::preconstructionSource
-                                                                         : meetingactions::logSource;
+    record.source = action.area == meeting_actions::preconstructionSource ? meeting_actions::preconstructionSource
+                                                                          : meeting_actions::logSource;
     record.category = QStringLiteral("Action");
     record.title = action.text;
     record.ownerType = QStringLiteral("Contractor");
@@ -139,7 +139,7 @@ ProjectActionItem newLogActionRecord(const QString &id, const NewLogAction &acti
     record.clientStatus = QStringLiteral("Pending");
     if (!action.update.isEmpty()) {
         QCborMap entry;
-        entry.insert(QStringLiteral("type"), meetingactions::updateEntryType);
+        entry.insert(QStringLiteral("type"), meeting_actions::updateEntryType);
         entry.insert(QStringLiteral("comment"), action.update);
         entry.insert(QStringLiteral("created_at"), formatUtcIso(now));
         entry.insert(QStringLiteral("responder"), responder);
@@ -147,7 +147,7 @@ ProjectActionItem newLogActionRecord(const QString &id, const NewLogAction &acti
         record.clientJournal << entry;
     }
     if (action.area == QLatin1String("Commercial")) {
-        record.tags << newaction::commercialTag;
+        record.tags << log_edits::commercialTag;
     }
     return record;
 }
@@ -166,4 +166,4 @@ DesignRecord newLogDesignRecord(const QString &id, const NewLogAction &action) {
     return record;
 }
 
-} // namespace pellorin
+} // namespace pellorin::action_log

@@ -13,7 +13,7 @@
 
 #include <optional>
 
-namespace pellorin {
+namespace pellorin::action_log {
 
 // What one edit of a lead's follow-up writes: a new journal entry and the lead's next action, both
 // in one backend step that first checks the journal still ends with the entry the page read.
@@ -47,11 +47,11 @@ struct NewLogAction {
     QString update;
 };
 
-namespace newaction {
+namespace log_edits {
 inline const QString commercialTag = QStringLiteral("commercial-action");
 inline constexpr int textLimit = 240;
 inline constexpr int updateLimit = 500;
-} // namespace newaction
+} // namespace log_edits
 
 // The areas offered for a group: "Preconstruction" and "Design" for preconstruction work,
 // "Operations", "Commercial" and "Design" otherwise.
@@ -71,4 +71,4 @@ ProjectActionItem newLogActionRecord(const QString &id, const NewLogAction &acti
 // The design record an added "Design" action saves (version 0: inserted).
 DesignRecord newLogDesignRecord(const QString &id, const NewLogAction &action);
 
-} // namespace pellorin
+} // namespace pellorin::action_log

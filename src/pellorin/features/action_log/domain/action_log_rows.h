@@ -9,7 +9,7 @@
 
 #include <optional>
 
-namespace pellorin {
+namespace pellorin::action_log {
 
 // The rows the action log reads from other features' tables, as its remote reads them: only the
 // columns the log uses, each already in its own type. Text columns that are missing or null read
@@ -104,4 +104,4 @@ struct ActionDocumentRow {
     }
 };
 
-} // namespace pellorin
+} // namespace pellorin::action_log

@@ -1,6 +1,6 @@
 #include "features/action_log/domain/action_log_types.h"
 
-namespace pellorin {
+namespace pellorin::action_log {
 
 bool ActionClosure::recent(const QDateTime &now) const {
     if (!closedAt.isValid()) {
@@ -13,7 +13,7 @@ bool ActionClosure::recent(const QDateTime &now) const {
 
 DesignRecord LeadMeetingAction::row() const {
     DesignRecord record;
-    record.id = actionlog::leadRowId(leadId);
+    record.id = log_types::leadRowId(leadId);
     record.projectId = record.id;
     record.kind = DesignRecordKind::team;
     record.title = QStringLiteral("Lead follow-up");
@@ -33,4 +33,4 @@ DesignRecord LeadMeetingAction::row() const {
     return record;
 }
 
-} // namespace pellorin
+} // namespace pellorin::action_log

@@ -10,19 +10,19 @@
 
 #include <optional>
 
-namespace pellorin {
+namespace pellorin::action_log {
 
 // Every row of the action log is a design record. Design records keep their own ids; project
 // records (stored, programme and notice ones alike) are shown under "action:" + record id, and a
 // lead's follow-up under "lead:" + lead id.
-namespace actionlog {
+namespace log_types {
 inline const QString actionRowPrefix = QStringLiteral("action:");
 inline const QString leadRowPrefix = QStringLiteral("lead:");
 inline const QString notRecorded = QStringLiteral("Not recorded");
 
 inline QString actionRowId(const QString &recordId) { return actionRowPrefix + recordId; }
 inline QString leadRowId(const QString &leadId) { return leadRowPrefix + leadId; }
-} // namespace actionlog
+} // namespace log_types
 
 // Member id or user id -> display name; journal and history entries name people either way.
 using ActionMemberNames = QHash<QString, QString>;
@@ -31,8 +31,8 @@ using ActionMemberNames = QHash<QString, QString>;
 struct ActionClosure {
     QDateTime closedAt;    // local time
     bool recorded = false; // taken from a journal or history entry, not only from a closed date
-    QString closedBy = actionlog::notRecorded;
-    QString previousStatus = actionlog::notRecorded;
+    QString closedBy = log_types::notRecorded;
+    QString previousStatus = log_types::notRecorded;
     QString status;
     QString comment;
 
@@ -61,4 +61,4 @@ struct LeadMeetingAction {
     bool operator==(const LeadMeetingAction &) const = default;
 };
 
-} // namespace pellorin
+} // namespace pellorin::action_log

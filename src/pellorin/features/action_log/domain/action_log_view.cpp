@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <utility>
 
-namespace pellorin {
+namespace pellorin::action_log {
 
 namespace {
 
@@ -18,7 +18,7 @@ bool phaseHidesOpenRows(const QString &phase) {
 
 } // namespace
 
-QStringList actionlogview::disciplines() { return {preconstruction, design, operations, commercial}; }
+QStringList log_view::disciplines() { return {preconstruction, design, operations, commercial}; }
 
 ActionLogIndexes::RowKind ActionLogIndexes::kindOf(const QString &rowId) const {
     if (leads.contains(rowId)) {
@@ -42,10 +42,10 @@ ActionLogIndexes actionLogIndexes(const QList<DesignActionGroup> &loaded) {
     ActionLogIndexes indexes;
     for (const DesignActionGroup &group : loaded) {
         for (const ProjectActionItem &action : group.actions) {
-            indexes.actions.insert(actionlog::actionRowId(action.id), action);
+            indexes.actions.insert(log_types::actionRowId(action.id), action);
         }
         if (group.leadAction) {
-            indexes.leads.insert(actionlog::leadRowId(group.leadAction->leadId), *group.leadAction);
+            indexes.leads.insert(log_types::leadRowId(group.leadAction->leadId), *group.leadAction);
         }
         for (auto it = group.closings.constBegin(); it != group.closings.constEnd(); ++it) {
             indexes.closings.insert(it.key(), it.value());
@@ -56,17 +56,17 @@ ActionLogIndexes actionLogIndexes(const QList<DesignActionGroup> &loaded) {
 
 QString actionRowDiscipline(const DesignRecord &row, const ActionLogIndexes &indexes) {
     switch (indexes.kindOf(row.id)) {
-    case ActionLogIndexes::RowKind::lead: return actionlogview::preconstruction;
+    case ActionLogIndexes::RowKind::lead: return log_view::preconstruction;
     case ActionLogIndexes::RowKind::projectRecord: {
         const ProjectActionItem &record = indexes.actions[row.id];
-        if (record.source == meetingactions::preconstructionSource) {
-            return actionlogview::preconstruction;
+        if (record.source == meeting_actions::preconstructionSource) {
+            return log_view::preconstruction;
         }
-        return isCommercialMeetingAction(record) ? actionlogview::commercial : actionlogview::operations;
+        return isCommercialMeetingAction(record) ? log_view::commercial : log_view::operations;
     }
     case ActionLogIndexes::RowKind::design: break;
     }
-    return actionlogview::design;
+    return log_view::design;
 }
 
 bool actionRowVisible(const DesignRecord &row, const DesignActionGroup &group, const ActionLogIndexes &indexes,
@@ -229,4 +229,4 @@ QList<DesignActionGroup> addActionChoices(const QList<DesignActionGroup> &groups
     return choices;
 }
 
-} // namespace pellorin
+} // namespace pellorin::action_log

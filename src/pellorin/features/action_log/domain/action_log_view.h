@@ -13,7 +13,7 @@
 
 #include <optional>
 
-namespace pellorin {
+namespace pellorin::action_log {
 
 // What the reviewer chose on the log page. Everything here is the page's state; the laid-out view
 // below is worked out from it and the loaded groups on every change and never kept.
@@ -32,7 +32,7 @@ struct ActionLogFilters {
     bool unassignedShown() const { return includeUnassigned || owner == QString(); }
 };
 
-namespace actionlogview {
+namespace log_view {
 inline const QString preconstruction = QStringLiteral("Preconstruction");
 inline const QString design = QStringLiteral("Design");
 inline const QString operations = QStringLiteral("Operations");
@@ -40,7 +40,7 @@ inline const QString commercial = QStringLiteral("Commercial");
 inline const QString unassigned = QStringLiteral("Unassigned");
 inline const QString noMatches = QStringLiteral("No matching actions.");
 QStringList disciplines();
-} // namespace actionlogview
+} // namespace log_view
 
 // The row indexes of the loaded groups: which store each row stands for.
 struct ActionLogIndexes {
@@ -117,4 +117,4 @@ QString portfolioReviewFileName(const QDateTime &localTime);
 // The groups a new action may go to: neither completed, lost nor archived, by lower-cased name.
 QList<DesignActionGroup> addActionChoices(const QList<DesignActionGroup> &groups);
 
-} // namespace pellorin
+} // namespace pellorin::action_log

@@ -1,6 +1,6 @@
 #include "features/action_log/domain/action_project_summary.h"
 
-namespace pellorin {
+namespace pellorin::action_log {
 
 QString ActionProjectSummary::percentage(const std::optional<double> &value) {
     if (!value) {
@@ -59,4 +59,4 @@ ActionProjectSummary buildActionProjectSummary(const Project &project, const QLi
     return summary;
 }
 
-} // namespace pellorin
+} // namespace pellorin::action_log

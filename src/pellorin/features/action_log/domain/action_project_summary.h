@@ -10,7 +10,7 @@
 
 #include <optional>
 
-namespace pellorin {
+namespace pellorin::action_log {
 
 // The programme and margin position that heads an active project's block of the action log.
 struct ActionProjectSummary {
@@ -37,4 +37,4 @@ ActionProjectSummary buildActionProjectSummary(const Project &project, const QLi
                                                const std::optional<StoredCommercialDocument> &document,
                                                bool commercialUnavailable = false);
 
-} // namespace pellorin
+} // namespace pellorin::action_log

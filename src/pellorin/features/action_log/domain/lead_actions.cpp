@@ -2,7 +2,7 @@
 
 #include <QRegularExpression>
 
-namespace pellorin {
+namespace pellorin::action_log {
 
 namespace {
 
@@ -19,7 +19,7 @@ QString followUpText(const QString &text) {
 
 QString statusLabel(const DesignHistoryState &change) {
     if (!change.status) {
-        return actionlog::notRecorded;
+        return log_types::notRecorded;
     }
     if (const auto status = designstatus::fromName(*change.status)) {
         return designstatus::label(*status);
@@ -93,8 +93,8 @@ QList<LeadMeetingAction> leadMeetingActions(const QList<LeadJournalRow> &journal
             ActionClosure closure;
             closure.closedAt = entry->completedAt->toLocalTime();
             closure.recorded = true;
-            closure.closedBy = memberNames.value(closer->createdBy, actionlog::notRecorded);
-            closure.previousStatus = parts.size() >= 2 ? parts.last() : actionlog::notRecorded;
+            closure.closedBy = memberNames.value(closer->createdBy, log_types::notRecorded);
+            closure.previousStatus = parts.size() >= 2 ? parts.last() : log_types::notRecorded;
             closure.status =
                 action.status == QLatin1String("notApplicable") ? QStringLiteral("N/A") : QStringLiteral("Complete");
             closure.comment = action.update;
@@ -164,7 +164,7 @@ QHash<QString, ActionClosure> designClosures(const QList<DesignHistoryRow> &hist
         ActionClosure closure;
         closure.closedAt = row.changedAt->toLocalTime();
         closure.recorded = true;
-        closure.closedBy = memberNames.value(row.changedBy, actionlog::notRecorded);
+        closure.closedBy = memberNames.value(row.changedBy, log_types::notRecorded);
         closure.previousStatus = statusLabel(row.previous);
         closure.status = statusLabel(row.current);
         closure.comment = row.current.currentUpdate;
@@ -173,4 +173,4 @@ QHash<QString, ActionClosure> designClosures(const QList<DesignHistoryRow> &hist
     return closings;
 }
 
-} // namespace pellorin
+} // namespace pellorin::action_log

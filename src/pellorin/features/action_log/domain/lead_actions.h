@@ -11,7 +11,7 @@
 
 #include <optional>
 
-namespace pellorin {
+namespace pellorin::action_log {
 
 // The workspace-wide context of the log, worked out from rows already read: member names, lead
 // follow-ups, the phase of tender workspaces and the recent closings of design records.
@@ -39,4 +39,4 @@ QHash<QString, ActionClosure> designClosures(const QList<DesignHistoryRow> &hist
                                              const ActionMemberNames &memberNames,
                                              const std::optional<QSet<QString>> &records = std::nullopt);
 
-} // namespace pellorin
+} // namespace pellorin::action_log

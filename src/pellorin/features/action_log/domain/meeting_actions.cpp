@@ -16,7 +16,7 @@
 
 #include <algorithm>
 
-namespace pellorin {
+namespace pellorin::action_log {
 
 namespace {
 
@@ -31,11 +31,11 @@ bool cborPresent(const QCborMap &entry, const QString &key) {
 
 bool isUpdateEntryType(const QString &type) {
     return type == QLatin1String("contractor") || type == QLatin1String("client") || type == QLatin1String("trade") ||
-           type == meetingactions::updateEntryType || type == meetingactions::statementEntryType;
+           type == meeting_actions::updateEntryType || type == meeting_actions::statementEntryType;
 }
 
 bool isStatementEntry(const QCborMap &entry) {
-    return cborText(entry, QStringLiteral("type")) == meetingactions::statementEntryType;
+    return cborText(entry, QStringLiteral("type")) == meeting_actions::statementEntryType;
 }
 
 // The status of the record's first statement entry, empty when it has none.
@@ -59,7 +59,7 @@ QString meetingActionAssignee(const ProjectActionItem &record, const Project &pr
     const std::optional<QString> fallback =
         isCommercialMeetingAction(record) ? project.quantitySurveyorName : project.projectManagerName;
     const bool chosenInLog =
-        record.tags.contains(meetingactions::assigneeOverrideTag) || record.source == meetingactions::logSource;
+        record.tags.contains(meeting_actions::assigneeOverrideTag) || record.source == meeting_actions::logSource;
     if (chosenInLog && !blank(record.ownerName)) {
         return *record.ownerName;
     }
@@ -75,7 +75,7 @@ QString meetingActionUpdate(const ProjectActionItem &record) {
         }
     }
     const QString text = last ? cborText(*last, QStringLiteral("comment")) : QString();
-    if (record.tags.contains(meetingactions::programmeReviewTag)) {
+    if (record.tags.contains(meeting_actions::programmeReviewTag)) {
         return programmeMeetingNote(text);
     }
     const QString status = firstStatementStatus(record);
@@ -161,7 +161,7 @@ bool isCommercialMeetingAction(const ProjectActionItem &record) {
 QString meetingActionSection(const ProjectActionItem &record) {
     static const QString separator = QStringLiteral(" \u00B7 ");
     const QString kind = records::recordKindText(record);
-    if (record.source == meetingactions::preconstructionSource) {
+    if (record.source == meeting_actions::preconstructionSource) {
         return QStringLiteral("Preconstruction") + separator + kind;
     }
     return (isCommercialMeetingAction(record) ? QStringLiteral("Commercial") : QStringLiteral("Operations")) +
@@ -232,7 +232,7 @@ bool isMeetingActionRecord(const ProjectActionItem &record) {
 
 DesignRecord meetingActionRow(const ProjectActionItem &record, const Project &project) {
     DesignRecord row;
-    row.id = actionlog::actionRowId(record.id);
+    row.id = log_types::actionRowId(record.id);
     row.projectId = record.projectId;
     row.kind = DesignRecordKind::team;
     row.title = record.title;
@@ -243,7 +243,7 @@ DesignRecord meetingActionRow(const ProjectActionItem &record, const Project &pr
     if (record.dueAt && record.dueAt->isValid()) {
         row.dueDate = record.dueAt->calendarDate();
     }
-    if (record.tags.contains(meetingactions::programmeReviewTag)) {
+    if (record.tags.contains(meeting_actions::programmeReviewTag)) {
         row.status = DesignRecordStatus::revise;
     } else {
         const records::RegisterStatus status = records::recordRegisterStatus(record);
@@ -266,12 +266,12 @@ QJsonObject meetingActionPatch(const ProjectActionItem &record, const QJsonObjec
         patch.insert(QStringLiteral("owner_name"), changes.value(QLatin1String("owner")));
         QStringList tags;
         for (const QString &tag : record.tags) {
-            if (tag != meetingactions::programmeReviewUnsavedTag && !tags.contains(tag)) {
+            if (tag != meeting_actions::programmeReviewUnsavedTag && !tags.contains(tag)) {
                 tags << tag;
             }
         }
-        if (!tags.contains(meetingactions::assigneeOverrideTag)) {
-            tags << meetingactions::assigneeOverrideTag;
+        if (!tags.contains(meeting_actions::assigneeOverrideTag)) {
+            tags << meeting_actions::assigneeOverrideTag;
         }
         patch.insert(QStringLiteral("tags"), QJsonArray::fromStringList(tags));
     }
@@ -320,7 +320,7 @@ QJsonObject meetingActionPatch(const ProjectActionItem &record, const QJsonObjec
     }
     const bool anyStatementEntry = std::any_of(record.clientJournal.cbegin(), record.clientJournal.cend(),
                                                [](const QCborMap &entry) { return isStatementEntry(entry); });
-    if (text.size() > meetingactions::updateLimit && !record.tags.contains(meetingactions::programmeReviewTag) &&
+    if (text.size() > meeting_actions::updateLimit && !record.tags.contains(meeting_actions::programmeReviewTag) &&
         !anyStatementEntry) {
         throw AppError(QStringLiteral("Keep meeting updates within 500 characters"));
     }
@@ -331,7 +331,7 @@ QJsonObject meetingActionPatch(const ProjectActionItem &record, const QJsonObjec
         }
     }
     const QString at = formatUtcIso(now.toUTC());
-    QJsonObject entry{{QStringLiteral("type"), meetingactions::updateEntryType},
+    QJsonObject entry{{QStringLiteral("type"), meeting_actions::updateEntryType},
                       {QStringLiteral("status"), patch.value(QLatin1String("status")).toString(record.status)},
                       {QStringLiteral("previous_status"), record.status},
                       {QStringLiteral("comment"), text},
@@ -409,7 +409,7 @@ QList<ProjectActionItem> variationStatementUpdates(const QList<ProjectActionItem
             }
         }
         QCborMap statementEntry;
-        statementEntry.insert(QStringLiteral("type"), meetingactions::statementEntryType);
+        statementEntry.insert(QStringLiteral("type"), meeting_actions::statementEntryType);
         statementEntry.insert(QStringLiteral("financial_status"), status);
         statementEntry.insert(QStringLiteral("comment"), lines.join(QLatin1Char('\n')));
         statementEntry.insert(QStringLiteral("created_at"), latest ? formatUtcIso(latest->toUTC()) : QString());
@@ -446,4 +446,4 @@ QList<ProjectActionItem> variationStatementUpdates(const QList<ProjectActionItem
     return out;
 }
 
-} // namespace pellorin
+} // namespace pellorin::action_log

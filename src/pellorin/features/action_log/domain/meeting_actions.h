@@ -15,11 +15,11 @@
 
 #include <optional>
 
-namespace pellorin {
+namespace pellorin::action_log {
 
 // Project records as meeting actions of the log: their rows, assignees, latest updates, closings,
 // sections and the column patch a log edit writes back.
-namespace meetingactions {
+namespace meeting_actions {
 inline const QString programmeReviewTag = QStringLiteral("programme-review");
 inline const QString programmeReviewUnsavedTag = QStringLiteral("programme-review-unsaved");
 inline const QString assigneeOverrideTag = QStringLiteral("meeting-assignee-override");
@@ -28,7 +28,7 @@ inline const QString statementEntryType = QStringLiteral("financial-statement-up
 inline const QString logSource = QStringLiteral("Project Action Log");
 inline const QString preconstructionSource = QStringLiteral("Preconstruction");
 inline constexpr int updateLimit = 500;
-} // namespace meetingactions
+} // namespace meeting_actions
 
 // The record as a row of the log ("action:" + id, kind team). Its version is the record's update
 // time in microseconds, exactly as the backend sent it.
@@ -64,7 +64,7 @@ bool isMeetingActionRecord(const ProjectActionItem &record);
 // AppError for a status change of a check that follows a source record, an unknown status and an
 // update over 500 characters (programme actions and records with statement updates excepted).
 QJsonObject meetingActionPatch(const ProjectActionItem &record, const QJsonObject &changes, const QDateTime &now,
-                               const QString &userId, const QString &actor = actionlog::notRecorded);
+                               const QString &userId, const QString &actor = log_types::notRecorded);
 
 // A record a financial statement's variation can speak of: its category names a variation.
 bool isVariationRecord(const ProjectActionItem &record);
@@ -84,4 +84,4 @@ StatementVariationsBySource statementVariationsBySource(const StoredCommercialDo
 QList<ProjectActionItem> variationStatementUpdates(const QList<ProjectActionItem> &records,
                                                    const StatementVariationsBySource &bySource);
 
-} // namespace pellorin
+} // namespace pellorin::action_log

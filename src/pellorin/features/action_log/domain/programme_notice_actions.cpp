@@ -17,7 +17,7 @@
 #include <algorithm>
 #include <memory>
 
-namespace pellorin {
+namespace pellorin::action_log {
 
 namespace {
 
@@ -91,7 +91,7 @@ QString programmeActionId(const QString &projectId, const QString &tradeKey) {
 }
 
 bool isProgrammeMeetingAction(const ProjectActionItem &record) {
-    return record.tags.contains(meetingactions::programmeReviewTag);
+    return record.tags.contains(meeting_actions::programmeReviewTag);
 }
 
 QList<ProjectActionItem> programmeMeetingActions(const Project &project, const QList<ProgrammeTask> &tasks,
@@ -167,11 +167,11 @@ QList<ProjectActionItem> programmeMeetingActions(const Project &project, const Q
                 }
             }
         }
-        if (!tags.contains(meetingactions::programmeReviewTag)) {
-            tags << meetingactions::programmeReviewTag;
+        if (!tags.contains(meeting_actions::programmeReviewTag)) {
+            tags << meeting_actions::programmeReviewTag;
         }
         if (!stored) {
-            tags << meetingactions::programmeReviewUnsavedTag;
+            tags << meeting_actions::programmeReviewUnsavedTag;
         }
         action.tags = tags;
         actions << action;
@@ -198,7 +198,7 @@ QList<ProjectActionItem> projectNoticeActions(const QString &projectId, const QJ
             continue;
         }
         ProjectActionItem action;
-        action.id = programmeactions::noticeIdPrefix + *eventId;
+        action.id = notice_actions::noticeIdPrefix + *eventId;
         action.projectId = projectId;
         action.title = mapText(event, "title").value_or(QStringLiteral("Project notice"));
         action.category = QStringLiteral("Project notice");
@@ -214,7 +214,7 @@ QList<ProjectActionItem> projectNoticeActions(const QString &projectId, const QJ
         action.createdAt = documentUpdatedAt;
         action.updatedAt = documentUpdatedAt;
         action.reference = mapText(event, "reference");
-        action.source = programmeactions::noticeSource;
+        action.source = notice_actions::noticeSource;
         action.details = mapText(event, "submissionType").value_or(QStringLiteral("Project notice")) +
                          QLatin1Char('\n') + mapText(event, "cause").value_or(QString()) + QLatin1Char('\n') +
                          mapText(event, "actionRequired").value_or(QString());
@@ -227,18 +227,18 @@ QList<ProjectActionItem> projectNoticeActions(const QString &projectId, const QJ
         action.dueAt = due;
         action.clientStatus = QStringLiteral("Pending");
         QCborMap entry;
-        entry.insert(QStringLiteral("type"), meetingactions::updateEntryType);
+        entry.insert(QStringLiteral("type"), meeting_actions::updateEntryType);
         entry.insert(QStringLiteral("comment"), mapText(event, "claimUpdate").value_or(QString()));
         action.clientJournal = {entry};
         if (assignee && !assignee->trimmed().isEmpty()) {
-            action.tags = {meetingactions::assigneeOverrideTag};
+            action.tags = {meeting_actions::assigneeOverrideTag};
         }
         actions << action;
     }
     return actions;
 }
 
-bool isFormalNoticeAction(const ProjectActionItem &record) { return record.source == programmeactions::noticeSource; }
+bool isFormalNoticeAction(const ProjectActionItem &record) { return record.source == notice_actions::noticeSource; }
 
 QJsonObject patchProjectNoticeState(const QJsonObject &state, const QString &actionId, const QJsonObject &changes) {
     static const QList<std::pair<QString, QString>> carried{
@@ -250,7 +250,7 @@ QJsonObject patchProjectNoticeState(const QJsonObject &state, const QString &act
     for (const auto list = state.value(QLatin1String("events")).toArray(); const QJsonValue &value : list) {
         QJsonObject event = value.toObject();
         const auto id = mapText(event, "id");
-        if (value.isObject() && id && programmeactions::noticeIdPrefix + *id == actionId) {
+        if (value.isObject() && id && notice_actions::noticeIdPrefix + *id == actionId) {
             matched = true;
             for (const auto &[from, to] : carried) {
                 if (changes.contains(from)) {
@@ -270,4 +270,4 @@ QJsonObject patchProjectNoticeState(const QJsonObject &state, const QString &act
     return patched;
 }
 
-} // namespace pellorin
+} // namespace pellorin::action_log

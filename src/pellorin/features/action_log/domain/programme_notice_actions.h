@@ -10,14 +10,14 @@
 #include <QList>
 #include <QString>
 
-namespace pellorin {
+namespace pellorin::action_log {
 
 // Actions the log makes afresh at every gathering rather than reading them from the record table:
 // one "behind programme" action per trade running late, and one per live notice of the delay register.
-namespace programmeactions {
+namespace notice_actions {
 inline const QString noticeSource = QStringLiteral("Project notice register");
 inline const QString noticeIdPrefix = QStringLiteral("notice:");
-} // namespace programmeactions
+} // namespace notice_actions
 
 // The tasks of a programme state document, with its working calendar.
 QList<ProgrammeTask> programmeMeetingTasksFromState(const QString &projectId, const QJsonObject &state);
@@ -39,4 +39,4 @@ bool isFormalNoticeAction(const ProjectActionItem &record);
 // every other key stays. Throws AppError "Notice no longer exists" when no event matches.
 QJsonObject patchProjectNoticeState(const QJsonObject &state, const QString &actionId, const QJsonObject &changes);
 
-} // namespace pellorin
+} // namespace pellorin::action_log

@@ -3,7 +3,7 @@
 #include "core/navigation/page_registry.h"
 #include "features/action_log/presentation/global_design_action_log_page.h"
 
-namespace pellorin {
+namespace pellorin::action_log {
 
 void registerActionLogPages() {
     registerAppPage(QStringLiteral("GlobalDesignActionLogPage"), [](const AppPageRequest &request) -> QWidget * {
@@ -12,4 +12,4 @@ void registerActionLogPages() {
     });
 }
 
-} // namespace pellorin
+} // namespace pellorin::action_log

@@ -1,8 +1,8 @@
 #pragma once
 
-namespace pellorin {
+namespace pellorin::action_log {
 
 // Puts the Project Action Log on its route.
 void registerActionLogPages();
 
-} // namespace pellorin
+} // namespace pellorin::action_log

@@ -12,7 +12,7 @@
 
 #include <algorithm>
 
-namespace pellorin {
+namespace pellorin::action_log {
 
 namespace {
 
@@ -114,4 +114,4 @@ QWidget *ActionLogProjectCard::makeEntry(const QString &key, const QString &) {
     return m_actions.makeRow(*row, m_group);
 }
 
-} // namespace pellorin
+} // namespace pellorin::action_log

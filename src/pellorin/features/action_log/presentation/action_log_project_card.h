@@ -10,9 +10,11 @@ class QLabel;
 class QPushButton;
 
 namespace pellorin {
-
 class KeyedWidgetsColumn;
 class KeyedWidgetsModel;
+} // namespace pellorin
+
+namespace pellorin::action_log {
 
 // One project's card of the action log: its name (a tap opens or closes the card), "Open project"
 // unless it is a lead, the open and closed counts, and while open the programme and margin line and
@@ -51,4 +53,4 @@ private:
     KeyedWidgetsColumn *m_rowColumn = nullptr;
 };
 
-} // namespace pellorin
+} // namespace pellorin::action_log

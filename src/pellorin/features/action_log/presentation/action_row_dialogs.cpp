@@ -14,7 +14,7 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
-namespace pellorin {
+namespace pellorin::action_log {
 
 ActionAssignmentDialog::ActionAssignmentDialog(QWidget *parent, QString title, QString owner,
                                                std::optional<QDate> dueDate,
@@ -130,4 +130,4 @@ QCoro::Task<bool> confirmDeleteAction(QWidget *parent, QString title, bool leadR
     co_return result == QDialog::Accepted;
 }
 
-} // namespace pellorin
+} // namespace pellorin::action_log

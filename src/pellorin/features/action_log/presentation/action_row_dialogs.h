@@ -16,7 +16,7 @@ class QComboBox;
 class QLineEdit;
 class QToolButton;
 
-namespace pellorin {
+namespace pellorin::action_log {
 
 // "Update owner and due date" for one row of the action log. A lead row picks its owner among the
 // workspace's members; any other row types a name. `save` receives the edits ("owner", for a lead
@@ -66,4 +66,4 @@ private:
 // Answers true only for "Delete action".
 QCoro::Task<bool> confirmDeleteAction(QWidget *parent, QString title, bool leadRow);
 
-} // namespace pellorin
+} // namespace pellorin::action_log

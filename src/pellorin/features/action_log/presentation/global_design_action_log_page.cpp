@@ -46,7 +46,7 @@
 #include <QVBoxLayout>
 #include "core/theme/metrics.h"
 
-namespace pellorin {
+namespace pellorin::action_log {
 
 namespace {
 
@@ -300,7 +300,7 @@ GlobalDesignActionLogPage::GlobalDesignActionLogPage(std::optional<QString> proj
 
     m_counts = roleLabel(QString(), QStringLiteral("muted"));
     content->addWidget(m_counts);
-    m_empty = roleLabel(actionlogview::noMatches, QStringLiteral("muted"));
+    m_empty = roleLabel(log_view::noMatches, QStringLiteral("muted"));
     content->addWidget(m_empty);
     m_cardModel = new KeyedWidgetsModel(this);
     KeyedWidgetsColumn::Widgets cards;
@@ -423,7 +423,7 @@ void GlobalDesignActionLogPage::rebuildFilters() {
                  {QStringLiteral("Next 90 days + overdue"), 90}},
                 m_filters.dueWindow ? QVariant(*m_filters.dueWindow) : QVariant());
     QList<std::pair<QString, QVariant>> disciplines;
-    for (const QString &discipline : actionlogview::disciplines()) {
+    for (const QString &discipline : log_view::disciplines()) {
         disciplines.append({discipline, discipline});
     }
     fillChoices(m_discipline, QStringLiteral("All disciplines"), disciplines,
@@ -436,7 +436,7 @@ void GlobalDesignActionLogPage::rebuildFilters() {
                 m_filters.project ? QVariant(*m_filters.project) : QVariant());
     QList<std::pair<QString, QVariant>> owners;
     for (const QString &owner : m_view.ownerChoices) {
-        owners.append({owner.isEmpty() ? actionlogview::unassigned : owner, owner});
+        owners.append({owner.isEmpty() ? log_view::unassigned : owner, owner});
     }
     fillChoices(m_owner, QStringLiteral("All owners"), owners,
                 m_filters.owner ? QVariant(*m_filters.owner) : QVariant());
@@ -566,7 +566,7 @@ GlobalDesignActionLogPage::RowOptions GlobalDesignActionLogPage::rowOptions(cons
         options.kindLabel = QStringLiteral("Lead follow-up");
     }
     options.updateHint = QStringLiteral("Add a meeting update…");
-    options.updateMaxLength = meetingactions::updateLimit;
+    options.updateMaxLength = meeting_actions::updateLimit;
     QString evidenceShown;
     if (record) {
         options.kindLabel = meetingActionSection(*record);
@@ -579,7 +579,7 @@ GlobalDesignActionLogPage::RowOptions GlobalDesignActionLogPage::rowOptions(cons
         }
         const bool statementUpdates =
             std::any_of(record->clientJournal.cbegin(), record->clientJournal.cend(), [](const QCborMap &entry) {
-                return entry.value(QStringLiteral("type")).toString() == meetingactions::statementEntryType;
+                return entry.value(QStringLiteral("type")).toString() == meeting_actions::statementEntryType;
             });
         if (programme || statementUpdates) {
             options.updateMaxLength.reset();
@@ -922,4 +922,4 @@ QCoro::Task<> GlobalDesignActionLogPage::exportView() {
     }
 }
 
-} // namespace pellorin
+} // namespace pellorin::action_log

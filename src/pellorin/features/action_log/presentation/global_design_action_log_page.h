@@ -24,11 +24,14 @@ class QPushButton;
 class QVBoxLayout;
 
 namespace pellorin {
-
-class ActionLogProjectCard;
 class KeyedWidgetsColumn;
 class KeyedWidgetsModel;
 struct KeyedWidgetEntry;
+} // namespace pellorin
+
+namespace pellorin::action_log {
+
+class ActionLogProjectCard;
 
 // The Project Action Log: the live and recently closed actions of every project and lead a manager
 // may review (or of one project), filtered, grouped under phase headings in project cards, and
@@ -125,4 +128,4 @@ private:
     bool m_cardsQueued = false;
 };
 
-} // namespace pellorin
+} // namespace pellorin::action_log

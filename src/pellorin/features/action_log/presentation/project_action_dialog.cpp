@@ -18,7 +18,7 @@
 #include <QVBoxLayout>
 #include "core/theme/metrics.h"
 
-namespace pellorin {
+namespace pellorin::action_log {
 
 namespace {
 
@@ -79,10 +79,10 @@ ProjectActionDialog::ProjectActionDialog(QWidget *parent, QList<DesignActionGrou
 
     m_action = new QLineEdit;
     m_action->setPlaceholderText(QStringLiteral("What needs to happen?"));
-    m_action->setMaxLength(newaction::textLimit);
-    auto *actionCounter = roleLabel(QStringLiteral("0/%1").arg(newaction::textLimit), QStringLiteral("caption"), false);
+    m_action->setMaxLength(log_edits::textLimit);
+    auto *actionCounter = roleLabel(QStringLiteral("0/%1").arg(log_edits::textLimit), QStringLiteral("caption"), false);
     connect(m_action, &QLineEdit::textChanged, actionCounter, [actionCounter](const QString &text) {
-        actionCounter->setText(QStringLiteral("%1/%2").arg(text.size()).arg(newaction::textLimit));
+        actionCounter->setText(QStringLiteral("%1/%2").arg(text.size()).arg(log_edits::textLimit));
     });
     auto *actionColumn = new QWidget;
     auto *actionLayout = new QVBoxLayout(actionColumn);
@@ -113,16 +113,16 @@ ProjectActionDialog::ProjectActionDialog(QWidget *parent, QList<DesignActionGrou
     const int line = m_update->fontMetrics().lineSpacing();
     m_update->setMinimumHeight(line * 2 + 12);
     m_update->setMaximumHeight(line * 5 + 12);
-    m_updateCounter = roleLabel(QStringLiteral("0/%1").arg(newaction::updateLimit), QStringLiteral("caption"), false);
+    m_updateCounter = roleLabel(QStringLiteral("0/%1").arg(log_edits::updateLimit), QStringLiteral("caption"), false);
     connect(m_update, &QPlainTextEdit::textChanged, this, [this] {
         const QString text = m_update->toPlainText();
-        if (text.size() > newaction::updateLimit) {
+        if (text.size() > log_edits::updateLimit) {
             const QSignalBlocker quiet(m_update);
-            m_update->setPlainText(text.left(newaction::updateLimit));
+            m_update->setPlainText(text.left(log_edits::updateLimit));
             m_update->moveCursor(QTextCursor::End);
         }
         m_updateCounter->setText(
-            QStringLiteral("%1/%2").arg(m_update->toPlainText().size()).arg(newaction::updateLimit));
+            QStringLiteral("%1/%2").arg(m_update->toPlainText().size()).arg(log_edits::updateLimit));
     });
     auto *updateColumn = new QWidget;
     auto *updateLayout = new QVBoxLayout(updateColumn);
@@ -249,4 +249,4 @@ QCoro::Task<> ProjectActionDialog::submit() {
     refresh();
 }
 
-} // namespace pellorin
+} // namespace pellorin::action_log

@@ -17,7 +17,7 @@ class QLineEdit;
 class QPlainTextEdit;
 class QToolButton;
 
-namespace pellorin {
+namespace pellorin::action_log {
 
 // "Add project action": one new action for a chosen project or lead. The dialog checks the two
 // required inputs and hands the rest to `save`, which decides where the action is stored; a failing
@@ -86,4 +86,4 @@ private:
     PellorinButton *m_add = nullptr;
 };
 
-} // namespace pellorin
+} // namespace pellorin::action_log

@@ -10,8 +10,9 @@
 
 #include <algorithm>
 
-namespace pellorin {
+namespace pellorin::commercial {
 
+namespace issue_log_pdf {
 namespace {
 
 using commercialpdf::bold;
@@ -31,32 +32,32 @@ using pdfkit::TableRow;
 using pdfkit::TableStyle;
 using pdfkit::TextAlign;
 
-const QColor ilRule = QColor::fromRgba(docpalette::statement::rule);
-const QColor ilSlate = QColor::fromRgba(docpalette::statement::slate);
+const QColor rule = QColor::fromRgba(docpalette::statement::rule);
+const QColor slate = QColor::fromRgba(docpalette::statement::slate);
 
-QString ilOr(const QString &text, const QString &fallback) {
+QString textOr(const QString &text, const QString &fallback) {
     const QString trimmed = text.trimmed();
     return trimmed.isEmpty() ? fallback : trimmed;
 }
 
-TableRow ilItemRow(const CommercialDocument &statement, const CommercialIssueLogItem &item) {
-    const std::optional<CommercialLine> line = commercialissuelogpdf::currentLine(statement, item);
+TableRow itemRow(const CommercialDocument &statement, const CommercialIssueLogItem &item) {
+    const std::optional<CommercialLine> line = issue_log_pdf::currentLine(statement, item);
     const QString replied =
         line && !line->clientRespondedAt.trimmed().isEmpty() ? line->clientRespondedAt : item.clientRespondedAt;
     return TableRow({cell(item.section), cell(item.item), cell(item.description),
-                     cell(commercialissuelogpdf::requestedLabel(item)), cell(item.omit), cell(item.add),
+                     cell(issue_log_pdf::requestedLabel(item)), cell(item.omit), cell(item.add),
                      cell(line ? commercial::effectiveLineStatus(*line) : item.status),
                      cell(line ? commercial::clientResponseValue(line->clientStatus) : item.clientStatus),
                      cell(commercial::clientResponseDateAndOptionalTime(replied)),
                      cell(line ? commercial::issueContractorSummary(*line) : item.contractorComment)});
 }
 
-Block ilItemsTable(const CommercialDocument &statement, const QList<CommercialIssueLogItem> &items) {
+Block itemsTable(const CommercialDocument &statement, const QList<CommercialIssueLogItem> &items) {
     Table grid;
     for (const qreal part : {1.0, 0.7, 2.0, 0.9, 0.8, 0.8, 1.0, 1.1, 1.0, 1.8}) {
         grid.columns << TableColumn::flex(part);
     }
-    grid.style = TableStyle::ruled(0.5, ilRule);
+    grid.style = TableStyle::ruled(0.5, rule);
     grid.style.text = plain(7.5);
     QList<TableCell> header;
     for (const char *label : {"Section", "Item", "Description", "Requested", "Omit", "Add", "Status", "Client status",
@@ -66,32 +67,31 @@ Block ilItemsTable(const CommercialDocument &statement, const QList<CommercialIs
     }
     grid.headerRows << TableRow(header).withBackground(QColor::fromRgba(docpalette::statement::band));
     for (const CommercialIssueLogItem &item : items) {
-        grid.rows << ilItemRow(statement, item);
+        grid.rows << issue_log_pdf::itemRow(statement, item);
     }
     return pdfkit::table(std::move(grid));
 }
 
-Block ilEntryCard(const CommercialDocument &statement, const CommercialIssueLogEntry &entry) {
+Block entryCard(const CommercialDocument &statement, const CommercialIssueLogEntry &entry) {
     const QString issued = QStringLiteral("Issued ") + commercial::clientResponseDate(entry.issuedAt) +
-                           QStringLiteral(" by ") + ilOr(entry.issuedBy, QStringLiteral("Contractor")) +
-                           QStringLiteral(" to ") + ilOr(entry.issuedTo, QStringLiteral("Client"));
+                           QStringLiteral(" by ") +
+                           issue_log_pdf::textOr(entry.issuedBy, QStringLiteral("Contractor")) +
+                           QStringLiteral(" to ") + issue_log_pdf::textOr(entry.issuedTo, QStringLiteral("Client"));
     BoxStyle band = BoxStyle().withBackground(QColor::fromRgba(docpalette::statement::panelFill)).withPadding(8);
     const Block head = pdfkit::box(
         pdfkit::row({pdfkit::expanded(pdfkit::column({pdfkit::text(entry.linkLabel, bold(11)), pdfkit::vspace(2),
-                                                      pdfkit::text(issued, plain(8, ilSlate))})),
+                                                      pdfkit::text(issued, plain(8, slate))})),
                      pdfkit::box(pdfkit::text(QString::number(entry.items.size()) + QStringLiteral(" items"),
                                               bold(9).withAlign(TextAlign::Right)),
                                  BoxStyle().withWidth(90))},
                     FlexOptions{MainAlign::Start, CrossAlign::Center, 8}),
         band);
-    BoxStyle frame = BoxStyle().withBorder(Border{0.6, ilRule});
+    BoxStyle frame = BoxStyle().withBorder(Border{0.6, rule});
     frame.radius = 6;
-    return pdfkit::box(pdfkit::column({head, ilItemsTable(statement, entry.items)}), frame);
+    return pdfkit::box(pdfkit::column({head, issue_log_pdf::itemsTable(statement, entry.items)}), frame);
 }
 
 } // namespace
-
-namespace commercialissuelogpdf {
 
 std::optional<CommercialLine> currentLine(const CommercialDocument &statement, const CommercialIssueLogItem &item) {
     for (const QList<CommercialLine> *lines : {&statement.provisionalSums, &statement.variations}) {
@@ -158,25 +158,25 @@ pdfkit::Document document(const CommercialIssueLogPdfRequest &request) {
              << pdfkit::text(QStringLiteral("This register records each commercial review link sent to the client, "
                                             "the items included at the time, and the latest client and contractor "
                                             "response position."),
-                             plain(9, ilSlate))
+                             plain(9, issue_log_pdf::slate))
              << pdfkit::vspace(12);
     if (entries.isEmpty()) {
-        BoxStyle empty = BoxStyle().withBorder(Border{0.6, ilRule}).withPadding(12);
+        BoxStyle empty = BoxStyle().withBorder(Border{0.6, issue_log_pdf::rule}).withPadding(12);
         empty.radius = 6;
         doc.body << pdfkit::box(
             pdfkit::text(QStringLiteral("No commercial review links have been recorded."), plain(9)), empty);
     }
     for (const CommercialIssueLogEntry &entry : entries) {
-        doc.body << ilEntryCard(request.statement, entry) << pdfkit::vspace(12);
+        doc.body << issue_log_pdf::entryCard(request.statement, entry) << pdfkit::vspace(12);
     }
     return doc;
 }
 
-} // namespace commercialissuelogpdf
+} // namespace issue_log_pdf
 
 QCoro::Task<QByteArray> buildCommercialIssueLogPdf(CommercialIssueLogPdfRequest request) {
     co_await pellorinPdfTheme();
-    pdfkit::Document doc = commercialissuelogpdf::document(request);
+    pdfkit::Document doc = issue_log_pdf::document(request);
     co_return co_await pdfkit::buildPdf(std::move(doc));
 }
 
@@ -184,4 +184,4 @@ QString commercialIssueLogPdfFileName(const Project &project) {
     return commercial::fileSafe(project.projectName) + QStringLiteral("-commercial-links-sent.pdf");
 }
 
-} // namespace pellorin
+} // namespace pellorin::commercial

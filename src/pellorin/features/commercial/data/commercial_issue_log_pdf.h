@@ -12,10 +12,12 @@
 #include <optional>
 
 namespace pellorin {
-
 namespace pdfkit {
 struct Document;
 }
+} // namespace pellorin
+
+namespace pellorin::commercial {
 
 // The register of client review links sent: one card per link of the whole document's issue log, in
 // the order of the `issued_at` text, with the items as the link carried them and, beside each, the
@@ -27,7 +29,7 @@ struct CommercialIssueLogPdfRequest {
     QDateTime now = QDateTime::currentDateTime();
 };
 
-namespace commercialissuelogpdf {
+namespace issue_log_pdf {
 pdfkit::Document document(const CommercialIssueLogPdfRequest &request);
 // The line an item was sent from: the first provisional sum, then variation, with its id.
 std::optional<CommercialLine> currentLine(const CommercialDocument &statement, const CommercialIssueLogItem &item);
@@ -35,11 +37,11 @@ std::optional<CommercialLine> currentLine(const CommercialDocument &statement, c
 QString requestedLabel(const CommercialIssueLogItem &item);
 // The local day of the earliest `issued_at` that reads as a time; none when none does.
 std::optional<QDate> earliestIssue(const CommercialDocument &statement);
-} // namespace commercialissuelogpdf
+} // namespace issue_log_pdf
 
 QCoro::Task<QByteArray> buildCommercialIssueLogPdf(CommercialIssueLogPdfRequest request);
 
 // "<project>-commercial-links-sent.pdf", the project part file-safe.
 QString commercialIssueLogPdfFileName(const Project &project);
 
-} // namespace pellorin
+} // namespace pellorin::commercial

@@ -9,7 +9,7 @@
 
 #include <algorithm>
 
-namespace pellorin {
+namespace pellorin::commercial {
 
 namespace {
 
@@ -564,4 +564,4 @@ QString commercialFinancialStatementFileName(const QString &projectName, const Q
            QStringLiteral("-financial-statement.xlsx");
 }
 
-} // namespace pellorin
+} // namespace pellorin::commercial

@@ -9,7 +9,7 @@
 
 #include <optional>
 
-namespace pellorin {
+namespace pellorin::commercial {
 
 // One provisional-sum or variation line as the client sees it in the workbook.
 struct CommercialXlsxLine {
@@ -76,4 +76,4 @@ QString commercialFinancialStatementStylesXml();
 // characters than a-z and 0-9 made one "-" ("pellorin" when nothing is left).
 QString commercialFinancialStatementFileName(const QString &projectName, const QString &statementName);
 
-} // namespace pellorin
+} // namespace pellorin::commercial

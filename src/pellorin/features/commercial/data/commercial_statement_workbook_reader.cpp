@@ -7,16 +7,16 @@
 
 #include <map>
 
-namespace pellorin {
+namespace pellorin::commercial {
 
-namespace commercial_workbook_detail {
+namespace workbook_reader::detail {
 
 namespace {
 
 // A sheet or its shared strings inflates to at most this; anything larger is refused unread.
 constexpr qint64 maxPartBytes = qint64(64) << 20;
 
-[[noreturn]] void unreadablePart() { throw CommercialWorkbookFormatError(commercial_workbook_messages::unreadable); }
+[[noreturn]] void unreadablePart() { throw CommercialWorkbookFormatError(workbook_reader::unreadable); }
 
 void checkNoDocumentType(const QXmlStreamReader &reader) {
     if (reader.tokenType() == QXmlStreamReader::DTD) {
@@ -136,20 +136,20 @@ QStringList readSharedStrings(const QByteArray &text) {
     return strings;
 }
 
-} // namespace commercial_workbook_detail
+} // namespace workbook_reader::detail
 
 namespace {
 
-using commercial_workbook_detail::WorkbookCells;
+using workbook_reader::detail::WorkbookCells;
 
 // The part's bytes as stored; the XML reader decodes them and refuses what is not UTF-8.
 std::optional<QByteArray> readPart(const archive::ZipReader &archive, const QString &name) {
     try {
-        return archive.read(name, commercial_workbook_detail::maxPartBytes);
+        return archive.read(name, workbook_reader::detail::maxPartBytes);
     } catch (const archive::ArchiveError &error) {
         throw CommercialWorkbookFormatError(error.kind() == archive::ArchiveError::Kind::TooLarge
-                                                ? commercial_workbook_messages::tooLarge
-                                                : commercial_workbook_messages::unreadable);
+                                                ? workbook_reader::tooLarge
+                                                : workbook_reader::unreadable);
     }
 }
 
@@ -196,15 +196,15 @@ CommercialFinancialXlsxImport parseCommercialFinancialStatementXlsx(const QByteA
     try {
         archive.emplace(bytes);
     } catch (const archive::ArchiveError &) {
-        throw CommercialWorkbookFormatError(commercial_workbook_messages::unreadable);
+        throw CommercialWorkbookFormatError(workbook_reader::unreadable);
     }
     const std::optional<QByteArray> sheet = readPart(*archive, QStringLiteral("xl/worksheets/sheet1.xml"));
     if (!sheet) {
-        throw CommercialWorkbookFormatError(commercial_workbook_messages::noFinancialSheet);
+        throw CommercialWorkbookFormatError(workbook_reader::noFinancialSheet);
     }
     const std::optional<QByteArray> shared = readPart(*archive, QStringLiteral("xl/sharedStrings.xml"));
-    const QStringList sharedStrings = shared ? commercial_workbook_detail::readSharedStrings(*shared) : QStringList();
-    const WorkbookCells cells = commercial_workbook_detail::readWorksheetCells(*sheet, sharedStrings);
+    const QStringList sharedStrings = shared ? workbook_reader::detail::readSharedStrings(*shared) : QStringList();
+    const WorkbookCells cells = workbook_reader::detail::readWorksheetCells(*sheet, sharedStrings);
 
     const bool currentLayout = !cells.value(QStringLiteral("O1")).trimmed().isEmpty();
     const QString idColumn = currentLayout ? QStringLiteral("O") : QStringLiteral("N");
@@ -212,7 +212,7 @@ CommercialFinancialXlsxImport parseCommercialFinancialStatementXlsx(const QByteA
     result.projectId = cells.value(idColumn + u'1').trimmed();
     result.statementId = cells.value(idColumn + u'2').trimmed();
     if (result.projectId.isEmpty() || result.statementId.isEmpty()) {
-        throw CommercialWorkbookFormatError(commercial_workbook_messages::notClientResponse);
+        throw CommercialWorkbookFormatError(workbook_reader::notClientResponse);
     }
 
     const std::map<int, QString> titles = sectionTitles(cells);
@@ -240,4 +240,4 @@ CommercialFinancialXlsxImport parseCommercialFinancialStatementXlsx(const QByteA
     return result;
 }
 
-} // namespace pellorin
+} // namespace pellorin::commercial

@@ -8,7 +8,7 @@
 #include <QString>
 #include <QStringList>
 
-namespace pellorin {
+namespace pellorin::commercial {
 
 // A returned workbook that cannot be read as a financial statement; the message says why.
 class CommercialWorkbookFormatError : public AppError {
@@ -16,12 +16,12 @@ public:
     using AppError::AppError;
 };
 
-namespace commercial_workbook_messages {
+namespace workbook_reader {
 inline const QString noFinancialSheet = QStringLiteral("The Excel workbook has no financial sheet.");
 inline const QString notClientResponse = QStringLiteral("This is not a Pellorin client-response workbook.");
 inline const QString tooLarge = QStringLiteral("The workbook is too large to read.");
 inline const QString unreadable = QStringLiteral("The Excel workbook could not be read.");
-} // namespace commercial_workbook_messages
+} // namespace workbook_reader
 
 struct CommercialXlsxClientResponse {
     QString lineId;
@@ -44,7 +44,7 @@ struct CommercialFinancialXlsxImport {
 // dates, extra attributes). Throws CommercialWorkbookFormatError with one of the messages above.
 CommercialFinancialXlsxImport parseCommercialFinancialStatementXlsx(const QByteArray &bytes);
 
-namespace commercial_workbook_detail {
+namespace workbook_reader::detail {
 
 // Cell texts by reference ("O12"), in the order the cells first appear; a repeated reference
 // replaces the text and keeps its first place.
@@ -60,6 +60,6 @@ struct WorkbookCells {
 WorkbookCells readWorksheetCells(const QByteArray &sheet, const QStringList &sharedStrings);
 QStringList readSharedStrings(const QByteArray &text);
 
-} // namespace commercial_workbook_detail
+} // namespace workbook_reader::detail
 
-} // namespace pellorin
+} // namespace pellorin::commercial

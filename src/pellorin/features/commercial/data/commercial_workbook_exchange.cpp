@@ -8,7 +8,7 @@
 
 #include <QDateTime>
 
-namespace pellorin {
+namespace pellorin::commercial {
 
 QString CommercialExcelImportTiming::storedValue() const {
     if (!time) {
@@ -18,14 +18,14 @@ QString CommercialExcelImportTiming::storedValue() const {
         .toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss"));
 }
 
-namespace commercialworkbook {
+namespace workbook_exchange {
 
 namespace {
 
-double wxParse(const QString &text) { return commercial::moneyValue(QJsonValue(text)); }
+double parse(const QString &text) { return commercial::moneyValue(QJsonValue(text)); }
 
 // A date-time as written, without conversion between zones; none when it does not read.
-std::optional<QDate> wxWrittenDay(const QString &text) {
+std::optional<QDate> writtenDay(const QString &text) {
     const QString trimmed = text.trimmed();
     QDateTime parsed = QDateTime::fromString(trimmed, Qt::ISODateWithMs);
     if (!parsed.isValid()) {
@@ -75,9 +75,9 @@ CommercialXlsxLine commercialXlsxLine(const CommercialLine &line, const std::opt
     out.item = name.isEmpty() ? line.item : QLatin1Char('[') + name + QStringLiteral("] ") + line.item;
     out.description = line.description;
     out.bqRef = line.bqRef;
-    out.quantity = wxParse(line.quantity);
+    out.quantity = workbook_exchange::parse(line.quantity);
     out.unit = line.unit;
-    out.rate = wxParse(line.rate);
+    out.rate = workbook_exchange::parse(line.rate);
     out.omit = commercial::effectiveOmit(line);
     out.add = commercial::effectiveAdd(line);
     out.status = commercial::effectiveLineStatus(line);
@@ -119,7 +119,7 @@ CommercialFinancialXlsxData workbookData(const CommercialExcelSelection &selecti
     data.jobNumber = job.isEmpty() ? QStringLiteral("Not set") : job;
     data.issueDate = today.toString(QStringLiteral("dd/MM/yyyy"));
     data.contractSum = combined ? combinedSum : selection.statement->authorisedValue;
-    data.vatRate = wxParse(source.vatRate);
+    data.vatRate = workbook_exchange::parse(source.vatRate);
     for (const CommercialLine &line : source.provisionalSums) {
         data.provisionalSums << commercialXlsxLine(line, nameOf(line.financialStatementId));
     }
@@ -133,7 +133,7 @@ CommercialFinancialXlsxData workbookData(const CommercialExcelSelection &selecti
                                           QStringLiteral("] ") + entry.description
                                     : entry.description;
         valuation.date = entry.date;
-        valuation.netValue = wxParse(entry.value);
+        valuation.netValue = workbook_exchange::parse(entry.value);
         data.valuations << valuation;
     }
     data.accentColour = defaults.accentColour;
@@ -200,16 +200,16 @@ bool responseDiffers(const CommercialXlsxClientResponse &response, const Commerc
     if (line.clientComment.trimmed() != response.clientComments.trimmed()) {
         return true;
     }
-    const std::optional<QDate> returned = wxWrittenDay(response.clientResponseDate);
+    const std::optional<QDate> returned = workbook_exchange::writtenDay(response.clientResponseDate);
     if (!returned) {
         return false;
     }
-    const std::optional<QDate> stored = wxWrittenDay(line.clientRespondedAt);
+    const std::optional<QDate> stored = workbook_exchange::writtenDay(line.clientRespondedAt);
     if (!stored) {
         return true;
     }
     return *returned != *stored;
 }
 
-} // namespace commercialworkbook
-} // namespace pellorin
+} // namespace workbook_exchange
+} // namespace pellorin::commercial

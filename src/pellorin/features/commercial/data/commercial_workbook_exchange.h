@@ -16,7 +16,7 @@
 
 #include <optional>
 
-namespace pellorin {
+namespace pellorin::commercial {
 
 // The statement the user exports: one financial statement, or the combined project.
 struct CommercialExcelSelection {
@@ -32,7 +32,7 @@ struct CommercialExcelImportTiming {
     QString storedValue() const;
 };
 
-namespace commercialworkbook {
+namespace workbook_exchange {
 
 inline const QString combinedStatementId = QStringLiteral("combined-project");
 inline const QString combinedStatementName = QStringLiteral("Combined project");
@@ -70,5 +70,5 @@ QString responseKey(const CommercialXlsxClientResponse &response);
 // of the response date against the line's response time, each as written).
 bool responseDiffers(const CommercialXlsxClientResponse &response, const CommercialLine &line);
 
-} // namespace commercialworkbook
-} // namespace pellorin
+} // namespace workbook_exchange
+} // namespace pellorin::commercial

@@ -2,7 +2,7 @@
 
 #include <QCborValue>
 
-namespace pellorin {
+namespace pellorin::commercial {
 
 QString normaliseCommercialActionStatus(const QString &text) {
     const QString key = text.trimmed().toLower();
@@ -43,4 +43,4 @@ CommercialActionHandover CommercialActionHandover::fromAction(const ProjectActio
     return handover;
 }
 
-} // namespace pellorin
+} // namespace pellorin::commercial

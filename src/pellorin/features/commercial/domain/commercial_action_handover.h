@@ -6,7 +6,7 @@
 #include <QList>
 #include <QString>
 
-namespace pellorin {
+namespace pellorin::commercial {
 
 // A client's answer "approved", "agreed", "disputed", "rejected", "needs clarification" or
 // "breakdown requested" (whole texts, any case and spacing) in the commercial document's words;
@@ -27,4 +27,4 @@ struct CommercialActionHandover {
     static CommercialActionHandover fromAction(const ProjectActionItem &item);
 };
 
-} // namespace pellorin
+} // namespace pellorin::commercial

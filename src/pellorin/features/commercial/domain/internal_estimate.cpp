@@ -8,22 +8,24 @@
 
 namespace pellorin::commercial {
 
+namespace internal_estimate {
 namespace {
 
 const QString kEstimateSeparator = QStringLiteral(" \u00B7 ");
 
-QString ieCount(qsizetype count, const QString &noun) {
+QString count(qsizetype count, const QString &noun) {
     return QString::number(count) + noun + (count == 1 ? QString() : QStringLiteral("s"));
 }
 
-QString ieUnitOr(const QString &unit, const QString &fallback) { return unit.trimmed().isEmpty() ? fallback : unit; }
+QString unitOr(const QString &unit, const QString &fallback) { return unit.trimmed().isEmpty() ? fallback : unit; }
 
-QString ieLabourText(const VariationResourceItem &item) {
+QString labourText(const VariationResourceItem &item) {
     return resourceNumber(item.quantity) + QStringLiteral(" people \u00D7 ") + resourceNumber(item.hoursPerPerson) +
            QStringLiteral(" hrs");
 }
 
 } // namespace
+} // namespace internal_estimate
 
 QString resourceNumber(double value) {
     if (std::isfinite(value) && value == std::floor(value)) {
@@ -48,23 +50,25 @@ QString internalEstimateSummary(const VariationResourceEstimate &estimate) {
     }
     QStringList parts;
     if (labour > 0) {
-        parts << ieCount(labour, QStringLiteral(" labour line"));
+        parts << internal_estimate::count(labour, QStringLiteral(" labour line"));
     }
     if (material > 0) {
-        parts << ieCount(material, QStringLiteral(" material line"));
+        parts << internal_estimate::count(material, QStringLiteral(" material line"));
     }
     if (estimate.totalLabourHours() > 0) {
         parts << resourceNumber(estimate.totalLabourHours()) + QStringLiteral(" labour hrs");
     }
-    return QStringLiteral("Internal site estimate") + kEstimateSeparator + parts.join(kEstimateSeparator);
+    return QStringLiteral("Internal site estimate") + internal_estimate::kEstimateSeparator +
+           parts.join(internal_estimate::kEstimateSeparator);
 }
 
 QString internalEstimateItemLine(const VariationResourceItem &item) {
     if (item.type == VariationResourceType::labour) {
-        return ieLabourText(item) + QStringLiteral(" = ") + resourceNumber(item.totalLabourHours()) +
+        return internal_estimate::labourText(item) + QStringLiteral(" = ") + resourceNumber(item.totalLabourHours()) +
                QStringLiteral(" hrs");
     }
-    return resourceNumber(item.quantity) + QStringLiteral(" ") + ieUnitOr(item.unit, QStringLiteral("units"));
+    return resourceNumber(item.quantity) + QStringLiteral(" ") +
+           internal_estimate::unitOr(item.unit, QStringLiteral("units"));
 }
 
 QList<CommercialBreakdownItem> breakdownRowsWithEstimate(const QList<CommercialBreakdownItem> &rows,
@@ -84,7 +88,8 @@ QList<CommercialBreakdownItem> breakdownRowsWithEstimate(const QList<CommercialB
         switch (item.type) {
         case VariationResourceType::labour:
             row.category = QStringLiteral("Labour");
-            row.description = item.description + QStringLiteral(" (") + ieLabourText(item) + QStringLiteral(")");
+            row.description =
+                item.description + QStringLiteral(" (") + internal_estimate::labourText(item) + QStringLiteral(")");
             row.quantity = resourceNumber(item.quantity * item.hoursPerPerson);
             row.unit = QStringLiteral("hours");
             break;
@@ -94,7 +99,7 @@ QList<CommercialBreakdownItem> breakdownRowsWithEstimate(const QList<CommercialB
                 item.type == VariationResourceType::material ? QStringLiteral("Materials") : QStringLiteral("Plant");
             row.description = item.description;
             row.quantity = resourceNumber(item.quantity);
-            row.unit = ieUnitOr(item.unit, QStringLiteral("items"));
+            row.unit = internal_estimate::unitOr(item.unit, QStringLiteral("items"));
             break;
         }
         result.append(row);

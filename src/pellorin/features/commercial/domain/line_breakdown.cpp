@@ -10,16 +10,18 @@
 
 namespace pellorin::commercial {
 
+namespace line_breakdown {
 namespace {
 
-double lbMoney(const QString &text) { return moneyValue(QJsonValue(text)); }
+double money(const QString &text) { return moneyValue(QJsonValue(text)); }
 
-QString lbExtension(const QString &fileName) {
+QString extension(const QString &fileName) {
     const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
     return dot < 0 ? QString() : fileName.mid(dot + 1).toLower();
 }
 
 } // namespace
+} // namespace line_breakdown
 
 const QStringList &breakdownCategories() {
     static const QStringList list{
@@ -44,11 +46,13 @@ QString shownBreakdownUnit(const QString &unit) {
 }
 
 double breakdownTarget(const CommercialLine &line) {
-    const double add = std::abs(lbMoney(line.add));
-    return add > 0.0001 ? add : std::abs(lbMoney(line.omit));
+    const double add = std::abs(line_breakdown::money(line.add));
+    return add > 0.0001 ? add : std::abs(line_breakdown::money(line.omit));
 }
 
-double breakdownRowValue(const CommercialBreakdownItem &item) { return lbMoney(item.quantity) * lbMoney(item.rate); }
+double breakdownRowValue(const CommercialBreakdownItem &item) {
+    return line_breakdown::money(item.quantity) * line_breakdown::money(item.rate);
+}
 
 double breakdownRowsTotal(const QList<CommercialBreakdownItem> &items) {
     double total = 0;
@@ -100,7 +104,7 @@ const QStringList &breakdownAttachmentExtensions() {
 }
 
 QString breakdownAttachmentContentType(const QString &fileName) {
-    const QString extension = lbExtension(fileName);
+    const QString extension = line_breakdown::extension(fileName);
     if (extension == QLatin1String("pdf")) {
         return QStringLiteral("application/pdf");
     }
@@ -133,7 +137,7 @@ QString variationEvidenceContentType(const QString &fileName) {
         {QStringLiteral("xlsx"), QStringLiteral("application/vnd.openxmlformats-officedocument.spreadsheetml.sheet")},
         {QStringLiteral("png"), QStringLiteral("image/png")},
     };
-    return types.value(lbExtension(fileName), QStringLiteral("image/jpeg"));
+    return types.value(line_breakdown::extension(fileName), QStringLiteral("image/jpeg"));
 }
 
 } // namespace pellorin::commercial

@@ -14,14 +14,15 @@
 
 namespace pellorin::commercial {
 
+namespace pending_variations {
 namespace {
 
-QString pvJoinedOwnerPart(const std::optional<QString> &part) {
+QString joinedOwnerPart(const std::optional<QString> &part) {
     const QString trimmed = part.value_or(QString()).trimmed();
     return trimmed.toLower() == QLatin1String("none") ? QString() : trimmed;
 }
 
-QString pvJournalText(const QJsonObject &map, const QString &key) {
+QString journalText(const QJsonObject &map, const QString &key) {
     const QJsonValue value = map.value(key);
     if (value.isString()) {
         return value.toString();
@@ -33,6 +34,7 @@ QString pvJournalText(const QJsonObject &map, const QString &key) {
 }
 
 } // namespace
+} // namespace pending_variations
 
 QString normaliseVariationMatchText(const QString &text) { return text.simplified().toLower(); }
 
@@ -47,8 +49,9 @@ bool isVariationAction(const ProjectActionItem &record) {
 
 QString actionOwnerLabel(const ProjectActionItem &record) {
     QStringList parts;
-    for (const QString &part : {pvJoinedOwnerPart(record.ownerName), pvJoinedOwnerPart(record.ownerCompany),
-                                pvJoinedOwnerPart(record.ownerType)}) {
+    for (const QString &part : {pending_variations::joinedOwnerPart(record.ownerName),
+                                pending_variations::joinedOwnerPart(record.ownerCompany),
+                                pending_variations::joinedOwnerPart(record.ownerType)}) {
         if (!part.isEmpty()) {
             parts << part;
         }
@@ -123,13 +126,14 @@ CommercialLine commercialLineFromAction(const ProjectActionItem &record, const Q
     line.photoUrls = record.photoUrls;
     for (const QJsonObject &map : handover.journal) {
         CommercialJournalEntry entry;
-        entry.role = pvJournalText(map, QStringLiteral("type")).trimmed().toLower() == QLatin1String("contractor")
+        entry.role = pending_variations::journalText(map, QStringLiteral("type")).trimmed().toLower() ==
+                             QLatin1String("contractor")
                          ? QStringLiteral("contractor")
                          : QStringLiteral("client");
-        entry.status = pvJournalText(map, QStringLiteral("status"));
-        entry.comment = pvJournalText(map, QStringLiteral("comment"));
-        entry.responder = pvJournalText(map, QStringLiteral("responder"));
-        entry.createdAt = pvJournalText(map, QStringLiteral("created_at"));
+        entry.status = pending_variations::journalText(map, QStringLiteral("status"));
+        entry.comment = pending_variations::journalText(map, QStringLiteral("comment"));
+        entry.responder = pending_variations::journalText(map, QStringLiteral("responder"));
+        entry.createdAt = pending_variations::journalText(map, QStringLiteral("created_at"));
         line.communicationJournal.append(entry);
     }
     line.financialStatementId = taggedFinancialStatement(record.tags).value_or(QString());

@@ -7,21 +7,22 @@
 
 namespace pellorin::commercial {
 
+namespace statement_line_figures {
 namespace {
 
-bool slfShown(const QString &lineStatement, const std::optional<QString> &statementId) {
+bool shown(const QString &lineStatement, const std::optional<QString> &statementId) {
     return !statementId || lineStatement == *statementId;
 }
 
-bool slfSameSource(const QString &kept, const QString &now) {
+bool sameSource(const QString &kept, const QString &now) {
     // Texts the document did not touch still share their data, so most compare by address.
     return (kept.constData() == now.constData() && kept.size() == now.size()) || kept == now;
 }
 
-SectionTotals slfSectionTotals(const auto &kept, const std::optional<QString> &statementId) {
+SectionTotals sectionTotals(const auto &kept, const std::optional<QString> &statementId) {
     SectionTotals totals;
     for (const auto &line : kept) {
-        if (slfShown(line.financialStatementId, statementId)) {
+        if (statement_line_figures::shown(line.financialStatementId, statementId)) {
             totals.omitTotal += line.figures.omit;
             totals.addTotal += line.figures.add;
         }
@@ -30,6 +31,7 @@ SectionTotals slfSectionTotals(const auto &kept, const std::optional<QString> &s
 }
 
 } // namespace
+} // namespace statement_line_figures
 
 LineFigures LineFigures::of(const CommercialLine &line) {
     LineFigures figures;
@@ -72,9 +74,11 @@ void StatementLineFigures::updateSection(QList<Kept> &kept, const QList<Commerci
                 before = &kept[*found];
             }
         }
-        if (before && slfSameSource(before->omit, line.omit) && slfSameSource(before->add, line.add) &&
-            slfSameSource(before->status, line.status) && slfSameSource(before->clientStatus, line.clientStatus) &&
-            slfSameSource(before->financialStatementId, line.financialStatementId)) {
+        if (before && statement_line_figures::sameSource(before->omit, line.omit) &&
+            statement_line_figures::sameSource(before->add, line.add) &&
+            statement_line_figures::sameSource(before->status, line.status) &&
+            statement_line_figures::sameSource(before->clientStatus, line.clientStatus) &&
+            statement_line_figures::sameSource(before->financialStatementId, line.financialStatementId)) {
             next.append(*before);
             continue;
         }
@@ -86,11 +90,11 @@ void StatementLineFigures::updateSection(QList<Kept> &kept, const QList<Commerci
 }
 
 SectionTotals StatementLineFigures::provisionalSums(const std::optional<QString> &statementId) const {
-    return slfSectionTotals(m_provisional, statementId);
+    return statement_line_figures::sectionTotals(m_provisional, statementId);
 }
 
 SectionTotals StatementLineFigures::variations(const std::optional<QString> &statementId) const {
-    return slfSectionTotals(m_variations, statementId);
+    return statement_line_figures::sectionTotals(m_variations, statementId);
 }
 
 template<typename Take>
@@ -98,7 +102,7 @@ double StatementLineFigures::movement(const std::optional<QString> &statementId,
     double movement = 0;
     for (const QList<Kept> *section : {&m_provisional, &m_variations}) {
         for (const Kept &line : *section) {
-            if (take(line.figures) && slfShown(line.financialStatementId, statementId)) {
+            if (take(line.figures) && statement_line_figures::shown(line.financialStatementId, statementId)) {
                 movement += line.figures.add - line.figures.omit;
             }
         }

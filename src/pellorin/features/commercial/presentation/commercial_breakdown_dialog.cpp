@@ -23,11 +23,12 @@
 
 #include <memory>
 
-namespace pellorin {
+namespace pellorin::commercial {
 
+namespace breakdown_dialog {
 namespace {
 
-QString bdUploadedText(const CommercialAttachment &attachment) {
+QString uploadedText(const CommercialAttachment &attachment) {
     return QStringLiteral("Uploaded ") +
            attachment.uploadedInstant().toUtc().toLocalTime().toString(QStringLiteral("dd MMM yyyy HH:mm"));
 }
@@ -254,7 +255,7 @@ private:
             layout->setContentsMargins(insets::flush);
             auto *texts = new QVBoxLayout;
             texts->addWidget(commercialPlainLabel(attachment.fileName));
-            texts->addWidget(commercialPlainLabel(bdUploadedText(attachment), QStringLiteral("muted")));
+            texts->addWidget(commercialPlainLabel(breakdown_dialog::uploadedText(attachment), QStringLiteral("muted")));
             layout->addLayout(texts, 1);
             QToolButton *remove = symbolButton(QStringLiteral("delete"), QStringLiteral("Remove attachment"));
             remove->setObjectName(QStringLiteral("breakdownRemoveAttachment"));
@@ -336,10 +337,12 @@ private:
 };
 
 } // namespace
+} // namespace breakdown_dialog
 
 QCoro::Task<std::optional<CommercialBreakdownResult>>
 showCommercialBreakdownDialog(QWidget *parent, Project project, CommercialLine line, CommercialLineFileServices files) {
-    QPointer<CommercialBreakdownDialog> dialog = new CommercialBreakdownDialog(parent, project, line, std::move(files));
+    QPointer<breakdown_dialog::CommercialBreakdownDialog> dialog =
+        new breakdown_dialog::CommercialBreakdownDialog(parent, project, line, std::move(files));
     dialog->open();
     DialogResult finished(dialog);
     const int code = co_await finished;
@@ -353,4 +356,4 @@ showCommercialBreakdownDialog(QWidget *parent, Project project, CommercialLine l
     co_return result;
 }
 
-} // namespace pellorin
+} // namespace pellorin::commercial

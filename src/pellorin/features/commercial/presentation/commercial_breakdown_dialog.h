@@ -12,7 +12,7 @@
 
 class QWidget;
 
-namespace pellorin {
+namespace pellorin::commercial {
 
 // What "Save draft" or "Resubmit to client" hands back: the rows worth keeping, the explanation
 // trimmed, the files listed and which of the two it was. `removedPaths` are the line's stored files
@@ -31,4 +31,4 @@ struct CommercialBreakdownResult {
 QCoro::Task<std::optional<CommercialBreakdownResult>>
 showCommercialBreakdownDialog(QWidget *parent, Project project, CommercialLine line, CommercialLineFileServices files);
 
-} // namespace pellorin
+} // namespace pellorin::commercial

@@ -36,7 +36,7 @@
 
 #include <algorithm>
 
-namespace pellorin {
+namespace pellorin::commercial {
 
 namespace {
 
@@ -288,7 +288,7 @@ QWidget *evidencePanel(const EvidenceReferences &evidence, ClientReviewPhotoTile
     bar->setFixedSize(4, 16);
     heading->addWidget(bar);
     heading->addWidget(clientReviewText(QStringLiteral("Variation evidence"), 13, true, reviewColour(crp::ink), false));
-    QLabel *count = clientReviewText(clientreview::photoCountText(int(evidence.images.size())), 12, false,
+    QLabel *count = clientReviewText(review_cards::photoCountText(int(evidence.images.size())), 12, false,
                                      reviewColour(crp::muted), false);
     count->setObjectName(QStringLiteral("clientEvidenceCount"));
     heading->addWidget(count, 1);
@@ -328,13 +328,13 @@ public:
         painter->setRenderHint(QPainter::Antialiasing);
         const QRect dot(option.rect.left() + 10, option.rect.center().y() - 4, 9, 9);
         painter->setPen(Qt::NoPen);
-        painter->setBrush(clientreview::ragColour(response));
+        painter->setBrush(review_cards::ragColour(response));
         painter->drawEllipse(dot);
         painter->setPen(option.palette.color(QPalette::Text));
         const QRect text = option.rect.adjusted(28, 0, -6, 0);
         painter->drawText(
             text, Qt::AlignVCenter | Qt::AlignLeft,
-            option.fontMetrics.elidedText(clientreview::ragLabel(response), Qt::ElideRight, text.width()));
+            option.fontMetrics.elidedText(review_cards::ragLabel(response), Qt::ElideRight, text.width()));
         painter->restore();
     }
 };
@@ -345,7 +345,7 @@ QIcon ragDot(const QString &response) {
     QPainter painter(&dot);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(clientreview::ragColour(response));
+    painter.setBrush(review_cards::ragColour(response));
     painter.drawEllipse(QRectF(0, 0, 9, 9));
     return QIcon(dot);
 }
@@ -354,7 +354,7 @@ QIcon ragDot(const QString &response) {
 
 // --- Rules ---------------------------------------------------------------------------------------
 
-namespace clientreview {
+namespace review_cards {
 
 QString ragLabel(const QString &response) {
     const QString value = commercial::clientResponseValue(response);
@@ -410,7 +410,7 @@ QString photoCountText(int count) {
            QStringLiteral(" attached");
 }
 
-} // namespace clientreview
+} // namespace review_cards
 
 // --- Boxes and text ------------------------------------------------------------------------------
 
@@ -774,7 +774,7 @@ ClientReviewLineCard::ClientReviewLineCard(const CommercialLine &line, const QSt
     m_response->setAccessibleName(QStringLiteral("RAG response"));
     m_response->setItemDelegate(new RagOptionDelegate(m_response));
     for (const QString &value : commercial::clientResponseValues()) {
-        m_response->addItem(ragDot(value), clientreview::ragLabel(value), value);
+        m_response->addItem(ragDot(value), review_cards::ragLabel(value), value);
     }
     const QString current = commercial::clientResponseValue(line.clientStatus);
     m_response->setCurrentIndex(int(commercial::clientResponseValues().indexOf(current)));
@@ -856,10 +856,10 @@ int ClientReviewLineCard::expectedHeight(const CommercialLine &line, bool narrow
 }
 
 void ClientReviewLineCard::styleResponse(const QString &response) {
-    const QColor colour = clientreview::ragColour(response);
+    const QColor colour = review_cards::ragColour(response);
     m_response->setProperty("responseColour", colour.name());
     // The page's style sheet colours the frame by this property.
-    m_response->setProperty("rag", clientreview::ragLabel(response).section(QLatin1Char(' '), 0, 0).toLower());
+    m_response->setProperty("rag", review_cards::ragLabel(response).section(QLatin1Char(' '), 0, 0).toLower());
     m_response->style()->unpolish(m_response);
     m_response->style()->polish(m_response);
 }
@@ -990,4 +990,4 @@ QDialog *CommercialClientPhotoTile::preview() {
     return m_shown ? showClientPhotoPreview(this, m_bytes, m_caption) : nullptr;
 }
 
-} // namespace pellorin
+} // namespace pellorin::commercial

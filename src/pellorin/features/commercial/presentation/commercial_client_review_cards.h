@@ -29,15 +29,17 @@ class QPushButton;
 class QVBoxLayout;
 
 namespace pellorin {
-
 class PictureButton;
+} // namespace pellorin
+
+namespace pellorin::commercial {
 
 // The views the client review page is made of. Each shows what it is given and keeps no state of
 // its own beyond its inputs; an input hands the client's change to the page, which writes it into
 // the line and keeps it there across rebuilds. Everything the other side wrote is shown as plain
 // text. Narrow means a width below 720.
 
-namespace clientreview {
+namespace review_cards {
 
 inline constexpr int narrowBelow = 720;
 
@@ -53,7 +55,7 @@ QString styleSheet();
 // The count line of a line's evidence: "1 photo attached", "3 photos attached".
 QString photoCountText(int count);
 
-} // namespace clientreview
+} // namespace review_cards
 
 // A rounded box with a fill and a one-pixel border.
 class ClientReviewBox : public QFrame {
@@ -241,4 +243,4 @@ private:
     QComboBox *m_response;
 };
 
-} // namespace pellorin
+} // namespace pellorin::commercial

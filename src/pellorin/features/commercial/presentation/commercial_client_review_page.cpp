@@ -27,7 +27,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-namespace pellorin {
+namespace pellorin::commercial {
 
 namespace {
 
@@ -112,7 +112,7 @@ CommercialClientReviewPage::CommercialClientReviewPage(Arguments arguments, Comm
     setPalette(background);
     viewport()->setAutoFillBackground(true);
     viewport()->setPalette(background);
-    setStyleSheet(clientreview::styleSheet());
+    setStyleSheet(review_cards::styleSheet());
 
     m_holder = new QWidget(this);
     m_holder->hide();
@@ -387,7 +387,7 @@ QCoro::Task<> CommercialClientReviewPage::submitReview() {
 
 // --- Layout --------------------------------------------------------------------------------------
 
-bool CommercialClientReviewPage::isNarrow() const { return width() < clientreview::narrowBelow; }
+bool CommercialClientReviewPage::isNarrow() const { return width() < review_cards::narrowBelow; }
 
 void CommercialClientReviewPage::resizeEvent(QResizeEvent *event) {
     if (event->size().width() != event->oldSize().width()) {
@@ -661,4 +661,4 @@ void CommercialClientReviewPage::rebuild() {
     verticalScrollBar()->setValue(scrolled);
 }
 
-} // namespace pellorin
+} // namespace pellorin::commercial

@@ -21,16 +21,16 @@
 class QLineEdit;
 class QVBoxLayout;
 
-namespace pellorin {
+namespace pellorin::state {
+class ProviderContainer;
+}
+
+namespace pellorin::commercial {
 
 class ClientReviewHeader;
 class ClientReviewLineCard;
 class ClientReviewPhotoTiles;
 class ClientReviewSection;
-
-namespace state {
-class ProviderContainer;
-}
 
 // Everything the client review page reaches outside itself. The link's token alone decides what is
 // read and submitted; the workspace's stored title defaults are asked only with a signed-in user.
@@ -153,4 +153,4 @@ private:
     QPointer<QWidget> m_notices; // "Review could not save" and "Review submitted"
 };
 
-} // namespace pellorin
+} // namespace pellorin::commercial

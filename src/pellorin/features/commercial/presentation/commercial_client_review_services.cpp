@@ -16,7 +16,7 @@
 
 #include <QPointer>
 
-namespace pellorin {
+namespace pellorin::commercial {
 
 namespace {
 
@@ -105,4 +105,4 @@ CommercialClientReviewServices CommercialClientReviewServices::forApp(state::Pro
     return services;
 }
 
-} // namespace pellorin
+} // namespace pellorin::commercial

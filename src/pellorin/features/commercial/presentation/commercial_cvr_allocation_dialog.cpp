@@ -20,7 +20,7 @@
 
 #include <cmath>
 
-namespace pellorin {
+namespace pellorin::commercial {
 
 namespace {
 
@@ -237,4 +237,4 @@ QCoro::Task<std::optional<QList<CommercialCvrAllocation>>> showCvrAllocationDial
     co_return result;
 }
 
-} // namespace pellorin
+} // namespace pellorin::commercial

@@ -10,7 +10,7 @@
 
 class QWidget;
 
-namespace pellorin {
+namespace pellorin::commercial {
 
 // What the allocation dialog works on: the variation, the CVR rows it may go to (sorted) and copies
 // of its allocations.
@@ -26,4 +26,4 @@ struct CvrAllocationDialogInput {
 QCoro::Task<std::optional<QList<CommercialCvrAllocation>>> showCvrAllocationDialog(QWidget *parent,
                                                                                    CvrAllocationDialogInput input);
 
-} // namespace pellorin
+} // namespace pellorin::commercial

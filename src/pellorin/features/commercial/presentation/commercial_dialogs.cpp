@@ -18,25 +18,27 @@
 
 #include <memory>
 
-namespace pellorin {
+namespace pellorin::commercial {
 
+namespace commercial_dialogs {
 namespace {
 
 const QString kStatementFieldsError = QStringLiteral("Enter a name and value above GBP 0.");
 
-QLabel *cdText(const QString &text) {
+QLabel *text(const QString &text) {
     auto *label = new QLabel(text);
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
     return label;
 }
 
-QCoro::Task<bool> cdConfirmDelete(QWidget *parent, QString name) {
+QCoro::Task<bool> confirmDelete(QWidget *parent, QString name) {
     QPointer<DialogFrame> dialog = new DialogFrame(parent, QStringLiteral("Delete financial statement?"), 440);
     dialog->setObjectName(QStringLiteral("confirmDeleteFinancialStatement"));
-    dialog->content()->addWidget(cdText(QStringLiteral("This will permanently remove \u201C") + name +
-                                        QStringLiteral("\u201D and its linked provisional sums, variations and "
-                                                       "valuation or invoice entries.")));
+    dialog->content()->addWidget(
+        commercial_dialogs::text(QStringLiteral("This will permanently remove \u201C") + name +
+                                 QStringLiteral("\u201D and its linked provisional sums, variations and "
+                                                "valuation or invoice entries.")));
     dialog->addRejectButton(QStringLiteral("Keep statement"));
     dialog
         ->addAcceptButton(PellorinButton::Kind::destructive, QStringLiteral("Delete statement"),
@@ -56,8 +58,8 @@ using StatementAnswer = std::shared_ptr<std::optional<FinancialStatementDialogRe
 
 // "Delete statement": on confirmation, while the first dialog is still open, it closes with the
 // deletion.
-QCoro::Task<> cdAskDelete(QPointer<DialogFrame> dialog, QString name, StatementAnswer answer) {
-    const bool confirmed = co_await cdConfirmDelete(dialog, std::move(name));
+QCoro::Task<> askDelete(QPointer<DialogFrame> dialog, QString name, StatementAnswer answer) {
+    const bool confirmed = co_await commercial_dialogs::confirmDelete(dialog, std::move(name));
     if (confirmed && dialog && dialog->isVisible()) {
         *answer = FinancialStatementDialogResult{true, std::nullopt};
         dialog->accept();
@@ -65,6 +67,7 @@ QCoro::Task<> cdAskDelete(QPointer<DialogFrame> dialog, QString name, StatementA
 }
 
 } // namespace
+} // namespace commercial_dialogs
 
 std::optional<ProjectFinancialStatement>
 financialStatementFromFields(const QString &name, const QString &value,
@@ -91,20 +94,20 @@ showFinancialStatementDialog(QWidget *parent, std::optional<ProjectFinancialStat
         parent, existing ? QStringLiteral("Edit financial statement") : QStringLiteral("Add financial statement"), 440);
     dialog->setObjectName(QStringLiteral("financialStatementDialog"));
     PellorinTheme::applyTo(dialog, PellorinTheme::light());
-    dialog->content()->addWidget(cdText(QStringLiteral(
+    dialog->content()->addWidget(commercial_dialogs::text(QStringLiteral(
         "Name this client funding pot or package, then enter its current authorised value excluding VAT.")));
-    dialog->content()->addWidget(cdText(QStringLiteral("Statement name")));
+    dialog->content()->addWidget(commercial_dialogs::text(QStringLiteral("Statement name")));
     auto *name = new QLineEdit(existing ? existing->name : QString());
     name->setObjectName(QStringLiteral("statementName"));
     name->setPlaceholderText(QStringLiteral("e.g. CAPEX Strip-out"));
     dialog->content()->addWidget(name);
-    dialog->content()->addWidget(cdText(QStringLiteral("Authorised value excl. VAT")));
+    dialog->content()->addWidget(commercial_dialogs::text(QStringLiteral("Authorised value excl. VAT")));
     auto *value = new QLineEdit(existing ? QString::number(existing->authorisedValue, 'f', -1) : QString());
     value->setObjectName(QStringLiteral("statementValue"));
     value->addAction(new QAction(QStringLiteral("GBP "), value), QLineEdit::LeadingPosition);
     value->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.,\\-]*")), value));
     dialog->content()->addWidget(value);
-    auto *error = cdText(QString());
+    auto *error = commercial_dialogs::text(QString());
     error->setObjectName(QStringLiteral("statementError"));
     setStyleRole(error, "textRole", QStringLiteral("error"));
     error->hide();
@@ -116,7 +119,7 @@ showFinancialStatementDialog(QWidget *parent, std::optional<ProjectFinancialStat
             dialog->addButton(PellorinButton::Kind::text, QStringLiteral("Delete statement"), QStringLiteral("delete"));
         remove->setObjectName(QStringLiteral("deleteStatement"));
         QObject::connect(remove, &QPushButton::clicked, dialog, [dialog, storedName = existing->name, answer] {
-            async::detach(cdAskDelete(dialog, storedName, answer), dialog, lcCommercial);
+            async::detach(commercial_dialogs::askDelete(dialog, storedName, answer), dialog, lcCommercial);
         });
     }
     dialog->addRejectButton(QStringLiteral("Cancel"));
@@ -127,7 +130,7 @@ showFinancialStatementDialog(QWidget *parent, std::optional<ProjectFinancialStat
             *answer = FinancialStatementDialogResult{false, statement};
             dialog->accept();
         } else {
-            error->setText(kStatementFieldsError);
+            error->setText(commercial_dialogs::kStatementFieldsError);
             error->show();
         }
     });
@@ -148,13 +151,13 @@ showFinancialStatementDialog(QWidget *parent, std::optional<ProjectFinancialStat
 QCoro::Task<std::optional<QString>> showMarkNotRequiredDialog(QWidget *parent, ProjectActionItem record) {
     QPointer<DialogFrame> dialog = new DialogFrame(parent, QStringLiteral("Mark variation as not required?"), 480);
     dialog->setObjectName(QStringLiteral("markNotRequiredDialog"));
-    QLabel *heading = cdText(record.displayReference() + QStringLiteral(" \u2014 ") + record.title);
+    QLabel *heading = commercial_dialogs::text(record.displayReference() + QStringLiteral(" \u2014 ") + record.title);
     setStyleRole(heading, "textRole", QStringLiteral("title"));
     dialog->content()->addWidget(heading);
-    dialog->content()->addWidget(
-        cdText(QStringLiteral("The item will leave the pending commercial queue. The site user will see your comment "
-                              "in the mobile Variation Review and know not to proceed.")));
-    dialog->content()->addWidget(cdText(QStringLiteral("QS comment")));
+    dialog->content()->addWidget(commercial_dialogs::text(
+        QStringLiteral("The item will leave the pending commercial queue. The site user will see your comment "
+                       "in the mobile Variation Review and know not to proceed.")));
+    dialog->content()->addWidget(commercial_dialogs::text(QStringLiteral("QS comment")));
     auto *comment = new QPlainTextEdit;
     comment->setObjectName(QStringLiteral("qsComment"));
     comment->setPlaceholderText(QStringLiteral("Explain why this variation is not required."));
@@ -213,4 +216,4 @@ QCoro::Task<bool> confirmNewClientReviewLink(QWidget *parent) {
     return askToConfirm(parent, std::move(question));
 }
 
-} // namespace pellorin
+} // namespace pellorin::commercial

@@ -8,7 +8,7 @@
 
 class QWidget;
 
-namespace pellorin {
+namespace pellorin::commercial {
 
 // Adds (without `existing`) or edits a financial statement: its name and authorised value excluding
 // VAT (digits, ".", "," and "-"; "," ignored). Answers the statement (a new one gets a fresh
@@ -34,4 +34,4 @@ QCoro::Task<bool> confirmReloadLatestStatement(QWidget *parent);
 // Asks before a new review link ends the one shared before.
 QCoro::Task<bool> confirmNewClientReviewLink(QWidget *parent);
 
-} // namespace pellorin
+} // namespace pellorin::commercial

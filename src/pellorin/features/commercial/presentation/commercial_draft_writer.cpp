@@ -9,7 +9,7 @@
 #include <QPointer>
 #include <QtConcurrent>
 
-namespace pellorin {
+namespace pellorin::commercial {
 
 CommercialDraftWriter::CommercialDraftWriter(std::shared_ptr<CommercialStatementStorage> storage, QString projectId,
                                              QObject *parent)
@@ -45,4 +45,4 @@ void CommercialDraftWriter::store(quint64 generation, const QString &text) {
 
 void CommercialDraftWriter::discardPending() { ++m_generation; }
 
-} // namespace pellorin
+} // namespace pellorin::commercial

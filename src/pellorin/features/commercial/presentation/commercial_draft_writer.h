@@ -9,8 +9,10 @@
 #include <memory>
 
 namespace pellorin {
-
 class CommercialStatementStorage;
+} // namespace pellorin
+
+namespace pellorin::commercial {
 
 // Writes the statement page's drafts without holding up typing: each edit hands over a copy of
 // the working document, which is turned into text on a worker thread; the texts are stored on the
@@ -42,4 +44,4 @@ private:
     int m_pending = 0;
 };
 
-} // namespace pellorin
+} // namespace pellorin::commercial

@@ -16,11 +16,12 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-namespace pellorin {
+namespace pellorin::commercial {
 
+namespace estimate_dialogs {
 namespace {
 
-QCoro::Task<int> edRun(QPointer<DialogFrame> dialog) {
+QCoro::Task<int> run(QPointer<DialogFrame> dialog) {
     dialog->setWindowModality(Qt::WindowModal);
     dialog->open();
     DialogResult finished(dialog);
@@ -32,6 +33,7 @@ QCoro::Task<int> edRun(QPointer<DialogFrame> dialog) {
 }
 
 } // namespace
+} // namespace estimate_dialogs
 
 QCoro::Task<std::optional<QString>> showRequestResourceBreakdownDialog(QWidget *parent, ProjectActionItem record) {
     QPointer<DialogFrame> dialog = new DialogFrame(parent, QStringLiteral("Request resource breakdown?"), 480);
@@ -56,7 +58,7 @@ QCoro::Task<std::optional<QString>> showRequestResourceBreakdownDialog(QWidget *
     // Read before the dialog can go: the text is what the accepted dialog held.
     auto text = std::make_shared<QString>();
     QObject::connect(dialog, &QDialog::accepted, dialog, [note, text] { *text = note->toPlainText().trimmed(); });
-    const int result = co_await edRun(dialog);
+    const int result = co_await estimate_dialogs::run(dialog);
     if (result != QDialog::Accepted) {
         co_return std::nullopt;
     }
@@ -117,7 +119,7 @@ QCoro::Task<bool> showInternalEstimateDialog(QWidget *parent, VariationResourceE
         ->addAcceptButton(PellorinButton::Kind::primary, QStringLiteral("Copy into QS draft breakdown"),
                           QStringLiteral("content_copy"))
         ->setObjectName(QStringLiteral("copyEstimateIntoBreakdown"));
-    co_return co_await edRun(dialog) == QDialog::Accepted;
+    co_return co_await estimate_dialogs::run(dialog) == QDialog::Accepted;
 }
 
-} // namespace pellorin
+} // namespace pellorin::commercial

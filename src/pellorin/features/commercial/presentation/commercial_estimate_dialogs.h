@@ -10,7 +10,7 @@
 
 class QWidget;
 
-namespace pellorin {
+namespace pellorin::commercial {
 
 // Asks the site team for a variation's labour, materials and plant: the QS note trimmed (possibly
 // empty), or none when cancelled.
@@ -20,4 +20,4 @@ QCoro::Task<std::optional<QString>> showRequestResourceBreakdownDialog(QWidget *
 // chose to copy it into the line's draft breakdown.
 QCoro::Task<bool> showInternalEstimateDialog(QWidget *parent, VariationResourceEstimate estimate);
 
-} // namespace pellorin
+} // namespace pellorin::commercial

@@ -18,11 +18,12 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace pellorin {
+namespace pellorin::commercial {
 
+namespace evidence_dialog {
 namespace {
 
-QCoro::Task<> evOpen(QPointer<QWidget> over, CommercialLineFileServices files, CommercialAttachment attachment) {
+QCoro::Task<> open(QPointer<QWidget> over, CommercialLineFileServices files, CommercialAttachment attachment) {
     if (!files.open) {
         co_return;
     }
@@ -132,7 +133,7 @@ private:
             const CommercialLineFileServices files = m_files->services();
             layout->addWidget(
                 new ClientBreakdownAttachmentButton(attachment, [files](QWidget *over, CommercialAttachment file) {
-                    async::detach(evOpen(over, files, std::move(file)), over, lcCommercial);
+                    async::detach(evidence_dialog::open(over, files, std::move(file)), over, lcCommercial);
                 }));
             QToolButton *remove = symbolButton(QStringLiteral("delete"), QStringLiteral("Remove evidence"));
             remove->setObjectName(QStringLiteral("evidenceRemove"));
@@ -195,10 +196,12 @@ private:
 };
 
 } // namespace
+} // namespace evidence_dialog
 
 QCoro::Task<std::optional<VariationEvidenceResult>>
 showVariationEvidenceDialog(QWidget *parent, Project project, CommercialLine line, CommercialLineFileServices files) {
-    QPointer<VariationEvidenceDialog> dialog = new VariationEvidenceDialog(parent, project, line, std::move(files));
+    QPointer<evidence_dialog::VariationEvidenceDialog> dialog =
+        new evidence_dialog::VariationEvidenceDialog(parent, project, line, std::move(files));
     dialog->open();
     DialogResult finished(dialog);
     const int code = co_await finished;
@@ -212,4 +215,4 @@ showVariationEvidenceDialog(QWidget *parent, Project project, CommercialLine lin
     co_return result;
 }
 
-} // namespace pellorin
+} // namespace pellorin::commercial

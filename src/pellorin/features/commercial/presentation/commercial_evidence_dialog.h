@@ -11,7 +11,7 @@
 
 class QWidget;
 
-namespace pellorin {
+namespace pellorin::commercial {
 
 // The two file lists "Save evidence" hands back, and the line's stored files they no longer list
 // (the page removes those once the statement is stored).
@@ -26,4 +26,4 @@ struct VariationEvidenceResult {
 QCoro::Task<std::optional<VariationEvidenceResult>>
 showVariationEvidenceDialog(QWidget *parent, Project project, CommercialLine line, CommercialLineFileServices files);
 
-} // namespace pellorin
+} // namespace pellorin::commercial

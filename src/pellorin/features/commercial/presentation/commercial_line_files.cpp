@@ -7,11 +7,12 @@
 #include <QCoreApplication>
 #include <QPointer>
 
-namespace pellorin {
+namespace pellorin::commercial {
 
+namespace line_files {
 namespace {
 
-QCoro::Task<> lfRemove(std::function<QCoro::Task<>(QStringList)> remove, QStringList paths) {
+QCoro::Task<> removeFiles(std::function<QCoro::Task<>(QStringList)> remove, QStringList paths) {
     try {
         co_await remove(paths);
     } catch (const std::exception &error) {
@@ -20,6 +21,7 @@ QCoro::Task<> lfRemove(std::function<QCoro::Task<>(QStringList)> remove, QString
 }
 
 } // namespace
+} // namespace line_files
 
 QStringList attachmentPaths(const QList<CommercialAttachment> &attachments) {
     QStringList paths;
@@ -47,7 +49,8 @@ void removeLineFilesQuietly(const CommercialLineFileServices &services, QStringL
     if (paths.isEmpty() || !services.remove) {
         return;
     }
-    async::detach(lfRemove(services.remove, std::move(paths)), QCoreApplication::instance(), lcCommercial);
+    async::detach(line_files::removeFiles(services.remove, std::move(paths)), QCoreApplication::instance(),
+                  lcCommercial);
 }
 
 CommercialLineFileSession::CommercialLineFileSession(CommercialLineFileServices services, QString projectId,
@@ -138,4 +141,4 @@ CommercialLineFileSession::upload(QList<PickedFile> files, std::function<QString
     co_return outcome;
 }
 
-} // namespace pellorin
+} // namespace pellorin::commercial

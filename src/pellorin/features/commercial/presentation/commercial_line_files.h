@@ -14,7 +14,7 @@
 
 class QWidget;
 
-namespace pellorin {
+namespace pellorin::commercial {
 
 // Where the line dialogs keep their files: the breakdown attachments bucket, under the line's folder.
 // The page's ports bind the app's storage; tests bind their own.
@@ -80,4 +80,4 @@ QStringList attachmentPaths(const QList<CommercialAttachment> &attachments);
 // Removes stored files without waiting; a failure is logged, never shown (the file only stays).
 void removeLineFilesQuietly(const CommercialLineFileServices &services, QStringList paths);
 
-} // namespace pellorin
+} // namespace pellorin::commercial

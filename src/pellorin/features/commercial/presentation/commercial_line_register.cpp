@@ -21,7 +21,7 @@
 
 #include <algorithm>
 
-namespace pellorin {
+namespace pellorin::commercial {
 
 namespace {
 
@@ -374,4 +374,4 @@ void CommercialLineRegister::currentChanged(const QModelIndex &current, const QM
     }
 }
 
-} // namespace pellorin
+} // namespace pellorin::commercial

@@ -14,8 +14,10 @@
 #include <functional>
 
 namespace pellorin {
-
 class RegisterCardsDelegate;
+} // namespace pellorin
+
+namespace pellorin::commercial {
 
 // What a register's rows hand back to the page, each with the row's section and line id.
 struct CommercialRowCallbacks {
@@ -92,4 +94,4 @@ private:
     bool m_fitQueued = false;
 };
 
-} // namespace pellorin
+} // namespace pellorin::commercial

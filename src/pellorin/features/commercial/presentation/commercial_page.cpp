@@ -31,20 +31,20 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-namespace pellorin {
+namespace pellorin::commercial {
 
+namespace commercial_page {
 namespace {
 
 constexpr int kTooltipDelayMs = 550;
 
-void cpGo(const QString &location) {
+void go(const QString &location) {
     if (AppNavigation *navigation = AppNavigation::current()) {
         navigation->go(location);
     }
 }
 
-PellorinButton *cpHeaderButton(const QString &name, const QString &label, const QString &symbol,
-                               const QString &tooltip) {
+PellorinButton *headerButton(const QString &name, const QString &label, const QString &symbol, const QString &tooltip) {
     PellorinButton *button = outlinedButton(label, symbol);
     button->setObjectName(name);
     button->setToolTip(tooltip);
@@ -53,6 +53,7 @@ PellorinButton *cpHeaderButton(const QString &name, const QString &label, const 
 }
 
 } // namespace
+} // namespace commercial_page
 
 CommercialPage::CommercialPage(Options options, QWidget *parent)
     : CommercialPage(std::move(options), Services{}, parent) { }
@@ -310,7 +311,7 @@ QWidget *CommercialPage::accessPanel() {
     column->addWidget(text);
     PellorinButton *back = outlinedButton(QStringLiteral("Return to dashboard"), QStringLiteral("dashboard"));
     back->setObjectName(QStringLiteral("commercialReturnToDashboard"));
-    connect(back, &QPushButton::clicked, this, [] { cpGo(QStringLiteral("/dashboard")); });
+    connect(back, &QPushButton::clicked, this, [] { commercial_page::go(QStringLiteral("/dashboard")); });
     column->addWidget(back, 0, Qt::AlignHCenter);
     return new PortalPanel(content, insets::panel, true);
 }
@@ -432,7 +433,7 @@ QWidget *CommercialPage::shell(QWidget *body, Phase phase) {
         options.subtitle = QStringLiteral("The commercial statement could not be loaded.");
         PellorinButton *back = outlinedButton(QStringLiteral("Project overview"), QStringLiteral("arrow_back"));
         back->setObjectName(QStringLiteral("commercialProjectOverview"));
-        connect(back, &QPushButton::clicked, this, [base] { cpGo(base); });
+        connect(back, &QPushButton::clicked, this, [base] { commercial_page::go(base); });
         options.actions.append(back);
         break;
     }
@@ -443,17 +444,17 @@ QWidget *CommercialPage::shell(QWidget *body, Phase phase) {
     case Phase::statementLoading:
     case Phase::statement: {
         options.subtitle = m_shownProject->projectName + QStringLiteral(" / Financial Statement");
-        PellorinButton *overview =
-            cpHeaderButton(QStringLiteral("commercialProjectOverview"), QStringLiteral("Project overview"),
-                           QStringLiteral("arrow_back"), QStringLiteral("Return to the project overview."));
-        connect(overview, &QPushButton::clicked, this, [base] { cpGo(base); });
+        PellorinButton *overview = commercial_page::headerButton(
+            QStringLiteral("commercialProjectOverview"), QStringLiteral("Project overview"),
+            QStringLiteral("arrow_back"), QStringLiteral("Return to the project overview."));
+        connect(overview, &QPushButton::clicked, this, [base] { commercial_page::go(base); });
         options.actions.append(overview);
-        PellorinButton *cvr = cpHeaderButton(
+        PellorinButton *cvr = commercial_page::headerButton(
             QStringLiteral("commercialBackToCvr"), QStringLiteral("Back to CVR"), QStringLiteral("insights"),
             QStringLiteral("Return to this project\u2019s Cost Value Reconciliation."));
-        connect(cvr, &QPushButton::clicked, this, [base] { cpGo(base + QStringLiteral("/cvr")); });
+        connect(cvr, &QPushButton::clicked, this, [base] { commercial_page::go(base + QStringLiteral("/cvr")); });
         options.actions.append(cvr);
-        PellorinButton *excel = cpHeaderButton(
+        PellorinButton *excel = commercial_page::headerButton(
             QStringLiteral("commercialExcel"), QStringLiteral("Excel"), QStringLiteral("grid_on"),
             QStringLiteral("Choose a financial statement and export a branded Excel workbook with live formulas."));
         connect(excel, &QPushButton::clicked, this, [this] {
@@ -462,7 +463,7 @@ QWidget *CommercialPage::shell(QWidget *body, Phase phase) {
             }
         });
         options.actions.append(excel);
-        PellorinButton *import = cpHeaderButton(
+        PellorinButton *import = commercial_page::headerButton(
             QStringLiteral("commercialImportClientExcel"), QStringLiteral("Import client Excel"),
             QStringLiteral("upload_file"),
             QStringLiteral("Import client approval statuses and comments from a returned Pellorin Excel statement."));
@@ -472,7 +473,7 @@ QWidget *CommercialPage::shell(QWidget *body, Phase phase) {
             }
         });
         options.actions.append(import);
-        PellorinButton *links = cpHeaderButton(
+        PellorinButton *links = commercial_page::headerButton(
             QStringLiteral("commercialLinksSent"), QStringLiteral("Commercial links sent"), QStringLiteral("link"),
             QStringLiteral("Create a branded report showing the commercial links sent, included items and responses."));
         connect(links, &QPushButton::clicked, this, [this] {
@@ -481,7 +482,7 @@ QWidget *CommercialPage::shell(QWidget *body, Phase phase) {
             }
         });
         options.actions.append(links);
-        PellorinButton *review = cpHeaderButton(
+        PellorinButton *review = commercial_page::headerButton(
             QStringLiteral("commercialLiveReviewLink"), QStringLiteral("Live review link"), QStringLiteral("share"),
             QStringLiteral("Copy a client review link that updates this commercial statement."));
         connect(review, &QPushButton::clicked, this, [this] {
@@ -491,15 +492,15 @@ QWidget *CommercialPage::shell(QWidget *body, Phase phase) {
         });
         options.actions.append(review);
         // Beside the link it ends: only the statement's commercial members reach this header.
-        PellorinButton *newLink = cpHeaderButton(
+        PellorinButton *newLink = commercial_page::headerButton(
             QStringLiteral("commercialNewReviewLink"), QStringLiteral("New review link"), QStringLiteral("link_off"),
             QStringLiteral("End the review link shared before and share a new one."));
         connect(newLink, &QPushButton::clicked, this,
                 [this] { async::detach(makeNewReviewLink(), this, lcCommercial); });
         options.actions.append(newLink);
-        PellorinButton *pdf = cpHeaderButton(QStringLiteral("commercialPdfReport"), QStringLiteral("PDF report"),
-                                             QStringLiteral("picture_as_pdf"),
-                                             QStringLiteral("Create a clean issue PDF of the financial statement."));
+        PellorinButton *pdf = commercial_page::headerButton(
+            QStringLiteral("commercialPdfReport"), QStringLiteral("PDF report"), QStringLiteral("picture_as_pdf"),
+            QStringLiteral("Create a clean issue PDF of the financial statement."));
         connect(pdf, &QPushButton::clicked, this, [this] {
             if (m_state) {
                 async::detach(m_state->previewPdf(), m_state.data(), lcCommercial);
@@ -508,7 +509,7 @@ QWidget *CommercialPage::shell(QWidget *body, Phase phase) {
         options.actions.append(pdf);
         m_save = primaryButton(QStringLiteral("Save"), QStringLiteral("save"));
         m_save->setObjectName(QStringLiteral("commercialSave"));
-        m_save->setProperty(kTooltipDelayProperty, kTooltipDelayMs);
+        m_save->setProperty(kTooltipDelayProperty, commercial_page::kTooltipDelayMs);
         connect(m_save, &QPushButton::clicked, this, [this] {
             if (m_state) {
                 async::detach(m_state->saveNow(), m_state.data(), lcCommercial);
@@ -645,4 +646,4 @@ QCoro::Task<> CommercialPage::reviewInternalEstimate(CommercialSection section, 
     co_await openBreakdown(section, lineId);
 }
 
-} // namespace pellorin
+} // namespace pellorin::commercial

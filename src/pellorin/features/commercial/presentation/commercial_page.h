@@ -18,11 +18,13 @@
 class QVBoxLayout;
 
 namespace pellorin {
-
 namespace state {
 class ProviderContainer;
 }
 class PellorinButton;
+} // namespace pellorin
+
+namespace pellorin::commercial {
 
 // The financial statement screen of one project ("/projects/:id/commercial"): the page frame with
 // its header actions, and as body the project's loading or failure, the statement's loading or read
@@ -132,4 +134,4 @@ private:
     QString m_shownTitle;
 };
 
-} // namespace pellorin
+} // namespace pellorin::commercial

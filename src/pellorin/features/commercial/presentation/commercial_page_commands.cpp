@@ -13,7 +13,7 @@
 
 #include <algorithm>
 
-namespace pellorin {
+namespace pellorin::commercial {
 
 QString commercialSectionName(CommercialSection section) {
     return section == CommercialSection::provisionalSums ? QStringLiteral("provisionalSums")
@@ -198,4 +198,4 @@ QCoro::Task<> CommercialPageState::markVariationNotRequired(ProjectActionItem re
     }
 }
 
-} // namespace pellorin
+} // namespace pellorin::commercial

@@ -13,17 +13,19 @@
 
 #include <algorithm>
 
-namespace pellorin {
+namespace pellorin::commercial {
 
+namespace page_line_dialogs {
 namespace {
 
-CommercialLine *plFind(QList<CommercialLine> &list, qint64 lineId) {
+CommercialLine *find(QList<CommercialLine> &list, qint64 lineId) {
     const auto found =
         std::find_if(list.begin(), list.end(), [lineId](const CommercialLine &line) { return line.id == lineId; });
     return found == list.end() ? nullptr : &*found;
 }
 
 } // namespace
+} // namespace page_line_dialogs
 
 std::optional<CommercialLine> CommercialPageState::findLine(CommercialSection section, qint64 lineId) const {
     const QList<CommercialLine> &list =
@@ -39,7 +41,7 @@ std::optional<CommercialLine> CommercialPageState::findLine(CommercialSection se
 QCoro::Task<> CommercialPageState::applyBreakdownResult(CommercialSection section, qint64 lineId,
                                                         CommercialBreakdownResult result) {
     QPointer<CommercialPageState> guard(this);
-    CommercialLine *line = plFind(lines(section), lineId);
+    CommercialLine *line = page_line_dialogs::find(lines(section), lineId);
     if (!line) {
         co_return;
     }
@@ -74,7 +76,7 @@ QCoro::Task<> CommercialPageState::applyBreakdownResult(CommercialSection sectio
 
 QCoro::Task<> CommercialPageState::applyVariationEvidence(qint64 lineId, VariationEvidenceResult result) {
     QPointer<CommercialPageState> guard(this);
-    CommercialLine *line = plFind(m_statement.variations, lineId);
+    CommercialLine *line = page_line_dialogs::find(m_statement.variations, lineId);
     if (!line) {
         co_return;
     }
@@ -92,7 +94,7 @@ QCoro::Task<> CommercialPageState::applyVariationEvidence(qint64 lineId, Variati
 }
 
 QCoro::Task<> CommercialPageState::applyCvrAllocations(qint64 lineId, QList<CommercialCvrAllocation> allocations) {
-    CommercialLine *line = plFind(m_statement.variations, lineId);
+    CommercialLine *line = page_line_dialogs::find(m_statement.variations, lineId);
     if (!line) {
         co_return;
     }
@@ -145,4 +147,4 @@ QCoro::Task<> CommercialPageState::requestVariationResourceBreakdown(ProjectActi
     }
 }
 
-} // namespace pellorin
+} // namespace pellorin::commercial

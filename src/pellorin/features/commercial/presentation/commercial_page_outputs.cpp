@@ -13,7 +13,7 @@
 
 #include <QPointer>
 
-namespace pellorin {
+namespace pellorin::commercial {
 
 QCoro::Task<ProgrammeTitleDefaults> CommercialPageState::loadCommercialDefaults() {
     const std::optional<QString> workspaceId = m_project ? m_project->workspaceId : std::nullopt;
@@ -93,7 +93,7 @@ QCoro::Task<> CommercialPageState::previewIssueLog() {
         request.statement = m_statement;
         const QDateTime issued = QDateTime::currentDateTime();
         request.now = issued;
-        const std::optional<QDate> earliest = commercialissuelogpdf::earliestIssue(m_statement);
+        const std::optional<QDate> earliest = issue_log_pdf::earliestIssue(m_statement);
         const QByteArray bytes = co_await buildCommercialIssueLogPdf(std::move(request));
         const QString fileName = commercialIssueLogPdfFileName(project);
         co_await preview(bytes, fileName);
@@ -141,7 +141,7 @@ QCoro::Task<> CommercialPageState::copyClientReviewLink() {
             co_return;
         }
         if (!token || token->trimmed().isEmpty()) {
-            throw AppError(commercial_page_messages::badState +
+            throw AppError(page_state::badState +
                            QStringLiteral("The client review link could not be created. Save the statement and try "
                                           "again."));
         }
@@ -243,4 +243,4 @@ QCoro::Task<> CommercialPageState::storeClientReviewPdf(Project project, std::op
     co_await store(project.id, financialStatementId, bytes);
 }
 
-} // namespace pellorin
+} // namespace pellorin::commercial

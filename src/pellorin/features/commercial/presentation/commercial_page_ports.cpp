@@ -23,7 +23,7 @@
 #include <QPointer>
 #include <QUrl>
 
-namespace pellorin {
+namespace pellorin::commercial {
 
 namespace {
 
@@ -154,4 +154,4 @@ CommercialPagePorts commercialPagePorts(state::ProviderContainer &container, con
     return ports;
 }
 
-} // namespace pellorin
+} // namespace pellorin::commercial

@@ -4,11 +4,11 @@
 
 #include <QString>
 
-namespace pellorin {
-
-namespace state {
+namespace pellorin::state {
 class ProviderContainer;
 }
+
+namespace pellorin::commercial {
 
 // The statement page state's ports in the app: the commercial storage, the project repository's
 // valuation write, the workspace's title defaults, the project providers to refresh, and the page's
@@ -16,4 +16,4 @@ class ProviderContainer;
 // the state.
 CommercialPagePorts commercialPagePorts(state::ProviderContainer &container, const QString &routePath);
 
-} // namespace pellorin
+} // namespace pellorin::commercial

@@ -14,7 +14,7 @@
 #include <QCoroSignal>
 #include <QTimer>
 
-namespace pellorin {
+namespace pellorin::commercial {
 
 namespace {
 
@@ -64,7 +64,7 @@ QString failureText(std::exception_ptr error) {
     try {
         std::rethrow_exception(error);
     } catch (const CommercialStatementConflict &conflict) {
-        return commercial_page_messages::badState + conflict.message();
+        return page_state::badState + conflict.message();
     } catch (...) {
         return failureMessage(std::current_exception());
     }
@@ -211,7 +211,7 @@ QCoro::Task<> CommercialPageState::ensureLoaded(Project project, bool background
     }
     apply(project, source, fromDraft);
     if (draftSetAside) {
-        Q_EMIT transientMessage(commercial_page_messages::draftUnreadable);
+        Q_EMIT transientMessage(page_state::draftUnreadable);
     }
     registerWithBackgroundSync(project);
     watchRemoteStatement(project);
@@ -388,7 +388,7 @@ QCoro::Task<bool> CommercialPageState::saveNow() {
             m_changedElsewhere = true;
         }
         Q_EMIT changed();
-        Q_EMIT transientMessage(commercial_page_messages::saveFailed + failureText(failure));
+        Q_EMIT transientMessage(page_state::saveFailed + failureText(failure));
         co_return revision.has_value();
     }
     // Every edit goes through scheduleSave(), which counts it: no second writing of a large copy.
@@ -506,4 +506,4 @@ CommercialPageState::finalSave(std::shared_ptr<CommercialStatementStorage> stora
     }
 }
 
-} // namespace pellorin
+} // namespace pellorin::commercial

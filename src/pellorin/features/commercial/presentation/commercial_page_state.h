@@ -28,19 +28,22 @@
 #include <variant>
 
 namespace pellorin {
-
 class CommercialStatementStorage;
 class CommercialRowsFeed;
+} // namespace pellorin
+
+namespace pellorin::commercial {
+
 class CommercialDraftWriter;
 
-namespace commercial_page_messages {
+namespace page_state {
 inline const QString saveFailed = QStringLiteral("Financial Statement could not be saved: ");
 // Put before the storage's refusals, which are state errors.
 inline const QString badState = QStringLiteral("Bad state: ");
 inline const QString draftUnreadable =
     QStringLiteral("The unsaved Financial Statement draft on this computer could not be read, so the latest saved "
                    "version was opened.");
-} // namespace commercial_page_messages
+} // namespace page_state
 
 // What the statement page's state reaches outside itself. The composition binds the real ones;
 // tests bind fakes.
@@ -310,4 +313,4 @@ private:
     bool m_closed = false;
 };
 
-} // namespace pellorin
+} // namespace pellorin::commercial

@@ -12,21 +12,23 @@
 
 #include <QPointer>
 
-namespace pellorin {
+namespace pellorin::commercial {
 
+namespace page_workbooks {
 namespace {
 
-struct WbMatch {
+struct Match {
     CommercialXlsxClientResponse response;
     bool provisional = false;
     qsizetype index = 0; // into the view's indices of its section
 };
 
-QString wbPlural(int count, const QString &word) {
+QString plural(int count, const QString &word) {
     return QString::number(count) + QLatin1Char(' ') + word + (count == 1 ? QString() : QStringLiteral("s"));
 }
 
 } // namespace
+} // namespace page_workbooks
 
 QList<qsizetype> CommercialPageState::viewIndices(const QList<CommercialLine> &lines,
                                                   const QString &statementId) const {
@@ -72,7 +74,7 @@ QCoro::Task<> CommercialPageState::downloadExcel() {
             co_return;
         }
         const CommercialFinancialXlsxData data =
-            commercialworkbook::workbookData(*selection, m_statement, project, defaults, QDate::currentDate());
+            workbook_exchange::workbookData(*selection, m_statement, project, defaults, QDate::currentDate());
         const QByteArray bytes = buildCommercialFinancialStatementXlsx(data);
         const QString fileName = commercialFinancialStatementFileName(project.projectName, data.statementName);
         const bool written = co_await download(bytes, fileName, QString::fromLatin1(commercialWorkbookContentType));
@@ -124,27 +126,27 @@ QCoro::Task<> CommercialPageState::importClientExcel() {
         // have moved on while it was open.
         const auto matchAll = [&](int &changed) {
             const CommercialDocument view = commercial::financialStatementView(m_statement, chosen->id);
-            const QHash<QString, commercialworkbook::LineAddress> lookup = commercialworkbook::lineLookup(view);
-            QList<WbMatch> matches;
+            const QHash<QString, workbook_exchange::LineAddress> lookup = workbook_exchange::lineLookup(view);
+            QList<page_workbooks::Match> matches;
             changed = 0;
             for (const CommercialXlsxClientResponse &response : workbook.responses) {
-                const auto found = lookup.constFind(commercialworkbook::responseKey(response));
+                const auto found = lookup.constFind(workbook_exchange::responseKey(response));
                 if (found == lookup.cend()) {
                     continue;
                 }
                 const CommercialLine &line =
                     found->provisional ? view.provisionalSums[found->index] : view.variations[found->index];
-                if (commercialworkbook::responseDiffers(response, line)) {
-                    matches << WbMatch{response, found->provisional, found->index};
+                if (workbook_exchange::responseDiffers(response, line)) {
+                    matches << page_workbooks::Match{response, found->provisional, found->index};
                     ++changed;
                 } else {
-                    matches << WbMatch{response, found->provisional, -1};
+                    matches << page_workbooks::Match{response, found->provisional, -1};
                 }
             }
             return matches;
         };
         int changed = 0;
-        const QList<WbMatch> matched = matchAll(changed);
+        const QList<page_workbooks::Match> matched = matchAll(changed);
         if (matched.isEmpty()) {
             throw AppError(QStringLiteral("No matching Pellorin financial lines were found in this workbook."));
         }
@@ -157,14 +159,13 @@ QCoro::Task<> CommercialPageState::importClientExcel() {
         int applied = 0;
         const QList<qsizetype> sums = viewIndices(m_statement.provisionalSums, chosen->id);
         const QList<qsizetype> variations = viewIndices(m_statement.variations, chosen->id);
-        for (const WbMatch &match : matchAll(changed)) {
+        for (const page_workbooks::Match &match : matchAll(changed)) {
             if (match.index < 0) {
                 continue;
             }
             CommercialLine &line = match.provisional ? m_statement.provisionalSums[sums[match.index]]
                                                      : m_statement.variations[variations[match.index]];
-            const QString status =
-                commercialworkbook::normaliseImportedExcelStatus(match.response.clientApprovalStatus);
+            const QString status = workbook_exchange::normaliseImportedExcelStatus(match.response.clientApprovalStatus);
             line.clientStatus = status;
             line.status = commercial::statusFromClientResponse(status);
             line.clientComment = match.response.clientComments.trimmed();
@@ -176,7 +177,7 @@ QCoro::Task<> CommercialPageState::importClientExcel() {
         scheduleSave();
         co_await saveNow(); // reports its own failure and keeps the lines for the next save
         if (guard) {
-            Q_EMIT transientMessage(wbPlural(applied, QStringLiteral("client response")) +
+            Q_EMIT transientMessage(page_workbooks::plural(applied, QStringLiteral("client response")) +
                                     QStringLiteral(" imported into ") + chosen->name + QLatin1Char('.'));
         }
     } catch (const std::exception &error) {
@@ -186,4 +187,4 @@ QCoro::Task<> CommercialPageState::importClientExcel() {
     }
 }
 
-} // namespace pellorin
+} // namespace pellorin::commercial

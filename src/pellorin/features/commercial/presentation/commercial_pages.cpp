@@ -4,7 +4,7 @@
 #include "features/commercial/presentation/commercial_client_review_page.h"
 #include "features/commercial/presentation/commercial_page.h"
 
-namespace pellorin {
+namespace pellorin::commercial {
 
 void registerCommercialPages() {
     registerAppPage(QStringLiteral("CommercialPage"), [](const AppPageRequest &request) -> QWidget * {
@@ -28,4 +28,4 @@ void registerCommercialPages() {
     });
 }
 
-} // namespace pellorin
+} // namespace pellorin::commercial

@@ -1,8 +1,8 @@
 #pragma once
 
-namespace pellorin {
+namespace pellorin::commercial {
 
 // Registers the commercial screens under their route names.
 void registerCommercialPages();
 
-} // namespace pellorin
+} // namespace pellorin::commercial

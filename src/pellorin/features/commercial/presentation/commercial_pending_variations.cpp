@@ -15,15 +15,16 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-namespace pellorin {
+namespace pellorin::commercial {
 
+namespace pending_variations_panel {
 namespace {
 
 constexpr int kBadgeWidth = 76;
 // What a row keeps for its title and summary before its buttons go under them.
 constexpr int kTextRoom = 240;
 
-QLabel *cpvText(const QString &text, const QString &role = {}) {
+QLabel *text(const QString &text, const QString &role = {}) {
     auto *label = new QLabel(text);
     label->setTextFormat(Qt::PlainText);
     if (!role.isEmpty()) {
@@ -32,7 +33,7 @@ QLabel *cpvText(const QString &text, const QString &role = {}) {
     return label;
 }
 
-QString cpvSummary(const ProjectActionItem &record) {
+QString summary(const ProjectActionItem &record) {
     QStringList parts{QStringLiteral("Raised ") + record.raisedAt.calendarDate().toString(QStringLiteral("dd/MM/yy"))};
     const QString owner = commercial::actionOwnerLabel(record);
     if (!owner.isEmpty()) {
@@ -46,6 +47,7 @@ QString cpvSummary(const ProjectActionItem &record) {
 }
 
 } // namespace
+} // namespace pending_variations_panel
 
 CommercialPendingVariationsPanel::CommercialPendingVariationsPanel(
     std::function<void(const ProjectActionItem &)> add, std::function<void(const ProjectActionItem &)> notRequired,
@@ -62,10 +64,12 @@ CommercialPendingVariationsPanel::CommercialPendingVariationsPanel(
     icon->setPixmap(materialPixmap(u"sync", QColor(commercialpalette::pendingValue), 24));
     header->addWidget(icon, 0, Qt::AlignTop);
     auto *titles = new QVBoxLayout;
-    titles->addWidget(cpvText(QStringLiteral("Pending variations from Actions"), QStringLiteral("section")));
-    QLabel *line = cpvText(QStringLiteral("Variation items logged in Actions / RFIs can be added into the commercial "
-                                          "statement and edited below."),
-                           QStringLiteral("muted"));
+    titles->addWidget(
+        pending_variations_panel::text(QStringLiteral("Pending variations from Actions"), QStringLiteral("section")));
+    QLabel *line = pending_variations_panel::text(
+        QStringLiteral("Variation items logged in Actions / RFIs can be added into the commercial "
+                       "statement and edited below."),
+        QStringLiteral("muted"));
     line->setWordWrap(true);
     titles->addWidget(line);
     header->addLayout(titles, 1);
@@ -77,8 +81,8 @@ CommercialPendingVariationsPanel::CommercialPendingVariationsPanel(
     auto *pillColumn = new QVBoxLayout(pill);
     pillColumn->setContentsMargins(insets::chip);
     pillColumn->setSpacing(space::none);
-    m_pillCaption = cpvText(QString(), QStringLiteral("caption"));
-    m_pillValue = cpvText(QString(), QStringLiteral("title"));
+    m_pillCaption = pending_variations_panel::text(QString(), QStringLiteral("caption"));
+    m_pillValue = pending_variations_panel::text(QString(), QStringLiteral("title"));
     pillColumn->addWidget(m_pillCaption);
     pillColumn->addWidget(m_pillValue);
     header->addWidget(pill, 0, Qt::AlignTop);
@@ -111,8 +115,8 @@ void CommercialPendingVariationsPanel::setRecords(const QList<ProjectActionItem>
         delete item;
     }
     if (loading && pending.isEmpty()) {
-        m_rows->addWidget(
-            cpvText(QStringLiteral("Checking action register for pending variations..."), QStringLiteral("muted")));
+        m_rows->addWidget(pending_variations_panel::text(
+            QStringLiteral("Checking action register for pending variations..."), QStringLiteral("muted")));
         return;
     }
     for (const ProjectActionItem &record : pending) {
@@ -130,11 +134,12 @@ void CommercialPendingVariationsPanel::setRecords(const QList<ProjectActionItem>
                                QColor::fromRgba(commercialpalette::noticeText), 9, QFont::Bold);
         badge->setTextFormat(Qt::PlainText);
         badge->setObjectName(QStringLiteral("pendingBadge"));
-        badge->setFixedWidth(kBadgeWidth);
+        badge->setFixedWidth(pending_variations_panel::kBadgeWidth);
         badge->setAlignment(Qt::AlignCenter);
         const QMargins padding = badge->contentsMargins();
         const QString fitted = badge->fontMetrics().elidedText(shownReference, Qt::ElideRight,
-                                                               kBadgeWidth - padding.left() - padding.right() - 2);
+                                                               pending_variations_panel::kBadgeWidth - padding.left() -
+                                                                   padding.right() - 2);
         badge->setText(fitted);
         if (fitted != shownReference) {
             badge->setToolTip(shownReference);
@@ -147,12 +152,12 @@ void CommercialPendingVariationsPanel::setRecords(const QList<ProjectActionItem>
         QLabel *title = new ElidedLabel(record.title, QStringLiteral("title"));
         title->setObjectName(QStringLiteral("pendingTitle"));
         texts->addWidget(title);
-        QLabel *summary = new ElidedLabel(cpvSummary(record), QStringLiteral("muted"));
+        QLabel *summary = new ElidedLabel(pending_variations_panel::summary(record), QStringLiteral("muted"));
         summary->setObjectName(QStringLiteral("pendingSummary"));
         texts->addWidget(summary);
         const QString details = record.details.value_or(QString()).trimmed();
         if (!details.isEmpty()) {
-            QLabel *more = cpvText(details, QStringLiteral("caption"));
+            QLabel *more = pending_variations_panel::text(details, QStringLiteral("caption"));
             more->setWordWrap(true);
             more->setMaximumHeight(more->fontMetrics().lineSpacing() * 2);
             texts->addWidget(more);
@@ -165,7 +170,8 @@ void CommercialPendingVariationsPanel::setRecords(const QList<ProjectActionItem>
             auto *lock = new QLabel;
             lock->setPixmap(materialPixmap(u"lock", QColor(commercialpalette::estimateAction), 14));
             summaryRow->addWidget(lock);
-            QLabel *estimateText = cpvText(commercial::internalEstimateSummary(*estimate), QStringLiteral("caption"));
+            QLabel *estimateText = pending_variations_panel::text(commercial::internalEstimateSummary(*estimate),
+                                                                  QStringLiteral("caption"));
             estimateText->setObjectName(QStringLiteral("pendingEstimateSummary"));
             estimateText->setWordWrap(true);
             summaryRow->addWidget(estimateText, 1);
@@ -205,7 +211,7 @@ void CommercialPendingVariationsPanel::setRecords(const QList<ProjectActionItem>
         auto *buttonsBox = new CommercialWrapRow(requestBox, add);
         // The buttons stand beside the texts while the row leaves the texts room to read, else
         // under them.
-        rowLayout->addWidget(new CommercialWrapRow(textsBox, buttonsBox, kTextRoom), 1);
+        rowLayout->addWidget(new CommercialWrapRow(textsBox, buttonsBox, pending_variations_panel::kTextRoom), 1);
         m_rows->addWidget(row);
     }
 }
@@ -252,4 +258,4 @@ PellorinButton *CommercialPendingVariationsPanel::notRequiredButton(const QStrin
     return rowButton(id, QStringLiteral("pendingNotRequired"));
 }
 
-} // namespace pellorin
+} // namespace pellorin::commercial

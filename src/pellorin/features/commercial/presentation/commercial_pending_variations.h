@@ -13,8 +13,10 @@ class QLabel;
 class QVBoxLayout;
 
 namespace pellorin {
-
 class PellorinButton;
+} // namespace pellorin
+
+namespace pellorin::commercial {
 
 // The variation records logged in Actions that are not yet in the shown statement, between its two
 // registers: a header with the count (or "Checking" while the records load) and one row per record
@@ -58,4 +60,4 @@ private:
     bool m_set = false;
 };
 
-} // namespace pellorin
+} // namespace pellorin::commercial

@@ -14,12 +14,13 @@
 #include <QJsonValue>
 #include <QVariantMap>
 
-namespace pellorin {
+namespace pellorin::commercial {
 
+namespace register_model {
 namespace {
 
 // The text field a column edits, and the hint an empty one reads as.
-QString *crmField(CommercialLine &line, int column) {
+QString *field(CommercialLine &line, int column) {
     switch (column) {
     case CommercialRegisterModel::item: return &line.item;
     case CommercialRegisterModel::description: return &line.description;
@@ -35,12 +36,12 @@ QString *crmField(CommercialLine &line, int column) {
     }
 }
 
-QString crmText(const CommercialLine &line, int column) {
-    QString *field = crmField(const_cast<CommercialLine &>(line), column);
+QString text(const CommercialLine &line, int column) {
+    QString *field = register_model::field(const_cast<CommercialLine &>(line), column);
     return field ? *field : QString();
 }
 
-QString crmHint(CommercialSection section, int column) {
+QString hint(CommercialSection section, int column) {
     switch (column) {
     case CommercialRegisterModel::item: return QStringLiteral("1");
     case CommercialRegisterModel::description:
@@ -57,7 +58,7 @@ QString crmHint(CommercialSection section, int column) {
     }
 }
 
-QString crmAllocationLabel(const CommercialLine &line) {
+QString allocationLabel(const CommercialLine &line) {
     if (!line.cvrAllocations.isEmpty()) {
         double total = 0;
         for (const CommercialCvrAllocation &share : line.cvrAllocations) {
@@ -74,7 +75,7 @@ QString crmAllocationLabel(const CommercialLine &line) {
     return QStringLiteral("Allocate value to CVR");
 }
 
-QVariantMap crmButton(const QString &name, const QString &text, const QString &symbol = {}) {
+QVariantMap button(const QString &name, const QString &text, const QString &symbol = {}) {
     QVariantMap button{{QStringLiteral("name"), name}};
     if (!text.isEmpty()) {
         button.insert(QStringLiteral("text"), text);
@@ -86,6 +87,7 @@ QVariantMap crmButton(const QString &name, const QString &text, const QString &s
 }
 
 } // namespace
+} // namespace register_model
 
 CommercialRegisterRow commercialRegisterRow(const CommercialLine &line, std::optional<qsizetype> estimateItems) {
     return {line, estimateItems, commercial::lineValue(line),
@@ -162,7 +164,7 @@ bool CommercialRegisterModel::setData(const QModelIndex &index, const QVariant &
         return false; // an empty choice is never a status
     }
     m_update(record(index.row()).line.id, [column, text](CommercialLine &line) {
-        if (QString *field = crmField(line, column)) {
+        if (QString *field = register_model::field(line, column)) {
             *field = text;
         }
     });
@@ -207,46 +209,48 @@ QVariant CommercialRegisterModel::actionsOf(const CommercialRegisterRow &row, in
         QVariantMap map;
         switch (button) {
         case Button::requestedBy:
-            map = crmButton(QStringLiteral("Requested by"), line.requestedBy.isEmpty()
-                                                                ? QStringLiteral("Requested by")
-                                                                : QStringLiteral("Requested by: ") + line.requestedBy);
+            map = register_model::button(QStringLiteral("Requested by"),
+                                         line.requestedBy.isEmpty()
+                                             ? QStringLiteral("Requested by")
+                                             : QStringLiteral("Requested by: ") + line.requestedBy);
             break;
         case Button::requestedDate:
-            map = crmButton(QStringLiteral("Pick date"),
-                            line.requestedDate.isEmpty() ? QStringLiteral("Date") : line.requestedDate);
+            map = register_model::button(QStringLiteral("Pick date"),
+                                         line.requestedDate.isEmpty() ? QStringLiteral("Date") : line.requestedDate);
             break;
         case Button::allocate: {
-            const QString label = crmAllocationLabel(line);
-            map = crmButton(label, label);
+            const QString label = register_model::allocationLabel(line);
+            map = register_model::button(label, label);
             break;
         }
         case Button::copyValue:
-            map = crmButton(row.value != 0 ? QStringLiteral("Copy this calculated value to omit or add.")
-                                           : QStringLiteral("Enter quantity and rate to calculate a value."),
-                            {}, QStringLiteral("more_vert"));
+            map =
+                register_model::button(row.value != 0 ? QStringLiteral("Copy this calculated value to omit or add.")
+                                                      : QStringLiteral("Enter quantity and rate to calculate a value."),
+                                       {}, QStringLiteral("more_vert"));
             map.insert(QStringLiteral("colour"), QColor(PellorinTheme::accent));
             map.insert(QStringLiteral("enabled"), row.value != 0);
             break;
         case Button::reply:
-            map = crmButton(QStringLiteral("Add this contractor reply to the timestamped journal."),
-                            QStringLiteral("Add reply"));
+            map = register_model::button(QStringLiteral("Add this contractor reply to the timestamped journal."),
+                                         QStringLiteral("Add reply"));
             map.insert(QStringLiteral("enabled"), !line.comments.trimmed().isEmpty());
             break;
         case Button::breakdown: {
             const bool issued = commercial::hasIssuedBreakdown(line);
             const bool requested =
                 commercial::clientResponseValue(line.clientStatus) == QLatin1String("Breakdown requested");
-            map = crmButton(issued ? QStringLiteral("Open the issued cost breakdown.")
-                            : commercial::hasBreakdownDraft(line)
-                                ? QStringLiteral("Continue the draft cost breakdown.")
-                                : QStringLiteral("Prepare a cost breakdown for client review."),
-                            {}, issued ? QStringLiteral("receipt_long") : QStringLiteral("calculate"));
+            map = register_model::button(issued ? QStringLiteral("Open the issued cost breakdown.")
+                                         : commercial::hasBreakdownDraft(line)
+                                             ? QStringLiteral("Continue the draft cost breakdown.")
+                                             : QStringLiteral("Prepare a cost breakdown for client review."),
+                                         {}, issued ? QStringLiteral("receipt_long") : QStringLiteral("calculate"));
             map.insert(QStringLiteral("colour"), QColor(requested ? commercialpalette::breakdownRequestedAction
                                                                   : commercialpalette::breakdownAction));
             break;
         }
         case Button::estimate:
-            map = crmButton(
+            map = register_model::button(
                 QStringLiteral("Review the internal site resource estimate. This is never shown to the client."), {},
                 QStringLiteral("engineering"));
             map.insert(QStringLiteral("colour"), QColor(commercialpalette::estimateAction));
@@ -254,8 +258,9 @@ QVariant CommercialRegisterModel::actionsOf(const CommercialRegisterRow &row, in
             break;
         case Button::evidence: {
             const qsizetype count = line.externalBreakdownAttachments.size() + line.approvalEvidenceAttachments.size();
-            map = crmButton(QStringLiteral("Attach the breakdown sent by email and the client approval evidence."), {},
-                            QStringLiteral("folder"));
+            map = register_model::button(
+                QStringLiteral("Attach the breakdown sent by email and the client approval evidence."), {},
+                QStringLiteral("folder"));
             map.insert(QStringLiteral("colour"), QColor(commercialpalette::evidenceAction));
             if (count > 0) {
                 map.insert(QStringLiteral("badge"), QString::number(count));
@@ -263,7 +268,7 @@ QVariant CommercialRegisterModel::actionsOf(const CommercialRegisterRow &row, in
             break;
         }
         case Button::remove:
-            map = crmButton(QStringLiteral("Delete this row."), {}, QStringLiteral("delete"));
+            map = register_model::button(QStringLiteral("Delete this row."), {}, QStringLiteral("delete"));
             map.insert(QStringLiteral("tone"), QStringLiteral("danger"));
             break;
         case Button::none: break;
@@ -286,14 +291,15 @@ QVariant CommercialRegisterModel::cell(const CommercialRegisterRow &row, int col
         if (column == actions) {
             return QString();
         }
-        return crmText(line, column).isEmpty() ? crmHint(m_section, column) : crmText(line, column);
-    case Qt::EditRole: return crmText(line, column);
+        return register_model::text(line, column).isEmpty() ? register_model::hint(m_section, column)
+                                                            : register_model::text(line, column);
+    case Qt::EditRole: return register_model::text(line, column);
     case Qt::AccessibleTextRole:
         if (column == value) {
             return commercial::moneyText(row.value);
         }
-        return crmText(line, column);
-    case registerrole::placeholder: return crmHint(m_section, column);
+        return register_model::text(line, column);
+    case registerrole::placeholder: return register_model::hint(m_section, column);
     case registerrole::lineWeights:
         // An empty field's hint reads as its default, in the same weight as what is typed.
         return column == value || column == actions ? QVariant() : QVariantList{int(QFont::DemiBold)};
@@ -353,4 +359,4 @@ QList<int> CommercialRegisterModel::comparedRoles() const {
             Qt::AccessibleTextRole};
 }
 
-} // namespace pellorin
+} // namespace pellorin::commercial

@@ -10,7 +10,7 @@
 #include <memory>
 #include <optional>
 
-namespace pellorin {
+namespace pellorin::commercial {
 
 // The status list of a line.
 inline const QStringList kCommercialStatuses{QStringLiteral("Pending"),  QStringLiteral("Client review"),
@@ -112,4 +112,4 @@ private:
     std::function<void(qint64, std::function<void(CommercialLine &)>)> m_update;
 };
 
-} // namespace pellorin
+} // namespace pellorin::commercial

@@ -11,7 +11,7 @@
 
 #include <memory>
 
-namespace pellorin {
+namespace pellorin::commercial {
 
 QCoro::Task<std::optional<QString>> showRequestedByDialog(QWidget *parent, QString current) {
     QPointer<DialogFrame> dialog = new DialogFrame(parent, QStringLiteral("Requested by"), 420);
@@ -44,4 +44,4 @@ QCoro::Task<std::optional<QString>> showRequestedByDialog(QWidget *parent, QStri
     co_return *answer;
 }
 
-} // namespace pellorin
+} // namespace pellorin::commercial

@@ -16,15 +16,16 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
-namespace pellorin {
+namespace pellorin::commercial {
 
+namespace section_panel {
 namespace {
 
 constexpr int kTotalsHeight = 46;
 constexpr int kPillWidth = 122;
 constexpr int kTooltipDelay = 550;
 
-QLabel *cspText(const QString &text, const QString &role = {}) {
+QLabel *text(const QString &text, const QString &role = {}) {
     auto *label = new QLabel(text);
     label->setTextFormat(Qt::PlainText);
     if (!role.isEmpty()) {
@@ -33,14 +34,14 @@ QLabel *cspText(const QString &text, const QString &role = {}) {
     return label;
 }
 
-void cspSetText(QLabel *label, const QString &text) {
+void setText(QLabel *label, const QString &text) {
     if (label->text() != text) {
         label->setText(text);
     }
 }
 
 // A register's row of pills and figures: the label above the amount.
-QWidget *cspPill(const QString &label, QLabel *&value) {
+QWidget *pill(const QString &label, QLabel *&value) {
     auto *pill = new QWidget;
     // At least the pill's width, wider for a larger amount so that it shows whole.
     pill->setMinimumWidth(kPillWidth);
@@ -50,13 +51,14 @@ QWidget *cspPill(const QString &label, QLabel *&value) {
     auto *column = new QVBoxLayout(pill);
     column->setContentsMargins(insets::chip);
     column->setSpacing(space::none);
-    column->addWidget(cspText(label, QStringLiteral("caption")));
-    value = cspText(QString(), QStringLiteral("title"));
+    column->addWidget(section_panel::text(label, QStringLiteral("caption")));
+    value = section_panel::text(QString(), QStringLiteral("title"));
     column->addWidget(value);
     return pill;
 }
 
 } // namespace
+} // namespace section_panel
 
 // The totals row: "SUB TOTALS" under the first four columns, the omit and add totals under their
 // columns and the net movement under the last three, drawn where the grid's columns stand (they
@@ -65,7 +67,7 @@ class CommercialRegisterTotalsRow : public QWidget {
 public:
     explicit CommercialRegisterTotalsRow(CommercialLineRegister *grid) : m_grid(grid) {
         setObjectName(QStringLiteral("gridTotalsRow"));
-        setFixedHeight(kTotalsHeight);
+        setFixedHeight(section_panel::kTotalsHeight);
         const auto repaint = [this] { update(); };
         connect(grid->horizontalHeader(), &QHeaderView::sectionResized, this, repaint);
         connect(grid->horizontalScrollBar(), &QScrollBar::valueChanged, this, repaint);
@@ -128,10 +130,10 @@ CommercialSectionPanel::CommercialSectionPanel(CommercialSection section, Commer
     auto *titlesBox = new QWidget;
     auto *titles = new QVBoxLayout(titlesBox);
     titles->setContentsMargins(insets::flush);
-    titles->addWidget(
-        cspText(variations ? QStringLiteral("Change control register") : QStringLiteral("Allowances register"),
-                QStringLiteral("section")));
-    m_caption = cspText(QString(), QStringLiteral("muted"));
+    titles->addWidget(section_panel::text(variations ? QStringLiteral("Change control register")
+                                                     : QStringLiteral("Allowances register"),
+                                          QStringLiteral("section")));
+    m_caption = section_panel::text(QString(), QStringLiteral("muted"));
     m_caption->setWordWrap(true);
     titles->addWidget(m_caption);
     // The pills and the add button go under the titles in a narrow panel, the button under the
@@ -142,14 +144,14 @@ CommercialSectionPanel::CommercialSectionPanel(CommercialSection section, Commer
     figures->setSpacing(space::items);
     for (const QString &label : {QStringLiteral("Omit"), QStringLiteral("Add"), QStringLiteral("Net")}) {
         QLabel *value = nullptr;
-        figures->addWidget(cspPill(label, value));
+        figures->addWidget(section_panel::pill(label, value));
         m_pills.insert(label, value);
     }
     m_add = primaryButton(variations ? QStringLiteral("Add variation") : QStringLiteral("Add allowance"),
                           QStringLiteral("add"));
     m_add->setObjectName(QStringLiteral("addLine"));
     m_add->setToolTip(QStringLiteral("Add a new row to this section."));
-    m_add->setProperty(kTooltipDelayProperty, kTooltipDelay);
+    m_add->setProperty(kTooltipDelayProperty, section_panel::kTooltipDelay);
     connect(m_add, &QPushButton::clicked, this, [add = std::move(add)] {
         if (add) {
             add();
@@ -175,13 +177,14 @@ CommercialSectionPanel::CommercialSectionPanel(CommercialSection section, Commer
 
 void CommercialSectionPanel::setLines(const QString &caption, const QList<CommercialLine> &lines,
                                       const commercial::SectionTotals &totals, bool canAdd) {
-    cspSetText(m_caption, caption);
+    section_panel::setText(m_caption, caption);
     m_add->setEnabled(canAdd);
     m_shown = lines;
     showLines();
-    cspSetText(m_pills.value(QStringLiteral("Omit")), commercial::moneyText(totals.omitTotal));
-    cspSetText(m_pills.value(QStringLiteral("Add")), commercial::moneyText(totals.addTotal));
-    cspSetText(m_pills.value(QStringLiteral("Net")), commercial::moneyText(totals.addTotal - totals.omitTotal));
+    section_panel::setText(m_pills.value(QStringLiteral("Omit")), commercial::moneyText(totals.omitTotal));
+    section_panel::setText(m_pills.value(QStringLiteral("Add")), commercial::moneyText(totals.addTotal));
+    section_panel::setText(m_pills.value(QStringLiteral("Net")),
+                           commercial::moneyText(totals.addTotal - totals.omitTotal));
     m_totals->setTexts({commercial::moneyText(totals.omitTotal), commercial::moneyText(totals.addTotal),
                         QStringLiteral("Net movement ") + commercial::moneyText(totals.addTotal - totals.omitTotal)});
 }
@@ -211,4 +214,4 @@ QString CommercialSectionPanel::pill(const QString &label) const {
 
 QStringList CommercialSectionPanel::totalsRow() const { return m_totals->texts(); }
 
-} // namespace pellorin
+} // namespace pellorin::commercial

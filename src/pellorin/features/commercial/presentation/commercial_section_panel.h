@@ -12,8 +12,11 @@
 class QLabel;
 
 namespace pellorin {
-
 class PellorinButton;
+} // namespace pellorin
+
+namespace pellorin::commercial {
+
 class CommercialRegisterTotalsRow;
 
 // A register of the statement: its header (the accent bar, the title and caption, the "Omit", "Add"
@@ -54,4 +57,4 @@ private:
     QMap<QString, VariationResourceEstimate> m_estimates;
 };
 
-} // namespace pellorin
+} // namespace pellorin::commercial

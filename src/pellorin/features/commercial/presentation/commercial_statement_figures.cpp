@@ -11,8 +11,9 @@
 #include <QResizeEvent>
 #include <QVBoxLayout>
 
-namespace pellorin {
+namespace pellorin::commercial {
 
+namespace statement_figures {
 namespace {
 
 using commercial::moneyText;
@@ -22,7 +23,7 @@ constexpr int kMetricFourColumnsAbove = 1180;
 constexpr int kGroupsSideBySideFrom = 1100;
 constexpr int kGroupGap = 32;
 
-QLabel *csfLabel(const QString &text, const QString &role) {
+QLabel *label(const QString &text, const QString &role) {
     auto *label = new QLabel(text);
     label->setTextFormat(Qt::PlainText);
     setStyleRole(label, "textRole", role);
@@ -30,10 +31,11 @@ QLabel *csfLabel(const QString &text, const QString &role) {
 }
 
 } // namespace
+} // namespace statement_figures
 
 CommercialMetricsGrid::CommercialMetricsGrid(QWidget *parent)
-    : CommercialResponsiveGrid([](int width) { return width > kMetricFourColumnsAbove ? 4 : 2; }, kMetricSpacing,
-                               parent) {
+    : CommercialResponsiveGrid([](int width) { return width > statement_figures::kMetricFourColumnsAbove ? 4 : 2; },
+                               statement_figures::kMetricSpacing, parent) {
     setObjectName(QStringLiteral("commercialMetrics"));
     const QList<std::pair<QString, QRgb>> metrics{
         {QStringLiteral("Authorised value"), commercialpalette::authorisedValue},
@@ -51,8 +53,9 @@ CommercialMetricsGrid::CommercialMetricsGrid(QWidget *parent)
         row->addWidget(new CommercialAccentBar(QColor(accent)));
         auto *texts = new QVBoxLayout;
         texts->setSpacing(space::tight);
-        Card parts{csfLabel(name, QStringLiteral("muted")), csfLabel(QString(), QStringLiteral("metricValue")),
-                   csfLabel(QString(), QStringLiteral("caption"))};
+        Card parts{statement_figures::label(name, QStringLiteral("muted")),
+                   statement_figures::label(QString(), QStringLiteral("metricValue")),
+                   statement_figures::label(QString(), QStringLiteral("caption"))};
         parts.caption->setWordWrap(true);
         texts->addWidget(parts.label);
         texts->addWidget(parts.value);
@@ -130,11 +133,12 @@ CommercialGrandTotalsPanel::CommercialGrandTotalsPanel(Callbacks callbacks, QWid
     divider->setFixedHeight(1);
     setStyleRole(divider, "surface", QStringLiteral("divider"));
     column->addWidget(divider);
-    column->addWidget(csfLabel(QStringLiteral("Account reconciliation"), QStringLiteral("section")));
+    column->addWidget(statement_figures::label(QStringLiteral("Account reconciliation"), QStringLiteral("section")));
 
     m_vat = new CommercialVatRateField(m_callbacks.changeVatRate);
-    m_groups =
-        new CommercialResponsiveGrid([](int width) { return width >= kGroupsSideBySideFrom ? 3 : 1; }, kGroupGap);
+    m_groups = new CommercialResponsiveGrid(
+        [](int width) { return width >= statement_figures::kGroupsSideBySideFrom ? 3 : 1; },
+        statement_figures::kGroupGap);
     m_groups->addCell(group(QStringLiteral("Contract movement"),
                             {QStringLiteral("Original contract \u00B7 net"), QStringLiteral("Total omits"),
                              QStringLiteral("Total adds"), QStringLiteral("Approved movement")},
@@ -154,10 +158,10 @@ QWidget *CommercialGrandTotalsPanel::group(const QString &heading, const QString
     auto *column = new QVBoxLayout(box);
     column->setContentsMargins(insets::flush);
     column->setSpacing(space::related);
-    column->addWidget(csfLabel(heading.toUpper(), QStringLiteral("caption")));
+    column->addWidget(statement_figures::label(heading.toUpper(), QStringLiteral("caption")));
     const auto line = [&](const QString &label, QWidget *value, bool total) {
         auto *row = new QHBoxLayout;
-        QLabel *name = csfLabel(label, total ? QStringLiteral("title") : QStringLiteral("muted"));
+        QLabel *name = statement_figures::label(label, total ? QStringLiteral("title") : QStringLiteral("muted"));
         name->setWordWrap(true);
         row->addWidget(name, 3);
         row->addWidget(value, 3, Qt::AlignRight | Qt::AlignVCenter);
@@ -167,7 +171,7 @@ QWidget *CommercialGrandTotalsPanel::group(const QString &heading, const QString
         line(QStringLiteral("VAT rate"), extra, false);
     }
     for (const QString &label : labels) {
-        QLabel *value = csfLabel(QString(), QStringLiteral("title"));
+        QLabel *value = statement_figures::label(QString(), QStringLiteral("title"));
         value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         m_values.insert(label, value);
         line(label, value, false);
@@ -177,7 +181,7 @@ QWidget *CommercialGrandTotalsPanel::group(const QString &heading, const QString
     divider->setFixedHeight(1);
     setStyleRole(divider, "surface", QStringLiteral("divider"));
     column->addWidget(divider);
-    QLabel *total = csfLabel(QString(), QStringLiteral("metricValue"));
+    QLabel *total = statement_figures::label(QString(), QStringLiteral("metricValue"));
     total->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_values.insert(totalLabel, total);
     line(totalLabel, total, true);
@@ -227,4 +231,4 @@ void CommercialGrandTotalsPanel::resizeEvent(QResizeEvent *event) {
     placeFor(event->size().width());
 }
 
-} // namespace pellorin
+} // namespace pellorin::commercial

@@ -14,7 +14,7 @@
 
 class QLabel;
 
-namespace pellorin {
+namespace pellorin::commercial {
 
 class CommercialValuationSchedule;
 
@@ -87,4 +87,4 @@ private:
     CommercialValuationSchedule *m_schedule = nullptr;
 };
 
-} // namespace pellorin
+} // namespace pellorin::commercial

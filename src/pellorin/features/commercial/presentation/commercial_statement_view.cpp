@@ -20,7 +20,7 @@
 
 #include <algorithm>
 
-namespace pellorin {
+namespace pellorin::commercial {
 
 namespace {
 
@@ -224,4 +224,4 @@ void CommercialStatementView::setEstimates(const QMap<QString, VariationResource
 
 bool CommercialStatementView::pendingVariationsShown() const { return !m_pendingFrame->isHidden(); }
 
-} // namespace pellorin
+} // namespace pellorin::commercial

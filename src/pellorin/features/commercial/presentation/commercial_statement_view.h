@@ -18,7 +18,7 @@
 class QLabel;
 class QVBoxLayout;
 
-namespace pellorin {
+namespace pellorin::commercial {
 
 class CommercialMetricsGrid;
 class CommercialSectionPanel;
@@ -97,4 +97,4 @@ private:
     commercial::StatementLineFigures m_lineFigures;
 };
 
-} // namespace pellorin
+} // namespace pellorin::commercial

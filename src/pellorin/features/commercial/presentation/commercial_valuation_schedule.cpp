@@ -19,15 +19,16 @@
 
 #include <set>
 
-namespace pellorin {
+namespace pellorin::commercial {
 
+namespace valuation_schedule {
 namespace {
 
 constexpr int kScheduleMinimumWidth = 760;
 constexpr int kColumnGap = 20;
 constexpr int kRemoveWidth = 44;
 
-QLabel *cvsColumnLabel(const QString &text, Qt::Alignment alignment = Qt::AlignLeft) {
+QLabel *columnLabel(const QString &text, Qt::Alignment alignment = Qt::AlignLeft) {
     auto *label = new QLabel(text);
     setStyleRole(label, "textRole", QStringLiteral("caption"));
     label->setAlignment(alignment | Qt::AlignVCenter);
@@ -35,7 +36,7 @@ QLabel *cvsColumnLabel(const QString &text, Qt::Alignment alignment = Qt::AlignL
 }
 
 // The shown form of a stored date: typed forms first, then ISO; "dd MMM yyyy" when it reads.
-QString cvsDateText(const QString &stored) {
+QString dateText(const QString &stored) {
     std::optional<QDate> date = commercial::parseStatementDate(stored);
     if (!date) {
         const QDate iso = QDate::fromString(stored.trimmed(), Qt::ISODate);
@@ -50,6 +51,7 @@ QString cvsDateText(const QString &stored) {
 }
 
 } // namespace
+} // namespace valuation_schedule
 
 CommercialDatePicker commercialDatePicker(const QString &helpText) {
     return [helpText](QWidget *context, QDate initial, QDate first, QDate last) {
@@ -72,7 +74,7 @@ CommercialValuationRow::CommercialValuationRow(
     : QWidget(parent), m_id(entryId), m_change(std::move(change)), m_pickDate(std::move(pickDate)) {
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(space::none, space::tight, space::none, space::tight);
-    row->setSpacing(kColumnGap);
+    row->setSpacing(valuation_schedule::kColumnGap);
     m_description = new QLineEdit;
     m_description->setObjectName(QStringLiteral("valuationDescription"));
     m_description->setPlaceholderText(QStringLiteral("Description"));
@@ -92,7 +94,7 @@ CommercialValuationRow::CommercialValuationRow(
             [this](const QString &text) { m_change([text](CommercialValuationEntry &entry) { entry.value = text; }); });
     m_remove = symbolButton(QStringLiteral("delete"), QStringLiteral("Remove valuation / invoice"));
     m_remove->setObjectName(QStringLiteral("valuationRemove"));
-    m_remove->setFixedWidth(kRemoveWidth);
+    m_remove->setFixedWidth(valuation_schedule::kRemoveWidth);
     connect(m_remove, &QAbstractButton::clicked, this, std::move(remove));
     row->addWidget(m_description, 5);
     row->addWidget(m_date, 2);
@@ -108,7 +110,7 @@ void CommercialValuationRow::setEntry(const CommercialValuationEntry &entry) {
         m_value->setText(entry.value);
     }
     m_storedDate = entry.date;
-    const QString shown = cvsDateText(entry.date);
+    const QString shown = valuation_schedule::dateText(entry.date);
     if (m_date->text() != shown) {
         m_date->setText(shown);
     }
@@ -147,7 +149,7 @@ CommercialValuationSchedule::CommercialValuationSchedule(Callbacks callbacks, QW
     titles->addWidget(line);
     heading->addLayout(titles, 1);
     auto *totals = new QVBoxLayout;
-    totals->addWidget(cvsColumnLabel(QStringLiteral("SCHEDULE TOTAL"), Qt::AlignRight));
+    totals->addWidget(valuation_schedule::columnLabel(QStringLiteral("SCHEDULE TOTAL"), Qt::AlignRight));
     m_total = new QLabel(QStringLiteral("Not set"));
     m_total->setObjectName(QStringLiteral("valuationScheduleTotal"));
     m_total->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -157,16 +159,16 @@ CommercialValuationSchedule::CommercialValuationSchedule(Callbacks callbacks, QW
     column->addLayout(heading);
 
     auto *table = new QWidget;
-    table->setMinimumWidth(kScheduleMinimumWidth);
+    table->setMinimumWidth(valuation_schedule::kScheduleMinimumWidth);
     auto *tableColumn = new QVBoxLayout(table);
     tableColumn->setContentsMargins(insets::flush);
     tableColumn->setSpacing(space::none);
     auto *labels = new QHBoxLayout;
-    labels->setSpacing(kColumnGap);
-    labels->addWidget(cvsColumnLabel(QStringLiteral("APPLICATION / INVOICE")), 5);
-    labels->addWidget(cvsColumnLabel(QStringLiteral("DATE")), 2);
-    labels->addWidget(cvsColumnLabel(QStringLiteral("NET VALUE"), Qt::AlignRight), 3);
-    labels->addSpacing(52 - kColumnGap);
+    labels->setSpacing(valuation_schedule::kColumnGap);
+    labels->addWidget(valuation_schedule::columnLabel(QStringLiteral("APPLICATION / INVOICE")), 5);
+    labels->addWidget(valuation_schedule::columnLabel(QStringLiteral("DATE")), 2);
+    labels->addWidget(valuation_schedule::columnLabel(QStringLiteral("NET VALUE"), Qt::AlignRight), 3);
+    labels->addSpacing(52 - valuation_schedule::kColumnGap);
     tableColumn->addLayout(labels);
     auto *divider = new QWidget;
     divider->setFixedHeight(1);
@@ -250,4 +252,4 @@ void CommercialValuationSchedule::setEntries(const QList<CommercialValuationEntr
 
 QString CommercialValuationSchedule::totalText() const { return m_total->text(); }
 
-} // namespace pellorin
+} // namespace pellorin::commercial

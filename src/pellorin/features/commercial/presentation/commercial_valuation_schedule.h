@@ -19,8 +19,10 @@ class QScrollArea;
 class QVBoxLayout;
 
 namespace pellorin {
-
 class PellorinButton;
+} // namespace pellorin
+
+namespace pellorin::commercial {
 
 // The date picker a statement view opens: context, initial, first and last date; none when cancelled.
 using CommercialDatePicker =
@@ -87,4 +89,4 @@ private:
     QHash<qint64, QPointer<CommercialValuationRow>> m_rows;
 };
 
-} // namespace pellorin
+} // namespace pellorin::commercial

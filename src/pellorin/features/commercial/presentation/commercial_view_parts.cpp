@@ -11,7 +11,7 @@
 
 #include <algorithm>
 
-namespace pellorin {
+namespace pellorin::commercial {
 
 CommercialAccentBar::CommercialAccentBar(QColor colour, int width, QWidget *parent)
     : QWidget(parent), m_colour(std::move(colour)) {
@@ -127,4 +127,4 @@ QLabel *commercialPlainLabel(const QString &text, const QString &role) {
     return label;
 }
 
-} // namespace pellorin
+} // namespace pellorin::commercial

@@ -11,7 +11,7 @@
 class QGridLayout;
 class QLabel;
 
-namespace pellorin {
+namespace pellorin::commercial {
 
 // Small building blocks of the statement view.
 
@@ -73,4 +73,4 @@ private:
 // A label that shows user text as plain text.
 QLabel *commercialPlainLabel(const QString &text, const QString &role = {});
 
-} // namespace pellorin
+} // namespace pellorin::commercial

@@ -17,16 +17,17 @@
 
 #include <algorithm>
 
-namespace pellorin {
+namespace pellorin::commercial {
 
+namespace work_packages {
 namespace {
 
 constexpr int kPackageCardWidth = 260;
 
 // A card the user selects by clicking it.
-class CwpCard : public QWidget {
+class Card : public QWidget {
 public:
-    CwpCard(std::function<void()> onClick) : m_onClick(std::move(onClick)) {
+    Card(std::function<void()> onClick) : m_onClick(std::move(onClick)) {
         setObjectName(QStringLiteral("fundingPackageCard"));
         setCursor(Qt::PointingHandCursor);
         setAttribute(Qt::WA_StyledBackground);
@@ -44,7 +45,7 @@ private:
     std::function<void()> m_onClick;
 };
 
-QLabel *cwpText(const QString &text, const QString &role = {}) {
+QLabel *text(const QString &text, const QString &role = {}) {
     auto *label = new QLabel(text);
     label->setTextFormat(Qt::PlainText);
     if (!role.isEmpty()) {
@@ -54,6 +55,7 @@ QLabel *cwpText(const QString &text, const QString &role = {}) {
 }
 
 } // namespace
+} // namespace work_packages
 
 double CommercialPackageFigures::agreedOutstanding() const {
     return std::max(0.0, authorised + approvedMovement - netInvoiced);
@@ -104,13 +106,13 @@ CommercialWorkPackagePanel::CommercialWorkPackagePanel(Callbacks callbacks, QWid
     connect(add, &QPushButton::clicked, this, [this] { m_callbacks.add(); });
     heading->addWidget(add);
     column->addLayout(heading);
-    m_subtitle = cwpText(QString(), QStringLiteral("muted"));
+    m_subtitle = work_packages::text(QString(), QStringLiteral("muted"));
     m_subtitle->setObjectName(QStringLiteral("fundingPackagesSubtitle"));
     column->addWidget(m_subtitle);
     m_content = new QWidget;
     auto *content = new QVBoxLayout(m_content);
     content->setContentsMargins(insets::flush);
-    content->addWidget(cwpText(
+    content->addWidget(work_packages::text(
         QStringLiteral("Select a package to review its authorised value, payment position, changes and allowances."),
         QStringLiteral("muted")));
     auto *cards = new QWidget;
@@ -186,7 +188,7 @@ void CommercialWorkPackagePanel::setDocument(const CommercialDocument &document,
     for (const CardData &card : data) {
         const std::optional<QString> id =
             card.statement ? std::optional<QString>(card.statement->id) : std::optional<QString>();
-        auto *view = new CwpCard([this, id] { m_callbacks.select(id); });
+        auto *view = new work_packages::Card([this, id] { m_callbacks.select(id); });
         const QColor accent(card.accent);
         view->setProperty("accent", accent.name());
         view->setProperty("selected", card.selected);
@@ -218,7 +220,7 @@ void CommercialWorkPackagePanel::setDocument(const CommercialDocument &document,
             return pixmap;
         }());
         titleRow->addWidget(dot);
-        QLabel *title = cwpText(card.title, QStringLiteral("title"));
+        QLabel *title = work_packages::text(card.title, QStringLiteral("title"));
         title->setObjectName(QStringLiteral("packageTitle"));
         titleRow->addWidget(title, 1);
         if (card.statement) {
@@ -235,8 +237,8 @@ void CommercialWorkPackagePanel::setDocument(const CommercialDocument &document,
             {QStringLiteral("Agreed outstanding"), card.figures.agreedOutstanding()}};
         for (const auto &[label, amount] : rows) {
             auto *row = new QHBoxLayout;
-            row->addWidget(cwpText(label, QStringLiteral("muted")), 1);
-            QLabel *value = cwpText(commercial::moneyText(amount));
+            row->addWidget(work_packages::text(label, QStringLiteral("muted")), 1);
+            QLabel *value = work_packages::text(commercial::moneyText(amount));
             value->setObjectName(QStringLiteral("packageFigure"));
             row->addWidget(value);
             column->addLayout(row);
@@ -270,4 +272,4 @@ QWidget *CommercialWorkPackagePanel::card(int index) const {
     return item ? item->widget() : nullptr;
 }
 
-} // namespace pellorin
+} // namespace pellorin::commercial

@@ -13,9 +13,11 @@ class QLabel;
 class QToolButton;
 
 namespace pellorin {
-
 class FlowLayout;
 class PellorinButton;
+} // namespace pellorin
+
+namespace pellorin::commercial {
 
 // One funding package card's figures: authorised, net invoiced and agreed outstanding (never below 0).
 struct CommercialPackageFigures {
@@ -63,4 +65,4 @@ private:
     QString m_signature;
 };
 
-} // namespace pellorin
+} // namespace pellorin::commercial

@@ -22,11 +22,12 @@
 #include <cmath>
 #include <memory>
 
-namespace pellorin {
+namespace pellorin::commercial {
 
+namespace workbook_dialogs {
 namespace {
 
-QLabel *wdText(const QString &text, const QString &role = QString()) {
+QLabel *text(const QString &text, const QString &role = QString()) {
     QLabel *label = nullptr;
     if (role.isEmpty()) {
         label = new QLabel(text);
@@ -39,14 +40,14 @@ QLabel *wdText(const QString &text, const QString &role = QString()) {
 }
 
 // A full-width choice: the name in heavy type over its subtitle.
-QPushButton *wdChoice(const QString &name, const QString &title, const QString &subtitle) {
+QPushButton *choice(const QString &name, const QString &title, const QString &subtitle) {
     auto *button = new QPushButton;
     button->setObjectName(name);
     setStyleRole(button, "variant", QStringLiteral("choice"));
     auto *column = new QVBoxLayout(button);
-    QLabel *heading = wdText(title, QStringLiteral("title"));
+    QLabel *heading = workbook_dialogs::text(title, QStringLiteral("title"));
     heading->setAttribute(Qt::WA_TransparentForMouseEvents);
-    QLabel *detail = wdText(subtitle, QStringLiteral("muted"));
+    QLabel *detail = workbook_dialogs::text(subtitle, QStringLiteral("muted"));
     detail->setAttribute(Qt::WA_TransparentForMouseEvents);
     column->addWidget(heading);
     column->addWidget(detail);
@@ -54,10 +55,10 @@ QPushButton *wdChoice(const QString &name, const QString &title, const QString &
     return button;
 }
 
-QString wdMoney(double amount) { return commercial::moneyText(std::abs(amount) < 0.005 ? 0.0 : amount); }
+QString money(double amount) { return commercial::moneyText(std::abs(amount) < 0.005 ? 0.0 : amount); }
 
 // Opens the dialog, waits for it and removes it; true when accepted.
-QCoro::Task<bool> wdRun(QPointer<DialogFrame> dialog) {
+QCoro::Task<bool> run(QPointer<DialogFrame> dialog) {
     dialog->setWindowModality(Qt::WindowModal);
     dialog->open();
     DialogResult finished(dialog);
@@ -68,35 +69,37 @@ QCoro::Task<bool> wdRun(QPointer<DialogFrame> dialog) {
     co_return result == QDialog::Accepted;
 }
 
-QString wdPlural(int count, const QString &word) {
+QString plural(int count, const QString &word) {
     return QString::number(count) + word + (count == 1 ? QString() : QStringLiteral("s"));
 }
 
 } // namespace
+} // namespace workbook_dialogs
 
 QCoro::Task<std::optional<CommercialExcelSelection>>
 showChooseFinancialStatementForExcelDialog(QWidget *parent, QList<ProjectFinancialStatement> statements) {
     QPointer<DialogFrame> dialog = new DialogFrame(parent, QStringLiteral("Choose financial statement"), 520);
     dialog->setObjectName(QStringLiteral("chooseExcelStatementDialog"));
     PellorinTheme::applyTo(dialog, PellorinTheme::light());
-    dialog->content()->addWidget(
-        wdText(QStringLiteral("Select the statement you want to produce as a branded Excel workbook.")));
+    dialog->content()->addWidget(workbook_dialogs::text(
+        QStringLiteral("Select the statement you want to produce as a branded Excel workbook.")));
     const auto answer = std::make_shared<std::optional<CommercialExcelSelection>>();
     double sum = 0;
     for (const ProjectFinancialStatement &statement : statements) {
         sum += statement.authorisedValue;
     }
     QPushButton *combined =
-        wdChoice(QStringLiteral("excelChoiceCombined"), QStringLiteral("Combined project"),
-                 QString::number(statements.size()) + QStringLiteral(" funding packages \u00B7 ") + wdMoney(sum));
+        workbook_dialogs::choice(QStringLiteral("excelChoiceCombined"), QStringLiteral("Combined project"),
+                                 QString::number(statements.size()) + QStringLiteral(" funding packages \u00B7 ") +
+                                     workbook_dialogs::money(sum));
     QObject::connect(combined, &QPushButton::clicked, dialog, [dialog, answer] {
         *answer = CommercialExcelSelection{std::nullopt, true};
         dialog->accept();
     });
     dialog->content()->addWidget(combined);
     for (const ProjectFinancialStatement &statement : statements) {
-        QPushButton *choice =
-            wdChoice(QStringLiteral("excelChoice_") + statement.id, statement.name, wdMoney(statement.authorisedValue));
+        QPushButton *choice = workbook_dialogs::choice(QStringLiteral("excelChoice_") + statement.id, statement.name,
+                                                       workbook_dialogs::money(statement.authorisedValue));
         QObject::connect(choice, &QPushButton::clicked, dialog, [dialog, answer, statement] {
             *answer = CommercialExcelSelection{statement, false};
             dialog->accept();
@@ -104,7 +107,7 @@ showChooseFinancialStatementForExcelDialog(QWidget *parent, QList<ProjectFinanci
         dialog->content()->addWidget(choice);
     }
     dialog->addRejectButton(QStringLiteral("Cancel"));
-    const bool accepted = co_await wdRun(dialog);
+    const bool accepted = co_await workbook_dialogs::run(dialog);
     if (!accepted) {
         co_return std::nullopt;
     }
@@ -117,8 +120,8 @@ showChooseFinancialStatementForImportDialog(QWidget *parent, QList<ProjectFinanc
     QPointer<DialogFrame> dialog = new DialogFrame(parent, QStringLiteral("Select the financial statement"), 520);
     dialog->setObjectName(QStringLiteral("chooseImportStatementDialog"));
     PellorinTheme::applyTo(dialog, PellorinTheme::light());
-    dialog->content()->addWidget(
-        wdText(QStringLiteral("Choose which Pellorin funding package this returned Excel workbook relates to.")));
+    dialog->content()->addWidget(workbook_dialogs::text(
+        QStringLiteral("Choose which Pellorin funding package this returned Excel workbook relates to.")));
     const auto answer = std::make_shared<std::optional<ProjectFinancialStatement>>();
     bool matchShown = false;
     for (const ProjectFinancialStatement &statement : statements) {
@@ -136,27 +139,28 @@ showChooseFinancialStatementForImportDialog(QWidget *parent, QList<ProjectFinanc
         dialog->content()->addWidget(button);
     }
     dialog->addRejectButton(QStringLiteral("Cancel"));
-    const bool accepted = co_await wdRun(dialog);
+    const bool accepted = co_await workbook_dialogs::run(dialog);
     if (!accepted) {
         co_return std::nullopt;
     }
     co_return *answer;
 }
 
+namespace workbook_dialogs {
 namespace {
 
-struct WdTiming {
+struct Timing {
     std::optional<QDate> date;
     std::optional<QTime> time;
 };
 
-struct WdTimingView {
+struct TimingView {
     QPointer<DialogFrame> dialog;
     PellorinButton *date = nullptr;
     PellorinButton *time = nullptr;
     PellorinButton *removeTime = nullptr;
     QLabel *error = nullptr;
-    std::shared_ptr<WdTiming> timing;
+    std::shared_ptr<Timing> timing;
 
     void refresh() const {
         date->setText(timing->date ? timing->date->toString(QStringLiteral("dd/MM/yyyy"))
@@ -167,7 +171,7 @@ struct WdTimingView {
     }
 };
 
-QCoro::Task<> wdPickDate(WdTimingView view) {
+QCoro::Task<> pickDate(TimingView view) {
     DatePickerOptions options;
     options.helpText = QStringLiteral("Actual approval / response date");
     const QDate initial = view.timing->date.value_or(QDate::currentDate());
@@ -182,7 +186,7 @@ QCoro::Task<> wdPickDate(WdTimingView view) {
     view.refresh();
 }
 
-QCoro::Task<> wdPickTime(WdTimingView view) {
+QCoro::Task<> pickTime(TimingView view) {
     TimePickerOptions options;
     options.helpText = QStringLiteral("Actual approval / response time");
     const QTime initial = view.timing->time.value_or(QTime(12, 0));
@@ -195,26 +199,29 @@ QCoro::Task<> wdPickTime(WdTimingView view) {
 }
 
 } // namespace
+} // namespace workbook_dialogs
 
 QCoro::Task<std::optional<CommercialExcelImportTiming>>
 showImportDecisionTimeDialog(QWidget *parent, QString statementName, int matched, int changed) {
     QPointer<DialogFrame> dialog = new DialogFrame(parent, QStringLiteral("Import client Excel response?"), 560);
     dialog->setObjectName(QStringLiteral("importDecisionTimeDialog"));
     PellorinTheme::applyTo(dialog, PellorinTheme::light());
-    dialog->content()->addWidget(wdText(statementName, QStringLiteral("title")));
-    QLabel *counts = wdText(wdPlural(matched, QStringLiteral(" matching line")) + QStringLiteral(" found. ") +
-                            wdPlural(changed, QStringLiteral(" line")) +
-                            QStringLiteral(" will be updated with the returned approval status and client comments."));
+    dialog->content()->addWidget(workbook_dialogs::text(statementName, QStringLiteral("title")));
+    QLabel *counts = workbook_dialogs::text(
+        workbook_dialogs::plural(matched, QStringLiteral(" matching line")) + QStringLiteral(" found. ") +
+        workbook_dialogs::plural(changed, QStringLiteral(" line")) +
+        QStringLiteral(" will be updated with the returned approval status and client comments."));
     counts->setObjectName(QStringLiteral("importCounts"));
     dialog->content()->addWidget(counts);
-    dialog->content()->addWidget(wdText(QStringLiteral("Actual client approval / response"), QStringLiteral("title")));
-    dialog->content()->addWidget(wdText(QStringLiteral(
+    dialog->content()->addWidget(
+        workbook_dialogs::text(QStringLiteral("Actual client approval / response"), QStringLiteral("title")));
+    dialog->content()->addWidget(workbook_dialogs::text(QStringLiteral(
         "Enter when the client actually made the decision. This is recorded in the financial line, response history, "
         "journal and future exports\u2014not the upload time.")));
 
-    WdTimingView view;
+    workbook_dialogs::TimingView view;
     view.dialog = dialog;
-    view.timing = std::make_shared<WdTiming>();
+    view.timing = std::make_shared<workbook_dialogs::Timing>();
     auto *buttons = new QHBoxLayout;
     buttons->setSpacing(space::related);
     view.date = new PellorinButton(PellorinButton::Kind::outlined, QString(), QStringLiteral("calendar_today"));
@@ -231,19 +238,19 @@ showImportDecisionTimeDialog(QWidget *parent, QString statementName, int matched
     buttons->addWidget(view.removeTime);
     buttons->addStretch(1);
     dialog->content()->addLayout(buttons);
-    view.error = wdText(QString(), QStringLiteral("error"));
+    view.error = workbook_dialogs::text(QString(), QStringLiteral("error"));
     view.error->setObjectName(QStringLiteral("importDecisionError"));
     view.error->hide();
     dialog->content()->addWidget(view.error);
-    dialog->content()->addWidget(
-        wdText(QStringLiteral("Contract values, Provisional Sums, Variations and formulas will not be overwritten."),
-               QStringLiteral("title")));
+    dialog->content()->addWidget(workbook_dialogs::text(
+        QStringLiteral("Contract values, Provisional Sums, Variations and formulas will not be overwritten."),
+        QStringLiteral("title")));
     view.refresh();
 
     QObject::connect(view.date, &QPushButton::clicked, dialog,
-                     [view] { async::detach(wdPickDate(view), view.dialog.data(), lcCommercial); });
+                     [view] { async::detach(workbook_dialogs::pickDate(view), view.dialog.data(), lcCommercial); });
     QObject::connect(view.time, &QPushButton::clicked, dialog,
-                     [view] { async::detach(wdPickTime(view), view.dialog.data(), lcCommercial); });
+                     [view] { async::detach(workbook_dialogs::pickTime(view), view.dialog.data(), lcCommercial); });
     QObject::connect(view.removeTime, &QPushButton::clicked, dialog, [view] {
         view.timing->time.reset();
         view.refresh();
@@ -260,8 +267,8 @@ showImportDecisionTimeDialog(QWidget *parent, QString statementName, int matched
         }
         view.dialog->accept();
     });
-    const std::shared_ptr<WdTiming> timing = view.timing;
-    const bool accepted = co_await wdRun(dialog);
+    const std::shared_ptr<workbook_dialogs::Timing> timing = view.timing;
+    const bool accepted = co_await workbook_dialogs::run(dialog);
     if (!accepted || !timing->date) {
         co_return std::nullopt;
     }
@@ -273,4 +280,4 @@ QCoro::Task<std::optional<PickedFile>> pickClientWorkbook() {
                                             QStringLiteral("Excel workbook (*.xlsx)"), clientWorkbookSizeLimit);
 }
 
-} // namespace pellorin
+} // namespace pellorin::commercial

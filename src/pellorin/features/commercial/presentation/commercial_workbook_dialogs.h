@@ -9,7 +9,7 @@
 
 class QWidget;
 
-namespace pellorin {
+namespace pellorin::commercial {
 
 // "Choose financial statement": the combined project (with the number of statements and the sum of
 // their authorised values) or one statement; none when cancelled.
@@ -33,4 +33,4 @@ inline constexpr qint64 clientWorkbookSizeLimit = 64 * 1024 * 1024;
 // A file that cannot be read, or is larger than the limit, comes back empty (the import says so).
 QCoro::Task<std::optional<PickedFile>> pickClientWorkbook();
 
-} // namespace pellorin
+} // namespace pellorin::commercial

@@ -68,7 +68,7 @@ DashboardPageSnapshot snapshot(state::Ref &ref) {
             ref.watch(workspaceMembersProvider(*workspaceId));
         }
         if (member->isActive() && member->isManager()) {
-            ref.watch(globalDesignActionsProvider(false));
+            ref.watch(action_log::globalDesignActionsProvider(false));
         }
     }
     return s;

@@ -183,7 +183,7 @@ QJsonObject healthCheckUpdate(const ProjectActionItem &check, const QJsonObject 
     }
     // Owner, due date, status and progress update are written as for every meeting action, with the
     // update's journal entry.
-    QJsonObject update = meetingActionPatch(check, rowChanges, now, userId);
+    QJsonObject update = action_log::meetingActionPatch(check, rowChanges, now, userId);
     if (changes.contains(QLatin1String("title"))) {
         update.insert(QStringLiteral("title"), title.trimmed());
     }

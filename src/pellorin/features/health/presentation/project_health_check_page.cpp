@@ -290,14 +290,14 @@ void ProjectHealthCheckPage::follow() {
             },
             true);
         container.listen(
-            projectMeetingActionsProvider(m_projectId), this,
+            action_log::projectMeetingActionsProvider(m_projectId), this,
             [this](const state::AsyncValue<QList<ProjectActionItem>> &records) {
                 m_records = records;
                 rebuild();
             },
             true);
         container.listen(
-            meetingActionEditProvider(m_projectId), this,
+            action_log::meetingActionEditProvider(m_projectId), this,
             [this](const state::AsyncValue<bool> &allowed) {
                 m_canEdit = allowed.isData() && allowed.value();
                 rebuild();
@@ -447,7 +447,7 @@ std::optional<ProjectActionItem> ProjectHealthCheckPage::shownCheck(const QStrin
 
 QWidget *ProjectHealthCheckPage::checkRow(const Project &project, const ProjectActionItem &check,
                                           QHash<QString, QPointer<QWidget>> &previous) {
-    DesignRecord record = meetingActionRow(check, project);
+    DesignRecord record = action_log::meetingActionRow(check, project);
     // The register's package column holds the check's responsible role.
     record.package = healthTag(check, QStringLiteral("role"));
     const bool editable = m_canEdit && !m_busy;
@@ -473,7 +473,7 @@ QWidget *ProjectHealthCheckPage::checkRow(const Project &project, const ProjectA
     options.packageLabel = QStringLiteral("RESPONSIBLE ROLE");
     options.showStage = false;
     options.updateHint = QStringLiteral("Add a meeting update…");
-    options.updateMaxLength = meetingactions::updateLimit;
+    options.updateMaxLength = action_log::meeting_actions::updateLimit;
     if (editable) {
         options.onSaveRow = [this, id](QJsonObject edits) { return saveRow(id, std::move(edits)); };
         // Makes the update editable; the row hands it over with its other fields.
@@ -607,7 +607,7 @@ QCoro::Task<> ProjectHealthCheckPage::exportChecks(Project project, QList<Projec
         options.healthChecklist = true;
         options.reportTitle = QStringLiteral("Project Health Check");
         for (const ProjectActionItem &check : checks) {
-            const DesignRecord row = meetingActionRow(check, project);
+            const DesignRecord row = action_log::meetingActionRow(check, project);
             options.recordGroupLabels.insert(row.id, health::stageHeading(healthMilestone(check)));
             rows << row;
         }
@@ -809,7 +809,7 @@ QCoro::Task<bool> ProjectHealthCheckPage::saveRow(QString checkId, QJsonObject e
     }
     // The update is kept as typed, so the row that typed it finds it saved.
     const QString update = edits.value(QLatin1String("current_update")).toString();
-    if (edits.contains(QLatin1String("current_update")) && update != meetingActionUpdate(*check)) {
+    if (edits.contains(QLatin1String("current_update")) && update != action_log::meetingActionUpdate(*check)) {
         changes.insert(QStringLiteral("current_update"), update);
     }
     if (changes.isEmpty()) {
