@@ -13,6 +13,8 @@
 #include <QToolTip>
 #include <QVariantMap>
 
+#include <utility>
+
 namespace pellorin {
 
 // The view over a register's frozen columns. It takes no focus: the register keeps the keyboard,
@@ -49,6 +51,8 @@ protected:
 private:
     RegisterView *m_owner;
 };
+
+RegisterView::~RegisterView() { delete std::exchange(m_frozen, nullptr); }
 
 RegisterView::RegisterView(QWidget *parent) : QTableView(parent) {
     setShowGrid(false);

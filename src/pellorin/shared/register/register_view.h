@@ -38,6 +38,9 @@ public:
     enum class Selects { cells, rows };
 
     explicit RegisterView(QWidget *parent = nullptr);
+    // The frozen view goes first: as a child it would outlive this view's own part and still hand
+    // its viewport's events to a view already half destroyed.
+    ~RegisterView() override;
 
     void setSelects(Selects selects);
     void setGridLines(bool shown);
