@@ -278,13 +278,14 @@ void ProgrammePlannerPage::render() {
         }
         column->addWidget(m_gantt, 1);
         // The grid keeps its columns' minimum widths, so a narrow window scrolls the page sideways.
-        m_scroll = new QScrollArea;
-        m_scroll->setWidgetResizable(true);
-        m_scroll->setFrameShape(QFrame::NoFrame);
-        setStyleRole(m_scroll, "surface", QStringLiteral("clear"));
-        m_scroll->setWidget(m_body);
-        m_scroll->viewport()->installEventFilter(this);
-        m_frame = frame(m_scroll, false);
+        auto *scroll = new QScrollArea;
+        scroll->setWidgetResizable(true);
+        scroll->setFrameShape(QFrame::NoFrame);
+        setStyleRole(scroll, "surface", QStringLiteral("clear"));
+        scroll->setWidget(m_body);
+        m_scrollViewport = scroll->viewport();
+        m_scrollViewport->installEventFilter(this);
+        m_frame = frame(scroll, false);
         m_frameIsLoading = false;
         m_host->addWidget(m_frame);
     }
@@ -313,8 +314,10 @@ QList<QWidget *> ProgrammePlannerPage::aboveChart() const {
 // would put its right-hand controls and figures out of view and lay out fewer, longer rows than the
 // window shows. Everything above the chart takes the width that is seen instead.
 bool ProgrammePlannerPage::eventFilter(QObject *watched, QEvent *event) {
-    if (m_scroll && watched == m_scroll->viewport() && event->type() == QEvent::Resize) {
-        const int seen = m_scroll->viewport()->width();
+    // The viewport's own events reach here while the scroll area around it is being destroyed, so
+    // the scroll area is not touched to recognise them.
+    if (event->type() == QEvent::Resize && watched == m_scrollViewport) {
+        const int seen = m_scrollViewport->width();
         for (QWidget *part : aboveChart()) {
             part->setFixedWidth(seen);
         }

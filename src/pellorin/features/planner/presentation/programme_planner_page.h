@@ -16,7 +16,6 @@
 #include <memory>
 #include <optional>
 
-class QScrollArea;
 class QVBoxLayout;
 
 namespace pellorin::planner {
@@ -229,7 +228,7 @@ private:
     QPointer<QWidget> m_frame;
     bool m_frameIsLoading = false;
     QWidget *m_body = nullptr;
-    QPointer<QScrollArea> m_scroll;
+    QPointer<QWidget> m_scrollViewport;
     PlannerStatusStrip *m_statusStrip = nullptr;
     PlannerToolbar *m_toolbar = nullptr;
     QWidget *m_toolsBar = nullptr;
