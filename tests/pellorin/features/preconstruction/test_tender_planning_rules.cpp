@@ -15,6 +15,7 @@
 #include <QTimeZone>
 
 #include <ctime>
+#include <optional>
 
 using namespace pellorin;
 using namespace pellorin::preconstruction;
@@ -48,12 +49,13 @@ DesignRecord designRecord(DesignRecordStatus status) {
     return record;
 }
 
-const PlanningStep *stepTitled(const PlanningChecklist &checklist, const QString &title) {
+// A copy, so a step looked up in a checklist made for the lookup outlives it.
+std::optional<PlanningStep> stepTitled(const PlanningChecklist &checklist, const QString &title) {
     for (const PlanningStep &step : checklist.steps) {
         if (step.title == title)
-            return &step;
+            return step;
     }
-    return nullptr;
+    return std::nullopt;
 }
 
 QString plannedColumns(const QJsonObject &columns) {
@@ -258,7 +260,8 @@ private Q_SLOTS:
             tender.workflowExceptions.insert(statusKey, QStringLiteral("na"));
         if (bareNote != QLatin1String("-"))
             tender.workflowExceptions.insert(module, bareNote);
-        const PlanningStep *step = stepTitled(planningChecklist(tender, {}, QList<DesignRecord>()), title);
+        const std::optional<PlanningStep> step =
+            stepTitled(planningChecklist(tender, {}, QList<DesignRecord>()), title);
         QVERIFY(step);
         QCOMPARE(step->subtitle, subtitle);
         QVERIFY(step->notRequired);
@@ -268,7 +271,8 @@ private Q_SLOTS:
         TenderRecord open = planningTender();
         open.workflowExceptions.insert(QStringLiteral("step:") + module + QStringLiteral(":status"),
                                        QStringLiteral("open"));
-        const PlanningStep *required = stepTitled(planningChecklist(open, {}, QList<DesignRecord>()), title);
+        const std::optional<PlanningStep> required =
+            stepTitled(planningChecklist(open, {}, QList<DesignRecord>()), title);
         QVERIFY(!required->notRequired);
         QVERIFY(!required->completed);
     }
@@ -299,7 +303,8 @@ private Q_SLOTS:
         TenderRecord tender = planningTender();
         tender.teamAllocated = members >= 0;
         tender.teamMemberCount = std::max(members, 0);
-        const PlanningStep *step = stepTitled(planningChecklist(tender, {}, QList<DesignRecord>()), title);
+        const std::optional<PlanningStep> step =
+            stepTitled(planningChecklist(tender, {}, QList<DesignRecord>()), title);
         QCOMPARE(step->subtitle, subtitle);
         QCOMPARE(step->completed, completed);
     }
@@ -321,7 +326,7 @@ private Q_SLOTS:
             {"Programme of Works", "Full Pellorin programme · branded PDF ready"},
             {"Operations Labour Model", "Weekly labour model · branded PDF ready"}};
         for (const auto &[title, subtitle] : expected) {
-            const PlanningStep *step = stepTitled(checklist, title);
+            const std::optional<PlanningStep> step = stepTitled(checklist, title);
             QCOMPARE(step->subtitle, subtitle);
             QVERIFY2(step->completed, qPrintable(title));
         }
@@ -344,7 +349,7 @@ private Q_SLOTS:
     void tenderDocumentsByStatus() {
         QFETCH(TenderWorkStatus, status);
         QFETCH(bool, received);
-        const PlanningStep *step =
+        const std::optional<PlanningStep> step =
             stepTitled(planningChecklist(planningTender(status), {}, QList<DesignRecord>()), "Tender documents");
         QCOMPARE(step->subtitle, received ? QStringLiteral("Documents received and controlled")
                                           : QStringLiteral("Request and record tender issue"));
