@@ -420,7 +420,7 @@ private Q_SLOTS:
         QTest::newRow("png") << periodImage("PNG") << "xl/media/image1.png";
         QTest::newRow("jpeg") << periodImage("JPEG") << "xl/media/image1.jpeg";
         QTest::newRow("gif") << QByteArray("GIF89a\x01\0\x01\0\0\0\0;", 14) << "";
-        QTest::newRow("broken jpeg") << QByteArray("\xFF\xD8\xFF\xE0 not an image", 20) << "";
+        QTest::newRow("broken jpeg") << QByteArray("\xFF\xD8\xFF\xE0 not an image") << "";
         QTest::newRow("none") << QByteArray() << "";
     }
     void logoIsDrawnOnlyForPngAndJpeg() {
