@@ -186,8 +186,12 @@ bool insideQtDialog(const QWidget *w) {
 }
 
 // Reads the style options a field paints with.
+// A field's style options come from its protected initStyleOption. Named through this class the
+// member may be called on any field, so the field itself is never cast to a type it is not.
 struct FieldOptions : QLineEdit {
-    void options(QStyleOptionFrame *option) const { initStyleOption(option); }
+    static void of(const QLineEdit *field, QStyleOptionFrame *option) {
+        (field->*(&FieldOptions::initStyleOption))(option);
+    }
 };
 
 class Inspector {
@@ -295,7 +299,7 @@ private:
             return;
         }
         QStyleOptionFrame option;
-        static_cast<const FieldOptions *>(field)->options(&option);
+        FieldOptions::of(field, &option);
         const QRect room = field->style()->subElementRect(QStyle::SE_LineEditContents, &option, field);
         const QMargins margins = field->textMargins();
         const int shown = room.width() - margins.left() - margins.right();
