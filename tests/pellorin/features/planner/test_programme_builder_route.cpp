@@ -17,6 +17,7 @@
 
 #include <QLabel>
 #include <QTemporaryDir>
+#include <memory>
 
 #include "composed_app.h"
 #include "test_registry.h"
@@ -36,13 +37,29 @@ ProgrammeTask routeTask(const QString &id, const QString &name) {
     return task;
 }
 
+// The former programme's rows, once `ready` is set. The read outlives a fixture that never set it
+// and ends with it: its state is its own, not the fixture's.
+QCoro::Task<QList<ProgrammeTask>> formerTasksOnceReady(std::weak_ptr<const bool> ready) {
+    for (;;) {
+        const std::shared_ptr<const bool> flag = ready.lock();
+        if (!flag) {
+            co_return {};
+        }
+        if (*flag) {
+            break;
+        }
+        co_await QCoro::sleepFor(std::chrono::milliseconds(5));
+    }
+    co_return QList<ProgrammeTask>{routeTask(QStringLiteral("9"), QStringLiteral("Former task"))};
+}
+
 // A provider scope with a project, and a former project whose rows and document arrive when told.
 class RouteFixture {
 public:
     QTemporaryDir dir;
     testing::AppContainer container;
     QWidget host;
-    bool sourceReady = false;
+    std::shared_ptr<bool> sourceReady = std::make_shared<bool>(false);
     std::optional<std::optional<QString>> sourceState; // none: the former document never arrives
     std::optional<QString> projectFailure;             // the project cannot be read, for this reason
     QPointer<ProjectProgrammeBuilderPage> page;
@@ -65,12 +82,8 @@ public:
             }));
         container.overrideFamily(programmeTasksProvider,
                                  state::FutureProviderFamily<QList<ProgrammeTask>, QString>(
-                                     [this](state::Ref &, QString) -> QCoro::Task<QList<ProgrammeTask>> {
-                                         while (!sourceReady) {
-                                             co_await QCoro::sleepFor(std::chrono::milliseconds(5));
-                                         }
-                                         co_return QList<ProgrammeTask>{
-                                             routeTask(QStringLiteral("9"), QStringLiteral("Former task"))};
+                                     [ready = std::weak_ptr<const bool>(sourceReady)](state::Ref &, QString) {
+                                         return formerTasksOnceReady(ready);
                                      }));
         container.overrideFamily(programmeStateJsonProvider,
                                  state::StreamProviderFamily<std::optional<QString>, QString>(
@@ -108,7 +121,7 @@ private Q_SLOTS:
     void unreadableProjectShowsTheUnavailableShell() {
         RouteFixture fixture;
         fixture.projectFailure = QStringLiteral("You no longer have access to this project.");
-        fixture.sourceReady = true;
+        *fixture.sourceReady = true;
         fixture.sourceState = std::optional<QString>(programmeStateText(PlannerProgramme()));
         fixture.open(QStringLiteral("p0"), {}, QStringLiteral("/dashboard?breakdown=live"));
         QTRY_COMPARE(fixture.page->shellSubtitle(), QStringLiteral("The project programme could not be loaded."));
@@ -155,7 +168,7 @@ private Q_SLOTS:
         QTRY_COMPARE(fixture.page->shellSubtitle(), QStringLiteral("Copying former project programme."));
         testing::runQueuedWork();
         QVERIFY(!fixture.page->planner());
-        fixture.sourceReady = true;
+        *fixture.sourceReady = true;
         // The document never comes: still copying, with the rows in.
         testing::runQueuedWork(20);
         QVERIFY(!fixture.page->planner());
@@ -163,7 +176,7 @@ private Q_SLOTS:
 
     void copyOpensOnceRowsAndDocumentArrive() {
         RouteFixture fixture;
-        fixture.sourceReady = true;
+        *fixture.sourceReady = true;
         PlannerProgramme former;
         former.tasks = {PlannerItem::make(7, QStringLiteral("Former row"), QStringLiteral("Joinery"), ItemType::task,
                                           QDate(2026, 3, 2), QDate(2026, 3, 6), 40, 0, 0xFFB7791F)};
@@ -183,7 +196,7 @@ private Q_SLOTS:
 
     void importedDraftWinsOverASource() {
         RouteFixture fixture;
-        fixture.sourceReady = true;
+        *fixture.sourceReady = true;
         fixture.sourceState = std::optional<QString>(programmeStateText(PlannerProgramme()));
         fixture.open(QStringLiteral("p0"), {routeTask(QStringLiteral("pdf-1"), QStringLiteral("Imported task"))});
         QTRY_VERIFY(fixture.page->planner());
