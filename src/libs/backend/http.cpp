@@ -8,6 +8,7 @@
 #include <QJsonDocument>
 #include <QNetworkReply>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -143,6 +144,8 @@ QString gatewayMessage(const QByteArray &body, int status) {
 } // namespace
 
 QCoro::Task<HttpResponse> HttpTransport::send(HttpRequest request) {
+    ++m_underWay;
+    const auto ended = qScopeGuard([this] { --m_underWay; });
     QNetworkRequest networkRequest(request.url);
     for (const auto &header : request.headers) {
         networkRequest.setRawHeader(header.first, header.second);

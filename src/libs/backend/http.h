@@ -46,9 +46,13 @@ public:
     explicit HttpTransport(QNetworkAccessManager *manager) : m_manager(manager) { }
     QCoro::Task<HttpResponse> send(HttpRequest request);
     QNetworkAccessManager *manager() const { return m_manager; }
+    // Requests sent and not yet answered, failed or timed out. A caller that waits on one goes on
+    // once it ends, so what it depends on must last until this is zero.
+    int underWay() const { return m_underWay; }
 
 private:
     QNetworkAccessManager *m_manager;
+    int m_underWay = 0;
 };
 
 // Bodies larger than this are parsed on a worker thread; the result is delivered on the caller's thread.

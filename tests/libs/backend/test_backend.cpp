@@ -412,6 +412,31 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(peer.disconnects(), 1, 3000); // the request was aborted, not left open
     }
 
+    // A request is under way from its send until it is answered, fails or runs out of time, so
+    // whoever must outlast the callers its replies resume can tell when none is left.
+    void requestsAreUnderWayUntilTheyEnd() {
+        auto peer = std::make_unique<FakePeer>([](const PeerRequest &request) {
+            return request.path().endsWith("/fast") ? PeerReply::raw(200, "[]") : PeerReply::hang();
+        });
+        auto client = clientFor(peer->url());
+        const HttpTransport &transport = client->core()->transport();
+        QCOMPARE(transport.underWay(), 0);
+        RestQuery timed = client->rpc("slow");
+        timed.timeout(400ms);
+        RestQuery held = client->rpc("slow");
+        RestQuery fast = client->rpc("fast");
+        auto timesOut = timed.execute();
+        auto dropped = held.execute();
+        QTRY_COMPARE(transport.underWay(), 2);
+        waitForTask(fast.execute());
+        QCOMPARE(transport.underWay(), 2); // the answered one is off; the two hung are still on
+        QVERIFY(pellorin::testing::timesOut(std::move(timesOut)));
+        QCOMPARE(transport.underWay(), 1);
+        peer.reset(); // the connection of the one left goes with the peer
+        QVERIFY_THROWS_EXCEPTION(NetworkError, waitForTask(std::move(dropped)));
+        QCOMPARE(transport.underWay(), 0);
+    }
+
     void failuresWithoutAnswer_data() {
         QTest::addColumn<int>("mode"); // 0 dropped, 1 refused, 2 gateway 503
         QTest::addColumn<int>("kind");

@@ -329,7 +329,7 @@ private Q_SLOTS:
     void cleanupTestCase() {
         m_app.reset();
         if (backend::BackendClient::hasInstance()) {
-            backend::BackendClient::resetInstance();
+            pellorin::testing::endProcessClient();
         }
         detail::resetAppPlatform({});
     }
@@ -2648,7 +2648,7 @@ private Q_SLOTS:
         const auto done = qScopeGuard([this] {
             m_app.reset();
             if (backend::BackendClient::hasInstance()) {
-                backend::BackendClient::resetInstance();
+                pellorin::testing::endProcessClient();
             }
         });
         const QString email = uniqueEmail("platform.admin");

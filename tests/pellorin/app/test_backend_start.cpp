@@ -3,6 +3,7 @@
 #include "async/wait_for.h"
 #include "backend/backend_client.h"
 #include "core/platform/app_settings.h"
+#include "live_backend.h"
 #include "routing/router.h"
 
 #include <QFile>
@@ -22,7 +23,7 @@ class TestBackendStart : public QObject {
 private Q_SLOTS:
     void initTestCase() { detail::resetAppPlatform(m_dir.path()); }
     void cleanupTestCase() {
-        backend::BackendClient::resetInstance();
+        pellorin::testing::endProcessClient();
         detail::resetAppPlatform({});
     }
 

@@ -70,7 +70,7 @@ private Q_SLOTS:
     }
     void cleanupTestCase() {
         unregisterClientView(LaunchMode::ClientReportPack);
-        backend::BackendClient::resetInstance();
+        pellorin::testing::endProcessClient();
         detail::resetAppPlatform({});
     }
 
@@ -138,7 +138,7 @@ private Q_SLOTS:
         QVERIFY2(link.startsWith(prefix), qPrintable(link));
         const QString token = QUrlQuery(QUrl(link)).queryItemValue(QStringLiteral("token"), QUrl::FullyDecoded);
         QCOMPARE(token.size(), 64);
-        backend::BackendClient::resetInstance();
+        pellorin::testing::endProcessClient();
 
         // The client opens the link: the backend sends them on to the app with the token.
         const QString launch = redirectOf(QUrl(link, QUrl::StrictMode));

@@ -82,7 +82,7 @@ private Q_SLOTS:
     void cleanupTestCase() {
         unregisterClientView(LaunchMode::ClientActionReview);
         unregisterClientView(LaunchMode::ClientCommercialReview);
-        backend::BackendClient::resetInstance();
+        pellorin::testing::endProcessClient();
         detail::resetAppPlatform({});
     }
 
@@ -101,7 +101,7 @@ private Q_SLOTS:
             QVERIFY(auth.currentSession().has_value());
         }
         QVERIFY(QFile::exists(sessionFilePath()));
-        backend::BackendClient::resetInstance();
+        pellorin::testing::endProcessClient();
 
         // A contractor shares an RFI schedule link.
         const auto [admin, adminId] =
@@ -177,7 +177,7 @@ private Q_SLOTS:
         QVERIFY(token.size() >= 32);
 
         registerClientView(LaunchMode::ClientCommercialReview, clientCommercialReviewView);
-        backend::BackendClient::resetInstance();
+        pellorin::testing::endProcessClient();
         const QString link =
             "https://app.example/?clientReview=" + projectId + "&token=" + token + "&financialStatement=b";
         StartupView view(config, link, backendInitialiser(link));
@@ -264,7 +264,7 @@ private Q_SLOTS:
                  201);
 
         if (backend::BackendClient::hasInstance()) {
-            backend::BackendClient::resetInstance();
+            pellorin::testing::endProcessClient();
         }
         backend::BackendClient *client = liveProcessClient();
         AuthRepository auth(std::make_shared<ClientAccountsBackend>(*client),
@@ -302,7 +302,7 @@ private Q_SLOTS:
         QCOMPARE(link.scheme() + "://" + link.authority(), webApp.scheme() + "://" + webApp.authority());
 
         registerClientView(LaunchMode::ClientCommercialReview, clientCommercialReviewView);
-        backend::BackendClient::resetInstance();
+        pellorin::testing::endProcessClient();
         StartupView view(config, link.toString(), backendInitialiser(link.toString()));
         QTRY_VERIFY_WITH_TIMEOUT(view.state() != StartupView::State::Loading, 15000);
         QCOMPARE(view.error(), std::nullopt);

@@ -35,6 +35,7 @@
 #include "features/site/presentation/mobile_site_app_page.h"
 #include "features/site/presentation/site_note_capture.h"
 #include "features/settings/presentation/settings_page.h"
+#include "live_backend.h"
 #include "routing/router.h"
 #include "shared/input/site_photo_picker.h"
 #include "shared/kit/form_fields.h"
@@ -324,7 +325,7 @@ private Q_SLOTS:
     void initTestCase() {
         PELLORIN_NEED_TEST_BACKEND();
         prepareApplication();
-        backend::BackendClient::resetInstance();
+        pellorin::testing::endProcessClient();
         detail::resetAppPlatform(m_dir.filePath("app"));
         async::waitForTask(initialiseAppPlatform());
         m_startup = std::make_unique<StartupView>(journeyBackendConfig(), QString(), backendInitialiser(QString()));
@@ -339,7 +340,7 @@ private Q_SLOTS:
     void cleanupTestCase() {
         m_app.reset();
         m_startup.reset();
-        backend::BackendClient::resetInstance();
+        pellorin::testing::endProcessClient();
         detail::resetAppPlatform({});
     }
 

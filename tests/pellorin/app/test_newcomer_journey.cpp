@@ -20,6 +20,7 @@
 #include "features/permissions/presentation/team_access_page.h"
 #include "features/settings/presentation/company_branding_panel.h"
 #include "features/settings/presentation/settings_page.h"
+#include "live_backend.h"
 #include "routing/router.h"
 #include "routing/router_view.h"
 
@@ -96,7 +97,7 @@ class TestNewcomerJourney : public QObject {
         std::unique_ptr<PellorinApp> app;
 
         Installation(const QString &folder, const QString &launchAddress) {
-            backend::BackendClient::resetInstance();
+            pellorin::testing::endProcessClient();
             detail::resetAppPlatform(folder);
             async::waitForTask(initialiseAppPlatform());
             startup = std::make_unique<StartupView>(testConfig(), launchAddress, backendInitialiser(launchAddress));
@@ -120,7 +121,7 @@ private Q_SLOTS:
         prepareApplication();
     }
     void cleanupTestCase() {
-        backend::BackendClient::resetInstance();
+        pellorin::testing::endProcessClient();
         detail::resetAppPlatform({});
     }
 

@@ -126,7 +126,7 @@ private Q_SLOTS:
         QCOMPARE(http.send("POST", "/rest/v1/projects", projects, token, "return=minimal").status, 201);
 
         if (backend::BackendClient::hasInstance()) {
-            backend::BackendClient::resetInstance();
+            pellorin::testing::endProcessClient();
         }
         backend::BackendClientOptions options = liveClientOptions();
         options.makeNetwork = [this] { return m_log = new ReadLog; };
@@ -148,7 +148,7 @@ private Q_SLOTS:
     void cleanupTestCase() {
         m_app.reset();
         if (backend::BackendClient::hasInstance()) {
-            backend::BackendClient::resetInstance();
+            pellorin::testing::endProcessClient();
         }
         detail::resetAppPlatform({});
     }

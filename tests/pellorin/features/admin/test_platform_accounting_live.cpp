@@ -125,7 +125,7 @@ private Q_SLOTS:
     void cleanup() {
         m_app.reset();
         if (backend::BackendClient::hasInstance()) {
-            backend::BackendClient::resetInstance();
+            pellorin::testing::endProcessClient();
         }
     }
     void cleanupTestCase() { detail::resetAppPlatform({}); }

@@ -79,7 +79,7 @@ private Q_SLOTS:
     }
     void cleanupTestCase() {
         if (backend::BackendClient::hasInstance()) {
-            backend::BackendClient::resetInstance();
+            pellorin::testing::endProcessClient();
         }
         pellorin::detail::resetAppPlatform({});
     }

@@ -62,7 +62,7 @@ private Q_SLOTS:
     }
     void cleanupTestCase() {
         if (client)
-            backend::BackendClient::resetInstance();
+            pellorin::testing::endProcessClient();
     }
 
     void inviteJoinAndEdit() {

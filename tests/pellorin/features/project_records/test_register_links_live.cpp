@@ -91,7 +91,7 @@ private Q_SLOTS:
         container.reset();
         detail::resetAppPlatform({});
         if (client) {
-            backend::BackendClient::resetInstance();
+            pellorin::testing::endProcessClient();
         }
     }
 

@@ -54,7 +54,7 @@ private Q_SLOTS:
     }
     void cleanupTestCase() {
         if (client) {
-            backend::BackendClient::resetInstance();
+            pellorin::testing::endProcessClient();
         }
     }
 

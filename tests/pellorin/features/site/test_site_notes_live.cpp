@@ -114,7 +114,7 @@ private Q_SLOTS:
         container.reset();
         pellorin::detail::resetAppPlatform({});
         if (client) {
-            backend::BackendClient::resetInstance();
+            pellorin::testing::endProcessClient();
         }
     }
 

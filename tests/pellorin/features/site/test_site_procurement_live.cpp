@@ -168,7 +168,7 @@ private Q_SLOTS:
             QVERIFY(kept && kept->contains(QStringLiteral("Clear Co")) &&
                     !kept->contains(QStringLiteral("order_value")));
         }
-        backend::BackendClient::resetInstance();
+        pellorin::testing::endProcessClient();
         pellorin::detail::resetAppPlatform({});
     }
 

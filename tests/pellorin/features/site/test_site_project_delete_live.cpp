@@ -64,7 +64,7 @@ private Q_SLOTS:
     }
     void cleanupTestCase() {
         if (client) {
-            backend::BackendClient::resetInstance();
+            pellorin::testing::endProcessClient();
         }
     }
 

@@ -158,7 +158,7 @@ private Q_SLOTS:
             waitForTask(app->auth().signOut());
             QTRY_COMPARE_WITH_TIMEOUT(workspaceName(), QString(), 5000);
         }
-        backend::BackendClient::resetInstance();
+        pellorin::testing::endProcessClient();
     }
 };
 
