@@ -3,6 +3,7 @@
 
 #include "core/theme/pellorin_theme.h"
 #include "shared/kit/buttons.h"
+#include "shared/kit/cached_drop_shadow.h"
 #include "shared/kit/material_symbols.h"
 #include "shared/kit/panel_header.h"
 #include "shared/kit/text_labels.h"
@@ -10,7 +11,6 @@
 
 #include <QDialog>
 #include <QDialogButtonBox>
-#include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QLinearGradient>
 #include <QPainter>
@@ -100,7 +100,8 @@ TintedSymbolTile::TintedSymbolTile(Shape shape, const QString &symbol, const QCo
     setFixedSize(sizeHint());
     setAccessibleName(symbol);
     if (shape == Shape::cardTitle) {
-        auto *shadow = new QGraphicsDropShadowEffect(this);
+        // The tile never changes its look, so its shadow is drawn once rather than on every paint.
+        auto *shadow = new CachedDropShadowEffect(this);
         shadow->setBlurRadius(14);
         shadow->setOffset(0, 4);
         shadow->setColor(tintedColour(colour, 0.12));
