@@ -44,6 +44,8 @@ public:
     // for the projects the caller has the commercial right to; none by default. That call is
     // recorded but not handed to `answer`.
     QJsonArray commercialValues;
+    // When set, project_commercial_values goes to `answer` like any other call (which may refuse it).
+    bool commercialValuesByAnswer = false;
 
     ~FakeAccountsBackend() override { *m_alive = false; }
 
@@ -174,7 +176,8 @@ private:
         if (isAccountCall(call.kind) && failWith) {
             std::rethrow_exception(std::exchange(failWith, nullptr));
         }
-        if (call.kind == QLatin1String("rpc") && call.target == QLatin1String("project_commercial_values")) {
+        if (call.kind == QLatin1String("rpc") && call.target == QLatin1String("project_commercial_values") &&
+            !commercialValuesByAnswer) {
             QJsonArray named;
             const QJsonArray ids = call.values.value(QLatin1String("p_project_ids")).toArray();
             for (const QJsonValue &row : std::as_const(commercialValues)) {

@@ -131,6 +131,105 @@ private Q_SLOTS:
         QCOMPARE(f.count("rpc", "project_commercial_values"), 1);
     }
 
+    // The money columns answered apart from the rows land on their own projects, whether the register
+    // is short (merged where it was read) or long (merged on a pooled thread), and whether they came
+    // from the procedure or, on a backend without it, from the rows themselves.
+    void registerCarriesItsContractValues_data() {
+        QTest::addColumn<QJsonArray>("values");
+        QTest::addColumn<int>("filler");
+        QTest::addColumn<bool>("procedure");
+        const QJsonObject p1Values{{"project_id", "p1"},
+                                   {"contract_value", 1200000.5},
+                                   {"original_tender_sum", 1100000},
+                                   {"purchase_order_value", 900000},
+                                   {"letter_of_intent_value", 250000}};
+        const QJsonObject unknown{{"project_id", "px"}, {"contract_value", 5}};
+        for (const int filler : {0, 40}) {
+            for (const bool procedure : {true, false}) {
+                const QByteArray shape =
+                    QByteArray(filler ? " (long)" : " (short)") + (procedure ? " (procedure)" : " (rows)");
+                QTest::newRow("no value answered" + shape) << QJsonArray{} << filler << procedure;
+                QTest::newRow("several values of one project" + shape) << QJsonArray{p1Values} << filler << procedure;
+                QTest::newRow("a value for an unknown project" + shape)
+                    << QJsonArray{unknown, p1Values} << filler << procedure;
+            }
+        }
+    }
+    void registerCarriesItsContractValues() {
+        QFETCH(QJsonArray, values);
+        QFETCH(int, filler);
+        QFETCH(bool, procedure);
+        Fixture f;
+        f.fake->commercialValuesByAnswer = true;
+        f.fake->answer = [values, filler, procedure](const BackendCall &call) -> QJsonValue {
+            const bool moneyRead = call.kind == "select" && call.query.columns.startsWith("id, contract_value");
+            if (call.kind == "rpc" && !procedure) {
+                throw refusal("PGRST202", "no such procedure");
+            }
+            if (call.kind == "rpc" || moneyRead) {
+                QJsonArray answered;
+                for (const QJsonValue &value : values) {
+                    QJsonObject o = value.toObject();
+                    if (moneyRead) {
+                        o.insert("id", o.take("project_id"));
+                    }
+                    answered.append(o);
+                }
+                return answered;
+            }
+            QJsonArray rows{row("p1", {{"status", "Active"}}), row("p2", {{"status", "Active"}})};
+            for (int i = 0; i < filler; ++i) {
+                rows.append(row(QStringLiteral("f%1").arg(i), {{"status", "Active"}}));
+            }
+            return rows;
+        };
+        const QList<Project> projects = waitForTask(f.repository->listProjects("w1"));
+        QCOMPARE(projects.size(), 2 + filler);
+        const bool p1Answered = !values.isEmpty();
+        for (const Project &project : projects) {
+            if (project.id == "p1" && p1Answered) {
+                QCOMPARE(project.contractValue, std::optional<double>(1200000.5));
+                QCOMPARE(project.originalTenderSum, std::optional<double>(1100000));
+                QCOMPARE(project.purchaseOrderValue, std::optional<double>(900000));
+                QCOMPARE(project.letterOfIntentValue, std::optional<double>(250000));
+            } else {
+                QVERIFY2(!project.contractValue && !project.originalTenderSum && !project.purchaseOrderValue &&
+                             !project.letterOfIntentValue,
+                         qPrintable(project.id));
+            }
+        }
+    }
+
+    // A contract value kept on this device overrides the one read only while it is newer than the
+    // project's row: the money columns read apart count as columns the row holds.
+    void keptContractValueMeetsTheOneRead_data() {
+        QTest::addColumn<QString>("savedAt");
+        QTest::addColumn<double>("shown");
+        QTest::addColumn<bool>("keptAfter");
+        QTest::newRow("kept after the row changed") << "2026-06-09T00:00:00.000Z" << 999.0 << true;
+        QTest::newRow("kept before the row changed") << "2026-05-01T00:00:00.000Z" << 1200000.5 << false;
+    }
+    void keptContractValueMeetsTheOneRead() {
+        QFETCH(QString, savedAt);
+        QFETCH(double, shown);
+        QFETCH(bool, keptAfter);
+        Fixture f;
+        const QString key = "pellorin.projectDetails.v1.p1";
+        f.stored->insert(key,
+                         QStringLiteral(R"({"contract_value":999,"saved_at":{"contract_value":"%1"}})").arg(savedAt));
+        f.fake->commercialValues = QJsonArray{QJsonObject{{"project_id", "p1"}, {"contract_value", 1200000.5}}};
+        f.fake->answer = [](const BackendCall &) -> QJsonValue {
+            return QJsonArray{row("p1", {{"status", "Active"}, {"updated_at", "2026-06-01T00:00:00.000Z"}}),
+                              row("p2", {{"status", "Active"}})};
+        };
+        const QList<Project> projects = waitForTask(f.repository->listProjects("w1"));
+        QCOMPARE(projects.size(), 2);
+        const Project &p1 = projects[0].id == "p1" ? projects[0] : projects[1];
+        QCOMPARE(p1.contractValue, std::optional<double>(shown));
+        const QJsonObject kept = QJsonDocument::fromJson(f.stored->value(key).toUtf8()).object();
+        QCOMPARE(kept.contains("contract_value"), keptAfter);
+    }
+
     void unreadableRowFailsTheRead() {
         Fixture f;
         f.fake->answer = [](const BackendCall &) -> QJsonValue {

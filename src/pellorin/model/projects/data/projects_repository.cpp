@@ -244,6 +244,22 @@ QCoro::Task<QJsonArray> withCommercialValues(std::shared_ptr<AccountsBackend> ba
     co_return withMoney(std::move(rows), values);
 }
 
+// The money columns of the rows' projects that the caller may read, by project id; none when the
+// read of them fails, as above.
+QCoro::Task<QHash<QString, QJsonObject>> readableCommercialValues(std::shared_ptr<AccountsBackend> backend,
+                                                                  QStringList ids) {
+    QHash<QString, QJsonObject> values;
+    if (ids.isEmpty()) {
+        co_return values;
+    }
+    try {
+        values = co_await commercialValues(std::move(backend), ids);
+    } catch (const std::exception &error) {
+        qCWarning(lcProjects) << "the projects' contract values were not read:" << error.what();
+    }
+    co_return values;
+}
+
 QCoro::Task<QJsonObject> withCommercialValues(std::shared_ptr<AccountsBackend> backend, QJsonObject row) {
     QJsonArray one;
     one.append(row);
@@ -363,10 +379,13 @@ QCoro::Task<QList<Project>> ProjectsRepository::listProjects(QString workspaceId
     query.columns = projectsdata::registerColumns();
     query.filters = {eqFilter("workspace_id", workspaceId)};
     query.orderBy = QStringLiteral("created_at");
-    const QJsonArray rows = co_await withCommercialValues(m_backend, co_await m_backend->select(query));
+    const QJsonArray rows = co_await m_backend->select(query);
+    // The money columns go beside the rows rather than into them: merged, every row of the register
+    // would be copied on the UI thread.
+    const QHash<QString, QJsonObject> money = co_await readableCommercialValues(m_backend, idsOf(rows));
     const DetailOverrideStore store = m_overrides;
     projectregister::Shaped shaped = projectregister::shape(
-        rows, [&store](const QString &id) { return readOverrides(store, id); }, m_today());
+        rows, [&store](const QString &id) { return readOverrides(store, id); }, m_today(), money);
     for (auto it = shaped.keptOverrides.constBegin(); it != shaped.keptOverrides.constEnd(); ++it) {
         storeOverrides(m_overrides, it.key(), it.value());
     }

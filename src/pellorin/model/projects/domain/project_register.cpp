@@ -2,6 +2,9 @@
 
 #include "model/projects/domain/project_detail_overrides.h"
 
+#include "core/values/json_number.h"
+#include "core/values/row_reader.h"
+
 #include <QSet>
 
 #include <algorithm>
@@ -9,6 +12,36 @@
 namespace pellorin::projectregister {
 
 QString StatusWriteBack::key() const { return projectId + QLatin1Char(':') + projectstatus::valueName(status); }
+
+namespace {
+
+const char *const moneyColumnNames[] = {"contract_value", "original_tender_sum", "purchase_order_value",
+                                        "letter_of_intent_value"};
+
+// The project of a row read apart from its money columns: the record takes them from `money`, and
+// the overrides, which tell a column the row lacks from one it holds, see them in the row (merged
+// only then: most projects have no overrides, and a merge copies the row).
+ReadProject readProjectWith(const QJsonObject &row, const QJsonObject *money, const StoredOverrides &overrides,
+                            const QDate &today) {
+    if (!money) {
+        return readProject(row, overrides, today);
+    }
+    Project fromRow = Project::fromJson(row);
+    fromRow.contractValue = jsonReal(money->value(QLatin1String("contract_value")), NumberText::amount);
+    fromRow.originalTenderSum = jsonReal(money->value(QLatin1String("original_tender_sum")), NumberText::amount);
+    fromRow.purchaseOrderValue = jsonReal(money->value(QLatin1String("purchase_order_value")), NumberText::amount);
+    fromRow.letterOfIntentValue = jsonReal(money->value(QLatin1String("letter_of_intent_value")), NumberText::amount);
+    const auto stored = overrides(fromRow.id);
+    detailoverrides::Applied applied =
+        stored ? detailoverrides::apply(std::move(fromRow), withMoneyColumns(row, *money), stored)
+               : detailoverrides::Applied{std::move(fromRow), std::nullopt};
+    Project &project = applied.project;
+    const ProjectStatus read = project.status;
+    project.status = projectstatus::alignedToStartDate(read, project.projectStartDate, project.statusChangedAt, today);
+    return ReadProject{std::move(project), read, std::move(applied.keptDocument)};
+}
+
+} // namespace
 
 ReadProject readProject(const QJsonObject &row, const StoredOverrides &overrides, const QDate &today) {
     Project fromRow = Project::fromJson(row);
@@ -20,7 +53,14 @@ ReadProject readProject(const QJsonObject &row, const StoredOverrides &overrides
     return ReadProject{std::move(project), read, std::move(applied.keptDocument)};
 }
 
-Shaped shape(const QJsonArray &rows, const StoredOverrides &overrides, const QDate &today) {
+QJsonObject withMoneyColumns(QJsonObject row, const QJsonObject &money) {
+    for (const char *column : moneyColumnNames) {
+        row.insert(QLatin1String(column), money.value(QLatin1String(column)));
+    }
+    return row;
+}
+
+Shaped shape(const QJsonArray &rows, const StoredOverrides &overrides, const QDate &today, const MoneyColumns &money) {
     Shaped shaped;
     shaped.projects.reserve(rows.size());
     for (const QJsonValue &value : rows) {
@@ -28,7 +68,10 @@ Shaped shape(const QJsonArray &rows, const StoredOverrides &overrides, const QDa
         if (row.value(QLatin1String("project_visibility")) == QJsonValue(QStringLiteral("tender_workspace"))) {
             continue;
         }
-        ReadProject read = readProject(row, overrides, today);
+        const auto found = money.isEmpty()
+                               ? money.cend()
+                               : money.constFind(rows::textForm(row.value(QLatin1String("id"))).value_or(QString()));
+        ReadProject read = readProjectWith(row, found == money.cend() ? nullptr : &*found, overrides, today);
         if (read.project.status != read.readStatus) {
             shaped.writeBacks.append(StatusWriteBack{read.project.id, read.project.status});
         }

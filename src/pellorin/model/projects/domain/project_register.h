@@ -29,6 +29,10 @@ struct Shaped {
 
 using StoredOverrides = std::function<std::optional<QString>(const QString &projectId)>;
 
+// The money columns read apart from the rows (the rows never carry them), by project id: a project
+// without an entry has none the reader may see.
+using MoneyColumns = QHash<QString, QJsonObject>;
+
 // One project from its row: the record, the stored overrides laid over it, then its status aligned
 // with its start date and the row's `status_changed_at` on `today`.
 struct ReadProject {
@@ -38,9 +42,15 @@ struct ReadProject {
 };
 ReadProject readProject(const QJsonObject &row, const StoredOverrides &overrides, const QDate &today);
 
-// The register of a workspace from its rows: tender planning rows and archived projects left out,
-// the rest read as above and sorted. Throws when a row cannot be read.
-Shaped shape(const QJsonArray &rows, const StoredOverrides &overrides, const QDate &today = QDate::currentDate());
+// The row with the money columns of `money` put in, as the backend would answer them to a reader
+// who may see them; a column `money` lacks is left out of the row.
+QJsonObject withMoneyColumns(QJsonObject row, const QJsonObject &money);
+
+// The register of a workspace from its rows and their money columns: tender planning rows and
+// archived projects left out, the rest read as above (each with its money columns, as if its row
+// held them) and sorted. Throws when a row cannot be read.
+Shaped shape(const QJsonArray &rows, const StoredOverrides &overrides, const QDate &today = QDate::currentDate(),
+             const MoneyColumns &money = {});
 
 // Register order: status in value order, then client name and project name, case-insensitively.
 bool registerLess(const Project &a, const Project &b);
