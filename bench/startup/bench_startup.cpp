@@ -182,10 +182,15 @@ QMap<QString, qint64> launchOnce(const QString &host, const QProcessEnvironment 
             }
         }
     }
+    const bool ended = process.state() == QProcess::NotRunning;
     process.kill();
     process.waitForFinished(5000);
     if (!phases.contains("dashboard-settled")) {
-        std::fprintf(stderr, "the dashboard did not settle; the app said:\n%s\n",
+        const QString how = !ended ? QStringLiteral("still running after %1 ms").arg(clock.elapsed())
+                            : process.exitStatus() == QProcess::CrashExit
+                                ? QStringLiteral("it crashed")
+                                : QStringLiteral("it quit with exit code %1").arg(process.exitCode());
+        std::fprintf(stderr, "the dashboard did not settle (%s); the app said:\n%s\n", qPrintable(how),
                      process.readAllStandardError().right(4000).constData());
         return {};
     }
