@@ -27,43 +27,32 @@ std::unique_ptr<SettingsStore> SettingsStore::open(const QString &filePath) {
     if (!QDir().mkpath(info.absolutePath())) {
         throw StoreError(QStringLiteral("Could not create the folder %1").arg(info.absolutePath()));
     }
-    // This connection makes the file and reads it; the writer writes over a connection of its own.
-    const SqliteFile file(filePath);
-    file.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS settings ("
-                             "key TEXT PRIMARY KEY NOT NULL, is_flag INTEGER NOT NULL, value TEXT NOT NULL)"),
-              {}, QStringLiteral("create the settings table"));
+    auto file = std::make_unique<SqliteFile>(filePath);
+    file->exec(QStringLiteral("CREATE TABLE IF NOT EXISTS settings ("
+                              "key TEXT PRIMARY KEY NOT NULL, is_flag INTEGER NOT NULL, value TEXT NOT NULL)"),
+               {}, QStringLiteral("create the settings table"));
     // The settings hold cached company data and the last review links a user shared (bearer links for
     // a client): readable by this account only. The database's journal files take its mode.
     if (!QFile::setPermissions(filePath, QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
         throw StoreError(QStringLiteral("Could not make the settings file %1 private to this account").arg(filePath));
     }
-    std::unique_ptr<SettingsStore> store(new SettingsStore(filePath));
-    store->load(file);
+    std::unique_ptr<SettingsStore> store(new SettingsStore(std::move(file)));
+    store->load();
     return store;
 }
 
-SettingsStore::SettingsStore(QString filePath)
-    : m_filePath(std::move(filePath)),
-      m_writer(std::make_unique<SettingsWriter>(m_filePath, [this](std::exception_ptr failure) {
-          {
-              const std::lock_guard lock(m_outcomesMutex);
-              m_outcomes.push_back(failure);
-          }
-          QMetaObject::invokeMethod(
-              &m_context, [this] { finishCommitted(); }, Qt::QueuedConnection);
-      })) { }
+SettingsStore::SettingsStore(std::unique_ptr<SqliteFile> file) : m_file(std::move(file)) { }
 
 SettingsStore::~SettingsStore() {
-    // Nothing acknowledged may be lost, and nothing started should be either: the writer commits
-    // everything handed to it before it stops, and every task completes here.
-    handOver();
-    m_writer.reset();
-    finishCommitted();
+    // Nothing acknowledged may be lost, and nothing started should be either.
+    flush();
 }
 
-void SettingsStore::load(const SqliteFile &file) {
-    auto query =
-        file.exec(QStringLiteral("SELECT key, is_flag, value FROM settings"), {}, QStringLiteral("read the settings"));
+QString SettingsStore::filePath() const { return m_file->filePath(); }
+
+void SettingsStore::load() {
+    auto query = m_file->exec(QStringLiteral("SELECT key, is_flag, value FROM settings"), {},
+                              QStringLiteral("read the settings"));
     while (query.next()) {
         Value value;
         value.isFlag = query.value(1).toInt() != 0;
@@ -99,53 +88,55 @@ QStringList SettingsStore::keys() const {
 }
 
 std::shared_ptr<detail::Completion> SettingsStore::enqueue(const QString &key, std::optional<Value> value) {
-    SettingsWrite write{key, false, std::nullopt};
     if (value) {
-        write.isFlag = value->isFlag;
-        write.stored = value->isFlag ? (value->flag ? QStringLiteral("1") : QStringLiteral("0")) : value->text;
         m_values.insert(key, *value);
     } else {
         m_values.remove(key);
     }
-    m_pending.push_back(std::move(write));
+    m_pending.push_back(Op{key, std::move(value)});
     if (!m_batch) {
         m_batch = std::make_shared<detail::Completion>();
         QMetaObject::invokeMethod(
-            &m_context, [this] { handOver(); }, Qt::QueuedConnection);
+            &m_context, [this] { flush(); }, Qt::QueuedConnection);
     }
     return m_batch;
 }
 
-void SettingsStore::handOver() {
+void SettingsStore::flush() {
     if (!m_batch) {
         return;
     }
-    m_inFlight.push_back(std::exchange(m_batch, nullptr));
-    m_writer->hand(std::exchange(m_pending, {}));
-}
-
-void SettingsStore::finishCommitted() {
-    for (;;) {
-        std::exception_ptr failure;
-        {
-            const std::lock_guard lock(m_outcomesMutex);
-            if (m_outcomes.empty() || m_inFlight.empty()) {
-                return;
+    auto batch = std::exchange(m_batch, nullptr);
+    auto ops = std::exchange(m_pending, {});
+    std::exception_ptr failure;
+    try {
+        m_file->begin();
+        try {
+            for (const auto &op : ops) {
+                if (op.value) {
+                    const QString stored = op.value->isFlag
+                                               ? (op.value->flag ? QStringLiteral("1") : QStringLiteral("0"))
+                                               : op.value->text;
+                    // A null text would bind as SQL NULL; an empty text is what was written.
+                    const QString bound = stored.isNull() ? QStringLiteral("") : stored;
+                    m_file->exec(QStringLiteral("INSERT INTO settings (key, is_flag, value) VALUES (?, ?, ?) "
+                                                "ON CONFLICT(key) DO UPDATE SET is_flag = excluded.is_flag, "
+                                                "value = excluded.value"),
+                                 {op.key, op.value->isFlag ? 1 : 0, bound}, QStringLiteral("save a setting"));
+                } else {
+                    m_file->exec(QStringLiteral("DELETE FROM settings WHERE key = ?"), {op.key},
+                                 QStringLiteral("remove a setting"));
+                }
             }
-            failure = m_outcomes.front();
-            m_outcomes.pop_front();
+            m_file->commit();
+        } catch (...) {
+            m_file->rollback();
+            throw;
         }
-        const auto batch = m_inFlight.front();
-        m_inFlight.pop_front();
-        // Resuming a waiter may start writes of its own: they join the next batch.
-        batch->finish(failure);
+    } catch (...) {
+        failure = std::current_exception();
     }
-}
-
-void SettingsStore::flush() {
-    handOver();
-    m_writer->waitUntilIdle();
-    finishCommitted();
+    batch->finish(failure);
 }
 
 QCoro::Task<> SettingsStore::writeText(QString key, QString value) {

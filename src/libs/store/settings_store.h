@@ -1,7 +1,5 @@
 #pragma once
 
-#include "store/settings_writer.h"
-
 #include <QCoroTask>
 #include <QHash>
 #include <QObject>
@@ -9,10 +7,8 @@
 #include <QStringList>
 
 #include <coroutine>
-#include <deque>
 #include <exception>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -48,12 +44,8 @@ struct Completion {
 //
 // Every value is held in memory, so reads are immediate. A write changes the memory at once (readers
 // see it straight away) and is committed with the other writes of the same event-loop turn in one
-// transaction, in the order the writes were started, on the store's writer thread (the wait for the
-// disk never holds up the thread that writes); its task completes, on the thread that started it,
-// once that transaction is on disk, so an acknowledged write survives a crash. Destroying the store
-// commits every write started, and completes its task, before it returns.
-//
-// A store is used from one thread: the one that opened it, which runs an event loop.
+// transaction, in the order the writes were started; its task completes once that transaction is on
+// disk, so an acknowledged write survives a crash.
 class SettingsStore {
 public:
     static std::unique_ptr<SettingsStore> open(const QString &filePath); // throws StoreError
@@ -70,10 +62,9 @@ public:
     QCoro::Task<> writeFlag(QString key, bool value);
     QCoro::Task<> remove(QString key);
 
-    // Commits the writes started so far now instead of on the next turn of the event loop, and
-    // returns once they are on disk and their tasks have completed.
+    // Commits the writes started so far now instead of on the next turn of the event loop.
     void flush();
-    QString filePath() const { return m_filePath; }
+    QString filePath() const;
 
 private:
     struct Value {
@@ -81,25 +72,20 @@ private:
         QString text;
         bool flag = false;
     };
+    struct Op {
+        QString key;
+        std::optional<Value> value; // none: remove
+    };
 
-    explicit SettingsStore(QString filePath);
+    explicit SettingsStore(std::unique_ptr<SqliteFile> file);
     std::shared_ptr<detail::Completion> enqueue(const QString &key, std::optional<Value> value);
-    void load(const SqliteFile &file);
-    // Hands this turn's writes to the writer.
-    void handOver();
-    // Completes the tasks of the batches the writer has committed, in order.
-    void finishCommitted();
+    void load();
 
-    QString m_filePath;
+    std::unique_ptr<SqliteFile> m_file;
     QHash<QString, Value> m_values;
-    SettingsBatch m_pending;
+    std::vector<Op> m_pending;
     std::shared_ptr<detail::Completion> m_batch;
-    // Handed over and not yet completed, oldest first; the writer's outcomes, in the same order.
-    std::deque<std::shared_ptr<detail::Completion>> m_inFlight;
-    std::mutex m_outcomesMutex;
-    std::deque<std::exception_ptr> m_outcomes;
-    QObject m_context; // for the queued flush and completions; queued calls die with it
-    std::unique_ptr<SettingsWriter> m_writer;
+    QObject m_context; // for the queued flush; queued calls die with it
 };
 
 } // namespace pellorin::store

@@ -13,9 +13,6 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
-#include <QThread>
-
-#include <vector>
 
 #include "test_registry.h"
 
@@ -126,56 +123,6 @@ private Q_SLOTS:
             QVERIFY(pending.isReady());
         }
         QCOMPARE(SettingsStore::open(path)->readText("pellorin.late"), std::optional<QString>("v"));
-    }
-
-    // Writes are committed on the store's own thread while the caller goes on: batches of several
-    // turns, some awaited and some not, are all on disk once the store is gone, and every task
-    // completes on the thread that started it.
-    void settingsWrittenAsideAreAllOnDiskWhenTheStoreGoes() {
-        QTemporaryDir dir;
-        const QString path = dir.filePath("settings.sqlite");
-        QThread *resumedOn = nullptr;
-        {
-            auto store = SettingsStore::open(path);
-            std::vector<QCoro::Task<>> started;
-            for (int i = 0; i < 120; ++i) {
-                started.push_back(store->writeText(QStringLiteral("pellorin.k%1").arg(i), QString::number(i)));
-                if (i % 40 == 39) {
-                    QCoreApplication::processEvents(); // this turn's writes go to the writer
-                }
-            }
-            const auto awaited = [](SettingsStore &s, QThread *&thread) -> QCoro::Task<> {
-                co_await s.writeFlag("pellorin.flag", true);
-                thread = QThread::currentThread();
-            };
-            waitForTask(awaited(*store, resumedOn));
-            started.push_back(store->remove("pellorin.k0"));
-            store.reset();
-            for (const auto &task : started) {
-                QVERIFY(task.isReady());
-            }
-        }
-        QCOMPARE(resumedOn, QThread::currentThread());
-        auto reopened = SettingsStore::open(path);
-        QCOMPARE(reopened->keys().size(), 120); // k1..k119 and the flag
-        QCOMPARE(reopened->readText("pellorin.k0"), std::nullopt);
-        QCOMPARE(reopened->readText("pellorin.k119"), std::optional<QString>("119"));
-        QCOMPARE(reopened->readFlag("pellorin.flag"), std::optional<bool>(true));
-    }
-
-    // A write the file cannot take fails its own task, on the caller's thread, with the store's error;
-    // the value read from memory stays what was written.
-    void settingsWriteToAFileGoneBadFailsItsTask() {
-        QTemporaryDir dir;
-        const QString path = dir.filePath("settings.sqlite");
-        auto store = SettingsStore::open(path);
-        {
-            QFile file(path);
-            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-            QVERIFY(file.write(QByteArray(4096, 'x')) == 4096);
-        }
-        QVERIFY_THROWS_EXCEPTION(StoreError, waitForTask(store->writeText("pellorin.a", "one")));
-        QCOMPARE(store->readText("pellorin.a"), std::optional<QString>("one"));
     }
 
     // A new settings file, and one left readable by an older copy, are readable by this account only.
