@@ -125,51 +125,6 @@ private Q_SLOTS:
         QCOMPARE(backend->calls.size(), 1);
     }
 
-    // A workspace's assignments read the same whether there are a few (read where they arrive) or
-    // hundreds (read on a pooled thread); a row that cannot be read fails the read with its own error.
-    void workspaceAssignments_data() {
-        QTest::addColumn<int>("count");
-        QTest::addColumn<int>("unreadableAt"); // -1: every row readable
-        QTest::newRow("a few") << 3 << -1;
-        QTest::newRow("hundreds") << 600 << -1;
-        QTest::newRow("a few, one unreadable") << 3 << 1;
-        QTest::newRow("hundreds, one unreadable") << 600 << 599;
-    }
-    void workspaceAssignments() {
-        QFETCH(int, count);
-        QFETCH(int, unreadableAt);
-        auto backend = std::make_shared<FakeAccountsBackend>();
-        backend->answer = [count, unreadableAt](const BackendCall &) -> QJsonValue {
-            QJsonArray rows;
-            for (int i = 0; i < count; ++i) {
-                QJsonObject row{{"id", QStringLiteral("a%1").arg(i)},
-                                {"project_id", QStringLiteral("p%1").arg(i)},
-                                {"workspace_id", "w"},
-                                {"member_id", QStringLiteral("m%1").arg(i % 7)},
-                                {"assignment_scope", i % 2 ? "shared_manager" : "primary_manager"}};
-                if (i == unreadableAt) {
-                    row.insert("project_id", 42);
-                }
-                rows.append(row);
-            }
-            return rows;
-        };
-        const auto repo = std::make_shared<PermissionsRepository>(backend);
-        if (unreadableAt >= 0) {
-            QVERIFY_THROWS_EXCEPTION(RowTypeError, waitForTask(repo->listWorkspaceProjectAssignments("w")));
-            return;
-        }
-        const QList<ProjectAssignment> read = waitForTask(repo->listWorkspaceProjectAssignments("w"));
-        QCOMPARE(read.size(), count);
-        for (int i = 0; i < count; ++i) {
-            QCOMPARE(read[i].id, QStringLiteral("a%1").arg(i));
-            QCOMPARE(read[i].projectId, QStringLiteral("p%1").arg(i));
-            QCOMPARE(read[i].memberId, std::optional<QString>(QStringLiteral("m%1").arg(i % 7)));
-            QCOMPARE(read[i].assignmentScope,
-                     i % 2 ? ProjectAssignmentScope::sharedManager : ProjectAssignmentScope::primaryManager);
-        }
-    }
-
     void saveAssignmentInsertsOrUpdates() {
         auto backend = std::make_shared<FakeAccountsBackend>();
         backend->answer = [](const BackendCall &) {

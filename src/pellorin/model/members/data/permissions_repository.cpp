@@ -6,14 +6,8 @@
 #include "core/session/access_tables.h"
 #include "core/values/json_value_text.h"
 
-#include <QCoroFuture>
 #include <QDateTime>
-#include <QFuture>
 #include <QLoggingCategory>
-#include <QtConcurrent/QtConcurrentRun>
-
-#include <exception>
-#include <utility>
 
 namespace pellorin {
 
@@ -23,34 +17,10 @@ QString nowUtcText() { return QDateTime::currentDateTimeUtc().toString(Qt::ISODa
 
 QList<ProjectAssignment> assignmentsOf(const QJsonArray &rows) {
     QList<ProjectAssignment> result;
-    result.reserve(rows.size());
     for (const QJsonValue &row : rows) {
         result.append(ProjectAssignment::fromJson(row.toObject()));
     }
     return result;
-}
-
-// A workspace's assignments, a row or more per project, are read on a pooled thread when there are
-// many of them (a few are read at once: the hop would cost more). A row that cannot be read fails
-// the read with its own error, rethrown here.
-constexpr qsizetype assignmentsReadAside = 20;
-QCoro::Task<QList<ProjectAssignment>> assignmentsReadOf(QJsonArray rows) {
-    if (rows.size() < assignmentsReadAside) {
-        co_return assignmentsOf(rows);
-    }
-    using Outcome = std::pair<QList<ProjectAssignment>, std::exception_ptr>;
-    QFuture<Outcome> reading = QtConcurrent::run([rows = std::move(rows)]() -> Outcome {
-        try {
-            return {assignmentsOf(rows), nullptr};
-        } catch (...) {
-            return {{}, std::current_exception()};
-        }
-    });
-    Outcome outcome = co_await reading;
-    if (outcome.second) {
-        std::rethrow_exception(outcome.second);
-    }
-    co_return std::move(outcome.first);
 }
 
 } // namespace
@@ -112,8 +82,8 @@ QCoro::Task<QList<ProjectAssignment>> PermissionsRepository::listWorkspaceProjec
     query.table = accessTables::assignments;
     query.filters = {eqFilter("workspace_id", workspaceId), eqFilter("can_view", true), isNullFilter("revoked_at")};
     query.orderBy = QStringLiteral("created_at");
-    QJsonArray rows = co_await m_backend->select(query);
-    co_return co_await assignmentsReadOf(std::move(rows));
+    const QJsonArray rows = co_await m_backend->select(query);
+    co_return assignmentsOf(rows);
 }
 
 QCoro::Task<QList<ProjectAssignment>> PermissionsRepository::listProjectAssignments(QString projectId) {
